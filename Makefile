@@ -1,0 +1,65 @@
+# Set-up and entry points. `make demo` and `make test` work on a fresh Debian machine:
+# they install what is missing, configure, build with every core, then run.
+SHELL := /bin/bash
+PYTHON := /usr/bin/python3
+JOBS := $(shell nproc)
+BUILD := build
+ASAN_BUILD := build-asan
+
+PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
+            libgtest-dev libtree-sitter-dev ccache
+BENCH_PACKAGES := python3-jinja2
+
+ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
+UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+
+.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test demo bench clean
+
+all: build
+
+deps:
+	@./.ci/install-packages $(PACKAGES)
+
+bench-deps: deps
+	@./.ci/install-packages $(BENCH_PACKAGES)
+
+$(BUILD)/build.ninja: | deps
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+$(ASAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNELVO_SANITIZE=ON
+
+build: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS)
+
+asan-build: deps $(ASAN_BUILD)/build.ninja
+	cmake --build $(ASAN_BUILD) -j $(JOBS)
+
+cpp-test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+
+py-test: build
+	PYTHONPATH=python $(PYTHON) -m pytest -q tests/python
+
+# The sanitizer tree: C++ tests with leak detection, then pytest inside an interpreter that
+# preloads the ASan runtime (leak detection off: the interpreter keeps memory until exit).
+asan-test: asan-build
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
+	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
+	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
+
+test: cpp-test py-test asan-test
+
+demo: build
+	PYTHONPATH=python $(PYTHON) examples/demo.py
+
+bench: bench-deps build
+	@for script in bench/*.py; do \
+	  [ -e "$$script" ] || { echo "no benchmarks yet"; break; }; \
+	  echo "== $$script"; PYTHONPATH=python $(PYTHON) "$$script" || exit 1; \
+	done
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) python/nelvo_core/_native*.so

@@ -1,0 +1,43 @@
+#include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/exception_types.h"
+#include "nelvo_core_py/not_built.h"
+#include "nelvo_core_py/registration.h"
+#include "nelvo_core_py/submodules.h"
+
+namespace nelvo_py {
+namespace {
+
+constexpr Parameter kCanonicalizeLocaleParameters[] = {{"value", true, ParameterKind::positional_or_keyword}};
+constexpr Signature kCanonicalizeLocaleSignature{"canonicalize_locale", kCanonicalizeLocaleParameters};
+constexpr Parameter kLocaleDirectionParameters[] = {{"value", true, ParameterKind::positional_or_keyword}};
+constexpr Signature kLocaleDirectionSignature{"locale_direction", kLocaleDirectionParameters};
+
+PyMethodDef canonicalize_locale_definition = function_definition<not_built<kCanonicalizeLocaleSignature>>(
+    "canonicalize_locale",
+    "canonicalize_locale(value)\n--\n\n"
+    "Parse a strict Unicode BCP 47 locale identifier and apply CLDR aliases.\n\n"
+    "Returns the canonical identifier; raises ValueError for a malformed one.");
+
+PyMethodDef locale_direction_definition = function_definition<not_built<kLocaleDirectionSignature>>(
+    "locale_direction",
+    "locale_direction(value)\n--\n\n"
+    "Return the writing direction derived from a canonical locale's likely script.\n\n"
+    "The result is \"ltr\" or \"rtl\".");
+
+}  // namespace
+
+PyResult<void> register_i18n(PyObject* parent) {
+  auto module = new_submodule("i18n");
+  if (!module) return std::unexpected(std::move(module.error()));
+  PyObject* m = module->get();
+  if (auto r = add_submodule(parent, m); !r) return r;
+  if (auto r = add_function(m, canonicalize_locale_definition); !r) return r;
+  if (auto r = add_function(m, locale_direction_definition); !r) return r;
+  for (TypeCell* cell : {&text_catalog_cell(), &catalog_compiler_cell(), &compiled_catalog_cell()}) {
+    if (auto r = add_class(m, *cell); !r) return r;
+  }
+  return add_exception(m, "I18nCompileError", i18n_compile_error_type);
+}
+
+}  // namespace nelvo_py

@@ -1,0 +1,103 @@
+#include "nelvo_core_py/parse_diagnostic_class.h"
+
+#include <fmt/format.h>
+
+#include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/record_object.h"
+#include "unicode/debug_escape.h"
+
+namespace nelvo_py {
+namespace {
+
+using nelvo_template_parser::ParseDiagnostic;
+using Position = std::optional<std::uint64_t> ParseDiagnostic::*;
+
+const ParseDiagnostic& record_of(PyObject* self) { return as_record_object<ParseDiagnostic>(self)->record; }
+
+PyObject* text_getter(PyObject* self, void* field) {
+  const auto member = *static_cast<std::string ParseDiagnostic::**>(field);
+  const std::string& text = record_of(self).*member;
+  return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
+}
+
+PyObject* position_getter(PyObject* self, void* field) {
+  const auto& position = record_of(self).*(*static_cast<Position*>(field));
+  if (!position) Py_RETURN_NONE;
+  return PyLong_FromUnsignedLongLong(*position);
+}
+
+std::string position_debug(const std::optional<std::uint64_t>& position) {
+  return position ? fmt::format("Some({})", *position) : "None";
+}
+
+PyObject* repr(PyObject* self) {
+  return guarded_call([&]() -> PyResult<PyRef> {
+    const ParseDiagnostic& d = record_of(self);
+    const std::string text = fmt::format(
+        "ParseDiagnostic(code={}, start_index={}, end_index={}, start_line={}, start_column={}, end_line={}, "
+        "end_column={})",
+        unicode::debug_quoted(d.code), position_debug(d.start_index), position_debug(d.end_index),
+        position_debug(d.start_line), position_debug(d.start_column), position_debug(d.end_line),
+        position_debug(d.end_column));
+    PyRef result = PyRef::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    if (!result) return fail_fetched();
+    return result;
+  });
+}
+
+std::string ParseDiagnostic::* code_field = &ParseDiagnostic::code;
+std::string ParseDiagnostic::* message_field = &ParseDiagnostic::message;
+Position start_index_field = &ParseDiagnostic::start_index;
+Position end_index_field = &ParseDiagnostic::end_index;
+Position start_line_field = &ParseDiagnostic::start_line;
+Position start_column_field = &ParseDiagnostic::start_column;
+Position end_line_field = &ParseDiagnostic::end_line;
+Position end_column_field = &ParseDiagnostic::end_column;
+
+PyGetSetDef getters[] = {
+    {"code", text_getter, nullptr, "Stable diagnostic code.", &code_field},
+    {"message", text_getter, nullptr, "The complete error message.", &message_field},
+    {"start_index", position_getter, nullptr, "Start byte offset, inclusive.", &start_index_field},
+    {"end_index", position_getter, nullptr, "End byte offset, exclusive.", &end_index_field},
+    {"start_line", position_getter, nullptr, "1-based line of the start.", &start_line_field},
+    {"start_column", position_getter, nullptr, "1-based column of the start.", &start_column_field},
+    {"end_line", position_getter, nullptr, "1-based line of the end.", &end_line_field},
+    {"end_column", position_getter, nullptr, "1-based column of the end.", &end_column_field},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<ParseDiagnostic>)},
+    {Py_tp_repr, reinterpret_cast<void*>(&repr)},
+    {Py_tp_getset, getters},
+    {0, nullptr},
+};
+
+const ClassDefinition& definition() {
+  static const ClassDefinition value{
+      "builtins.ParseDiagnostic",
+      "Machine-readable details for one template parse failure.\n\n"
+      "Indices are half-open UTF-8 byte offsets in the complete template source. A position\n"
+      "error of the grammar runtime has an empty range. Line and column values are 1-based,\n"
+      "as in the grammar runtime's own rendered messages.",
+      static_cast<int>(sizeof(RecordObject<ParseDiagnostic>)),
+      Py_TPFLAGS_DISALLOW_INSTANTIATION,
+      slots,
+  };
+  return value;
+}
+
+TypeCell cell{&definition};
+
+}  // namespace
+
+TypeCell& parse_diagnostic_cell() { return cell; }
+
+PyResult<PyRef> parse_diagnostic_to_py(ParseDiagnostic&& record) {
+  PyTypeObject* type = cell.get_or_fault();
+  if (type == nullptr) return fail_fetched();
+  return new_record_object(type, std::move(record));
+}
+
+}  // namespace nelvo_py

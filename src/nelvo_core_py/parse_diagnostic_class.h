@@ -1,0 +1,10 @@
+#pragma once
+#include "nelvo_core_py/py_error.h"
+#include "nelvo_template_parser/parse_diagnostic.h"
+
+namespace nelvo_py {
+
+// Moves the record into a new Python `ParseDiagnostic` object.
+PyResult<PyRef> parse_diagnostic_to_py(nelvo_template_parser::ParseDiagnostic&& record);
+
+}  // namespace nelvo_py

@@ -1,0 +1,58 @@
+#include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/exception_types.h"
+#include "nelvo_core_py/not_built.h"
+#include "nelvo_core_py/registration.h"
+#include "nelvo_core_py/submodules.h"
+
+namespace nelvo_py {
+namespace {
+
+constexpr Parameter kFormatTemplateParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
+constexpr Signature kFormatTemplateSignature{"format_template", kFormatTemplateParameters};
+constexpr Signature kPythonExpressionProviderSignature{"python_expression_provider", {}};
+constexpr Parameter kPrepareEmbeddedFormatParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
+constexpr Signature kPrepareEmbeddedFormatSignature{"prepare_embedded_format", kPrepareEmbeddedFormatParameters};
+constexpr Parameter kFinishEmbeddedFormatParameters[] = {{"plan", true, ParameterKind::positional_or_keyword}, {"results", true, ParameterKind::positional_or_keyword}};
+constexpr Signature kFinishEmbeddedFormatSignature{"finish_embedded_format", kFinishEmbeddedFormatParameters};
+
+PyMethodDef format_template_definition = function_definition<not_built<kFormatTemplateSignature>>(
+    "format_template",
+    "format_template(source)\n--\n\n"
+    "Format authored Nelvo template text without app discovery or global state.\n\n"
+    "Returns the formatted text, verified by reparsing; raises TemplateFormatError when the\n"
+    "source cannot be formatted safely.");
+
+PyMethodDef python_expression_provider_definition = function_definition<not_built<kPythonExpressionProviderSignature>>(
+    "python_expression_provider",
+    "python_expression_provider()\n--\n\n"
+    "Return the pinned identity of the built-in Python expression formatter.");
+
+PyMethodDef prepare_embedded_format_definition = function_definition<not_built<kPrepareEmbeddedFormatSignature>>(
+    "prepare_embedded_format",
+    "prepare_embedded_format(source)\n--\n\n"
+    "Prepare structural Nelvo output and discover safe embedded provider regions.\n\n"
+    "Returns a plan handle and the requests for the script and style bodies that outside\n"
+    "formatters may format.");
+
+PyMethodDef finish_embedded_format_definition = function_definition<not_built<kFinishEmbeddedFormatSignature>>(
+    "finish_embedded_format",
+    "finish_embedded_format(plan, results)\n--\n\n"
+    "Validate provider replies and atomically compose the prepared plan.");
+
+}  // namespace
+
+PyResult<void> register_template_formatter(PyObject* parent) {
+  auto module = new_submodule("template_formatter");
+  if (!module) return std::unexpected(std::move(module.error()));
+  PyObject* m = module->get();
+  if (auto r = add_submodule(parent, m); !r) return r;
+  for (PyMethodDef* definition : {&format_template_definition, &python_expression_provider_definition,
+                                  &prepare_embedded_format_definition, &finish_embedded_format_definition}) {
+    if (auto r = add_function(m, *definition); !r) return r;
+  }
+  if (auto r = add_class(m, embedded_format_plan_cell()); !r) return r;
+  return add_exception(m, "TemplateFormatError", template_format_error_type);
+}
+
+}  // namespace nelvo_py

@@ -1,0 +1,91 @@
+#include "unicode/utf8.h"
+
+namespace unicode {
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+bool is_continuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Sequence length announced by a lead byte, 0 for a byte that cannot start one.
+std::size_t sequence_length(unsigned char lead) {
+  if (lead < 0x80) return 1;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+}  // namespace
+
+DecodedChar decode_at(std::string_view text, std::size_t offset) {
+  if (offset >= text.size()) return {kReplacement, 1};
+  const auto lead = static_cast<unsigned char>(text[offset]);
+  const std::size_t length = sequence_length(lead);
+  if (length == 0 || offset + length > text.size()) return {kReplacement, 1};
+  if (length == 1) return {lead, 1};
+  char32_t value = lead & (0x7F >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    const auto byte = static_cast<unsigned char>(text[offset + i]);
+    if (!is_continuation(byte)) return {kReplacement, 1};
+    value = (value << 6) | (byte & 0x3F);
+  }
+  const bool overlong = (length == 3 && value < 0x800) || (length == 4 && value < 0x10000);
+  const bool surrogate = value >= 0xD800 && value <= 0xDFFF;
+  if (overlong || surrogate || value > 0x10FFFF) return {kReplacement, 1};
+  return {value, length};
+}
+
+DecodedChar decode_before(std::string_view text, std::size_t offset) {
+  std::size_t start = offset - 1;
+  while (start > 0 && offset - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) {
+    --start;
+  }
+  const DecodedChar decoded = decode_at(text, start);
+  if (start + decoded.length != offset) return {kReplacement, 1};
+  return decoded;
+}
+
+bool is_char_boundary(std::string_view text, std::size_t offset) {
+  if (offset == 0 || offset == text.size()) return true;
+  if (offset > text.size()) return false;
+  return !is_continuation(static_cast<unsigned char>(text[offset]));
+}
+
+void append_utf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+std::size_t count_chars(std::string_view text) {
+  std::size_t count = 0;
+  for (char byte : text) {
+    if (!is_continuation(static_cast<unsigned char>(byte))) ++count;
+  }
+  return count;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t offset = 0; offset < text.size();) {
+    const DecodedChar decoded = decode_at(text, offset);
+    // A genuine U+FFFD takes three bytes; one byte means the sequence was broken.
+    if (decoded.code_point == kReplacement && decoded.length == 1) return false;
+    offset += decoded.length;
+  }
+  return true;
+}
+
+}  // namespace unicode

@@ -1,0 +1,187 @@
+"""Module start-up: shape of the module, its submodules, constants and exception types."""
+import importlib
+import sys
+import types
+
+import pytest
+
+from nelvo_core import _native
+from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
+
+SUBMODULE_ALL = {
+    "html_transform": ["transform_html", "mark_html"],
+    "i18n": ["canonicalize_locale", "locale_direction", "TextCatalog", "CatalogCompiler", "CompiledCatalog",
+             "I18nCompileError"],
+    "safe_eval": ["safe_eval"],
+    "template_formatter": ["format_template", "python_expression_provider", "prepare_embedded_format",
+                           "finish_embedded_format", "_EmbeddedFormatPlan", "TemplateFormatError"],
+    "template_parser": [
+        "parse_template", "compile_template", "analyze_browser_source", "analyze_component_scope_writes",
+        "analyze_component_source", "ParseDiagnostic", "Token", "Comment", "HtmlAttrKind", "FillDataField",
+        "FillDataPattern", "HtmlAttr", "HtmlStartTag", "HtmlEndTag", "Expr", "Text", "Node", "TemplateElement",
+        "StaticNamedSlot", "Template", "TagRules", "HTML_VOID_ELEMENTS", "RESERVED_TAG_NAMES",
+        "NELVO_DIRECTIVE_NAMES", "STRUCTURAL_TAG_ATTRIBUTE_NAMES",
+    ],
+}
+
+FUNCTION_SIGNATURES = [
+    (html_transform.transform_html,
+     "(html, root_attributes, all_attributes, *, check_end_names=False, "
+     "track_added_attributes_for_tags_with_this_attribute=None)", "Transform given HTML string."),
+    (html_transform.mark_html, "(html, root_attributes, placeholder_attr)",
+     "Splice attributes onto root-level tags and split the HTML around child"),
+    (i18n.canonicalize_locale, "(value)",
+     "Parse a strict Unicode BCP 47 locale identifier and apply CLDR aliases."),
+    (i18n.locale_direction, "(value)",
+     "Return the writing direction derived from a canonical locale's likely script."),
+    (safe_eval.safe_eval, "(source)", "Transform a Python expression string to make it safe for evaluation."),
+    (template_formatter.format_template, "(source)",
+     "Format authored Nelvo template text without app discovery or global state."),
+    (template_formatter.python_expression_provider, "()",
+     "Return the pinned identity of the built-in Python expression formatter."),
+    (template_formatter.prepare_embedded_format, "(source)",
+     "Prepare structural Nelvo output and discover safe embedded provider regions."),
+    (template_formatter.finish_embedded_format, "(plan, results)",
+     "Validate provider replies and atomically compose the prepared plan."),
+    (template_parser.parse_template, "(input, lang=None, user_rules=None)",
+     "Parse a Nelvo template string into a Template AST."),
+    (template_parser.compile_template, "(template, lang=None)",
+     "Compile a parsed Template AST into host-language source code."),
+    (template_parser.analyze_browser_source, "(input, mode)",
+     "Parse one Alpine expression/statement and return exact free identifier ranges."),
+    (template_parser.analyze_component_scope_writes, "(input)",
+     "Return direct synchronous `$component` scope writes and their source ranges."),
+    (template_parser.analyze_component_source, "(input)",
+     "Return detached source facts for runtime `$component` initializers."),
+]
+
+CLASSES = [(template_parser, name) for name in SUBMODULE_ALL["template_parser"][5:21]] + [
+    (i18n, "TextCatalog"), (i18n, "CatalogCompiler"), (i18n, "CompiledCatalog"),
+    (template_formatter, "_EmbeddedFormatPlan"),
+]
+
+
+def test_parent_all_lists_submodules_in_registration_order():
+    assert _native.__all__ == ["html_transform", "i18n", "safe_eval", "template_formatter", "template_parser"]
+    assert _native.__doc__
+
+
+@pytest.mark.parametrize("name, expected", SUBMODULE_ALL.items())
+def test_submodule_all_lists(name, expected):
+    submodule = getattr(_native, name)
+    assert isinstance(submodule, types.ModuleType)
+    assert submodule.__name__ == name
+    assert submodule.__all__ == expected
+    for item in expected:
+        assert hasattr(submodule, item)
+
+
+def test_reimport_yields_the_identical_module():
+    before = sys.modules.pop("nelvo_core._native")
+    try:
+        again = importlib.import_module("nelvo_core._native")
+        assert again is before
+        assert again.template_parser is template_parser
+        assert again.template_parser.Template is template_parser.Template
+        assert again.template_formatter.TemplateFormatError is template_formatter.TemplateFormatError
+    finally:
+        sys.modules["nelvo_core._native"] = before
+
+
+def test_submodules_are_not_in_the_module_registry():
+    assert "nelvo_core._native.template_parser" not in sys.modules
+    with pytest.raises(ModuleNotFoundError):
+        importlib.import_module("nelvo_core._native.template_parser")
+
+
+def test_second_interpreter_is_refused():
+    interpreters = pytest.importorskip("_xxsubinterpreters")
+    interpreter = interpreters.create()
+    try:
+        code = (
+            "import sys\n"
+            "sys.path[:0] = %r\n"
+            "try:\n"
+            "    import nelvo_core._native\n"
+            "except ImportError as error:\n"
+            "    assert 'sub-interpreters' in str(error), error\n"
+            "else:\n"
+            "    raise AssertionError('imported in a second interpreter')\n"
+        ) % (sys.path,)
+        interpreters.run_string(interpreter, code)
+    finally:
+        interpreters.destroy(interpreter)
+
+
+@pytest.mark.parametrize("function, signature, first_sentence", FUNCTION_SIGNATURES)
+def test_function_signatures_and_docstrings(function, signature, first_sentence):
+    assert function.__text_signature__ == signature
+    assert function.__doc__.startswith(first_sentence)
+    assert function.__self__.__name__ == function.__module__
+
+
+def test_module_names_of_functions_classes_and_exceptions():
+    assert template_parser.parse_template.__module__ == "template_parser"
+    assert template_parser.Template.__module__ == "builtins"
+    assert template_formatter.TemplateFormatError.__module__ == "nelvo_core.template_formatter"
+    assert i18n.I18nCompileError.__module__ == "nelvo_core.i18n"
+
+
+@pytest.mark.parametrize("exception", [template_formatter.TemplateFormatError, i18n.I18nCompileError])
+def test_exception_types_derive_from_value_error_without_docstring(exception):
+    assert issubclass(exception, ValueError)
+    assert exception.__doc__ is None
+
+
+@pytest.mark.parametrize("module, name", CLASSES)
+def test_classes_are_builtins_types(module, name):
+    cls = getattr(module, name)
+    assert cls.__name__ == name
+    assert cls.__module__ == "builtins"
+    assert cls.__doc__
+
+
+@pytest.mark.parametrize("module, name", CLASSES)
+def test_only_node_and_template_element_accept_subclasses(module, name):
+    cls = getattr(module, name)
+    if name in ("Node", "TemplateElement"):
+        type("Sub" + name, (cls,), {})
+    else:
+        with pytest.raises(TypeError):
+            type("Sub" + name, (cls,), {})
+
+
+@pytest.mark.parametrize("cls, signature", [
+    (template_parser.Token, "(content, start_index, end_index, line_col)"),
+    (template_parser.HtmlAttr, "(token, key, value, inner_value, quote_char, kind, comments, used_variables, "
+                               "fill_data_pattern=None)"),
+    (template_parser.Template, "(elements, comments, used_variables, slots)"),
+    (i18n.CatalogCompiler, "()"),
+    (template_parser.ParseDiagnostic, None),
+    (i18n.CompiledCatalog, None),
+])
+def test_class_text_signatures(cls, signature):
+    assert cls.__text_signature__ == signature
+
+
+def test_constants():
+    assert template_parser.HTML_VOID_ELEMENTS == frozenset(
+        ["area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track",
+         "wbr"])
+    assert isinstance(template_parser.RESERVED_TAG_NAMES, frozenset)
+    assert "n-bind" in template_parser.NELVO_DIRECTIVE_NAMES
+    assert "n-bind" not in template_parser.RESERVED_TAG_NAMES
+    assert "n-raw" in template_parser.RESERVED_TAG_NAMES
+    assert "n-raw" not in template_parser.NELVO_DIRECTIVE_NAMES
+    assert len(template_parser.NELVO_DIRECTIVE_NAMES) == 10
+
+
+def test_structural_tag_attribute_names_is_read_only():
+    mapping = template_parser.STRUCTURAL_TAG_ATTRIBUTE_NAMES
+    assert isinstance(mapping, types.MappingProxyType)
+    assert list(mapping) == ["n-if", "n-elif", "n-else", "n-for", "n-empty", "n-raw", "n-fill", "n-slot"]
+    assert mapping["n-else"] == frozenset()
+    assert mapping["n-fill"] == frozenset({"name", "n-name", "data", "fallback", "n-bind"})
+    assert all(isinstance(value, frozenset) for value in mapping.values())
+    with pytest.raises(TypeError):
+        mapping["n-if"] = frozenset()
