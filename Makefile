@@ -48,6 +48,10 @@ asan-test: asan-build
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
+	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -c \
+	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(ASAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
+	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
+	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
 
 test: cpp-test py-test asan-test
