@@ -185,3 +185,28 @@ def test_structural_tag_attribute_names_is_read_only():
     assert all(isinstance(value, frozenset) for value in mapping.values())
     with pytest.raises(TypeError):
         mapping["n-if"] = frozenset()
+
+
+def test_failed_first_import_is_retried_and_binds_the_interpreter():
+    # A failing step of the module body fails the import; the next import runs the body again.
+    import subprocess
+
+    script = r"""
+import sys, types
+real_proxy = types.MappingProxyType
+def refuse(mapping):
+    raise RuntimeError("refused on purpose")
+types.MappingProxyType = refuse
+try:
+    import nelvo_core._native
+except RuntimeError as error:
+    assert str(error) == "refused on purpose", error
+else:
+    raise AssertionError("the first import should have failed")
+types.MappingProxyType = real_proxy
+sys.modules.pop("nelvo_core._native", None)
+import nelvo_core._native as native
+assert native.template_parser.STRUCTURAL_TAG_ATTRIBUTE_NAMES["n-for"] == frozenset({"each"})
+"""
+    result = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True)
+    assert result.returncode == 0, result.stderr
