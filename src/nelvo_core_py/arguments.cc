@@ -227,4 +227,17 @@ PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void
   return {};
 }
 
+PyResult<TextList> to_text_list(PyObject* object) {
+  TextList list;
+  auto walked = for_each_item(object, [&](PyObject* item) -> PyResult<void> {
+    auto text = to_text(item);
+    if (!text) return std::unexpected(std::move(text.error()));
+    list.objects.push_back(PyRef::borrow(item));
+    list.texts.push_back(*text);
+    return {};
+  });
+  if (!walked) return std::unexpected(std::move(walked.error()));
+  return list;
+}
+
 }  // namespace nelvo_py

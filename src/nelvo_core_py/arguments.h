@@ -8,6 +8,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "nelvo_core_py/py_error.h"
 
@@ -83,6 +84,14 @@ PyResult<T> to_integer(PyObject* object) {
 // a sequence is a cast error naming 'Sequence', every item goes to `visit` (which returns
 // PyResult<void>), and the first failure stops the walk.
 PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit);
+
+// The texts of a list-typed argument (walked as `for_each_item`; a non-str item is a cast
+// error naming 'str'). Each view stays valid while `objects` holds its str.
+struct TextList {
+  std::vector<PyRef> objects;
+  std::vector<std::string_view> texts;
+};
+PyResult<TextList> to_text_list(PyObject* object);
 
 // Names the argument in a failed conversion: a TypeError becomes "argument '{}': {}".
 template <class T>

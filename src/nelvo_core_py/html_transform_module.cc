@@ -1,17 +1,12 @@
 #include "nelvo_core_py/entry.h"
-#include "nelvo_core_py/not_built.h"
+#include "nelvo_core_py/html_transform_bindings.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
 
 namespace nelvo_py {
 namespace {
 
-constexpr Parameter kTransformHtmlParameters[] = {{"html", true, ParameterKind::positional_or_keyword}, {"root_attributes", true, ParameterKind::positional_or_keyword}, {"all_attributes", true, ParameterKind::positional_or_keyword}, {"check_end_names", false, ParameterKind::keyword_only}, {"track_added_attributes_for_tags_with_this_attribute", false, ParameterKind::keyword_only}};
-constexpr Signature kTransformHtmlSignature{"transform_html", kTransformHtmlParameters};
-constexpr Parameter kMarkHtmlParameters[] = {{"html", true, ParameterKind::positional_or_keyword}, {"root_attributes", true, ParameterKind::positional_or_keyword}, {"placeholder_attr", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kMarkHtmlSignature{"mark_html", kMarkHtmlParameters};
-
-PyMethodDef transform_html_definition = function_definition<not_built<kTransformHtmlSignature>>(
+PyMethodDef transform_html_definition = function_definition<transform_html>(
     "transform_html",
     "transform_html(html, root_attributes, all_attributes, *, check_end_names=False, "
     "track_added_attributes_for_tags_with_this_attribute=None)\n--\n\n"
@@ -19,7 +14,7 @@ PyMethodDef transform_html_definition = function_definition<not_built<kTransform
     "Adds `root_attributes` to the root-level elements and `all_attributes` to every element,\n"
     "re-serialising the HTML. With `check_end_names`, end tags must match their start tags.");
 
-PyMethodDef mark_html_definition = function_definition<not_built<kMarkHtmlSignature>>(
+PyMethodDef mark_html_definition = function_definition<mark_html>(
     "mark_html",
     "mark_html(html, root_attributes, placeholder_attr)\n--\n\n"
     "Splice attributes onto root-level tags and split the HTML around child\n"

@@ -1,0 +1,14 @@
+#pragma once
+#include <optional>
+#include <string_view>
+
+namespace nelvo_html_transform {
+
+// The raw value (between the quotes, references not decoded) of the attribute `name` in the
+// written content of a tag (its name, then its attributes), read under XML rules: an attribute
+// is `name = "value"` or `name = 'value'`. Attributes that do not read that way are passed
+// over; when the first attribute called `name` is one of them, every later one repeats its
+// name, so nothing is found.
+std::optional<std::string_view> tracked_attribute_value(std::string_view tag_content, std::string_view name);
+
+}  // namespace nelvo_html_transform

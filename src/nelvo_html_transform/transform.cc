@@ -1,0 +1,78 @@
+#include "nelvo_html_transform/transform.h"
+
+#include <cstdint>
+
+#include "nelvo_html_transform/element_names.h"
+#include "nelvo_html_transform/markup_reader.h"
+#include "nelvo_html_transform/markup_writer.h"
+#include "nelvo_html_transform/tracked_attribute.h"
+
+namespace nelvo_html_transform {
+namespace {
+
+// The tag's content as it will be written, appended attributes included.
+std::string written_content(const StartTag& tag) {
+  std::string content(tag.content);
+  for (std::string_view name : tag.appended) {
+    content += ' ';
+    content += name;
+    content += "=\"\"";
+  }
+  return content;
+}
+
+}  // namespace
+
+void add_and_track_attributes(const TransformSettings& settings, StartTag& tag, bool root,
+                              std::vector<CapturedAttributes>& captured) {
+  const std::size_t first_added = tag.appended.size();
+  if (root) tag.appended.insert(tag.appended.end(), settings.root_attributes.begin(), settings.root_attributes.end());
+  tag.appended.insert(tag.appended.end(), settings.all_attributes.begin(), settings.all_attributes.end());
+  if (!settings.tracked_attribute) return;
+
+  // Read the tag as written, so an added name is found exactly as the output will show it.
+  const std::string written = tag.appended.empty() ? std::string() : written_content(tag);
+  const auto value = tracked_attribute_value(tag.appended.empty() ? tag.content : std::string_view(written),
+                                             *settings.tracked_attribute);
+  if (!value) return;
+  CapturedAttributes entry{std::string(*value), {}};
+  entry.added.assign(tag.appended.begin() + static_cast<std::ptrdiff_t>(first_added), tag.appended.end());
+  captured.push_back(std::move(entry));
+}
+
+std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
+                                                           bool check_end_names) {
+  MarkupReader reader(html, check_end_names);
+  TransformedHtml result;
+  result.html.reserve(html.size() + html.size() / 4);
+  // Open non-void elements as written; never clamped. Wider than any input can drive it.
+  std::int64_t depth = 0;
+  StartTag tag;
+  for (;;) {
+    auto event = reader.next();
+    if (!event) return std::unexpected(std::move(event.error()));
+    switch (event->kind) {
+      case MarkupEventKind::start_tag:
+      case MarkupEventKind::empty_element_tag: {
+        tag.content = event->content;
+        tag.appended.clear();
+        const bool opens = event->kind == MarkupEventKind::start_tag && !is_void_element(tag.name());
+        add_and_track_attributes(settings, tag, depth == 0, result.captured);
+        write_tag(result.html, tag, !opens);
+        if (opens) ++depth;
+        break;
+      }
+      case MarkupEventKind::end_tag:
+        if (is_void_element(event->content)) break;  // `<br>` was already written as `<br/>`
+        write_event(result.html, *event);
+        --depth;
+        break;
+      case MarkupEventKind::end_of_input:
+        return result;
+      default:
+        write_event(result.html, *event);
+    }
+  }
+}
+
+}  // namespace nelvo_html_transform
