@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "nelvo_html_transform/tracked_attribute.h"
+#include "nelvo_html_transform/transform.h"
+
+namespace {
+
+using nelvo_html_transform::tracked_attribute_value;
+
+TEST(TrackedAttribute, ReadsOnlyQuotedValuesOfTheFirstOccurrence) {
+  EXPECT_EQ(tracked_attribute_value("div id=\"1\"", "id"), "1");
+  EXPECT_EQ(tracked_attribute_value("div x = 'a' id\t=\n'2'", "id"), "2");
+  EXPECT_EQ(tracked_attribute_value("div x=1 y id=\"3\"", "id"), "3");
+  EXPECT_EQ(tracked_attribute_value("div id=\"\"", "id"), "");
+  EXPECT_EQ(tracked_attribute_value("div id=1 id=\"2\"", "id"), std::nullopt);
+  EXPECT_EQ(tracked_attribute_value("div id id=\"2\"", "id"), std::nullopt);
+  EXPECT_EQ(tracked_attribute_value("div id=\"x", "id"), std::nullopt);
+  EXPECT_EQ(tracked_attribute_value("div ID=\"1\"", "id"), std::nullopt);
+  EXPECT_EQ(tracked_attribute_value("id=\"1\"", "id"), std::nullopt);  // that is the element name
+  EXPECT_EQ(tracked_attribute_value("div =\"1\"", ""), std::nullopt);
+  EXPECT_EQ(tracked_attribute_value("div a==\"1\" id='2'", "id"), "2");
+}
+
+TEST(TransformHtml, AddsAndTracksInDocumentOrder) {
+  const std::vector<std::string_view> root = {"r"};
+  const std::vector<std::string_view> all = {"v"};
+  nelvo_html_transform::TransformSettings settings{root, all, "id"};
+  auto result = nelvo_html_transform::transform_html("<a id='1'><b id=\"2\"/></a><c id='1'>", settings, true);
+  ASSERT_TRUE(result.has_value());
+  EXPECT_EQ(result->html, "<a id='1' r=\"\" v=\"\"><b id=\"2\" v=\"\"/></a><c id='1' r=\"\" v=\"\">");
+  ASSERT_EQ(result->captured.size(), 3u);
+  EXPECT_EQ(result->captured[0].value, "1");
+  EXPECT_EQ(result->captured[1].added, (std::vector<std::string>{"v"}));
+  EXPECT_EQ(result->captured[2].added, (std::vector<std::string>{"r", "v"}));
+}
+
+TEST(TransformHtml, ReportsTheReaderError) {
+  nelvo_html_transform::TransformSettings settings{};
+  auto result = nelvo_html_transform::transform_html("<p>x</q>", settings, true);
+  ASSERT_FALSE(result.has_value());
+  EXPECT_EQ(result.error().position, 4u);
+}
+
+}  // namespace
