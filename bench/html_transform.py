@@ -1,0 +1,196 @@
+"""mark_html and transform_html against html.parser.HTMLParser doing the same splice.
+
+The page is a realistic ~1 MB document: a head with metadata, scripts and styles, then repeated
+sections with navigation, articles, tables, forms, comments, entities and child placeholders.
+The anchor is the standard library's HTMLParser driving the attribute splice: it rebuilds the
+text event by event and inserts the attributes into the start tags it must mark.
+"""
+import time
+from html.parser import HTMLParser
+
+from nelvo_core._native import html_transform
+
+PLACEHOLDER_ATTR = "n-render-id"
+ROOT_ATTRIBUTES = ["data-cid-c1a2b3"]
+ALL_ATTRIBUTES = ["data-v-c1a2b3"]
+VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"}
+
+HEAD = """<!DOCTYPE html>
+<html lang="en">
+<head>
+  <meta charset="utf-8">
+  <meta name="viewport" content="width=device-width, initial-scale=1">
+  <title>Quarterly report &amp; outlook</title>
+  <link rel="stylesheet" href="/static/site.css">
+  <style>body { font: 16px/1.5 system-ui; } .card > h2 { margin: 0 }</style>
+  <script>window.dataLayer = window.dataLayer || []; if (ready && !window.opener) { track("view"); }</script>
+</head>
+<body class="page page--report">
+"""
+
+SECTION = """<section class="card" id="s{n}" data-index="{n}">
+  <header class="card__header">
+    <h2 class="card__title">Section {n}: results for the region &mdash; Q{q}</h2>
+    <nav aria-label="section {n}"><ul class="tabs">
+      <li><a href="/report/{n}/summary" class="tab tab--active">Summary</a></li>
+      <li><a href="/report/{n}/details" class="tab">Details</a></li>
+      <li><a href="/report/{n}/export?format=csv&amp;full=1" class="tab">Export</a></li>
+    </ul></nav>
+  </header>
+  <!-- section {n} body -->
+  <article class="card__body">
+    <p>Revenue grew by <strong>{n}.4%</strong> compared with the previous quarter, while costs
+    stayed <em>flat</em>. See <a href="#note-{n}">note {n}</a> for the method &copy; 2024.</p>
+    <img src="/img/chart-{n}.png" alt="Chart {n}" width="640" height="320">
+    <table class="data">
+      <thead><tr><th scope="col">Month</th><th scope="col">Units</th><th scope="col">Change</th></tr></thead>
+      <tbody>
+        <tr><td>January</td><td>{n}12</td><td class="up">+3.1%</td></tr>
+        <tr><td>February</td><td>{n}47</td><td class="down">&minus;1.2%</td></tr>
+        <tr><td>March</td><td>{n}90</td><td class="up">+4.8%</td></tr>
+      </tbody>
+    </table>
+    <template n-render-id="c{n}a"></template>
+    <form action="/subscribe" method="post" class="inline-form">
+      <label for="email-{n}">Email</label>
+      <input type="email" id="email-{n}" name="email" placeholder="you@example.com" required>
+      <button type="submit" class="btn btn--primary">Subscribe</button>
+    </form>
+    <p class="footnote" id="note-{n}">Figures are unaudited.<br>Totals may not add up.</p>
+  </article>
+</section>
+<template n-render-id="c{n}b"></template>
+"""
+
+TAIL = """<footer class="site-footer"><p>&copy; Example Corp</p></footer>
+<script src="/static/app.js" defer></script>
+</body>
+</html>
+"""
+
+
+def build_page(target_bytes=1_000_000):
+    parts = [HEAD]
+    n = 0
+    size = len(HEAD) + len(TAIL)
+    while size < target_bytes:
+        section = SECTION.format(n=n, q=n % 4 + 1)
+        parts.append(section)
+        size += len(section)
+        n += 1
+    parts.append(TAIL)
+    return "".join(parts)
+
+
+class SplicingParser(HTMLParser):
+    """Rebuilds the text through HTMLParser's events, splicing attributes as the native code does."""
+
+    def __init__(self, root_attributes, all_attributes, placeholder_attr):
+        super().__init__(convert_charrefs=False)
+        self.root_splice = "".join(f' {name}=""' for name in root_attributes)
+        self.all_splice = "".join(f' {name}=""' for name in all_attributes)
+        self.placeholder_attr = placeholder_attr
+        self.depth = 0
+        self.out = []
+        self.segments = []
+        self.placeholders = []
+
+    def splice(self, text):
+        added = (self.root_splice if self.depth == 0 else "") + self.all_splice
+        if not added:
+            return text
+        end = len(text) - 2 if text.endswith("/>") else len(text) - 1
+        return text[:end].rstrip() + added + text[len(text[:end].rstrip()):]
+
+    def handle_starttag(self, tag, attrs):
+        text = self.splice(self.get_starttag_text())
+        if tag == "template" and self.placeholder_attr and any(k == self.placeholder_attr for k, _ in attrs):
+            value = next(v for k, v in attrs if k == self.placeholder_attr)
+            self.segments.append("".join(self.out))
+            self.out = []
+            self.placeholders.append([value, text])
+            self.depth += 1
+            return
+        self.out.append(text)
+        if tag not in VOID:
+            self.depth += 1
+
+    def handle_startendtag(self, tag, attrs):
+        self.out.append(self.splice(self.get_starttag_text()))
+
+    def handle_endtag(self, tag):
+        if tag == "template" and self.placeholders and self.placeholders[-1][1].endswith(">") and not self.out:
+            self.placeholders[-1][1] += f"</{tag}>"
+        else:
+            self.out.append(f"</{tag}>")
+        if tag not in VOID:
+            self.depth -= 1
+
+    def handle_data(self, data):
+        self.out.append(data)
+
+    def handle_entityref(self, name):
+        self.out.append(f"&{name};")
+
+    def handle_charref(self, name):
+        self.out.append(f"&#{name};")
+
+    def handle_comment(self, data):
+        self.out.append(f"<!--{data}-->")
+
+    def handle_decl(self, decl):
+        self.out.append(f"<!{decl}>")
+
+    def handle_pi(self, data):
+        self.out.append(f"<?{data}>")
+
+
+def anchor_mark(page):
+    parser = SplicingParser(ROOT_ATTRIBUTES, [], PLACEHOLDER_ATTR)
+    parser.feed(page)
+    parser.close()
+    parser.segments.append("".join(parser.out))
+    return parser.segments, parser.placeholders
+
+
+def anchor_transform(page):
+    parser = SplicingParser(ROOT_ATTRIBUTES, ALL_ATTRIBUTES, None)
+    parser.feed(page)
+    parser.close()
+    return "".join(parser.out)
+
+
+def best_seconds(function, repeat):
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        function()
+        best = min(best, time.perf_counter() - start)
+    return best
+
+
+def main():
+    page = build_page()
+    megabytes = len(page.encode()) / 1e6
+    # Both sides must produce the same text. The transform writes void tags as `<x/>`, and it
+    # reads script bodies as markup, so the page's script holds no `<`.
+    marked_segments, marked_placeholders = html_transform.mark_html(page, ROOT_ATTRIBUTES, PLACEHOLDER_ATTR)
+    assert (marked_segments, [list(p[:2]) for p in marked_placeholders]) == anchor_mark(page)
+    transformed, _ = html_transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES)
+    assert transformed.replace("/>", ">") == anchor_transform(page)
+
+    timings = {
+        "mark_html": best_seconds(lambda: html_transform.mark_html(page, ROOT_ATTRIBUTES, PLACEHOLDER_ATTR), 30),
+        "HTMLParser mark": best_seconds(lambda: anchor_mark(page), 5),
+        "transform_html": best_seconds(lambda: html_transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES), 30),
+        "HTMLParser transform": best_seconds(lambda: anchor_transform(page), 5),
+    }
+    print(f"page: {megabytes:.2f} MB, {len(marked_placeholders)} placeholders")
+    for name, seconds in timings.items():
+        print(f"  {name:22s} {seconds * 1e3:8.2f} ms  {megabytes / seconds:8.1f} MB/s")
+    print(f"  mark_html is {timings['HTMLParser mark'] / timings['mark_html']:.1f}x HTMLParser")
+    print(f"  transform_html is {timings['HTMLParser transform'] / timings['transform_html']:.1f}x HTMLParser")
+
+
+if __name__ == "__main__":
+    main()
