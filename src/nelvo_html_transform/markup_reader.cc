@@ -37,12 +37,6 @@ bool is_xml_declaration(std::string_view content) {
 
 }  // namespace
 
-std::string_view StartTag::name() const {
-  std::size_t end = 0;
-  while (end < content.size() && !is_xml_whitespace(content[end])) ++end;
-  return content.substr(0, end);
-}
-
 MarkupReader::MarkupReader(std::string_view text, bool check_end_names)
     : text_(text), check_end_names_(check_end_names) {
   if (text_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
