@@ -183,6 +183,8 @@ PyResult<bool> to_bool(PyObject* object) {
 
 PyResult<char32_t> to_char(PyObject* object) {
   if (!PyUnicode_Check(object)) return std::unexpected(cast_error(object, "str"));
+  // Taken as UTF-8 like every text: a lone surrogate raises the encoding error.
+  if (PyUnicode_AsUTF8AndSize(object, nullptr) == nullptr) return fail_fetched();
   if (PyUnicode_GetLength(object) != 1) return fail(ErrorType::value, "expected a string of length 1");
   return static_cast<char32_t>(PyUnicode_ReadChar(object, 0));
 }
@@ -212,11 +214,20 @@ PyResult<long long> to_i64(PyObject* object) {
   return value;
 }
 
-PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit) {
+PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
+                             const std::function<void(std::size_t)>& expect_length) {
   if (PyUnicode_Check(object)) return fail(ErrorType::type, "Can't extract `str` to a list");
   auto sequence = is_sequence(object);
   if (!sequence) return std::unexpected(std::move(sequence.error()));
   if (!*sequence) return std::unexpected(cast_error(object, "Sequence"));
+  if (expect_length) {
+    const Py_ssize_t length = PyObject_Size(object);
+    if (length < 0) {
+      PyErr_Clear();  // only a capacity hint
+    } else {
+      expect_length(static_cast<std::size_t>(length));
+    }
+  }
   PyRef iterator = PyRef::steal(PyObject_GetIter(object));
   if (!iterator) return fail_fetched();
   while (PyRef item = PyRef::steal(PyIter_Next(iterator.get()))) {

@@ -82,8 +82,10 @@ PyResult<T> to_integer(PyObject* object) {
 
 // Walks a list-typed argument: a str is refused, anything the interpreter does not take for
 // a sequence is a cast error naming 'Sequence', every item goes to `visit` (which returns
-// PyResult<void>), and the first failure stops the walk.
-PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit);
+// PyResult<void>), and the first failure stops the walk. `expect_length`, when given, first
+// receives the sequence's length as a capacity hint (not called when the length is unknown).
+PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
+                             const std::function<void(std::size_t)>& expect_length = nullptr);
 
 // The texts of a list-typed argument (walked as `for_each_item`; a non-str item is a cast
 // error naming 'str'). Each view stays valid while `objects` holds its str.

@@ -26,4 +26,12 @@ TypeCell& catalog_compiler_cell();
 TypeCell& compiled_catalog_cell();
 TypeCell& embedded_format_plan_cell();
 
+// The variant classes, reached as class attributes of their enumeration class (Node.WithBody,
+// TemplateElement.Expr, ...) rather than as module attributes.
+TypeCell& node_with_body_cell();
+TypeCell& node_self_closing_cell();
+TypeCell& template_element_node_cell();
+TypeCell& template_element_expr_cell();
+TypeCell& template_element_text_cell();
+
 }  // namespace nelvo_py

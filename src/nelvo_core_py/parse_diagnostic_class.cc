@@ -56,14 +56,20 @@ Position end_line_field = &ParseDiagnostic::end_line;
 Position end_column_field = &ParseDiagnostic::end_column;
 
 PyGetSetDef getters[] = {
-    {"code", text_getter, nullptr, "Stable diagnostic code.", &code_field},
-    {"message", text_getter, nullptr, "The complete error message.", &message_field},
-    {"start_index", position_getter, nullptr, "Start byte offset, inclusive.", &start_index_field},
-    {"end_index", position_getter, nullptr, "End byte offset, exclusive.", &end_index_field},
-    {"start_line", position_getter, nullptr, "1-based line of the start.", &start_line_field},
-    {"start_column", position_getter, nullptr, "1-based column of the start.", &start_column_field},
-    {"end_line", position_getter, nullptr, "1-based line of the end.", &end_line_field},
-    {"end_column", position_getter, nullptr, "1-based column of the end.", &end_column_field},
+    {"code", text_getter, nullptr, "Stable identifier for the broad failure category.", &code_field},
+    {"message", text_getter, nullptr, "The same rendered text carried by the Python exception.", &message_field},
+    {"start_index", position_getter, nullptr, "Inclusive UTF-8 byte offset, when the parser has a source position.",
+     &start_index_field},
+    {"end_index", position_getter, nullptr, "Exclusive UTF-8 byte offset, when the parser has a source position.",
+     &end_index_field},
+    {"start_line", position_getter, nullptr, "1-based start line, when the parser has a source position.",
+     &start_line_field},
+    {"start_column", position_getter, nullptr, "1-based start column, when the parser has a source position.",
+     &start_column_field},
+    {"end_line", position_getter, nullptr, "1-based end line, when the parser has a source position.",
+     &end_line_field},
+    {"end_column", position_getter, nullptr, "1-based end column, when the parser has a source position.",
+     &end_column_field},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 

@@ -32,12 +32,16 @@ PyResult<PyTypeObject*> TypeCell::get() {
   }
   if (!created) return fail_fetched();
   if (type_ != nullptr) return type_;  // built meanwhile by another thread: keep the first
-  auto* type = reinterpret_cast<PyTypeObject*>(created.get());
+  // Published before the class attributes are added: variant classes derive from this type.
+  type_ = reinterpret_cast<PyTypeObject*>(created.get());
   if (definition.add_class_attributes != nullptr) {
-    auto added = definition.add_class_attributes(type);
-    if (!added) return std::unexpected(std::move(added.error()));
+    auto added = definition.add_class_attributes(type_);
+    if (!added) {
+      type_ = nullptr;
+      return std::unexpected(std::move(added.error()));
+    }
   }
-  type_ = reinterpret_cast<PyTypeObject*>(created.release());
+  created.release();
   return type_;
 }
 
