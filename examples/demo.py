@@ -39,9 +39,40 @@ def show_html_transform():
         print("  check_end_names refuses <div><p></div>:", error)
 
 
+def show_syntax_tree():
+    print()
+    print("template_parser syntax tree: a hand-built tree for <p class=\"note\">Hi {{ name }}</p>")
+    tp = template_parser
+
+    def token(content, start):
+        return tp.Token(content, start, start + len(content.encode()), (1, start + 1))
+
+    name = token("name", 15)
+    attribute = tp.HtmlAttr(token('class="note"', 3), token("class", 3), token('"note"', 9), token("note", 10), '"',
+                            tp.HtmlAttrKind.Static, [], [])
+    expression = tp.Expr(token("{{ name }}", 12), token(" name ", 14), [name], [])
+    body = tp.Template([tp.TemplateElement.Text(tp.Text(token("Hi ", 9))), tp.TemplateElement.Expr(expression)],
+                       None, [name], None)
+    paragraph = tp.Node.WithBody(tp.HtmlStartTag(token('<p class="note">', 0), token("p", 1), [attribute], False, []),
+                                 tp.HtmlEndTag(token("</p>", 22), token("p", 24), []), body, [name], [], [], False)
+    template = tp.Template([tp.TemplateElement.Node(paragraph)], None, [name], None)
+    print("  repr:", repr(template)[:150] + " ...")
+    for element in template.elements[0]._0.body.elements:
+        match element:
+            case tp.TemplateElement.Text(text):
+                print("  text:      ", repr(text.token.content))
+            case tp.TemplateElement.Expr(expr):
+                print("  expression:", repr(expr.value.content), "reads", [v.content for v in expr.used_variables])
+    copy = tp.Template(template.elements, template.comments, template.used_variables, template.slots)
+    print("  a copy rebuilt from the getters is equal:", copy == template)
+    rules = tp.TagRules(allowed_attrs=[["id", "n-id"]], required_slots=["default"])
+    print("  user tag rules:", rules)
+
+
 def main():
     show_module()
     show_html_transform()
+    show_syntax_tree()
 
 
 if __name__ == "__main__":
