@@ -1,6 +1,7 @@
 #pragma once
 // Which attributes and slots a tag accepts and requires: the rules of the reserved tags,
 // `n-component` and `n-element` are built in; callers add rules for their own tags.
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
