@@ -1,0 +1,22 @@
+#pragma once
+#include <cstddef>
+#include <string>
+
+#include "python_syntax/byte_range.h"
+
+namespace python_syntax {
+
+// The first syntax error of a text: what is wrong, written for a Python user, and where.
+struct SyntaxError {
+  std::string description;
+  ByteRange range;
+};
+
+// Brackets may nest this deep, and a parsed tree is at most this many nodes high. Deeper input
+// is a syntax error, so every recursive walk over a parsed tree stays within a small stack.
+inline constexpr std::size_t kMaxNesting = 200;
+
+// Texts at or beyond this size are refused: offsets are 32-bit.
+inline constexpr std::size_t kMaxTextSize = std::size_t{1} << 31;
+
+}  // namespace python_syntax

@@ -1,0 +1,20 @@
+#pragma once
+#include <expected>
+#include <string_view>
+#include <vector>
+
+#include "python_syntax/syntax_error.h"
+#include "python_syntax/token.h"
+
+namespace python_syntax {
+
+// Splits `text` into the tokens of Python's current syntax, comments and line breaks included,
+// ending with an EndOfFile token. Ranges are UTF-8 byte offsets into `text`. f- and t-strings
+// come as start, middle and end tokens around the tokens of their replacement fields (the
+// rules of Python 3.12: any quotes and comments inside fields, fields over several lines,
+// nested fields in format specs). Refused: NUL bytes, broken UTF-8, unterminated strings,
+// unbalanced or too deeply nested brackets, characters outside the syntax, malformed numbers,
+// and an indented first line.
+std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text);
+
+}  // namespace python_syntax

@@ -1,0 +1,52 @@
+#include "python_syntax/tree.h"
+
+#include <array>
+
+namespace python_syntax {
+namespace {
+
+constexpr std::array<std::string_view, 2> kBooleanOperators{"and", "or"};
+constexpr std::array<std::string_view, 13> kBinaryOperators{"+", "-", "*", "@", "/", "%", "**",
+                                                            "<<", ">>", "|", "^", "&", "//"};
+constexpr std::array<std::string_view, 4> kUnaryOperators{"~", "not", "+", "-"};
+constexpr std::array<std::string_view, 10> kCompareOperators{"==", "!=", "<", "<=", ">", ">=", "is", "is not", "in", "not in"};
+
+constexpr std::array<std::string_view, std::variant_size_v<NodeData>> kNodeKindNames{
+    "BooleanOperation", "NamedExpression", "BinaryOperation", "UnaryOperation", "Lambda", "Conditional",
+    "DictDisplay", "SetDisplay", "ListComprehension", "SetComprehension", "DictComprehension",
+    "GeneratorExpression", "Await", "Yield", "YieldFrom", "Comparison", "Call", "FString", "TString",
+    "StringLiteral", "BytesLiteral", "NumberLiteral", "BooleanLiteral", "NoneLiteral", "EllipsisLiteral",
+    "Attribute", "Subscript", "Starred", "Name", "ListDisplay", "TupleDisplay", "Slice", "IpyEscapeCommand"};
+
+static_assert(static_cast<std::size_t>(NodeKind::IpyEscapeCommand) + 1 == std::variant_size_v<NodeData>);
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(NodeKind::Attribute), NodeData>, Attribute>);
+static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(NodeKind::ListDisplay), NodeData>,
+                             ListDisplay>);
+
+}  // namespace
+
+std::string_view operator_text(BooleanOperator op) { return kBooleanOperators[static_cast<std::size_t>(op)]; }
+std::string_view operator_text(BinaryOperator op) { return kBinaryOperators[static_cast<std::size_t>(op)]; }
+std::string_view operator_text(UnaryOperator op) { return kUnaryOperators[static_cast<std::size_t>(op)]; }
+std::string_view operator_text(CompareOperator op) { return kCompareOperators[static_cast<std::size_t>(op)]; }
+
+std::string_view node_kind_name(NodeKind kind) { return kNodeKindNames[static_cast<std::size_t>(kind)]; }
+
+NodeId Expression::add(NodeData data, ByteRange range) {
+  nodes.push_back(Node{std::move(data), range, range});
+  return static_cast<NodeId>(nodes.size() - 1);
+}
+
+NodeId add_name(Expression& tree, std::string id, ByteRange range) { return tree.add(Name{std::move(id)}, range); }
+
+NodeId add_string(Expression& tree, std::string value, ByteRange range) {
+  return tree.add(StringLiteral{std::move(value), {}}, range);
+}
+
+NodeId add_integer(Expression& tree, std::uint64_t value, ByteRange range) {
+  return tree.add(NumberLiteral{NumberKind::Integer, std::to_string(value)}, range);
+}
+
+NodeId add_none(Expression& tree, ByteRange range) { return tree.add(NoneLiteral{}, range); }
+
+}  // namespace python_syntax
