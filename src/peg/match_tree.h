@@ -1,0 +1,123 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "peg/line_index.h"
+
+namespace peg {
+
+// One match node as stored: nodes sit in one vector in the order in which they were opened, so a
+// node's descendants follow it directly and `next` is the index just past the last of them.
+struct MatchEntry {
+  std::size_t start;
+  std::size_t end;
+  std::size_t next;
+  std::uint32_t rule;
+};
+
+template <typename Rule>
+class NodeList;
+
+// A view of one match node: which rule matched which byte range, and its children in text order.
+// Valid while the recognition it comes from is alive (moving the recognition keeps it valid).
+template <typename Rule>
+class MatchNode {
+ public:
+  MatchNode(const MatchEntry* entries, std::string_view input, std::size_t index)
+      : entries_(entries), input_(input), index_(index) {}
+
+  Rule rule() const { return static_cast<Rule>(entry().rule); }
+  std::size_t start() const { return entry().start; }
+  std::size_t end() const { return entry().end; }
+  std::string_view text() const { return input_.substr(start(), end() - start()); }
+  // The whole text that was recognised; offsets are into it.
+  std::string_view input() const { return input_; }
+  bool has_children() const { return entry().next > index_ + 1; }
+  NodeList<Rule> children() const { return NodeList<Rule>(entries_, input_, index_ + 1, entry().next); }
+  // Position of the node in the recognition's storage (pre-order).
+  std::size_t index() const { return index_; }
+
+ private:
+  const MatchEntry& entry() const { return entries_[index_]; }
+
+  const MatchEntry* entries_;
+  std::string_view input_;
+  std::size_t index_;
+};
+
+// Sibling nodes in text order: the children of a node, or the top-level nodes of a recognition.
+template <typename Rule>
+class NodeList {
+ public:
+  class iterator {
+   public:
+    using iterator_category = std::forward_iterator_tag;
+    using value_type = MatchNode<Rule>;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = MatchNode<Rule>;
+
+    iterator() = default;
+    iterator(const MatchEntry* entries, std::string_view input, std::size_t index)
+        : entries_(entries), input_(input), index_(index) {}
+    MatchNode<Rule> operator*() const { return MatchNode<Rule>(entries_, input_, index_); }
+    iterator& operator++() {
+      index_ = entries_[index_].next;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator before = *this;
+      ++*this;
+      return before;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.index_ == b.index_; }
+
+   private:
+    const MatchEntry* entries_ = nullptr;
+    std::string_view input_;
+    std::size_t index_ = 0;
+  };
+
+  NodeList(const MatchEntry* entries, std::string_view input, std::size_t first, std::size_t stop)
+      : entries_(entries), input_(input), first_(first), stop_(stop) {}
+
+  iterator begin() const { return iterator(entries_, input_, first_); }
+  iterator end() const { return iterator(entries_, input_, stop_); }
+  bool empty() const { return first_ >= stop_; }
+  // Counts by walking the siblings.
+  std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
+  MatchNode<Rule> front() const { return *begin(); }
+
+ private:
+  const MatchEntry* entries_;
+  std::string_view input_;
+  std::size_t first_;
+  std::size_t stop_;
+};
+
+// A successful recognition: the match nodes and the line index of the text (borrowed: the caller
+// keeps the text alive as long as the recognition).
+template <typename Rule>
+class Recognition {
+ public:
+  Recognition(std::string_view text, std::vector<MatchEntry> entries)
+      : text_(text), entries_(std::move(entries)), lines_(text) {}
+
+  std::string_view text() const { return text_; }
+  NodeList<Rule> top_level() const { return NodeList<Rule>(entries_.data(), text_, 0, entries_.size()); }
+  const LineIndex& line_index() const { return lines_; }
+  LineColumn locate(std::size_t offset) const { return lines_.locate(offset); }
+  std::span<const MatchEntry> entries() const { return entries_; }
+
+ private:
+  std::string_view text_;
+  std::vector<MatchEntry> entries_;
+  LineIndex lines_;
+};
+
+}  // namespace peg

@@ -1,0 +1,262 @@
+#pragma once
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "peg/failure_report.h"
+#include "peg/match_tree.h"
+#include "unicode/utf8.h"
+
+namespace peg {
+
+// The kinds of rule that produce nodes. Silent and silent-atomic rules are not rules at run time:
+// they run their definition through `silent` or `silent_atomic`, leaving no node and no record.
+//   normal:   node and records as the modes around it allow;
+//   atomic:   the definition runs in atomic mode (no nodes, no records inside, unless a compound
+//             rule inside switches back); the rule's own node and record follow the outer mode;
+//   compound: switches to compound mode before its own node opens, so it has a node (outside
+//             lookaheads) and records even inside an atomic rule.
+enum class RuleKind : std::uint8_t { normal, atomic, compound };
+
+enum class Lookahead : std::uint8_t { none, positive, negative };
+enum class Atomicity : std::uint8_t { non_atomic, compound, atomic };
+
+// The state of one recognition over one text: position, match nodes, lookahead and atomicity
+// modes, and the failure records at the farthest failure position.
+//
+// Rules are written as functions that call `rule<Kind>(id, body)`, combining the items below with
+// && (sequence inside a rule body: a failing rule restores position and nodes), || (ordered
+// choice: every failing item leaves the state as it found it), `sequence` (a sequence that must
+// restore by itself, inside a repetition or an option), `repeat`, `lookahead`, and the literals.
+// A rule that calls itself must be written as a loop with `enter`/`leave` and an explicit stack,
+// so that nesting in the text never deepens the call stack.
+template <typename Rule>
+class State {
+ public:
+  // Bookkeeping of one running rule, from `enter` to `leave`.
+  struct RuleMark {
+    std::size_t start;
+    std::size_t node_count;
+    std::size_t expected_count;    // list lengths when the rule started at the farthest position,
+    std::size_t unexpected_count;  // otherwise 0
+    Atomicity outer_atomicity;
+    bool has_node;
+  };
+  struct Checkpoint {
+    std::size_t position;
+    std::size_t node_count;
+  };
+
+  explicit State(std::string_view text) : text_(text) {}
+
+  std::string_view text() const { return text_; }
+  std::size_t position() const { return position_; }
+  // Scanning rules move the position themselves, to a character boundary within the text.
+  void move_to(std::size_t position) { position_ = position; }
+  bool at_end() const { return position_ >= text_.size(); }
+  // The byte at `offset`, or -1 past the end.
+  int byte_at(std::size_t offset) const {
+    return offset < text_.size() ? static_cast<unsigned char>(text_[offset]) : -1;
+  }
+  int current_byte() const { return byte_at(position_); }
+  Lookahead lookahead_mode() const { return lookahead_; }
+  Atomicity atomicity() const { return atomicity_; }
+
+  // Work done so far: rule attempts plus bytes examined by scans.
+  std::size_t steps() const { return steps_; }
+  void add_steps(std::size_t count) { steps_ += count; }
+
+  // ---- Items. Each one that fails leaves the position where it was.
+
+  bool literal(std::string_view bytes) {
+    if (text_.size() - position_ < bytes.size() || text_.compare(position_, bytes.size(), bytes) != 0) return false;
+    position_ += bytes.size();
+    return true;
+  }
+  bool literal(char byte) {
+    if (position_ >= text_.size() || text_[position_] != byte) return false;
+    ++position_;
+    return true;
+  }
+  // As many bytes as `lower` has, equal to it once A-Z on both sides map to a-z, and ending on a
+  // character boundary.
+  bool literal_ascii_insensitive(std::string_view lower) {
+    if (text_.size() - position_ < lower.size()) return false;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+      if (fold(text_[position_ + i]) != fold(lower[i])) return false;
+    }
+    if (!unicode::is_char_boundary(text_, position_ + lower.size())) return false;
+    position_ += lower.size();
+    return true;
+  }
+  // One character.
+  bool any() {
+    if (position_ >= text_.size()) return false;
+    position_ += character_length(position_);
+    return true;
+  }
+  // One character whose code point passes `test`.
+  template <typename Test>
+  bool character_if(Test&& test) {
+    if (position_ >= text_.size()) return false;
+    const unicode::DecodedChar decoded = decode(position_);
+    if (!test(decoded.code_point)) return false;
+    position_ += decoded.length;
+    return true;
+  }
+  bool start_of_input() const { return position_ == 0; }
+
+  std::size_t character_length(std::size_t offset) const {
+    return static_cast<unsigned char>(text_[offset]) < 0x80 ? 1 : unicode::decode_at(text_, offset).length;
+  }
+  unicode::DecodedChar decode(std::size_t offset) const {
+    const auto byte = static_cast<unsigned char>(text_[offset]);
+    return byte < 0x80 ? unicode::DecodedChar{byte, 1} : unicode::decode_at(text_, offset);
+  }
+
+  // ---- Rules.
+
+  template <RuleKind kind, typename Body>
+  bool rule(Rule id, Body&& body) {
+    const RuleMark mark = enter<kind>(id);
+    return leave<kind>(id, mark, body());
+  }
+
+  template <RuleKind kind>
+  RuleMark enter(Rule id) {
+    ++steps_;
+    RuleMark mark{position_, nodes_.size(), 0, 0, atomicity_, false};
+    if constexpr (kind == RuleKind::compound) atomicity_ = Atomicity::compound;
+    if (position_ == farthest_) {
+      mark.expected_count = expected_.size();
+      mark.unexpected_count = unexpected_.size();
+    }
+    mark.has_node = lookahead_ == Lookahead::none && atomicity_ != Atomicity::atomic;
+    if (mark.has_node) nodes_.push_back(MatchEntry{position_, position_, 0, static_cast<std::uint32_t>(id)});
+    if constexpr (kind == RuleKind::atomic) atomicity_ = Atomicity::atomic;
+    return mark;
+  }
+
+  template <RuleKind kind>
+  bool leave(Rule id, const RuleMark& mark, bool matched) {
+    if constexpr (kind == RuleKind::atomic) atomicity_ = mark.outer_atomicity;
+    if (matched) {
+      if (lookahead_ == Lookahead::negative) record(id, mark);
+      if (mark.has_node) {
+        MatchEntry& entry = nodes_[mark.node_count];
+        entry.end = position_;
+        entry.next = nodes_.size();
+      }
+    } else {
+      if (lookahead_ != Lookahead::negative) record(id, mark);
+      // A failing definition leaves no nodes of its own, so this only drops the rule's node.
+      nodes_.resize(mark.node_count);
+      position_ = mark.start;
+    }
+    if constexpr (kind == RuleKind::compound) atomicity_ = mark.outer_atomicity;
+    return matched;
+  }
+
+  // ---- Combinators.
+
+  template <typename Body>
+  bool sequence(Body&& body) {
+    const Checkpoint before = checkpoint();
+    if (body()) return true;
+    restore(before);
+    return false;
+  }
+
+  template <typename Body>
+  bool silent(Body&& body) {
+    return sequence(body);
+  }
+
+  template <typename Body>
+  bool silent_atomic(Body&& body) {
+    const Atomicity outer = atomicity_;
+    atomicity_ = Atomicity::atomic;
+    const bool matched = sequence(body);
+    atomicity_ = outer;
+    return matched;
+  }
+
+  // X*: runs `item` while it matches. An item that matches without consuming ends the
+  // repetition, which would otherwise never end.
+  template <typename Item>
+  void repeat(Item&& item) {
+    for (;;) {
+      const std::size_t before = position_;
+      if (!item() || position_ == before) return;
+    }
+  }
+
+  // &X (positive) or !X: runs `body` and returns to where it started. Inside, the mode is
+  // negative for !X under a positive or no lookahead and for &X under a negative one.
+  template <typename Body>
+  bool lookahead(bool positive, Body&& body) {
+    const Lookahead outer = lookahead_;
+    lookahead_ = positive == (outer != Lookahead::negative) ? Lookahead::positive : Lookahead::negative;
+    const Checkpoint before = checkpoint();
+    const bool matched = body();
+    restore(before);
+    lookahead_ = outer;
+    return matched == positive;
+  }
+
+  Checkpoint checkpoint() const { return {position_, nodes_.size()}; }
+  void restore(const Checkpoint& to) {
+    position_ = to.position;
+    nodes_.resize(to.node_count);
+  }
+
+  // ---- Outcome.
+
+  Recognition<Rule> take_recognition() { return Recognition<Rule>(text_, std::move(nodes_)); }
+
+  FailureReport<Rule> take_failure() {
+    FailureReport<Rule> report{farthest_, std::move(expected_), std::move(unexpected_)};
+    for (std::vector<Rule>* list : {&report.expected, &report.unexpected}) {
+      std::sort(list->begin(), list->end());
+      list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
+    return report;
+  }
+
+ private:
+  static char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+
+  // Records a rule that failed, or that matched inside a negative lookahead.
+  void record(Rule id, const RuleMark& mark) {
+    if (atomicity_ == Atomicity::atomic) return;
+    const std::size_t at = mark.start;
+    if (at < farthest_) return;  // a rule that started before the farthest position is not recorded
+    const std::size_t attempts_now = at == farthest_ ? expected_.size() + unexpected_.size() : 0;
+    // Exactly one record made inside the rule at its start stands for the rule.
+    if (attempts_now == mark.expected_count + mark.unexpected_count + 1) return;
+    if (at == farthest_) {
+      expected_.resize(std::min(expected_.size(), mark.expected_count));
+      unexpected_.resize(std::min(unexpected_.size(), mark.unexpected_count));
+    } else {
+      expected_.clear();
+      unexpected_.clear();
+      farthest_ = at;
+    }
+    (lookahead_ == Lookahead::negative ? unexpected_ : expected_).push_back(id);
+  }
+
+  std::string_view text_;
+  std::size_t position_ = 0;
+  std::vector<MatchEntry> nodes_;
+  Lookahead lookahead_ = Lookahead::none;
+  Atomicity atomicity_ = Atomicity::non_atomic;
+  std::size_t farthest_ = 0;
+  std::vector<Rule> expected_;
+  std::vector<Rule> unexpected_;
+  std::size_t steps_ = 0;
+};
+
+}  // namespace peg
