@@ -7,6 +7,7 @@
 namespace nelvo_template_parser {
 
 bool TemplateRecognizer::template_expression() {
+  if (!at("{{")) return s_.fail<kCompound>(Rule::template_expression);
   return s_.rule<kCompound>(Rule::template_expression, [&] {
     if (!s_.literal("{{")) return false;
     skip_whitespace();
@@ -15,6 +16,7 @@ bool TemplateRecognizer::template_expression() {
 }
 
 bool TemplateRecognizer::template_comment() {
+  if (!at("{#")) return s_.fail<kAtomic>(Rule::template_comment);
   return s_.rule<kAtomic>(Rule::template_comment,
                           [&] { return s_.literal("{#") && template_comment_content() && s_.literal("#}"); });
 }
@@ -83,14 +85,24 @@ bool TemplateRecognizer::python_expr() {
 }
 
 bool TemplateRecognizer::python_piece() {
+  const int byte = s_.current_byte();
+  if (byte != '#' && byte != '"' && byte != '\'') {
+    // Each of the five begins with one of these bytes, so each fails at once.
+    s_.fail<kAtomic>(Rule::python_comment);
+    s_.fail<kAtomic>(Rule::python_str_triple_double);
+    s_.fail<kAtomic>(Rule::python_str_triple_single);
+    s_.fail<kAtomic>(Rule::python_str_double);
+    return s_.fail<kAtomic>(Rule::python_str_single);
+  }
   return python_comment() || python_str_triple_double() || python_str_triple_single() || python_str_double() ||
          python_str_single();
 }
 
 // "#" up to the first CR, LF or "}}", or to the end of the text.
 bool TemplateRecognizer::python_comment() {
+  if (!at("#")) return s_.fail<kAtomic>(Rule::python_comment);
   return s_.rule<kAtomic>(Rule::python_comment, [&] {
-    if (!s_.literal('#')) return false;
+    s_.literal('#');
     const std::string_view input = s_.text();
     const std::size_t from = s_.position();
     std::size_t at = from;
@@ -115,8 +127,9 @@ bool TemplateRecognizer::python_str_triple_single() {
 
 // No escapes: the first three quotes in a row after the opening ones close the string.
 bool TemplateRecognizer::python_triple_string(Rule rule, std::string_view quotes, peg::SubstringFinder& closing) {
+  if (!at(quotes)) return s_.fail<kAtomic>(rule);
   return s_.rule<kAtomic>(rule, [&] {
-    if (!s_.literal(quotes)) return false;
+    s_.literal(quotes);
     const std::size_t close = closing.find(s_.position());
     if (close == peg::SubstringFinder::npos) return false;
     s_.move_to(close + quotes.size());
@@ -135,10 +148,11 @@ bool TemplateRecognizer::python_str_single() {
 // quote (python_esc | !quote ANY)* quote, where python_esc is a backslash and the character after
 // it. The escape pairs and the quotes are ASCII, so the scan can go byte by byte.
 bool TemplateRecognizer::python_quoted_string(Rule rule, char quote, std::size_t& fails_from) {
+  if (s_.current_byte() != static_cast<unsigned char>(quote) || s_.position() >= fails_from) {
+    return s_.fail<kAtomic>(rule);
+  }
   return s_.rule<kAtomic>(rule, [&] {
     const std::size_t open = s_.position();
-    if (s_.current_byte() != static_cast<unsigned char>(quote)) return false;
-    if (open >= fails_from) return false;
     const std::string_view input = s_.text();
     std::size_t at = open + 1;
     while (at < input.size()) {
@@ -167,10 +181,9 @@ bool TemplateRecognizer::python_nested_curly() {
 }
 
 bool TemplateRecognizer::python_other_char() {
-  return s_.rule<kNormal>(Rule::python_other_char, [&] {
-    const int byte = s_.current_byte();
-    return byte != '}' && byte != '{' && s_.any();
-  });
+  const int byte = s_.current_byte();
+  if (byte == '}' || byte == '{' || byte < 0) return s_.fail<kNormal>(Rule::python_other_char);
+  return s_.rule<kNormal>(Rule::python_other_char, [&] { return s_.any(); });
 }
 
 // WHITESPACE: " " | tab | LF | CR, silent and atomic, so it leaves no node and no record.

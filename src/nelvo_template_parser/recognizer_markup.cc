@@ -23,6 +23,7 @@ bool TemplateRecognizer::template_element() {
 }
 
 bool TemplateRecognizer::html_comment() {
+  if (!at("<!--")) return s_.fail<kNormal>(Rule::html_comment);
   return s_.rule<kNormal>(Rule::html_comment,
                           [&] { return s_.literal("<!--") && html_comment_content() && s_.literal("-->"); });
 }
@@ -36,6 +37,7 @@ bool TemplateRecognizer::html_comment_content() {
 }
 
 bool TemplateRecognizer::html_directive() {
+  if (!at("<!")) return s_.fail<kAtomic>(Rule::html_directive);
   return s_.rule<kAtomic>(Rule::html_directive,
                           [&] { return s_.literal("<!") && directive_content() && s_.literal('>'); });
 }
@@ -49,6 +51,7 @@ bool TemplateRecognizer::directive_content() {
 }
 
 bool TemplateRecognizer::html_processing_instruction() {
+  if (!at("<?")) return s_.fail<kAtomic>(Rule::html_processing_instruction);
   return s_.rule<kAtomic>(Rule::html_processing_instruction,
                           [&] { return s_.literal("<?") && processing_instruction_content() && s_.literal('>'); });
 }
@@ -62,17 +65,32 @@ bool TemplateRecognizer::processing_instruction_content() {
 }
 
 bool TemplateRecognizer::html_raw() {
+  // Without "<" the start tag fails at once, and its one record stands for html_raw.
+  if (!at("<")) return s_.fail<kNormal>(Rule::html_raw_start_tag);
+  // With "<" and another name, the tag name's record one byte further on stands for both.
+  if (!s_.text().substr(s_.position() + 1).starts_with("n-raw")) return fail_after_angle(Rule::html_raw_tag_name);
   return s_.rule<kNormal>(Rule::html_raw,
                           [&] { return html_raw_start_tag() && html_raw_content() && html_raw_end_tag(); });
 }
 
+// The effect of a start tag rule that fails at its atomic tag name, just after the "<" it matched.
+bool TemplateRecognizer::fail_after_angle(Rule tag_name) {
+  const std::size_t angle = s_.position();
+  s_.move_to(angle + 1);
+  s_.fail<kAtomic>(tag_name);
+  s_.move_to(angle);
+  return false;
+}
+
 bool TemplateRecognizer::html_raw_start_tag() {
+  if (!at("<")) return s_.fail<kNormal>(Rule::html_raw_start_tag);
   return s_.rule<kNormal>(Rule::html_raw_start_tag, [&] {
     return s_.literal('<') && html_raw_tag_name() && attributes_and_spacing() && s_.literal('>');
   });
 }
 
 bool TemplateRecognizer::html_raw_end_tag() {
+  if (!at("</")) return s_.fail<kNormal>(Rule::html_raw_end_tag);
   return s_.rule<kNormal>(Rule::html_raw_end_tag, [&] {
     return s_.literal("</") && html_raw_tag_name() && attributes_and_spacing() && s_.literal('>');
   });
@@ -105,10 +123,13 @@ std::size_t TemplateRecognizer::raw_block_end(std::size_t from) {
 }
 
 bool TemplateRecognizer::html_raw_tag_name() {
+  if (!at("n-raw")) return s_.fail<kAtomic>(Rule::html_raw_tag_name);
   return s_.rule<kAtomic>(Rule::html_raw_tag_name, [&] { return s_.literal("n-raw"); });
 }
 
 bool TemplateRecognizer::html_text_container() {
+  // Without "<" each element fails with one record (its start tag's); four make way for this rule.
+  if (!at("<")) return s_.fail<kNormal>(Rule::html_text_container);
   return s_.rule<kNormal>(Rule::html_text_container, [&] {
     for (const RawTextFamily& family : kRawTextFamilies) {
       if (raw_text_element(family)) return true;

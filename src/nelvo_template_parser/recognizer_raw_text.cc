@@ -7,6 +7,10 @@
 namespace nelvo_template_parser {
 
 bool TemplateRecognizer::raw_text_element(const RawTextFamily& family) {
+  // Without "<" the start tag's one record stands for the element; with "<" but another name,
+  // the tag name's record one byte further on does, and makes the later records no-ops.
+  if (!at("<")) return s_.fail<kNormal>(family.start_tag);
+  if (!s_.matches_ascii_insensitive(s_.position() + 1, family.name)) return fail_after_angle(family.tag_name);
   return s_.rule<kNormal>(family.element, [&] {
     if (!raw_text_start_tag(family)) return false;
     body_boundaries_.clear();
@@ -20,12 +24,14 @@ bool TemplateRecognizer::raw_text_element(const RawTextFamily& family) {
 }
 
 bool TemplateRecognizer::raw_text_start_tag(const RawTextFamily& family) {
+  if (!at("<")) return s_.fail<kNormal>(family.start_tag);
   return s_.rule<kNormal>(family.start_tag, [&] {
     return s_.literal('<') && raw_text_tag_name(family) && attributes_and_spacing() && s_.literal('>');
   });
 }
 
 bool TemplateRecognizer::raw_text_end_tag(const RawTextFamily& family) {
+  if (!at("</")) return s_.fail<kNormal>(family.end_tag);
   return s_.rule<kNormal>(family.end_tag, [&] {
     return s_.literal("</") && raw_text_tag_name(family) && attributes_and_spacing() && s_.literal('>');
   });

@@ -31,22 +31,28 @@ bool is_unquoted_stop(char byte) {
 }  // namespace
 
 bool TemplateRecognizer::html_tag() {
+  // Without "<" the three tags fail at once, and their three records make way for this rule
+  // (outside atomic mode, where the compound tags would record and html_tag would not).
+  if (!at("<") && s_.atomicity() != peg::Atomicity::atomic) return s_.fail<kNormal>(Rule::html_tag);
   return s_.rule<kNormal>(Rule::html_tag, [&] { return html_start_tag() || html_end_tag() || html_self_closing_tag(); });
 }
 
 bool TemplateRecognizer::html_start_tag() {
+  if (!at("<")) return s_.fail<kCompound>(Rule::html_start_tag);
   return s_.rule<kCompound>(Rule::html_start_tag, [&] {
     return s_.literal('<') && html_tag_name() && attributes_and_spacing() && s_.literal('>');
   });
 }
 
 bool TemplateRecognizer::html_end_tag() {
+  if (!at("</")) return s_.fail<kCompound>(Rule::html_end_tag);
   return s_.rule<kCompound>(Rule::html_end_tag, [&] {
     return s_.literal("</") && html_tag_name() && attributes_and_spacing() && s_.literal('>');
   });
 }
 
 bool TemplateRecognizer::html_self_closing_tag() {
+  if (!at("<")) return s_.fail<kCompound>(Rule::html_self_closing_tag);
   return s_.rule<kCompound>(Rule::html_self_closing_tag, [&] {
     return s_.literal('<') && html_tag_name() && attributes_and_spacing() && s_.literal("/>");
   });
@@ -60,8 +66,8 @@ bool TemplateRecognizer::attributes_and_spacing() {
 }
 
 bool TemplateRecognizer::html_tag_name() {
+  if (!is_ascii_letter(s_.current_byte())) return s_.fail<kAtomic>(Rule::html_tag_name);
   return s_.rule<kAtomic>(Rule::html_tag_name, [&] {
-    if (!is_ascii_letter(s_.current_byte())) return false;
     s_.move_to(scan_run(s_.text(), s_.position() + 1, [](char byte) { return byte == '/' || byte == '>'; }));
     return true;
   });
@@ -76,8 +82,9 @@ bool TemplateRecognizer::html_attribute() {
 }
 
 bool TemplateRecognizer::html_meta_attribute_name() {
+  if (!at("#n-")) return s_.fail<kAtomic>(Rule::html_meta_attribute_name);
   return s_.rule<kAtomic>(Rule::html_meta_attribute_name, [&] {
-    if (!s_.literal("#n-")) return false;
+    s_.literal("#n-");
     s_.move_to(scan_run(s_.text(), s_.position(), is_name_stop));
     return true;
   });
@@ -102,6 +109,7 @@ bool TemplateRecognizer::html_attribute_value() {
 }
 
 bool TemplateRecognizer::double_quoted_value() {
+  if (!at("\"")) return s_.fail<kAtomic>(Rule::double_quoted_value);
   return s_.rule<kAtomic>(Rule::double_quoted_value, [&] {
     if (!s_.literal('"')) return false;
     const std::size_t close = double_quote_.find(s_.position());
@@ -112,6 +120,7 @@ bool TemplateRecognizer::double_quoted_value() {
 }
 
 bool TemplateRecognizer::single_quoted_value() {
+  if (!at("'")) return s_.fail<kAtomic>(Rule::single_quoted_value);
   return s_.rule<kAtomic>(Rule::single_quoted_value, [&] {
     if (!s_.literal('\'')) return false;
     const std::size_t close = single_quote_.find(s_.position());

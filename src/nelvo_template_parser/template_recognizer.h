@@ -44,6 +44,10 @@ inline constexpr std::array<RawTextFamily, 4> kRawTextFamilies = {{
 // after the start of every rule that could still compare record counts; so they cannot change
 // the failure report.
 //
+// Rules whose definition starts with a literal check it first and, without it, fail through
+// peg::State::fail, which has exactly the effect of running them. A few choices do the same for
+// all their alternatives at once when the next byte rules every one of them out.
+//
 // No implicit whitespace: both start rules are compound and no rule switches back to the
 // non-atomic mode, so no recognition ever reaches a skip point that does anything.
 class TemplateRecognizer {
@@ -56,6 +60,8 @@ class TemplateRecognizer {
 
  private:
   using Kind = peg::RuleKind;
+  // True when the text at the position begins with `prefix`.
+  bool at(std::string_view prefix) const { return s_.next_is(prefix); }
   static constexpr Kind kNormal = Kind::normal;
   static constexpr Kind kAtomic = Kind::atomic;
   static constexpr Kind kCompound = Kind::compound;
@@ -77,6 +83,7 @@ class TemplateRecognizer {
   bool html_raw_tag_name();
   bool html_text_container();
   std::size_t raw_block_end(std::size_t from);
+  bool fail_after_angle(Rule tag_name);
 
   // Raw-text elements (recognizer_raw_text.cc).
   bool raw_text_element(const RawTextFamily& family);

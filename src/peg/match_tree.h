@@ -14,6 +14,9 @@ namespace peg {
 // One match node as stored: nodes sit in one vector in the order in which they were opened, so a
 // node's descendants follow it directly and `next` is the index just past the last of them.
 struct MatchEntry {
+  MatchEntry() = default;
+  MatchEntry(std::size_t start_at, std::uint32_t rule_id) : start(start_at), end(start_at), next(0), rule(rule_id) {}
+
   std::size_t start;
   std::size_t end;
   std::size_t next;

@@ -50,7 +50,7 @@ class State {
     std::size_t node_count;
   };
 
-  explicit State(std::string_view text) : text_(text) {}
+  explicit State(std::string_view text) : text_(text) { nodes_.reserve(text.size() / 2 + 16); }
 
   std::string_view text() const { return text_; }
   std::size_t position() const { return position_; }
@@ -84,11 +84,7 @@ class State {
   // As many bytes as `lower` has, equal to it once A-Z on both sides map to a-z, and ending on a
   // character boundary.
   bool literal_ascii_insensitive(std::string_view lower) {
-    if (text_.size() - position_ < lower.size()) return false;
-    for (std::size_t i = 0; i < lower.size(); ++i) {
-      if (fold(text_[position_ + i]) != fold(lower[i])) return false;
-    }
-    if (!unicode::is_char_boundary(text_, position_ + lower.size())) return false;
+    if (!matches_ascii_insensitive(position_, lower)) return false;
     position_ += lower.size();
     return true;
   }
@@ -108,6 +104,22 @@ class State {
     return true;
   }
   bool start_of_input() const { return position_ == 0; }
+  // True when the text at the position begins with `prefix`; consumes nothing.
+  bool next_is(std::string_view prefix) const {
+    if (text_.size() - position_ < prefix.size()) return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+      if (text_[position_ + i] != prefix[i]) return false;
+    }
+    return true;
+  }
+  // True when a case-insensitive literal would match at `offset`; consumes nothing.
+  bool matches_ascii_insensitive(std::size_t offset, std::string_view lower) const {
+    if (offset > text_.size() || text_.size() - offset < lower.size()) return false;
+    for (std::size_t i = 0; i < lower.size(); ++i) {
+      if (fold(text_[offset + i]) != fold(lower[i])) return false;
+    }
+    return unicode::is_char_boundary(text_, offset + lower.size());
+  }
 
   std::size_t character_length(std::size_t offset) const {
     return static_cast<unsigned char>(text_[offset]) < 0x80 ? 1 : unicode::decode_at(text_, offset).length;
@@ -135,7 +147,7 @@ class State {
       mark.unexpected_count = unexpected_.size();
     }
     mark.has_node = lookahead_ == Lookahead::none && atomicity_ != Atomicity::atomic;
-    if (mark.has_node) nodes_.push_back(MatchEntry{position_, position_, 0, static_cast<std::uint32_t>(id)});
+    if (mark.has_node) nodes_.emplace_back(position_, static_cast<std::uint32_t>(id));
     if constexpr (kind == RuleKind::atomic) atomicity_ = Atomicity::atomic;
     return mark;
   }
@@ -158,6 +170,23 @@ class State {
     }
     if constexpr (kind == RuleKind::compound) atomicity_ = mark.outer_atomicity;
     return matched;
+  }
+
+  // The whole effect of running a rule whose definition fails at once, consuming nothing and
+  // recording nothing: no node, and the rule's own record. For rules that can tell from the next
+  // bytes that they cannot match.
+  template <RuleKind kind>
+  bool fail(Rule id) {
+    ++steps_;
+    if (lookahead_ == Lookahead::negative || position_ < farthest_) return false;
+    if (kind != RuleKind::compound && atomicity_ == Atomicity::atomic) return false;
+    if (position_ > farthest_) {
+      expected_.clear();
+      unexpected_.clear();
+      farthest_ = position_;
+    }
+    expected_.push_back(id);
+    return false;
   }
 
   // ---- Combinators.

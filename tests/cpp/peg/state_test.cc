@@ -252,3 +252,50 @@ TEST(Records, StepsCountRuleAttempts) {
 }
 
 }  // namespace
+
+namespace {
+
+// The failure report after a failing rule at `at`, with a record at 1 made before, in the given
+// atomicity (0 non-atomic, 1 compound, 2 atomic) and lookahead (0 none, 1 positive, 2 negative).
+template <peg::RuleKind kind>
+peg::FailureReport<Toy> after_failing(bool shortcut, int mode, int lookahead, std::size_t at) {
+  State s("abc");
+  s.move_to(1);
+  digit(s);  // a record at 1
+  s.move_to(at);
+  const auto attempt = [&] {
+    if (shortcut) return s.fail<kind>(Toy::quoted);
+    return s.rule<kind>(Toy::quoted, [] { return false; });
+  };
+  const auto in_lookahead = [&] {
+    if (lookahead == 0) return attempt();
+    return s.lookahead(lookahead == 1, [&] { return attempt(); });
+  };
+  const auto in_mode = [&] {
+    if (mode == 0) return in_lookahead();
+    if (mode == 1) return s.rule<RuleKind::compound>(Toy::outer, [&] { return in_lookahead() || true; });
+    return s.rule<RuleKind::atomic>(Toy::outer, [&] { return in_lookahead() || true; });
+  };
+  in_mode();
+  return s.take_failure();
+}
+
+TEST(Records, FailShortcutEqualsRunningAFailingRule) {
+  for (int mode = 0; mode < 3; ++mode) {
+    for (int lookahead = 0; lookahead < 3; ++lookahead) {
+      for (std::size_t at : {0, 1, 2}) {
+        EXPECT_EQ(after_failing<RuleKind::normal>(true, mode, lookahead, at),
+                  after_failing<RuleKind::normal>(false, mode, lookahead, at))
+            << mode << lookahead << at;
+        EXPECT_EQ(after_failing<RuleKind::atomic>(true, mode, lookahead, at),
+                  after_failing<RuleKind::atomic>(false, mode, lookahead, at))
+            << mode << lookahead << at;
+        EXPECT_EQ(after_failing<RuleKind::compound>(true, mode, lookahead, at),
+                  after_failing<RuleKind::compound>(false, mode, lookahead, at))
+            << mode << lookahead << at;
+      }
+    }
+  }
+}
+
+}  // namespace
