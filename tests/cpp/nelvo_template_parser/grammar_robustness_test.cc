@@ -193,9 +193,9 @@ TEST(HostileInput, DeepTagsAreFlat) {
 }
 
 // Work per byte must not grow with the size of the text: compare 1x and 8x.
-void expect_linear(std::string_view unit, Rule rule = Rule::template_) {
-  const std::size_t small = steps_for(rule, repeat(unit, 2000));
-  const std::size_t large = steps_for(rule, repeat(unit, 16000));
+void expect_linear(std::string_view unit, std::string_view prefix = "", Rule rule = Rule::template_) {
+  const std::size_t small = steps_for(rule, std::string(prefix) + repeat(unit, 2000));
+  const std::size_t large = steps_for(rule, std::string(prefix) + repeat(unit, 16000));
   EXPECT_LE(large, small * 9) << testing::PrintToString(std::string(unit)) << ": " << small << " -> " << large;
 }
 
@@ -206,6 +206,13 @@ TEST(HostileInput, UnterminatedConstructsDoNotRescan) {
         "<n-raw></n-raw ", "<title></title ", "<textarea>{{ '</textarea>' }}", "<p {# c ", "{{ # c "}) {
     expect_linear(unit);
   }
+}
+
+TEST(HostileInput, UnclosedStringsAreNotRescanned) {
+  // After the first quote, every quote is escaped: no string ever closes, and each quote the
+  // scanner meets starts a string attempt.
+  expect_linear("{{ x\\' }} ", "{{ ' }} ");
+  expect_linear("{{ x\\\" }} ", "{{ \" }} ");
 }
 
 TEST(HostileInput, RealisticTemplateGrowsLinearly) { expect_linear(realistic_template()); }
