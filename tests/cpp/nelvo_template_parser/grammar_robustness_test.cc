@@ -91,7 +91,8 @@ TEST(AgainstReference, RepeatedUnterminatedConstructs) {
   // Exercise the remembered scans: the same unclosed construct started many times.
   std::mt19937 random(7);
   const std::string_view openers[] = {"<script>", "<style a=1>", "<n-raw>", "<!--", "<!", "{{ '", "{{ \"",
-                                      "{{ '''", "<p a=\"", "{#", "<title>{{ x }}", "</n-raw ", "</script "};
+                                      "{{ '''", "<p a=\"", "{#", "<title>{{ x }}", "</n-raw ", "</script ",
+                                      "{{ x\\'", "{{ x\\\"", "}}"};
   std::uniform_int_distribution<std::size_t> pick(0, std::size(openers) - 1);
   for (int i = 0; i < 3000; ++i) {
     std::string text;
