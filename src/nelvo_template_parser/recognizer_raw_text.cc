@@ -1,7 +1,5 @@
 // The raw-text elements script, style, textarea and title: a start tag, a body of text pieces,
 // interpolations and template comments, and the end tag of the same element.
-#include <cstring>
-
 #include "nelvo_template_parser/template_recognizer.h"
 
 namespace nelvo_template_parser {
@@ -57,10 +55,7 @@ bool TemplateRecognizer::raw_text_piece(const RawTextFamily& family) {
   return s_.rule<kAtomic>(family.text, [&] {
     const std::size_t from = s_.position();
     const std::size_t stop = raw_text_stop(family, from);
-    if (stop == from) {
-      s_.move_to(from);
-      return false;
-    }
+    if (stop == from) return false;
     s_.move_to(stop);
     return true;
   });
@@ -81,11 +76,10 @@ std::size_t TemplateRecognizer::raw_text_stop(const RawTextFamily& family, std::
     const char byte = text[at];
     if (byte == '{') {
       if (at + 1 < text.size() && (text[at + 1] == '{' || text[at + 1] == '#')) break;
-    } else if (byte == '<' && at + 1 < text.size() && text[at + 1] == '/') {
-      s_.move_to(at + 2);
-      const bool named = s_.literal_ascii_insensitive(family.name);
+    } else if (byte == '<' && at + 1 < text.size() && text[at + 1] == '/' &&
+               s_.matches_ascii_insensitive(at + 2, family.name)) {
       s_.move_to(at);
-      if (named && !s_.lookahead(false, [&] { return raw_text_end_tag(family); })) break;
+      if (!s_.lookahead(false, [&] { return raw_text_end_tag(family); })) break;
     }
     ++at;
   }

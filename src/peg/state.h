@@ -62,7 +62,6 @@ class State {
     return offset < text_.size() ? static_cast<unsigned char>(text_[offset]) : -1;
   }
   int current_byte() const { return byte_at(position_); }
-  Lookahead lookahead_mode() const { return lookahead_; }
   Atomicity atomicity() const { return atomicity_; }
 
   // Work done so far: rule attempts plus bytes examined by scans.
@@ -121,13 +120,6 @@ class State {
     return unicode::is_char_boundary(text_, offset + lower.size());
   }
 
-  std::size_t character_length(std::size_t offset) const {
-    return static_cast<unsigned char>(text_[offset]) < 0x80 ? 1 : unicode::decode_at(text_, offset).length;
-  }
-  unicode::DecodedChar decode(std::size_t offset) const {
-    const auto byte = static_cast<unsigned char>(text_[offset]);
-    return byte < 0x80 ? unicode::DecodedChar{byte, 1} : unicode::decode_at(text_, offset);
-  }
 
   // ---- Rules.
 
@@ -257,6 +249,13 @@ class State {
 
  private:
   static char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
+  std::size_t character_length(std::size_t offset) const {
+    return static_cast<unsigned char>(text_[offset]) < 0x80 ? 1 : unicode::decode_at(text_, offset).length;
+  }
+  unicode::DecodedChar decode(std::size_t offset) const {
+    const auto byte = static_cast<unsigned char>(text_[offset]);
+    return byte < 0x80 ? unicode::DecodedChar{byte, 1} : unicode::decode_at(text_, offset);
+  }
 
   // Records a rule that failed, or that matched inside a negative lookahead.
   void record(Rule id, const RuleMark& mark) {
