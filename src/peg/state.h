@@ -50,7 +50,11 @@ class State {
     std::size_t node_count;
   };
 
-  explicit State(std::string_view text) : text_(text) { nodes_.reserve(text.size() / 2 + 16); }
+  // Templates make about one node per three bytes; reserving ahead spares the copies of growing,
+  // up to a bound past which growing by doubling is cheaper than a huge reservation.
+  explicit State(std::string_view text) : text_(text) {
+    nodes_.reserve(std::min<std::size_t>(text.size() / 2 + 16, std::size_t{1} << 22));
+  }
 
   std::string_view text() const { return text_; }
   std::size_t position() const { return position_; }
