@@ -10,6 +10,18 @@
 
 namespace nelvo_template_parser {
 
+// Recognising a template and walking what matched:
+//
+//   const auto tree = grammar_parse(Rule::template_, text);
+//   if (!tree) return grammar_failure_error(source, byte_offset, tree.error());  // parse_error.h
+//   const GrammarNode root = tree->top_level().front();  // the `template` node
+//   for (const GrammarNode element : root.children()) {   // template_element ..., then EOI
+//     if (element.rule() == Rule::EOI) continue;
+//     const GrammarNode inner = element.children().front();
+//     switch (inner.rule()) { ... inner.start(), inner.end(), inner.text() ... }
+//   }
+//   const peg::LineColumn where = tree->locate(offset);  // peg::LineCursor for many, in order
+
 // A match node of the template grammar: rule(), start(), end(), text(), children().
 using GrammarNode = peg::MatchNode<Rule>;
 using GrammarNodes = peg::NodeList<Rule>;
