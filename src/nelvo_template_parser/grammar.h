@@ -37,6 +37,8 @@ struct GrammarStatistics {
 // Recognises `text` from the start rule `rule` (the system uses `template_` and
 // `fill_data_pattern`). Success does not require the whole text to be consumed; both of those
 // start rules end with EOI. Offsets are UTF-8 byte offsets into `text`, which the result borrows.
+// Any rule can start a recognition (handy for tests), but implicit whitespace is never skipped:
+// exact for the two compound start rules, which never reach a skip point in non-atomic mode.
 std::expected<GrammarTree, GrammarFailure> grammar_parse(Rule rule, std::string_view text,
                                                          GrammarStatistics* statistics = nullptr);
 

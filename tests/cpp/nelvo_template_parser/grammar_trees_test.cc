@@ -300,6 +300,20 @@ TEST(FillDataPatterns, RefusedShapes) {
   EXPECT_EQ(describe(Rule::fill_data_pattern, ""), "failure at 0: expected fill_data_pattern");
 }
 
+TEST(OtherStartRules, RulesCanBeRecognisedOnTheirOwn) {
+  EXPECT_EQ(describe(Rule::python_expr, "a{b}"),
+            "python_expr[0,4](python_other_char[0,1] python_expr[2,3](python_other_char[2,3]))");
+  EXPECT_EQ(describe(Rule::python_nested_curly, "{x}"), "python_expr[1,2](python_other_char[1,2])");
+  EXPECT_EQ(describe(Rule::html_script_content, "a{{b}}</script>"),
+            "html_script_content[0,6](html_script_text[0,1] template_expression[1,6](python_expr[3,4]("
+            "python_other_char[3,4])))");
+  EXPECT_EQ(describe(Rule::text, "ab<p>"), "text[0,2]");
+  EXPECT_EQ(describe(Rule::WHITESPACE, " "), "");
+  EXPECT_EQ(describe(Rule::html_style_tag_name, "STYLE"), "html_style_tag_name[0,5]");
+  EXPECT_EQ(describe(Rule::python_esc, "\\\""), "");
+  EXPECT_EQ(describe(Rule::fill_data_ws_required, "x"), "failure at 0: unknown parsing error");
+}
+
 TEST(RuleNames, DebugNamesOfTheEnds) {
   EXPECT_EQ(nelvo_template_parser::rule_debug_name(Rule::EOI), "EOI");
   EXPECT_EQ(nelvo_template_parser::rule_debug_name(Rule::template_), "template");
