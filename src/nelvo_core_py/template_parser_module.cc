@@ -1,6 +1,7 @@
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/not_built.h"
+#include "nelvo_core_py/parse_template_binding.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
 #include "nelvo_template_parser/tag_tables.h"
@@ -10,8 +11,6 @@ namespace {
 
 namespace tables = nelvo_template_parser;
 
-constexpr Parameter kParseTemplateParameters[] = {{"input", true, ParameterKind::positional_or_keyword}, {"lang", false, ParameterKind::positional_or_keyword}, {"user_rules", false, ParameterKind::positional_or_keyword}};
-constexpr Signature kParseTemplateSignature{"parse_template", kParseTemplateParameters};
 constexpr Parameter kCompileTemplateParameters[] = {{"template", true, ParameterKind::positional_or_keyword}, {"lang", false, ParameterKind::positional_or_keyword}};
 constexpr Signature kCompileTemplateSignature{"compile_template", kCompileTemplateParameters};
 constexpr Parameter kAnalyzeBrowserSourceParameters[] = {{"input", true, ParameterKind::positional_or_keyword}, {"mode", true, ParameterKind::positional_or_keyword}};
@@ -21,7 +20,7 @@ constexpr Signature kAnalyzeComponentScopeWritesSignature{"analyze_component_sco
 constexpr Parameter kAnalyzeComponentSourceParameters[] = {{"input", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kAnalyzeComponentSourceSignature{"analyze_component_source", kAnalyzeComponentSourceParameters};
 
-PyMethodDef parse_template_definition = function_definition<not_built<kParseTemplateSignature>>(
+PyMethodDef parse_template_definition = function_definition<parse_template>(
     "parse_template",
     "parse_template(input, lang=None, user_rules=None)\n--\n\n"
     "Parse a Nelvo template string into a Template AST.\n\n"

@@ -1,0 +1,41 @@
+#include <algorithm>
+#include <cstring>
+
+#include "nelvo_template_parser/conversion.h"
+#include "unicode/utf8.h"
+
+namespace nelvo_template_parser {
+
+LineCol TokenMaker::locate(std::size_t offset) {
+  if (offset > text_.size()) offset = text_.size();
+  if (offset >= offset_) {
+    const std::string_view between = text_.substr(offset_, offset - offset_);
+    const std::size_t last_break = between.rfind('\n');
+    if (last_break == std::string_view::npos) {
+      at_.column += unicode::count_chars(between);
+    } else {
+      at_.line += static_cast<std::uint64_t>(std::count(between.begin(), between.end(), '\n'));
+      at_.column = 1 + unicode::count_chars(between.substr(last_break + 1));
+    }
+  } else {
+    const std::string_view between = text_.substr(offset, offset_ - offset);
+    const std::size_t breaks = static_cast<std::size_t>(std::count(between.begin(), between.end(), '\n'));
+    if (breaks == 0) {
+      at_.column -= unicode::count_chars(between);
+    } else {
+      at_.line -= breaks;
+      const std::size_t found = text_.substr(0, offset).rfind('\n');
+      const std::size_t line_start = found == std::string_view::npos ? 0 : found + 1;
+      at_.column = 1 + unicode::count_chars(text_.substr(line_start, offset - line_start));
+    }
+  }
+  offset_ = offset;
+  return at_;
+}
+
+Token TokenMaker::make(std::size_t start, std::size_t end) {
+  Token token{std::string(text_.substr(start, end - start)), start, end, locate(start)};
+  return shift_token(std::move(token), offsets_);
+}
+
+}  // namespace nelvo_template_parser

@@ -1,0 +1,158 @@
+#include "nelvo_template_parser/variable_definitions.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "nelvo_template_parser/conversion.h"
+#include "unicode/properties.h"
+
+namespace nelvo_template_parser {
+namespace {
+
+bool is_control_flow_attribute(const std::string& name) {
+  return name == "n-if" || name == "n-elif" || name == "n-else" || name == "n-for" || name == "n-empty";
+}
+
+const std::vector<Token>* definitions_of(const HtmlAttr& attr, const ParserContext& context) {
+  auto found = context.defined_variables.find({attr.token.start_index, attr.token.end_index});
+  return found == context.defined_variables.end() ? nullptr : &found->second;
+}
+
+const Template* body_of(const Node& node) {
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  return with_body ? &with_body->body : nullptr;
+}
+
+const std::vector<Token>& introduced_of(const Node& node) {
+  return std::visit([](const auto& n) -> const std::vector<Token>& { return n.introduced_variables; }, node.variant);
+}
+
+// Visits the nodes of `elements` and of every body inside, in document order. `enter(node)`
+// runs before the node's body is visited and `leave(node)` after; both may fail.
+template <class Enter, class Leave>
+ParseResult<void> walk_nodes(std::span<const TemplateElement> elements, Enter enter, Leave leave) {
+  struct Frame {
+    std::span<const TemplateElement> elements;
+    std::size_t next = 0;
+  };
+  std::vector<Frame> stack{{elements}};
+  while (!stack.empty()) {
+    Frame& frame = stack.back();
+    if (frame.next == frame.elements.size()) {
+      stack.pop_back();
+      if (stack.empty()) break;
+      Frame& parent = stack.back();
+      if (auto r = leave(std::get<Node>(parent.elements[parent.next].payload)); !r) return r;
+      ++parent.next;
+      continue;
+    }
+    const auto* node = std::get_if<Node>(&frame.elements[frame.next].payload);
+    if (node == nullptr) {
+      ++frame.next;
+      continue;
+    }
+    if (auto r = enter(*node); !r) return r;
+    if (const Template* body = body_of(*node)) {
+      stack.push_back({body->elements});  // `frame` is not used past this point
+      continue;
+    }
+    if (auto r = leave(*node); !r) return r;
+    ++frame.next;
+  }
+  return {};
+}
+
+std::string place_of(const Node& node) { return fmt::format("tag '<{}>'", node.name()); }
+
+ParseError taken_error(const Token& variable, std::string_view place, const ParserContext& context) {
+  return error_at_token(context.source, variable,
+                        fmt::format("Cannot define variable '{}' in {} - variable name is already taken. Variable "
+                                    "shadowing is not allowed, use a different name.",
+                                    variable.content, place));
+}
+
+}  // namespace
+
+std::vector<Token> collect_nested_definitions(std::span<const TemplateElement> elements,
+                                              const ParserContext& context) {
+  std::vector<Token> definitions;
+  const auto enter = [&](const Node& node) -> ParseResult<void> {
+    const std::vector<Token>& introduced = introduced_of(node);
+    definitions.insert(definitions.end(), introduced.begin(), introduced.end());
+    for (const HtmlAttr& attr : node.start_tag().attrs) {
+      if (const std::vector<Token>* found = definitions_of(attr, context)) {
+        definitions.insert(definitions.end(), found->begin(), found->end());
+      }
+    }
+    return {};
+  };
+  (void)walk_nodes(elements, enter, [](const Node&) -> ParseResult<void> { return {}; });
+  return definitions;
+}
+
+void register_definitions(DefinitionRegistry& registry, std::uint64_t start, std::uint64_t end,
+                          std::vector<Token> variables) {
+  registry.insert_or_assign({start, end}, std::move(variables));
+}
+
+ParseResult<void> check_variable_definitions(const Template& tree, const std::unordered_set<std::string>& taken,
+                                             const ParserContext& context) {
+  // The NFKC names defined by the nodes around the current one, outermost first, and how many
+  // each open node added.
+  std::vector<std::string> enclosing;
+  std::vector<std::size_t> added;
+  const auto is_enclosing = [&](const std::string& name, std::size_t count) {
+    return std::find(enclosing.begin(), enclosing.begin() + static_cast<std::ptrdiff_t>(count), name) !=
+           enclosing.begin() + static_cast<std::ptrdiff_t>(count);
+  };
+  const auto enter = [&](const Node& node) -> ParseResult<void> {
+    const std::string place = place_of(node);
+    const std::size_t outer = enclosing.size();
+    std::unordered_set<std::string> own;
+    for (const Token& variable : introduced_of(node)) {
+      std::string name = unicode::nfkc(variable.content);
+      if (!own.insert(name).second) {
+        return std::unexpected(error_at_token(
+            context.source, variable,
+            fmt::format("Cannot define variable '{}' more than once in {}. Use a distinct name for each binding.",
+                        variable.content, place)));
+      }
+      if (taken.contains(name) || is_enclosing(name, outer)) return std::unexpected(taken_error(variable, place, context));
+      enclosing.push_back(std::move(name));
+    }
+    const HtmlStartTag& start_tag = node.start_tag();
+    const std::string& tag = start_tag.name.content;
+    const bool loop_on_element =
+        tag != "n-fill" && tag != "n-for" && !introduced_of(node).empty() &&
+        std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
+    for (const HtmlAttr& attr : start_tag.attrs) {
+      const std::vector<Token>* definitions = definitions_of(attr, context);
+      if (definitions == nullptr) continue;
+      const std::size_t visible =
+          loop_on_element && !is_control_flow_attribute(attr.key.content) ? enclosing.size() : outer;
+      for (const Token& definition : *definitions) {
+        const std::string name = unicode::nfkc(definition.content);
+        if (taken.contains(name) || is_enclosing(name, visible)) {
+          return std::unexpected(taken_error(definition, "nested template attribute", context));
+        }
+      }
+    }
+    added.push_back(enclosing.size() - outer);
+    return {};
+  };
+  const auto leave = [&](const Node&) -> ParseResult<void> {
+    enclosing.resize(enclosing.size() - added.back());
+    added.pop_back();
+    return {};
+  };
+  return walk_nodes(tree.elements, enter, leave);
+}
+
+ParseResult<void> check_top_level_variables(const Template& tree, const ParserContext& context) {
+  std::unordered_set<std::string> taken;
+  for (const Token& variable : tree.used_variables) taken.insert(unicode::nfkc(variable.content));
+  return check_variable_definitions(tree, taken, context);
+}
+
+}  // namespace nelvo_template_parser
