@@ -112,6 +112,30 @@ Scan scan(std::string_view text, bool lf_only) {
       i += length;
     }
   }
+  const auto syntax_error_at = [&](const Piece& piece) {
+    out.error = "Parse error: invalid syntax at byte range " + std::to_string(piece.start) + ".." +
+                std::to_string(piece.end) + ": '" + std::string(piece.text) + "'";
+  };
+  if (!out.pieces.empty() && out.pieces.front().kind == Kind::op &&
+      std::string_view("([{-+~*").find(out.pieces.front().text.front()) == std::string_view::npos) {
+    syntax_error_at(out.pieces.front());
+    return out;
+  }
+  for (std::size_t k = 1; k < out.pieces.size(); ++k) {
+    const Piece& before = out.pieces[k - 1];
+    const Piece& piece = out.pieces[k];
+    if ((before.kind == Kind::name || before.kind == Kind::literal) && piece.kind == Kind::name) {
+      syntax_error_at(piece);
+      return out;
+    }
+  }
+  const auto has_word = [&](std::string_view word) {
+    return std::ranges::any_of(out.pieces, [&](const Piece& piece) { return piece.kind == Kind::keyword && piece.text == word; });
+  };
+  if (has_word("if") && !has_word("else") && !has_word("for")) {
+    out.error = "Parse error: expected 'else' after 'if' expression at byte range 0.." + std::to_string(text.size());
+    return out;
+  }
   if (!brackets.empty()) {
     out.error = "Parse error: '" + std::string(1, brackets.back()) + "' was never closed at byte range " +
                 std::to_string(text.size()) + ".." + std::to_string(text.size());
