@@ -107,19 +107,23 @@ ParseResult<void> check_variable_definitions(const Template& tree, const std::un
            enclosing.begin() + static_cast<std::ptrdiff_t>(count);
   };
   const auto enter = [&](const Node& node) -> ParseResult<void> {
-    const std::string place = place_of(node);
     const std::size_t outer = enclosing.size();
-    std::unordered_set<std::string> own;
     for (const Token& variable : introduced_of(node)) {
       std::string name = unicode::nfkc(variable.content);
-      if (!own.insert(name).second) {
+      if (std::find(enclosing.begin() + static_cast<std::ptrdiff_t>(outer), enclosing.end(), name) != enclosing.end()) {
         return std::unexpected(error_at_token(
             context.source, variable,
             fmt::format("Cannot define variable '{}' more than once in {}. Use a distinct name for each binding.",
-                        variable.content, place)));
+                        variable.content, place_of(node))));
       }
-      if (taken.contains(name) || is_enclosing(name, outer)) return std::unexpected(taken_error(variable, place, context));
+      if (taken.contains(name) || is_enclosing(name, outer)) {
+        return std::unexpected(taken_error(variable, place_of(node), context));
+      }
       enclosing.push_back(std::move(name));
+    }
+    if (context.defined_variables.empty()) {
+      added.push_back(enclosing.size() - outer);
+      return {};
     }
     const HtmlStartTag& start_tag = node.start_tag();
     const std::string& tag = start_tag.name.content;
