@@ -67,7 +67,7 @@ TEST(ParseTemplateSource, DeepTreesAreWalkedWithoutRecursion) {
   source += "{{ z }}";
   for (std::size_t i = 0; i < kMaxOpenTags; ++i) source += "</n-for>";
   auto parsed = parse_template_source(source, std::nullopt, nullptr);
-  ASSERT_TRUE(parsed) << parsed.error().message();
+  ASSERT_TRUE(parsed) << parse_error_message(parsed.error());
   EXPECT_EQ(parsed->used_variables.size(), kMaxOpenTags + 1);  // every `y`, then `z`
 }
 
