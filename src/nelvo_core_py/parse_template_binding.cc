@@ -7,6 +7,7 @@
 
 #include "nelvo_core_py/exception_attributes.h"
 #include "nelvo_core_py/field_conversions.h"
+#include "nelvo_core_py/language_argument.h"
 #include "nelvo_core_py/parse_diagnostic_class.h"
 #include "nelvo_core_py/tag_rules_class.h"
 #include "nelvo_template_parser/template_parser.h"
@@ -20,16 +21,6 @@ constexpr Parameter kParameters[] = {{"input", true, ParameterKind::positional_o
                                      {"lang", false, ParameterKind::positional_or_keyword},
                                      {"user_rules", false, ParameterKind::positional_or_keyword}};
 constexpr Signature kSignature{"parse_template", kParameters};
-
-// INTERIM: the shared `lang` mapping lands with compile_template.
-PyResult<parser::TemplateLanguage> parse_lang_argument(std::optional<std::string_view> text) {
-  if (!text || *text == "python") return parser::TemplateLanguage::python;
-  if (*text == "php") return parser::TemplateLanguage::php;
-  if (*text == "js" || *text == "javascript") return parser::TemplateLanguage::js;
-  if (*text == "go") return parser::TemplateLanguage::go;
-  if (*text == "rust") return parser::TemplateLanguage::rust;
-  return fail(ErrorType::value, fmt::format("Unknown language: '{}'. Supported: python, js, php, go, rust", *text));
-}
 
 // The exception for a parse error: SyntaxError or ValueError, carrying the diagnostic.
 PyError parse_error_exception(const parser::ParseError& error) {
@@ -51,19 +42,15 @@ PyResult<PyRef> parse_template(PyObject* const* args, Py_ssize_t nargs, PyObject
   auto [input_object, lang_object, user_rules_object] = *bound;
   auto input = argument("input", to_text(input_object));
   if (!input) return std::unexpected(std::move(input.error()));
-  std::optional<std::string_view> lang;
-  if (!is_absent(lang_object)) {
-    auto text = argument("lang", to_text(lang_object));
-    if (!text) return std::unexpected(std::move(text.error()));
-    lang = *text;
-  }
+  auto lang = lang_text(lang_object);
+  if (!lang) return std::unexpected(std::move(lang.error()));
   std::optional<parser::TagRulesMap> user_rules;
   if (!is_absent(user_rules_object)) {
     auto rules = argument("user_rules", user_rules_from_python(user_rules_object));
     if (!rules) return std::unexpected(std::move(rules.error()));
     user_rules = std::move(*rules);
   }
-  auto language = parse_lang_argument(lang);
+  auto language = parse_lang_argument(*lang);
   if (!language) return std::unexpected(std::move(language.error()));
   auto parsed = parser::parse_template_source(*input, *language, user_rules ? &*user_rules : nullptr);
   if (!parsed) return std::unexpected(parse_error_exception(parsed.error()));

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "nelvo_template_parser/expression_analysis.h"
+#include "nelvo_template_parser/fragment_delimiters.h"
 #include "nelvo_template_parser/pair_conversion.h"
-#include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/variable_definitions.h"
 #include "nelvo_template_parser/void_elements.h"
 #include "nelvo_template_parser/white_space.h"
@@ -185,14 +185,6 @@ ParseResult<void> convert_dynamic(HtmlAttr& attr, Conversion& conversion, std::v
 }
 
 }  // namespace
-
-std::optional<Fragment> strip_fragment_delimiters(std::string_view value) {
-  const std::size_t leading = leading_white_space(value);
-  const std::string_view trimmed = trim_white_space(value);
-  if (trimmed.size() < 5 || !trimmed.starts_with("<>") || !trimmed.ends_with("</>")) return std::nullopt;
-  const std::size_t start = leading + 2;
-  return Fragment{trimmed.substr(2, trimmed.size() - 5), start, start + trimmed.size() - 5};
-}
 
 ParseResult<AttributeConversion> convert_attributes(std::span<const GrammarNode> nodes, Conversion& conversion) {
   AttributeConversion result;

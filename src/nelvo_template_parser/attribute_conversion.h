@@ -20,13 +20,4 @@ struct AttributeConversion {
 // `nodes`: the significant children of the tag after its name.
 ParseResult<AttributeConversion> convert_attributes(std::span<const GrammarNode> nodes, Conversion& conversion);
 
-// The text between `<>` and `</>` of a value of the fragment form (white space around it
-// allowed), with its byte range in the value.
-struct Fragment {
-  std::string_view inner;
-  std::size_t start;
-  std::size_t end;
-};
-std::optional<Fragment> strip_fragment_delimiters(std::string_view value);
-
 }  // namespace nelvo_template_parser

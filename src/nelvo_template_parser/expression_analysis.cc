@@ -6,6 +6,7 @@
 #include <unordered_set>
 
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/python_backend.h"
 #include "unicode/debug_escape.h"
 #include "unicode/properties.h"
 #include "unicode/utf8.h"

@@ -25,7 +25,7 @@ std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> ele
     if (name == "n-fill") {
       fills.push_back({node, frame.in_loop, frame.in_control_flow});
     } else if (const auto* with_body = std::get_if<Node::WithBody>(&node->variant);
-               with_body != nullptr && is_control_flow_tag(name)) {
+               with_body != nullptr && is_control_flow_tag_name(name)) {
       const bool in_loop = frame.in_loop || name == "n-for";
       stack.push_back({with_body->body.elements, 0, in_loop, true});  // `frame` is not used past this point
     }

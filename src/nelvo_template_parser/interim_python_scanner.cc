@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nelvo_template_parser/language_backend.h"
+#include "nelvo_template_parser/python_backend.h"
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
 

@@ -245,7 +245,7 @@ ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNo
         error_at(html_tag, fmt::format("Unexpected closing tag '</{}>': no matching opening tag", name)));
   }
   const std::string& open_name = open_.frames.back().start_tag.name.content;
-  if (!ascii_iequals(open_name, name)) {
+  if (!equals_ignoring_ascii_case(open_name, name)) {
     return std::unexpected(error_at(
         html_tag, fmt::format("Mismatched tags: expected closing tag '</{}>', found '</{}>'", open_name, name)));
   }
@@ -294,10 +294,9 @@ ParseResult<Template> convert_pairs(std::string_view text, const ParserContext& 
 ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
                                             const TagRulesMap* user_rules) {
   static const TagRulesMap kNoRules;
-  const std::shared_ptr<const LanguageBackend> backend =
-      make_language_backend(language.value_or(TemplateLanguage::python));
+  const LanguageBackend& backend = make_language_backend(language.value_or(TemplateLanguage::python));
   DefinitionRegistry defined_variables;
-  const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, *backend, source, defined_variables};
+  const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables};
   return convert_pairs(source, context);
 }
 

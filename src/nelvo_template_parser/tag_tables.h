@@ -13,6 +13,10 @@ inline constexpr std::array<std::string_view, 14> kHtmlVoidElements = {
 inline constexpr std::array<std::string_view, 8> kReservedTagNames = {"n-if",    "n-elif", "n-else", "n-for",
                                                                       "n-empty", "n-raw",  "n-fill", "n-slot"};
 
+// The reserved tags that open or continue a conditional (`n-if` group) or loop (`n-for` group).
+inline constexpr std::array<std::string_view, 5> kControlFlowTagNames = {"n-if", "n-elif", "n-else", "n-for",
+                                                                         "n-empty"};
+
 // Attribute names with a meaning of their own to the template language.
 inline constexpr std::array<std::string_view, 10> kNelvoDirectiveNames = {
     "n-if", "n-elif", "n-else", "n-for", "n-empty", "n-bind", "#n-key", "#n-ignore", "$n-props", "n-$n-props"};

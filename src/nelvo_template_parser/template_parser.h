@@ -3,7 +3,7 @@
 #include <optional>
 #include <string_view>
 
-#include "nelvo_template_parser/language_backend.h"
+#include "nelvo_template_parser/template_language.h"
 #include "nelvo_template_parser/parse_result.h"
 #include "nelvo_template_parser/syntax_tree.h"
 #include "nelvo_template_parser/tag_rules.h"

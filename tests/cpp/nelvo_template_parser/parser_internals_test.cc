@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "nelvo_template_parser/attribute_conversion.h"
+#include "nelvo_template_parser/fragment_delimiters.h"
 #include "nelvo_template_parser/conversion.h"
 #include "nelvo_template_parser/template_assembly.h"
 #include "nelvo_template_parser/template_parser.h"
@@ -18,12 +18,12 @@ Token token(std::string content, std::uint64_t start = 0, LineCol at = {1, 1}) {
 TEST(FragmentDelimiters, FindTheInnerTextAndItsRange) {
   auto fragment = strip_fragment_delimiters("  <>a</>");
   ASSERT_TRUE(fragment);
-  EXPECT_EQ(fragment->inner, "a");
+  EXPECT_EQ(fragment->text, "a");
   EXPECT_EQ(fragment->start, 4u);
   EXPECT_EQ(fragment->end, 5u);
   fragment = strip_fragment_delimiters("<></>");
   ASSERT_TRUE(fragment);
-  EXPECT_EQ(fragment->inner, "");
+  EXPECT_EQ(fragment->text, "");
   EXPECT_EQ(fragment->start, 2u);
   EXPECT_EQ(fragment->end, 2u);
   fragment = strip_fragment_delimiters("\u00a0<>x</>\n");  // a no-break space is white space too

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "nelvo_template_parser/language_backend.h"
+#include "nelvo_template_parser/python_backend.h"
 
 namespace nelvo_template_parser {
 
