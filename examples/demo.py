@@ -69,10 +69,42 @@ def show_syntax_tree():
     print("  user tag rules:", rules)
 
 
+def show_parse_template():
+    print()
+    print("template_parser.parse_template: source to a checked syntax tree")
+    source = """<ul n-if="user">
+  {# one item per link #}
+  <li n-for="link in links" n-class="link.css"><a n-href="link.url">{{ link.label }}</a></li>
+</ul>
+<n-card n-title="<>Hello {{ user.name }}</>"><n-fill name="footer" data="{ year, owner as who }">{{ who }}</n-fill></n-card>"""
+    template = template_parser.parse_template(source)
+    print("  reads from its caller:", [(v.content, v.line_col) for v in template.used_variables])
+    print("  comments:             ", [c.value.content for c in template.comments])
+    def nodes(elements):
+        return [e._0 for e in elements if isinstance(e, template_parser.TemplateElement.Node)]
+
+    ul, card = nodes(template.elements)
+    (li,) = nodes(ul.body.elements)
+    print("  <li> loop variables:  ", [v.content for v in li.introduced_variables])
+    print("  <li> attribute kinds: ", [(a.key.content, str(a.kind)) for a in li.start_tag.attrs])
+    (fill,) = nodes(card.body.elements)
+    pattern = fill.start_tag.attrs[1].fill_data_pattern
+    print("  <n-fill> binds:       ", [(f.source.content, f.target.content) for f in pattern.fields])
+    for bad in ("<div>\n  <span>\n</div>", '<n-for each="a, a in pairs"></n-for>', "{{ x }}", "</p>"):
+        try:
+            template_parser.parse_template(bad, lang="go" if bad == "{{ x }}" else None)
+        except (SyntaxError, ValueError) as error:
+            d = error.diagnostic
+            language = " (lang='go')" if bad == "{{ x }}" else ""
+            print(f"  {bad!r}{language} -> {type(error).__name__} at {d.start_line}:{d.start_column}:")
+            print("    " + str(error).replace("\n", "\n    "))
+
+
 def main():
     show_module()
     show_html_transform()
     show_syntax_tree()
+    show_parse_template()
 
 
 if __name__ == "__main__":
