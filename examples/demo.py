@@ -90,6 +90,18 @@ def show_parse_template():
     (fill,) = nodes(card.body.elements)
     pattern = fill.start_tag.attrs[1].fill_data_pattern
     print("  <n-fill> binds:       ", [(f.source.content, f.target.content) for f in pattern.fields])
+    rules = {"n-card": template_parser.TagRules(allowed_slots=["header", "footer"], required_slots=["footer"])}
+    print("  element checks, with user rules for <n-card> (slots header and footer, footer required):")
+    for bad in ('<div n-if="a"></div>\n{{ x }}\n<div n-else></div>',
+                '<n-card><n-fill name="header"></n-fill></n-card>',
+                '<n-card><n-fill name="footer"></n-fill><p>stray</p></n-card>',
+                '<div title="a" n-title="b"></div>',
+                '<n-If cond="a"></n-If>'):
+        try:
+            template_parser.parse_template(bad, user_rules=rules)
+        except SyntaxError as error:
+            print(f"    {bad!r}\n      -> {error.diagnostic.message.splitlines()[-1].strip().removeprefix('= ')}")
+    print("  errors render with their place in the source:")
     for bad in ("<div>\n  <span>\n</div>", '<n-for each="a, a in pairs"></n-for>', "{{ x }}", "</p>"):
         try:
             template_parser.parse_template(bad, lang="go" if bad == "{{ x }}" else None)

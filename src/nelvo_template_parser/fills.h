@@ -1,10 +1,11 @@
 #pragma once
 // The `<n-fill>` children of a component body: the fills themselves, looking through
-// control-flow tags, and the predicates about what may stand beside them.
+// control-flow tags, and what may stand beside them.
 #include <span>
 #include <vector>
 
-#include "nelvo_template_parser/syntax_tree.h"
+#include "nelvo_template_parser/parse_result.h"
+#include "nelvo_template_parser/parser_context.h"
 
 namespace nelvo_template_parser {
 
@@ -17,5 +18,13 @@ struct FillEntry {
 // The `<n-fill>` nodes among `elements` and inside the bodies of control-flow tags, in document
 // order. Other nodes are not entered.
 std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> elements);
+
+// True when `elements` hold only fills, white-space text and control-flow tags that do too.
+bool contains_only_fills(std::span<const TemplateElement> elements);
+
+// A component's fills against its slot rules: allowed, required and duplicate slots, dynamic
+// fills, slot-data fields, and nothing but fills beside them. Other tags pass.
+ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<FillEntry>& fills,
+                                        const ParserContext& context);
 
 }  // namespace nelvo_template_parser

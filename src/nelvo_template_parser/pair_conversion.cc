@@ -5,6 +5,7 @@
 #include "nelvo_template_parser/attribute_conversion.h"
 #include "nelvo_template_parser/element_converters.h"
 #include "nelvo_template_parser/element_finishing.h"
+#include "nelvo_template_parser/start_tag_checks.h"
 #include "nelvo_template_parser/tag_bindings.h"
 #include "nelvo_template_parser/shape_errors.h"
 #include "nelvo_template_parser/tag_classifiers.h"

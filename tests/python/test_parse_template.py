@@ -194,8 +194,9 @@ def test_outer_open_tags_are_never_searched():
     assert "expected closing tag '</b>', found '</div>'" in str(error)
 
 
-def test_capital_n_raw_is_not_refused_as_reserved():
-    assert first_node(parse("<N-RAW/>")).start_tag.name.content == "N-RAW"
+def test_capital_n_raw_is_left_to_the_case_rule():
+    assert "Nelvo component tag prefixes are lowercase. Write '<n-RAW>' instead of '<N-RAW>'." in str(
+        failure("<N-RAW/>"))
 
 
 def test_grammar_failure_is_a_positioned_syntax_error():
@@ -220,12 +221,14 @@ def test_interpolation_error_is_placed_at_the_expression():
     ("<p disabled>", Kind.Static, None, None, None),
     ('<p N-title="x">', Kind.Static, ('"x"', 11, 14, (1, 12)), ("x", 12, 13, (1, 13)), '"'),
     ('<p n-title="x">', Kind.Expression, ('"x"', 11, 14, (1, 12)), ("x", 12, 13, (1, 13)), '"'),
-    ("<p n-else>", Kind.Expression, None, None, None),
+    ('<p n-if="a"></p><p n-else>', Kind.Expression, None, None, None),
     ("<p #n-ignore>", Kind.Meta, None, None, None),
-    ('<p $n-props="{ a: 1 }">', Kind.Static, ('"{ a: 1 }"', 12, 22, (1, 13)), ("{ a: 1 }", 13, 21, (1, 14)), '"'),
+    ('<n-card $n-props="{ a: 1 }">', Kind.Static, ('"{ a: 1 }"', 17, 27, (1, 18)), ("{ a: 1 }", 18, 26, (1, 19)),
+     '"'),
 ])
 def test_attribute_kinds_and_values(source, kind, value, inner, quote):
-    attr = attribute(source + "</p>" if "</p>" not in source else source)
+    closing = "</n-card>" if source.startswith("<n-card") else "</p>"
+    attr = parse(source + closing).elements[-1]._0.start_tag.attrs[-1]
     assert attr.kind == kind
     assert (where(attr.value) if attr.value else None) == value
     assert (where(attr.inner_value) if attr.inner_value else None) == inner
@@ -341,7 +344,6 @@ def test_slots_of_nested_templates_reach_the_template():
     ('<n-slot name="a" n-bind="b"/>', []),
     ('<n-slot n-bind="b" name="a"/>', [("a", 25, 26, None)]),
     ('<n-slot name="a" n-required="r"/>', [("a", 14, 15, None)]),
-    ("<n-slot name/>", []),
 ])
 def test_static_named_slots(source, slots):
     assert [(s.token.content, s.token.start_index, s.token.end_index, s.required) for s in parse(source).slots] == slots
@@ -391,9 +393,8 @@ def test_loop_attribute_is_first_analysed_as_an_expression():
     assert "Failed to parse expression: " in str(failure('<li n-for="x in xs if x">x</li>'))
 
 
-def test_empty_loop_attribute_introduces_nothing():
-    node = first_node(parse('<li n-for="  ">x</li>'))
-    assert node.introduced_variables == []
+def test_empty_loop_attribute_is_refused_after_introducing_nothing():
+    assert "'n-for' attribute must have a non-empty value." in str(failure('<li n-for="  ">x</li>'))
 
 
 @pytest.mark.parametrize("source, message, position", [
@@ -428,7 +429,8 @@ def test_condition_attribute_of_if_tags():
     assert names(cond.used_variables) == ["user"]
     assert [c.value.content for c in cond.comments] == [" why"]
     assert attribute('<n-if cond="">x</n-if>').kind == Kind.Static
-    assert attribute('<n-elif cond="b">x</n-elif>').kind == Kind.Expression
+    elif_tag = parse('<n-if cond="a">x</n-if><n-elif cond="b">x</n-elif>').elements[1]._0
+    assert elif_tag.start_tag.attrs[0].kind == Kind.Expression
     assert attribute('<div cond="b">x</div>').kind == Kind.Static
 
 
@@ -460,7 +462,6 @@ def test_fill_whole_binding_and_positions_on_later_lines():
     ('fallback="fb" data="d"', ["fb", "d"]),
     ('data="d" n-bind="x"', []),
     ('n-bind="x" data="d"', ["d"]),
-    ('data="a" data="b"', ["b"]),
     ("data fallback", []),
 ])
 def test_fill_introductions(attributes, introduced):
