@@ -1,0 +1,1008 @@
+#include "python_syntax/parser.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "python_syntax/string_literal.h"
+#include "python_syntax/tokenizer.h"
+#include "unicode/properties.h"
+
+namespace python_syntax {
+namespace {
+
+// Recursive descent takes about two guarded calls per bracket level; this bounds the stack
+// even for shapes that build no nodes, such as ((((x)))).
+constexpr int kMaxRecursion = 2 * static_cast<int>(kMaxNesting) + 50;
+
+struct BinaryOperatorInfo {
+  TokenKind token;
+  BinaryOperator op;
+  int level;  // higher binds tighter
+};
+
+constexpr std::array kBinaryOperators{
+    BinaryOperatorInfo{TokenKind::Vbar, BinaryOperator::BitOr, 0},
+    BinaryOperatorInfo{TokenKind::CircumFlex, BinaryOperator::BitXor, 1},
+    BinaryOperatorInfo{TokenKind::Amper, BinaryOperator::BitAnd, 2},
+    BinaryOperatorInfo{TokenKind::LeftShift, BinaryOperator::LShift, 3},
+    BinaryOperatorInfo{TokenKind::RightShift, BinaryOperator::RShift, 3},
+    BinaryOperatorInfo{TokenKind::Plus, BinaryOperator::Add, 4},
+    BinaryOperatorInfo{TokenKind::Minus, BinaryOperator::Sub, 4},
+    BinaryOperatorInfo{TokenKind::Star, BinaryOperator::Mult, 5},
+    BinaryOperatorInfo{TokenKind::Slash, BinaryOperator::Div, 5},
+    BinaryOperatorInfo{TokenKind::DoubleSlash, BinaryOperator::FloorDiv, 5},
+    BinaryOperatorInfo{TokenKind::Percent, BinaryOperator::Mod, 5},
+    BinaryOperatorInfo{TokenKind::At, BinaryOperator::MatMult, 5},
+};
+
+const BinaryOperatorInfo* binary_operator(TokenKind kind) {
+  for (const BinaryOperatorInfo& info : kBinaryOperators) {
+    if (info.token == kind) return &info;
+  }
+  return nullptr;
+}
+
+// How Python's messages name an expression that is used where it cannot be.
+constexpr std::array<std::string_view, std::variant_size_v<NodeData>> kExpressionDescriptions{
+    "expression", "named expression", "expression", "expression", "lambda", "conditional expression",
+    "dict literal", "set display", "list comprehension", "set comprehension", "dict comprehension",
+    "generator expression", "await expression", "yield expression", "yield expression", "comparison",
+    "function call", "f-string expression", "t-string expression", "literal", "literal", "literal",
+    "literal", "None", "ellipsis", "attribute", "subscript", "starred", "name", "list", "tuple", "slice",
+    "expression"};
+
+bool starts_expression(TokenKind kind) {
+  switch (kind) {
+    case TokenKind::Name: case TokenKind::Int: case TokenKind::Float: case TokenKind::Complex:
+    case TokenKind::String: case TokenKind::FStringStart: case TokenKind::TStringStart:
+    case TokenKind::Lpar: case TokenKind::Lsqb: case TokenKind::Lbrace: case TokenKind::Minus:
+    case TokenKind::Plus: case TokenKind::Tilde: case TokenKind::Not: case TokenKind::Lambda:
+    case TokenKind::Await: case TokenKind::True: case TokenKind::False: case TokenKind::None:
+    case TokenKind::Ellipsis:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::string normalized_line_breaks(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\r') {
+      out.push_back(text[i]);
+    } else {
+      out.push_back('\n');
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    }
+  }
+  return out;
+}
+
+class Parser {
+ public:
+  Parser(std::string_view text, const std::vector<Token>& tokens) : text_(text) {
+    significant_.reserve(tokens.size());
+    for (const Token& token : tokens) {
+      if (!is_trivia(token.kind)) significant_.push_back(token);
+    }
+    tree_.nodes.reserve(significant_.size());
+  }
+
+  std::expected<Expression, SyntaxError> run() {
+    if (kind() == TokenKind::EndOfFile) {
+      fail("expected an expression", token().range);
+    } else {
+      tree_.root = parse_expressions(false);
+    }
+    while (!failed() && kind() == TokenKind::Newline) advance();
+    if (!failed() && kind() != TokenKind::EndOfFile) {
+      if (kind() == TokenKind::Equal) {
+        fail("invalid syntax. Maybe you meant '==' or ':=' instead of '='?", token().range);
+      } else {
+        unexpected();
+      }
+    }
+    if (!failed()) check_height();
+    if (failed()) return std::unexpected(std::move(*error_));
+    return std::move(tree_);
+  }
+
+ private:
+  class DepthGuard {
+   public:
+    explicit DepthGuard(Parser& parser) : parser_(parser) { ++parser_.depth_; }
+    ~DepthGuard() { --parser_.depth_; }
+    bool exceeded() const { return parser_.depth_ > kMaxRecursion; }
+
+   private:
+    Parser& parser_;
+  };
+
+  // ----- tokens
+
+  const Token& token(std::size_t ahead = 0) const {
+    return significant_[std::min(pos_ + ahead, significant_.size() - 1)];  // the last is EndOfFile
+  }
+  TokenKind kind(std::size_t ahead = 0) const { return token(ahead).kind; }
+  std::string_view text_of(const Token& t) const { return text_.substr(t.range.start, t.range.end - t.range.start); }
+  bool at_comprehension() const {
+    return kind() == TokenKind::For || (kind() == TokenKind::Async && kind(1) == TokenKind::For);
+  }
+
+  Token advance() {
+    const Token current = token();
+    if (pos_ + 1 < significant_.size()) ++pos_;
+    last_end_ = current.range.end;
+    return current;
+  }
+
+  bool accept(TokenKind wanted) {
+    if (kind() != wanted) return false;
+    advance();
+    return true;
+  }
+
+  // The current token when it is `wanted`; otherwise a syntax error.
+  Token expect(TokenKind wanted) {
+    if (kind() == wanted) return advance();
+    unexpected();
+    return token();
+  }
+
+  // A closing bracket after the items of a display or call.
+  Token expect_closing(TokenKind closing) {
+    if (kind() == closing) return advance();
+    if (starts_expression(kind())) {
+      fail("invalid syntax. Perhaps you forgot a comma?", token().range);
+    } else {
+      unexpected();
+    }
+    return token();
+  }
+
+  // ----- errors
+
+  bool failed() const { return error_.has_value(); }
+
+  NodeId fail(std::string description, ByteRange range) {
+    if (!error_) error_ = SyntaxError{std::move(description), range};
+    return kNoNode;
+  }
+
+  NodeId unexpected() { return fail("invalid syntax", token().range); }
+
+  NodeId too_deep(ByteRange range) { return fail("expression is nested too deeply", range); }
+
+  std::string_view describe(NodeId id) const {
+    const Node& node = tree_.nodes[id];
+    if (const auto* boolean = std::get_if<BooleanLiteral>(&node.data)) return boolean->value ? "True" : "False";
+    return kExpressionDescriptions[static_cast<std::size_t>(node.kind())];
+  }
+
+  // ----- nodes
+
+  NodeId make(NodeData data, std::uint32_t start, std::uint32_t end) { return tree_.add(std::move(data), {start, end}); }
+  const ByteRange& outer(NodeId id) const { return tree_.nodes[id].outer_range; }
+  NodeKind kind_of(NodeId id) const { return tree_.nodes[id].kind(); }
+
+  void parenthesize(NodeId id, const Token& open, const Token& close) {
+    tree_.nodes[id].outer_range = {open.range.start, close.range.end};
+  }
+
+  // Chains of operators grow the tree without recursion; the tree is checked once, at the end.
+  void check_height() {
+    std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
+    for (NodeId id = 0; id < tree_.nodes.size(); ++id) {
+      std::uint16_t height = 1;
+      for_each_child(tree_.nodes[id], [&](NodeId child) {
+        if (child < id) height = std::max<std::uint16_t>(height, heights[child] + 1);
+      });
+      if (height > kMaxNesting) {
+        too_deep(tree_.nodes[id].range);
+        return;
+      }
+      heights[id] = height;
+    }
+  }
+
+  // ----- expressions, from the loosest binding to the tightest
+
+  // A top-level expression list or one in yield or a replacement field: a, b, becomes a tuple.
+  NodeId parse_expressions(bool allow_starred) {
+    const NodeId first = allow_starred ? parse_star_expression() : parse_expression();
+    if (failed() || kind() != TokenKind::Comma) return first;
+    std::vector<NodeId> elements{first};
+    while (accept(TokenKind::Comma)) {
+      if (!starts_expression(kind()) && !(allow_starred && kind() == TokenKind::Star)) break;
+      elements.push_back(allow_starred ? parse_star_expression() : parse_expression());
+      if (failed()) return kNoNode;
+    }
+    return make(TupleDisplay{std::move(elements), false}, outer(first).start, last_end_);
+  }
+
+  NodeId parse_star_expression() {
+    if (kind() != TokenKind::Star) return parse_expression();
+    const Token star = advance();
+    const NodeId value = parse_bitwise_or();
+    if (failed()) return kNoNode;
+    return make(Starred{value}, star.range.start, outer(value).end);
+  }
+
+  NodeId parse_star_named_expression() {
+    if (kind() != TokenKind::Star) return parse_named_expression();
+    const Token star = advance();
+    const NodeId value = parse_bitwise_or();
+    if (failed()) return kNoNode;
+    return make(Starred{value}, star.range.start, outer(value).end);
+  }
+
+  NodeId parse_named_expression() {
+    if (kind() == TokenKind::Name && kind(1) == TokenKind::ColonEqual) {
+      const NodeId target = parse_name();
+      advance();
+      const NodeId value = parse_expression();
+      if (failed()) return kNoNode;
+      return make(NamedExpression{target, value}, outer(target).start, outer(value).end);
+    }
+    const NodeId expression = parse_expression();
+    if (!failed() && kind() == TokenKind::ColonEqual) {
+      return fail(fmt::format("cannot use assignment expressions with {}", describe(expression)), token().range);
+    }
+    return expression;
+  }
+
+  NodeId parse_expression() {
+    DepthGuard guard(*this);
+    if (guard.exceeded()) return too_deep(token().range);
+    if (kind() == TokenKind::Lambda) return parse_lambda();
+    const NodeId body = parse_disjunction();
+    if (failed() || kind() != TokenKind::If) return body;
+    advance();
+    const NodeId test = parse_disjunction();
+    if (failed()) return kNoNode;
+    if (kind() != TokenKind::Else) {
+      return fail("expected 'else' after 'if' expression", {outer(body).start, outer(test).end});
+    }
+    advance();
+    const NodeId orelse = parse_expression();
+    if (failed()) return kNoNode;
+    return make(Conditional{test, body, orelse}, outer(body).start, outer(orelse).end);
+  }
+
+  NodeId parse_disjunction() { return parse_boolean(BooleanOperator::Or); }
+
+  NodeId parse_boolean(BooleanOperator op) {
+    const TokenKind keyword = op == BooleanOperator::Or ? TokenKind::Or : TokenKind::And;
+    const auto operand = [&] { return op == BooleanOperator::Or ? parse_boolean(BooleanOperator::And) : parse_inversion(); };
+    const NodeId first = operand();
+    if (failed() || kind() != keyword) return first;
+    std::vector<NodeId> values{first};
+    while (accept(keyword)) {
+      values.push_back(operand());
+      if (failed()) return kNoNode;
+    }
+    const std::uint32_t end = outer(values.back()).end;
+    return make(BooleanOperation{op, std::move(values)}, outer(first).start, end);
+  }
+
+  NodeId parse_inversion() {
+    std::vector<std::uint32_t> starts;
+    while (kind() == TokenKind::Not) {
+      starts.push_back(advance().range.start);
+      if (starts.size() > kMaxNesting) return too_deep(token().range);
+    }
+    NodeId operand = parse_comparison();
+    if (failed()) return kNoNode;
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+      operand = make(UnaryOperation{UnaryOperator::Not, operand}, *start, outer(operand).end);
+    }
+    return operand;
+  }
+
+  std::optional<CompareOperator> comparison_operator() {
+    switch (kind()) {
+      case TokenKind::EqEqual: advance(); return CompareOperator::Eq;
+      case TokenKind::NotEqual: advance(); return CompareOperator::NotEq;
+      case TokenKind::Less: advance(); return CompareOperator::Lt;
+      case TokenKind::LessEqual: advance(); return CompareOperator::LtE;
+      case TokenKind::Greater: advance(); return CompareOperator::Gt;
+      case TokenKind::GreaterEqual: advance(); return CompareOperator::GtE;
+      case TokenKind::In: advance(); return CompareOperator::In;
+      case TokenKind::Is:
+        advance();
+        return accept(TokenKind::Not) ? CompareOperator::IsNot : CompareOperator::Is;
+      case TokenKind::Not:
+        if (kind(1) != TokenKind::In) return std::nullopt;
+        advance();
+        advance();
+        return CompareOperator::NotIn;
+      default:
+        return std::nullopt;
+    }
+  }
+
+  NodeId parse_comparison() {
+    const NodeId left = parse_bitwise_or();
+    if (failed()) return kNoNode;
+    std::vector<CompareOperator> operators;
+    std::vector<NodeId> comparators;
+    while (const std::optional<CompareOperator> op = comparison_operator()) {
+      operators.push_back(*op);
+      comparators.push_back(parse_bitwise_or());
+      if (failed()) return kNoNode;
+    }
+    if (operators.empty()) return left;
+    const std::uint32_t end = outer(comparators.back()).end;
+    return make(Comparison{left, std::move(operators), std::move(comparators)}, outer(left).start, end);
+  }
+
+  NodeId parse_bitwise_or() { return parse_binary(0); }
+
+  // Precedence climbing over the binary operators, all left-associative.
+  NodeId parse_binary(int min_level) {
+    NodeId left = parse_factor();
+    if (failed()) return kNoNode;
+    for (std::size_t chain = 1;; ++chain) {
+      const BinaryOperatorInfo* info = binary_operator(kind());
+      if (info == nullptr || info->level < min_level) return left;
+      if (chain > kMaxNesting) return too_deep(token().range);
+      advance();
+      const NodeId right = parse_binary(info->level + 1);
+      if (failed()) return kNoNode;
+      left = make(BinaryOperation{left, info->op, right}, outer(left).start, outer(right).end);
+    }
+  }
+
+  NodeId parse_factor() {
+    DepthGuard guard(*this);
+    if (guard.exceeded()) return too_deep(token().range);
+    std::vector<std::pair<UnaryOperator, std::uint32_t>> prefixes;
+    while (true) {
+      const TokenKind k = kind();
+      if (k != TokenKind::Plus && k != TokenKind::Minus && k != TokenKind::Tilde) break;
+      const UnaryOperator op = k == TokenKind::Plus ? UnaryOperator::UAdd
+                               : k == TokenKind::Minus ? UnaryOperator::USub
+                                                       : UnaryOperator::Invert;
+      prefixes.emplace_back(op, advance().range.start);
+      if (prefixes.size() > kMaxNesting) return too_deep(token().range);
+    }
+    NodeId operand = parse_power();
+    if (failed()) return kNoNode;
+    for (auto prefix = prefixes.rbegin(); prefix != prefixes.rend(); ++prefix) {
+      operand = make(UnaryOperation{prefix->first, operand}, prefix->second, outer(operand).end);
+    }
+    return operand;
+  }
+
+  NodeId parse_power() {
+    const NodeId base = parse_await_primary();
+    if (failed() || kind() != TokenKind::DoubleStar) return base;
+    advance();
+    const NodeId exponent = parse_factor();
+    if (failed()) return kNoNode;
+    return make(BinaryOperation{base, BinaryOperator::Pow, exponent}, outer(base).start, outer(exponent).end);
+  }
+
+  NodeId parse_await_primary() {
+    if (kind() != TokenKind::Await) return parse_primary();
+    const Token keyword = advance();
+    const NodeId value = parse_primary();
+    if (failed()) return kNoNode;
+    return make(Await{value}, keyword.range.start, outer(value).end);
+  }
+
+  NodeId parse_primary() {
+    NodeId node = parse_atom();
+    for (std::size_t chain = 1; !failed(); ++chain) {
+      const TokenKind k = kind();
+      if (k != TokenKind::Dot && k != TokenKind::Lpar && k != TokenKind::Lsqb) break;
+      if (chain > kMaxNesting) return too_deep(token().range);
+      if (k == TokenKind::Dot) {
+        advance();
+        const Token name = expect(TokenKind::Name);
+        if (failed()) return kNoNode;
+        node = make(Attribute{node, unicode::nfkc(text_of(name)), name.range}, outer(node).start, name.range.end);
+      } else if (k == TokenKind::Lpar) {
+        node = parse_call(node);
+      } else {
+        node = parse_subscript(node);
+      }
+    }
+    return failed() ? kNoNode : node;
+  }
+
+  // ----- atoms
+
+  NodeId parse_name() {
+    const Token name = advance();
+    return make(Name{unicode::nfkc(text_of(name))}, name.range.start, name.range.end);
+  }
+
+  NodeId parse_atom() {
+    const Token current = token();
+    switch (current.kind) {
+      case TokenKind::Name: return parse_name();
+      case TokenKind::True:
+      case TokenKind::False:
+        advance();
+        return make(BooleanLiteral{current.kind == TokenKind::True}, current.range.start, current.range.end);
+      case TokenKind::None: advance(); return make(NoneLiteral{}, current.range.start, current.range.end);
+      case TokenKind::Ellipsis: advance(); return make(EllipsisLiteral{}, current.range.start, current.range.end);
+      case TokenKind::Int:
+      case TokenKind::Float:
+      case TokenKind::Complex: {
+        advance();
+        const NumberKind number_kind = current.kind == TokenKind::Int     ? NumberKind::Integer
+                                       : current.kind == TokenKind::Float ? NumberKind::Float
+                                                                          : NumberKind::Complex;
+        return make(NumberLiteral{number_kind, std::string(text_of(current))}, current.range.start, current.range.end);
+      }
+      case TokenKind::String:
+      case TokenKind::FStringStart:
+      case TokenKind::TStringStart:
+        return parse_strings();
+      case TokenKind::Lpar: return parse_parenthesized();
+      case TokenKind::Lsqb: return parse_list();
+      case TokenKind::Lbrace: return parse_braces();
+      default: return unexpected();
+    }
+  }
+
+  NodeId parse_parenthesized() {
+    const Token open = advance();
+    if (kind() == TokenKind::Rpar) {
+      const Token close = advance();
+      return make(TupleDisplay{{}, true}, open.range.start, close.range.end);
+    }
+    if (kind() == TokenKind::Yield) {
+      const NodeId yield = parse_yield();
+      const Token close = expect_closing(TokenKind::Rpar);
+      if (failed()) return kNoNode;
+      parenthesize(yield, open, close);
+      return yield;
+    }
+    const NodeId first = parse_star_named_expression();
+    if (failed()) return kNoNode;
+    if (at_comprehension()) {
+      if (kind_of(first) == NodeKind::Starred) return unpacking_in_comprehension(first);
+      std::vector<Comprehension> generators = parse_comprehension_clauses();
+      const Token close = expect_closing(TokenKind::Rpar);
+      if (failed()) return kNoNode;
+      return make(GeneratorExpression{first, std::move(generators), true}, open.range.start, close.range.end);
+    }
+    if (kind() == TokenKind::Comma) {
+      std::vector<NodeId> elements = parse_more_elements(first, TokenKind::Rpar);
+      const Token close = expect_closing(TokenKind::Rpar);
+      if (failed()) return kNoNode;
+      return make(TupleDisplay{std::move(elements), true}, open.range.start, close.range.end);
+    }
+    const Token close = expect_closing(TokenKind::Rpar);
+    if (failed()) return kNoNode;
+    if (kind_of(first) == NodeKind::Starred) return fail("cannot use starred expression here", tree_.nodes[first].range);
+    parenthesize(first, open, close);
+    return first;
+  }
+
+  // After `first` and a comma: the rest of a display's elements, up to its closing bracket.
+  std::vector<NodeId> parse_more_elements(NodeId first, TokenKind closing) {
+    std::vector<NodeId> elements{first};
+    while (accept(TokenKind::Comma)) {
+      if (kind() == closing) break;
+      elements.push_back(parse_star_named_expression());
+      if (failed()) break;
+    }
+    return elements;
+  }
+
+  NodeId unpacking_in_comprehension(NodeId starred) {
+    return fail("iterable unpacking cannot be used in comprehension", tree_.nodes[starred].range);
+  }
+
+  NodeId parse_list() {
+    const Token open = advance();
+    if (kind() == TokenKind::Rsqb) {
+      const Token close = advance();
+      return make(ListDisplay{}, open.range.start, close.range.end);
+    }
+    const NodeId first = parse_star_named_expression();
+    if (failed()) return kNoNode;
+    if (at_comprehension()) {
+      if (kind_of(first) == NodeKind::Starred) return unpacking_in_comprehension(first);
+      std::vector<Comprehension> generators = parse_comprehension_clauses();
+      const Token close = expect_closing(TokenKind::Rsqb);
+      if (failed()) return kNoNode;
+      return make(ListComprehension{first, std::move(generators)}, open.range.start, close.range.end);
+    }
+    std::vector<NodeId> elements = parse_more_elements(first, TokenKind::Rsqb);
+    const Token close = expect_closing(TokenKind::Rsqb);
+    if (failed()) return kNoNode;
+    return make(ListDisplay{std::move(elements)}, open.range.start, close.range.end);
+  }
+
+  NodeId parse_braces() {
+    const Token open = advance();
+    if (kind() == TokenKind::Rbrace) {
+      const Token close = advance();
+      return make(DictDisplay{}, open.range.start, close.range.end);
+    }
+    if (kind() == TokenKind::DoubleStar) return parse_dict(open, kNoNode);
+    const NodeId first = parse_star_named_expression();
+    if (failed()) return kNoNode;
+    if (kind() == TokenKind::Colon) {
+      if (kind_of(first) == NodeKind::Starred) {
+        return fail("cannot use a starred expression in a dictionary key", tree_.nodes[first].range);
+      }
+      if (kind_of(first) == NodeKind::NamedExpression && !tree_.nodes[first].parenthesized()) {
+        return fail("invalid syntax", tree_.nodes[first].range);
+      }
+      return parse_dict(open, first);
+    }
+    if (at_comprehension()) {
+      if (kind_of(first) == NodeKind::Starred) return unpacking_in_comprehension(first);
+      std::vector<Comprehension> generators = parse_comprehension_clauses();
+      const Token close = expect_closing(TokenKind::Rbrace);
+      if (failed()) return kNoNode;
+      return make(SetComprehension{first, std::move(generators)}, open.range.start, close.range.end);
+    }
+    std::vector<NodeId> elements = parse_more_elements(first, TokenKind::Rbrace);
+    const Token close = expect_closing(TokenKind::Rbrace);
+    if (failed()) return kNoNode;
+    return make(SetDisplay{std::move(elements)}, open.range.start, close.range.end);
+  }
+
+  // A dict display or comprehension; `first_key` was read already and a colon follows it,
+  // or it is kNoNode and the display opens with **.
+  NodeId parse_dict(const Token& open, NodeId first_key) {
+    std::vector<DictItem> items;
+    const auto read_item = [&](NodeId key) {
+      if (key == kNoNode && kind() == TokenKind::DoubleStar) {
+        advance();
+        items.push_back(DictItem{kNoNode, parse_bitwise_or()});
+        return;
+      }
+      if (key == kNoNode) key = parse_expression();
+      if (failed()) return;
+      if (kind() != TokenKind::Colon) {
+        fail("':' expected after dictionary key", token().range);
+        return;
+      }
+      advance();
+      items.push_back(DictItem{key, parse_expression()});
+    };
+    read_item(first_key);
+    if (failed()) return kNoNode;
+    if (at_comprehension()) {
+      if (items.front().key == kNoNode) {
+        return fail("dict unpacking cannot be used in dict comprehension", {open.range.start, token().range.start});
+      }
+      std::vector<Comprehension> generators = parse_comprehension_clauses();
+      const Token close = expect_closing(TokenKind::Rbrace);
+      if (failed()) return kNoNode;
+      return make(DictComprehension{items.front().key, items.front().value, std::move(generators)}, open.range.start,
+                  close.range.end);
+    }
+    while (!failed() && accept(TokenKind::Comma)) {
+      if (kind() == TokenKind::Rbrace) break;
+      read_item(kNoNode);
+    }
+    const Token close = expect_closing(TokenKind::Rbrace);
+    if (failed()) return kNoNode;
+    return make(DictDisplay{std::move(items)}, open.range.start, close.range.end);
+  }
+
+  // ----- comprehensions and their targets
+
+  std::vector<Comprehension> parse_comprehension_clauses() {
+    std::vector<Comprehension> generators;
+    while (!failed() && at_comprehension()) {
+      Comprehension generator;
+      generator.is_async = accept(TokenKind::Async);
+      advance();  // for
+      generator.target = parse_target_list();
+      if (failed()) break;
+      expect(TokenKind::In);
+      if (failed()) break;
+      generator.iterable = parse_disjunction();
+      while (!failed() && accept(TokenKind::If)) generator.conditions.push_back(parse_disjunction());
+      generators.push_back(std::move(generator));
+    }
+    return generators;
+  }
+
+  NodeId parse_target_list() {
+    const NodeId first = parse_star_target();
+    if (failed() || kind() != TokenKind::Comma) return first;
+    std::vector<NodeId> elements{first};
+    while (accept(TokenKind::Comma)) {
+      if (kind() == TokenKind::In) break;
+      elements.push_back(parse_star_target());
+      if (failed()) return kNoNode;
+    }
+    return make(TupleDisplay{std::move(elements), false}, outer(first).start, last_end_);
+  }
+
+  NodeId parse_star_target() {
+    if (kind() == TokenKind::Star) {
+      const Token star = advance();
+      const NodeId value = parse_bitwise_or();
+      if (failed() || !check_target(value)) return kNoNode;
+      return make(Starred{value}, star.range.start, outer(value).end);
+    }
+    const NodeId target = parse_bitwise_or();
+    if (failed() || !check_target(target)) return kNoNode;
+    return target;
+  }
+
+  // Names, attributes, subscripts, and tuples and lists of targets can be assigned to.
+  bool check_target(NodeId id) {
+    const Node& node = tree_.nodes[id];
+    switch (node.kind()) {
+      case NodeKind::Name:
+      case NodeKind::Attribute:
+      case NodeKind::Subscript:
+        return true;
+      case NodeKind::Starred:
+        return check_target(std::get<Starred>(node.data).value);
+      case NodeKind::TupleDisplay:
+      case NodeKind::ListDisplay: {
+        const auto& elements = node.kind() == NodeKind::TupleDisplay ? std::get<TupleDisplay>(node.data).elements
+                                                                     : std::get<ListDisplay>(node.data).elements;
+        return std::all_of(elements.begin(), elements.end(), [this](NodeId element) { return check_target(element); });
+      }
+      default:
+        fail(fmt::format("cannot assign to {}", describe(id)), node.range);
+        return false;
+    }
+  }
+
+  // ----- lambda, yield
+
+  NodeId parse_lambda() {
+    const Token keyword = advance();
+    std::vector<Parameter> parameters;
+    bool seen_slash = false;
+    bool seen_star = false;
+    bool seen_default = false;
+    bool bare_star_open = false;  // a bare * still waits for its keyword-only parameter
+    bool seen_var_keyword = false;
+    while (!failed() && kind() != TokenKind::Colon) {
+      const Token current = token();
+      if (seen_var_keyword) return fail("arguments cannot follow var-keyword argument", current.range);
+      if (current.kind == TokenKind::Slash) {
+        if (seen_slash) return fail("/ may appear only once", current.range);
+        if (seen_star) return fail("/ must be ahead of *", current.range);
+        if (parameters.empty()) return fail("at least one argument must precede /", current.range);
+        advance();
+        seen_slash = true;
+        for (Parameter& parameter : parameters) parameter.kind = ParameterKind::PositionalOnly;
+      } else if (current.kind == TokenKind::Star) {
+        if (seen_star) return fail("* argument may appear only once", current.range);
+        advance();
+        seen_star = true;
+        if (kind() == TokenKind::Name) {
+          parameters.push_back(Parameter{ParameterKind::VarPositional, unicode::nfkc(text_of(token())), advance().range});
+          if (kind() == TokenKind::Equal) return fail("var-positional argument cannot have default value", token().range);
+        } else {
+          bare_star_open = true;
+        }
+      } else if (current.kind == TokenKind::DoubleStar) {
+        advance();
+        const Token name = expect(TokenKind::Name);
+        if (failed()) return kNoNode;
+        parameters.push_back(Parameter{ParameterKind::VarKeyword, unicode::nfkc(text_of(name)), name.range});
+        if (kind() == TokenKind::Equal) return fail("var-keyword argument cannot have default value", token().range);
+        seen_var_keyword = true;
+      } else if (current.kind == TokenKind::Name) {
+        advance();
+        Parameter parameter{seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular,
+                            unicode::nfkc(text_of(current)), current.range};
+        if (accept(TokenKind::Equal)) {
+          parameter.default_value = parse_expression();
+          seen_default = true;
+        } else if (seen_default && !seen_star) {
+          return fail("parameter without a default follows parameter with a default", current.range);
+        }
+        bare_star_open = false;
+        parameters.push_back(std::move(parameter));
+      } else {
+        return unexpected();
+      }
+      if (failed() || !accept(TokenKind::Comma)) break;
+    }
+    if (failed()) return kNoNode;
+    if (bare_star_open) return fail("named arguments must follow bare *", token().range);
+    const Token colon = expect(TokenKind::Colon);
+    if (failed()) return kNoNode;
+    // In a replacement field that colon starts the format spec.
+    if (kind() == TokenKind::FStringMiddle || kind() == TokenKind::TStringMiddle || kind() == TokenKind::Rbrace) {
+      return fail("f-string: lambda expressions are not allowed without parentheses", {keyword.range.start, colon.range.end});
+    }
+    const NodeId body = parse_expression();
+    if (failed()) return kNoNode;
+    return make(Lambda{std::move(parameters), body}, keyword.range.start, outer(body).end);
+  }
+
+  NodeId parse_yield() {
+    const Token keyword = advance();
+    if (accept(TokenKind::From)) {
+      const NodeId value = parse_expression();
+      if (failed()) return kNoNode;
+      return make(YieldFrom{value}, keyword.range.start, outer(value).end);
+    }
+    if (!starts_expression(kind()) && kind() != TokenKind::Star) {
+      return make(Yield{}, keyword.range.start, keyword.range.end);
+    }
+    const NodeId value = parse_expressions(true);
+    if (failed()) return kNoNode;
+    return make(Yield{value}, keyword.range.start, outer(value).end);
+  }
+
+  // ----- calls and subscripts
+
+  NodeId parse_call(NodeId function) {
+    const Token open = advance();
+    std::vector<NodeId> arguments;
+    std::vector<Keyword> keywords;
+    bool seen_keyword = false;
+    bool seen_unpacked_keywords = false;
+    while (kind() != TokenKind::Rpar) {
+      const Token current = token();
+      if (current.kind == TokenKind::Star) {
+        advance();
+        const NodeId value = parse_expression();
+        if (failed()) return kNoNode;
+        if (seen_unpacked_keywords) {
+          return fail("iterable argument unpacking follows keyword argument unpacking", {current.range.start, outer(value).end});
+        }
+        arguments.push_back(make(Starred{value}, current.range.start, outer(value).end));
+      } else if (current.kind == TokenKind::DoubleStar) {
+        advance();
+        const NodeId value = parse_expression();
+        if (failed()) return kNoNode;
+        keywords.push_back(Keyword{"", {current.range.start, outer(value).end}, value});
+        seen_unpacked_keywords = true;
+      } else if (current.kind == TokenKind::Name && kind(1) == TokenKind::Equal) {
+        advance();
+        advance();
+        const NodeId value = parse_expression();
+        if (failed()) return kNoNode;
+        keywords.push_back(Keyword{unicode::nfkc(text_of(current)), {current.range.start, outer(value).end}, value});
+        seen_keyword = true;
+      } else {
+        const NodeId argument = parse_named_expression();
+        if (failed()) return kNoNode;
+        const ByteRange argument_range = outer(argument);
+        if (kind() == TokenKind::Equal) {
+          return fail("expression cannot contain assignment, perhaps you meant \"==\"?",
+                      {argument_range.start, token().range.end});
+        }
+        if (at_comprehension()) return parse_generator_argument(function, open, argument, arguments, keywords);
+        if (seen_unpacked_keywords) return fail("positional argument follows keyword argument unpacking", argument_range);
+        if (seen_keyword) return fail("positional argument follows keyword argument", argument_range);
+        arguments.push_back(argument);
+      }
+      if (!accept(TokenKind::Comma)) break;
+    }
+    const Token close = expect_closing(TokenKind::Rpar);
+    if (failed()) return kNoNode;
+    return make(Call{function, std::move(arguments), std::move(keywords)}, outer(function).start, close.range.end);
+  }
+
+  // f(x for x in y): a generator may go without its own parentheses only as the sole argument.
+  NodeId parse_generator_argument(NodeId function, const Token& open, NodeId element, const std::vector<NodeId>& arguments,
+                                  const std::vector<Keyword>& keywords) {
+    const std::uint32_t start = outer(element).start;
+    std::vector<Comprehension> generators = parse_comprehension_clauses();
+    if (failed()) return kNoNode;
+    if (!arguments.empty() || !keywords.empty() || kind() != TokenKind::Rpar) {
+      return fail("Generator expression must be parenthesized", {start, last_end_});
+    }
+    const Token close = advance();
+    const NodeId generator =
+        make(GeneratorExpression{element, std::move(generators), false}, open.range.start, close.range.end);
+    return make(Call{function, {generator}, {}}, outer(function).start, close.range.end);
+  }
+
+  NodeId parse_subscript(NodeId value) {
+    advance();
+    const NodeId index = parse_slices();
+    const Token close = expect_closing(TokenKind::Rsqb);
+    if (failed()) return kNoNode;
+    return make(Subscript{value, index}, outer(value).start, close.range.end);
+  }
+
+  NodeId parse_slices() {
+    const NodeId first = parse_slice_item();
+    if (failed()) return kNoNode;
+    if (kind() != TokenKind::Comma) {
+      if (kind_of(first) != NodeKind::Starred) return first;
+      return make(TupleDisplay{{first}, false}, outer(first).start, outer(first).end);  // a[*b]
+    }
+    std::vector<NodeId> elements{first};
+    while (accept(TokenKind::Comma)) {
+      if (kind() == TokenKind::Rsqb) break;
+      elements.push_back(parse_slice_item());
+      if (failed()) return kNoNode;
+    }
+    return make(TupleDisplay{std::move(elements), false}, outer(first).start, last_end_);
+  }
+
+  NodeId parse_slice_item() {
+    const Token first = token();
+    if (first.kind == TokenKind::Star) {
+      advance();
+      const NodeId value = parse_expression();
+      if (failed()) return kNoNode;
+      return make(Starred{value}, first.range.start, outer(value).end);
+    }
+    NodeId lower = kNoNode;
+    if (first.kind != TokenKind::Colon) {
+      lower = parse_named_expression();
+      if (failed() || kind() != TokenKind::Colon) return lower;
+      if (kind_of(lower) == NodeKind::NamedExpression && !tree_.nodes[lower].parenthesized()) return unexpected();
+    }
+    advance();
+    const auto bound = [this] { return starts_expression(kind()) ? parse_expression() : kNoNode; };
+    const NodeId upper = bound();
+    NodeId step = kNoNode;
+    if (!failed() && accept(TokenKind::Colon)) step = bound();
+    if (failed()) return kNoNode;
+    return make(Slice{lower, upper, step}, first.range.start, last_end_);
+  }
+
+  // ----- strings
+
+  NodeId parse_strings() {
+    const std::uint32_t start = token().range.start;
+    std::vector<FormattedPart> parts;
+    bool any_bytes = false;
+    bool any_format = false;
+    bool any_template = false;
+    while (!failed()) {
+      const TokenKind k = kind();
+      if (k == TokenKind::String) {
+        parts.push_back(parse_plain_string());
+        any_bytes = any_bytes || parts.back().written.prefix.bytes;
+      } else if (k == TokenKind::FStringStart || k == TokenKind::TStringStart) {
+        parts.push_back(parse_formatted_string());
+        any_format = any_format || k == TokenKind::FStringStart;
+        any_template = any_template || k == TokenKind::TStringStart;
+      } else {
+        break;
+      }
+    }
+    if (failed()) return kNoNode;
+    const std::uint32_t end = last_end_;
+    const bool all_bytes = std::all_of(parts.begin(), parts.end(), [](const FormattedPart& p) { return p.written.prefix.bytes; });
+    const bool all_template =
+        std::all_of(parts.begin(), parts.end(), [](const FormattedPart& p) { return p.written.prefix.template_; });
+    if (any_template && !all_template) return fail("cannot mix t-string literals with string or bytes literals", {start, end});
+    if (any_bytes && !all_bytes) return fail("cannot mix bytes and nonbytes literals", {start, end});
+    if (any_template) return make(TString{std::move(parts)}, start, end);
+    if (any_format) return make(FString{std::move(parts)}, start, end);
+    std::string value;
+    std::vector<StringPart> written;
+    written.reserve(parts.size());
+    for (FormattedPart& part : parts) {
+      value += part.value;
+      written.push_back(part.written);
+    }
+    if (all_bytes) return make(BytesLiteral{std::move(value), std::move(written)}, start, end);
+    return make(StringLiteral{std::move(value), std::move(written)}, start, end);
+  }
+
+  FormattedPart parse_plain_string() {
+    const Token current = advance();
+    const std::string_view source = text_of(current);
+    const StringShape shape = read_string_shape(source);
+    const std::uint32_t quotes = shape.triple ? 3 : 1;
+    const std::uint32_t body_start = current.range.start + shape.prefix_length + quotes;
+    FormattedPart part{StringPart{current.range, shape.prefix, shape.quote, shape.triple}, {}, {}};
+    const std::string_view body = text_.substr(body_start, current.range.end - quotes - body_start);
+    if (std::optional<SyntaxError> error = decode_literal_text(part.value, body, body_start, shape.prefix, false)) {
+      fail(std::move(error->description), error->range);
+    }
+    return part;
+  }
+
+  FormattedPart parse_formatted_string() {
+    const Token start = advance();
+    const StringShape shape = read_string_shape(text_of(start));
+    FormattedPart part{StringPart{start.range, shape.prefix, shape.quote, shape.triple}, {}, {}};
+    const TokenKind end_kind = shape.prefix.template_ ? TokenKind::TStringEnd : TokenKind::FStringEnd;
+    parse_fstring_elements(part.elements, shape.prefix);
+    const Token end = expect(end_kind);
+    part.written.range.end = end.range.end;
+    return part;
+  }
+
+  // Literal text and replacement fields, up to the end of the string or of a format spec.
+  void parse_fstring_elements(std::vector<FStringElement>& elements, const StringPrefix& prefix) {
+    const TokenKind middle = prefix.template_ ? TokenKind::TStringMiddle : TokenKind::FStringMiddle;
+    while (!failed()) {
+      if (kind() == middle) {
+        const Token literal = advance();
+        FStringElement element;
+        element.range = literal.range;
+        if (std::optional<SyntaxError> error =
+                decode_literal_text(element.literal, text_of(literal), literal.range.start, prefix, true)) {
+          fail(std::move(error->description), error->range);
+        }
+        elements.push_back(std::move(element));
+      } else if (kind() == TokenKind::Lbrace) {
+        parse_replacement_field(elements, prefix);
+      } else {
+        return;
+      }
+    }
+  }
+
+  void parse_replacement_field(std::vector<FStringElement>& elements, const StringPrefix& prefix) {
+    const Token open = advance();
+    const TokenKind first = kind();
+    if (first == TokenKind::Rbrace || first == TokenKind::Exclamation || first == TokenKind::Colon ||
+        first == TokenKind::Equal) {
+      fail(fmt::format("f-string: valid expression required before '{}'", text_of(token())), {open.range.start, token().range.end});
+      return;
+    }
+    FStringElement field;
+    field.is_field = true;
+    field.expression = first == TokenKind::Yield ? parse_yield() : parse_expressions(true);
+    if (failed()) return;
+    if (kind() == TokenKind::Equal) {
+      advance();
+      field.debug_text = normalized_line_breaks(text_.substr(open.range.end, token().range.start - open.range.end));
+    }
+    if (kind() == TokenKind::Exclamation) {
+      const Token bang = advance();
+      if (kind() != TokenKind::Name) {
+        fail("f-string: missing conversion character", {bang.range.start, token().range.end});
+        return;
+      }
+      if (token().range.start != bang.range.end) {
+        fail("f-string: conversion type must come right after the exclamation mark", {bang.range.start, token().range.end});
+        return;
+      }
+      const std::string_view letter = text_of(token());
+      if (letter != "s" && letter != "r" && letter != "a") {
+        fail(fmt::format("f-string: invalid conversion character '{}': expected 's', 'r', or 'a'", letter), token().range);
+        return;
+      }
+      field.conversion = static_cast<Conversion>(letter[0]);
+      advance();
+    }
+    if (accept(TokenKind::Colon)) {
+      field.has_format_spec = true;
+      parse_fstring_elements(field.format_spec, prefix);
+      if (failed()) return;
+    }
+    if (kind() != TokenKind::Rbrace) {
+      fail("f-string: expecting '}'", token().range);
+      return;
+    }
+    field.range = {open.range.start, advance().range.end};
+    elements.push_back(std::move(field));
+  }
+
+  std::string_view text_;
+  std::vector<Token> significant_;
+  std::size_t pos_ = 0;
+  std::uint32_t last_end_ = 0;
+  int depth_ = 0;
+  Expression tree_;
+  std::optional<SyntaxError> error_;
+};
+
+}  // namespace
+
+std::expected<Expression, SyntaxError> parse_expression(std::string_view text) {
+  std::expected<std::vector<Token>, SyntaxError> tokens = tokenize(text);
+  if (!tokens) return std::unexpected(std::move(tokens.error()));
+  return Parser(text, *tokens).run();
+}
+
+}  // namespace python_syntax

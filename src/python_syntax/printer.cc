@@ -1,0 +1,593 @@
+#include "python_syntax/printer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "python_syntax/token.h"
+#include "unicode/properties.h"
+#include "unicode/utf8.h"
+
+namespace python_syntax {
+namespace {
+
+// Where an expression stands decides which of its forms need parentheses. Ascending: a node
+// prints bare when its own precedence is at least that of its place.
+enum class Prec : int {
+  Named,    // an item of a display or an argument: a walrus goes bare, a tuple does not
+  Tuple,    // the whole expression, a yield value, a replacement field: a tuple goes bare
+  Test,     // lambda, conditional
+  Or,
+  And,
+  Not,
+  Compare,
+  BitOr,
+  BitXor,
+  BitAnd,
+  Shift,
+  Arith,
+  Term,
+  Factor,   // unary + - ~
+  Power,
+  Await,
+  Atom,
+};
+
+Prec next(Prec prec) { return static_cast<Prec>(static_cast<int>(prec) + 1); }
+
+Prec binary_precedence(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::BitOr: return Prec::BitOr;
+    case BinaryOperator::BitXor: return Prec::BitXor;
+    case BinaryOperator::BitAnd: return Prec::BitAnd;
+    case BinaryOperator::LShift:
+    case BinaryOperator::RShift: return Prec::Shift;
+    case BinaryOperator::Add:
+    case BinaryOperator::Sub: return Prec::Arith;
+    case BinaryOperator::Pow: return Prec::Power;
+    default: return Prec::Term;
+  }
+}
+
+// Decodes one character of a str value, reading a lone surrogate's three bytes as one.
+unicode::DecodedChar decode_value_char(std::string_view text, std::size_t offset) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (byte(offset) == 0xED && offset + 2 < text.size() && byte(offset + 1) >= 0xA0 && byte(offset + 1) <= 0xBF &&
+      (byte(offset + 2) & 0xC0) == 0x80) {
+    return {static_cast<char32_t>(0xD000 | ((byte(offset + 1) & 0x3F) << 6) | (byte(offset + 2) & 0x3F)), 3};
+  }
+  return unicode::decode_at(text, offset);
+}
+
+bool is_surrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
+
+// A name that normalises to a keyword cannot be written plainly; its full-width first letter
+// normalises back to it.
+void append_identifier(std::string& out, std::string_view name) {
+  if (!keyword_kind(name)) {
+    out += name;
+    return;
+  }
+  const char first = name.front();
+  const char32_t wide = first >= 'a' ? U'\uFF41' + (first - 'a') : U'\uFF21' + (first - 'A');
+  unicode::append_utf8(out, wide);
+  out += name.substr(1);
+}
+
+class Printer {
+ public:
+  explicit Printer(const Expression& tree) : tree_(tree) {}
+
+  std::string run() {
+    if (tree_.root == kNoNode) return {};
+    const Node& root = tree_[tree_.root];
+    const auto* tuple = std::get_if<TupleDisplay>(&root.data);
+    const bool starred = tuple && std::any_of(tuple->elements.begin(), tuple->elements.end(),
+                                              [this](NodeId id) { return tree_[id].kind() == NodeKind::Starred; });
+    expression(tree_.root, starred ? Prec::Named : Prec::Tuple);
+    return std::move(out_);
+  }
+
+ private:
+  // ----- layout helpers
+
+  void open(char bracket) {
+    out_ += bracket;
+    ++depth_;
+  }
+
+  void close(char bracket) {
+    out_ += bracket;
+    --depth_;
+  }
+
+  template <class T, class Write>
+  void comma_separated(const std::vector<T>& items, Write write) {
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      if (i > 0) out_ += ", ";
+      write(items[i]);
+    }
+  }
+
+  // ----- expressions
+
+  void expression(NodeId id, Prec context) {
+    const Node& node = tree_[id];
+    const Prec own = precedence(node);
+    const bool tuple = node.kind() == NodeKind::TupleDisplay;
+    bool wrap = tuple ? false : own < context;
+    // A lambda's colon at the top of a replacement field would start the format spec.
+    if (node.kind() == NodeKind::Lambda && depth_ == field_depth_) wrap = true;
+    if (wrap) open('(');
+    std::visit([&](const auto& data) { print(data, node, context); }, node.data);
+    if (wrap) close(')');
+  }
+
+  Prec precedence(const Node& node) const {
+    switch (node.kind()) {
+      case NodeKind::NamedExpression: return Prec::Named;
+      case NodeKind::Lambda:
+      case NodeKind::Conditional: return Prec::Test;
+      case NodeKind::BooleanOperation:
+        return std::get<BooleanOperation>(node.data).op == BooleanOperator::Or ? Prec::Or : Prec::And;
+      case NodeKind::UnaryOperation: {
+        const UnaryOperator op = std::get<UnaryOperation>(node.data).op;
+        return op == UnaryOperator::Not ? Prec::Not : Prec::Factor;
+      }
+      case NodeKind::Comparison: return Prec::Compare;
+      case NodeKind::BinaryOperation: return binary_precedence(std::get<BinaryOperation>(node.data).op);
+      case NodeKind::Await: return Prec::Await;
+      default: return Prec::Atom;
+    }
+  }
+
+  void print(const BooleanOperation& d, const Node&, Prec) {
+    const Prec own = d.op == BooleanOperator::Or ? Prec::Or : Prec::And;
+    for (std::size_t i = 0; i < d.values.size(); ++i) {
+      if (i > 0) fmt::format_to(std::back_inserter(out_), " {} ", operator_text(d.op));
+      expression(d.values[i], next(own));
+    }
+  }
+
+  void print(const NamedExpression& d, const Node&, Prec) {
+    expression(d.target, Prec::Atom);
+    out_ += " := ";
+    expression(d.value, Prec::Test);
+  }
+
+  void print(const BinaryOperation& d, const Node&, Prec) {
+    const Prec own = binary_precedence(d.op);
+    const bool power = d.op == BinaryOperator::Pow;
+    expression(d.left, power ? Prec::Await : own);
+    fmt::format_to(std::back_inserter(out_), " {} ", operator_text(d.op));
+    expression(d.right, power ? Prec::Factor : next(own));
+  }
+
+  void print(const UnaryOperation& d, const Node&, Prec) {
+    out_ += operator_text(d.op);
+    if (d.op == UnaryOperator::Not) {
+      out_ += ' ';
+      expression(d.operand, Prec::Not);
+    } else {
+      expression(d.operand, Prec::Factor);
+    }
+  }
+
+  void print(const Lambda& d, const Node&, Prec) {
+    out_ += "lambda";
+    bool first = true;
+    const auto separator = [&] {
+      out_ += first ? " " : ", ";
+      first = false;
+    };
+    const bool has_var_positional = std::any_of(d.parameters.begin(), d.parameters.end(), [](const Parameter& p) {
+      return p.kind == ParameterKind::VarPositional;
+    });
+    bool keyword_only_started = false;
+    for (std::size_t i = 0; i < d.parameters.size(); ++i) {
+      const Parameter& parameter = d.parameters[i];
+      if (parameter.kind == ParameterKind::KeywordOnly && !has_var_positional && !keyword_only_started) {
+        separator();
+        out_ += '*';
+      }
+      keyword_only_started = keyword_only_started || parameter.kind == ParameterKind::KeywordOnly;
+      separator();
+      if (parameter.kind == ParameterKind::VarPositional) out_ += '*';
+      if (parameter.kind == ParameterKind::VarKeyword) out_ += "**";
+      append_identifier(out_, parameter.name);
+      if (parameter.default_value != kNoNode) {
+        out_ += '=';
+        expression(parameter.default_value, Prec::Test);
+      }
+      const bool last_positional_only = parameter.kind == ParameterKind::PositionalOnly &&
+                                        (i + 1 == d.parameters.size() || d.parameters[i + 1].kind != ParameterKind::PositionalOnly);
+      if (last_positional_only) {
+        separator();
+        out_ += '/';
+      }
+    }
+    out_ += ": ";
+    expression(d.body, Prec::Test);
+  }
+
+  void print(const Conditional& d, const Node&, Prec) {
+    expression(d.body, next(Prec::Test));
+    out_ += " if ";
+    expression(d.test, next(Prec::Test));
+    out_ += " else ";
+    expression(d.orelse, Prec::Test);
+  }
+
+  void print(const DictDisplay& d, const Node&, Prec) {
+    open('{');
+    comma_separated(d.items, [this](const DictItem& item) {
+      if (item.key == kNoNode) {
+        out_ += "**";
+        expression(item.value, Prec::BitOr);
+      } else {
+        expression(item.key, Prec::Test);
+        out_ += ": ";
+        expression(item.value, Prec::Test);
+      }
+    });
+    close('}');
+  }
+
+  void print(const SetDisplay& d, const Node&, Prec) {
+    if (d.elements.empty()) {
+      out_ += "{*()}";  // there is no literal for an empty set
+      return;
+    }
+    open('{');
+    comma_separated(d.elements, [this](NodeId id) { element(id); });
+    close('}');
+  }
+
+  // An item of a display: a walrus goes bare, a starred item unpacks.
+  void element(NodeId id) { expression(id, Prec::Named); }
+
+  void generators(const std::vector<Comprehension>& items) {
+    for (const Comprehension& generator : items) {
+      out_ += generator.is_async ? " async for " : " for ";
+      target(generator.target);
+      out_ += " in ";
+      expression(generator.iterable, next(Prec::Test));
+      for (NodeId condition : generator.conditions) {
+        out_ += " if ";
+        expression(condition, next(Prec::Test));
+      }
+    }
+  }
+
+  // A comprehension target: a tuple of targets goes bare.
+  void target(NodeId id) {
+    if (const auto* tuple = std::get_if<TupleDisplay>(&tree_[id].data); tuple && !tuple->elements.empty()) {
+      bare_tuple(*tuple, Prec::BitOr);
+      return;
+    }
+    expression(id, Prec::BitOr);
+  }
+
+  void print(const ListComprehension& d, const Node&, Prec) {
+    open('[');
+    element(d.element);
+    generators(d.generators);
+    close(']');
+  }
+
+  void print(const SetComprehension& d, const Node&, Prec) {
+    open('{');
+    element(d.element);
+    generators(d.generators);
+    close('}');
+  }
+
+  void print(const DictComprehension& d, const Node&, Prec) {
+    open('{');
+    expression(d.key, Prec::Test);
+    out_ += ": ";
+    expression(d.value, Prec::Test);
+    generators(d.generators);
+    close('}');
+  }
+
+  void print(const GeneratorExpression& d, const Node&, Prec) {
+    open('(');
+    element(d.element);
+    generators(d.generators);
+    close(')');
+  }
+
+  void print(const Await& d, const Node&, Prec) {
+    out_ += "await ";
+    expression(d.value, Prec::Atom);
+  }
+
+  // A yield always keeps its parentheses: almost no place takes it bare.
+  void print(const Yield& d, const Node&, Prec) {
+    open('(');
+    out_ += "yield";
+    if (d.value != kNoNode) {
+      out_ += ' ';
+      expression(d.value, Prec::Tuple);
+    }
+    close(')');
+  }
+
+  void print(const YieldFrom& d, const Node&, Prec) {
+    open('(');
+    out_ += "yield from ";
+    expression(d.value, Prec::Test);
+    close(')');
+  }
+
+  void print(const Comparison& d, const Node&, Prec) {
+    expression(d.left, Prec::BitOr);
+    for (std::size_t i = 0; i < d.operators.size() && i < d.comparators.size(); ++i) {
+      fmt::format_to(std::back_inserter(out_), " {} ", operator_text(d.operators[i]));
+      expression(d.comparators[i], Prec::BitOr);
+    }
+  }
+
+  void print(const Call& d, const Node&, Prec) {
+    expression(d.function, Prec::Atom);
+    open('(');
+    const bool sole_generator = d.arguments.size() == 1 && d.keywords.empty() &&
+                                tree_[d.arguments[0]].kind() == NodeKind::GeneratorExpression;
+    if (sole_generator) {  // f(x for x in y): the call's parentheses serve the generator
+      const auto& generator = std::get<GeneratorExpression>(tree_[d.arguments[0]].data);
+      element(generator.element);
+      generators(generator.generators);
+    }
+    bool first = true;
+    for (NodeId argument : d.arguments) {
+      if (sole_generator) break;
+      if (!first) out_ += ", ";
+      first = false;
+      argument_value(argument);
+    }
+    for (const Keyword& keyword : d.keywords) {
+      if (!first) out_ += ", ";
+      first = false;
+      if (keyword.name.empty()) {
+        out_ += "**";
+      } else {
+        append_identifier(out_, keyword.name);
+        out_ += '=';
+      }
+      expression(keyword.value, Prec::Test);
+    }
+    close(')');
+  }
+
+  // A positional argument or index item: *value takes any expression.
+  void argument_value(NodeId id) {
+    if (const auto* starred = std::get_if<Starred>(&tree_[id].data)) {
+      out_ += '*';
+      expression(starred->value, Prec::Test);
+      return;
+    }
+    expression(id, Prec::Named);
+  }
+
+  void print(const FString& d, const Node&, Prec) { formatted(d.parts, 'f'); }
+  void print(const TString& d, const Node&, Prec) { formatted(d.parts, 't'); }
+
+  void print(const StringLiteral& d, const Node&, Prec) {
+    const bool unicode_prefix = !d.parts.empty() && d.parts.front().prefix.unicode;
+    if (unicode_prefix) out_ += 'u';
+    quoted(d.value, preferred_quote(d.parts), false);
+  }
+
+  void print(const BytesLiteral& d, const Node&, Prec) {
+    out_ += 'b';
+    quoted(d.value, preferred_quote(d.parts), true);
+  }
+
+  void print(const NumberLiteral& d, const Node&, Prec) { out_ += d.text; }
+  void print(const BooleanLiteral& d, const Node&, Prec) { out_ += d.value ? "True" : "False"; }
+  void print(const NoneLiteral&, const Node&, Prec) { out_ += "None"; }
+  void print(const EllipsisLiteral&, const Node&, Prec) { out_ += "..."; }
+
+  void print(const Attribute& d, const Node&, Prec) {
+    expression(d.value, Prec::Atom);
+    // 1.real would read as the number 1. followed by a name.
+    const auto* number = std::get_if<NumberLiteral>(&tree_[d.value].data);
+    if (number && number->kind == NumberKind::Integer) out_ += ' ';
+    out_ += '.';
+    append_identifier(out_, d.name);
+  }
+
+  void print(const Subscript& d, const Node&, Prec) {
+    expression(d.value, Prec::Atom);
+    open('[');
+    index_item_or_tuple(d.index);
+    close(']');
+  }
+
+  void index_item_or_tuple(NodeId id) {
+    const auto* tuple = std::get_if<TupleDisplay>(&tree_[id].data);
+    if (tuple == nullptr || tuple->elements.empty()) return index_item(id);
+    comma_separated(tuple->elements, [this](NodeId element_id) { index_item(element_id); });
+    if (tuple->elements.size() == 1) out_ += ',';
+  }
+
+  void index_item(NodeId id) {
+    if (tree_[id].kind() == NodeKind::Starred) return argument_value(id);
+    expression(id, Prec::Named);
+  }
+
+  void print(const Slice& d, const Node&, Prec) {
+    if (d.lower != kNoNode) expression(d.lower, Prec::Test);
+    out_ += ':';
+    if (d.upper != kNoNode) expression(d.upper, Prec::Test);
+    if (d.step != kNoNode) {
+      out_ += ':';
+      expression(d.step, Prec::Test);
+    }
+  }
+
+  void print(const Starred& d, const Node&, Prec) {
+    out_ += '*';
+    expression(d.value, Prec::BitOr);
+  }
+
+  void print(const Name& d, const Node&, Prec) { append_identifier(out_, d.id); }
+
+  void print(const ListDisplay& d, const Node&, Prec) {
+    open('[');
+    comma_separated(d.elements, [this](NodeId id) { element(id); });
+    close(']');
+  }
+
+  void print(const TupleDisplay& d, const Node&, Prec context) {
+    if (!d.elements.empty() && context == Prec::Tuple) {
+      bare_tuple(d, Prec::Test);
+      return;
+    }
+    open('(');
+    comma_separated(d.elements, [this](NodeId id) { element(id); });
+    if (d.elements.size() == 1) out_ += ',';
+    close(')');
+  }
+
+  void bare_tuple(const TupleDisplay& d, Prec items) {
+    comma_separated(d.elements, [&](NodeId id) {
+      if (tree_[id].kind() == NodeKind::Starred) return expression(id, Prec::Atom);
+      expression(id, items);
+    });
+    if (d.elements.size() == 1) out_ += ',';
+  }
+
+  void print(const IpyEscapeCommand& d, const Node&, Prec) { out_ += d.value; }
+
+  // ----- strings
+
+  static char other_quote(char quote) { return quote == '"' ? '\'' : '"'; }
+
+  static char preferred_quote(const std::vector<StringPart>& parts) { return parts.empty() ? '\'' : parts.front().quote; }
+
+  // repr's choice, and inside a replacement field a quote no enclosing string uses.
+  char choose_quote(std::string_view value, char preferred) const {
+    const char other = other_quote(preferred);
+    const bool has_preferred = value.find(preferred) != std::string_view::npos;
+    const bool has_other = value.find(other) != std::string_view::npos;
+    char quote = (has_preferred && !has_other) ? other : preferred;
+    const auto in_use = [this](char q) { return std::find(open_quotes_.begin(), open_quotes_.end(), q) != open_quotes_.end(); };
+    if (in_use(quote) && !in_use(other_quote(quote))) quote = other_quote(quote);
+    return quote;
+  }
+
+  void quoted(std::string_view value, char preferred, bool bytes) {
+    const char quote = choose_quote(value, preferred);
+    out_ += quote;
+    escaped(value, quote, bytes, false);
+    out_ += quote;
+  }
+
+  // Appends `value` escaped as repr escapes it for `quote`; in f- and t-string text braces double.
+  void escaped(std::string_view value, char quote, bool bytes, bool braces) {
+    for (std::size_t offset = 0; offset < value.size();) {
+      const unicode::DecodedChar decoded =
+          bytes ? unicode::DecodedChar{static_cast<unsigned char>(value[offset]), 1} : decode_value_char(value, offset);
+      const char32_t cp = decoded.code_point;
+      if (cp == static_cast<unsigned char>(quote) || cp == '\\') {
+        out_ += '\\';
+        out_ += static_cast<char>(cp);
+      } else if (braces && (cp == '{' || cp == '}')) {
+        out_ += static_cast<char>(cp);
+        out_ += static_cast<char>(cp);
+      } else if (cp == '\n') {
+        out_ += "\\n";
+      } else if (cp == '\r') {
+        out_ += "\\r";
+      } else if (cp == '\t') {
+        out_ += "\\t";
+      } else if (cp < 0x20 || cp == 0x7F || (bytes && cp >= 0x80)) {
+        fmt::format_to(std::back_inserter(out_), "\\x{:02x}", static_cast<std::uint32_t>(cp));
+      } else if (cp < 0x80) {
+        out_ += static_cast<char>(cp);
+      } else if (is_surrogate(cp) || !unicode::is_printable(cp)) {
+        if (cp < 0x100) {
+          fmt::format_to(std::back_inserter(out_), "\\x{:02x}", static_cast<std::uint32_t>(cp));
+        } else if (cp < 0x10000) {
+          fmt::format_to(std::back_inserter(out_), "\\u{:04x}", static_cast<std::uint32_t>(cp));
+        } else {
+          fmt::format_to(std::back_inserter(out_), "\\U{:08x}", static_cast<std::uint32_t>(cp));
+        }
+      } else {
+        out_.append(value.substr(offset, decoded.length));
+      }
+      offset += decoded.length;
+    }
+  }
+
+  // All parts as one f- or t-string.
+  void formatted(const std::vector<FormattedPart>& parts, char prefix) {
+    std::string literal_text;  // for the quote choice
+    for (const FormattedPart& part : parts) {
+      literal_text += part.value;
+      for (const FStringElement& element : part.elements) {
+        literal_text += element.is_field ? element.debug_text : element.literal;
+      }
+    }
+    const char preferred = parts.empty() ? '\'' : parts.front().written.quote;
+    const char quote = choose_quote(literal_text, preferred);
+    out_ += prefix;
+    out_ += quote;
+    open_quotes_.push_back(quote);
+    for (const FormattedPart& part : parts) {
+      escaped(part.value, quote, false, true);
+      fstring_elements(part.elements, quote);
+    }
+    open_quotes_.pop_back();
+    out_ += quote;
+  }
+
+  void fstring_elements(const std::vector<FStringElement>& elements, char quote) {
+    for (const FStringElement& element : elements) {
+      if (!element.is_field) {
+        escaped(element.literal, quote, false, true);
+        continue;
+      }
+      escaped(element.debug_text, quote, false, true);
+      replacement_field(element, quote);
+    }
+  }
+
+  void replacement_field(const FStringElement& field, char quote) {
+    std::string saved;
+    std::swap(saved, out_);
+    const int saved_field_depth = field_depth_;
+    field_depth_ = depth_;
+    expression(field.expression, Prec::Tuple);
+    field_depth_ = saved_field_depth;
+    std::swap(saved, out_);
+    out_ += '{';
+    if (!saved.empty() && saved.front() == '{') out_ += ' ';  // {{ would be a literal brace
+    out_ += saved;
+    Conversion conversion = field.conversion;
+    if (!field.debug_text.empty() && conversion == Conversion::None && !field.has_format_spec) conversion = Conversion::Repr;
+    if (conversion != Conversion::None) {
+      out_ += '!';
+      out_ += static_cast<char>(conversion);
+    }
+    if (field.has_format_spec) {
+      out_ += ':';
+      fstring_elements(field.format_spec, quote);
+    }
+    out_ += '}';
+  }
+
+  const Expression& tree_;
+  std::string out_;
+  int depth_ = 0;         // brackets open around the current position
+  int field_depth_ = -1;  // depth_ at the top of the innermost replacement field
+  std::vector<char> open_quotes_;  // quotes of the f- and t-strings around the current position
+};
+
+}  // namespace
+
+std::string print_expression(const Expression& tree) { return Printer(tree).run(); }
+
+}  // namespace python_syntax

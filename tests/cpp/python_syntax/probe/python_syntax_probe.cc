@@ -1,0 +1,109 @@
+// Test and benchmark driver: our parser on expressions read from stdin, for comparison with
+// CPython. Input: records of "<byte length>\n<bytes>". Output, one JSON line per record:
+//   {"ok":true,"nodes":[[kind,start,end],...],"printed":"..."}   kind is the node kind number,
+//                                                               or "keyword"/"arg"
+//   {"ok":false,"error":"...","start":s,"end":e}
+// With --bench N: parses (and parses and prints) every record N times and writes one JSON
+// line of the total nanoseconds.
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "python_syntax/parser.h"
+#include "python_syntax/printer.h"
+
+namespace {
+
+using namespace python_syntax;
+
+void append_json_string(std::string& out, std::string_view text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
+      out += escape;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void append_node(std::string& out, const std::string& kind, ByteRange range) {
+  out += out.back() == '[' ? "[" : ",[";
+  out += kind + "," + std::to_string(range.start) + "," + std::to_string(range.end) + "]";
+}
+
+std::string report(std::string_view text) {
+  const auto tree = parse_expression(text);
+  std::string out;
+  if (!tree) {
+    out += "{\"ok\":false,\"error\":";
+    append_json_string(out, tree.error().description);
+    out += ",\"start\":" + std::to_string(tree.error().range.start) + ",\"end\":" + std::to_string(tree.error().range.end) + "}";
+    return out;
+  }
+  out += "{\"ok\":true,\"nodes\":[";
+  for (const Node& node : tree->nodes) {
+    append_node(out, std::to_string(static_cast<int>(node.kind())), node.range);
+    if (const auto* call = std::get_if<Call>(&node.data)) {
+      for (const Keyword& keyword : call->keywords) append_node(out, "\"keyword\"", keyword.range);
+    } else if (const auto* lambda = std::get_if<Lambda>(&node.data)) {
+      for (const Parameter& parameter : lambda->parameters) append_node(out, "\"arg\"", parameter.range);
+    }
+  }
+  out += "],\"printed\":";
+  append_json_string(out, print_expression(*tree));
+  out += "}";
+  return out;
+}
+
+std::vector<std::string> read_records() {
+  std::vector<std::string> records;
+  std::string length;
+  while (std::getline(std::cin, length)) {
+    if (length.empty()) continue;
+    std::string record(std::stoul(length), '\0');
+    std::cin.read(record.data(), static_cast<std::streamsize>(record.size()));
+    records.push_back(std::move(record));
+  }
+  return records;
+}
+
+long long benchmark(const std::vector<std::string>& records, int iterations, bool print) {
+  std::size_t sink = 0;
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < iterations; ++i) {
+    for (const std::string& record : records) {
+      const auto tree = parse_expression(record);
+      if (!tree) continue;
+      sink += print ? print_expression(*tree).size() : tree->nodes.size();
+    }
+  }
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  if (sink == 42) std::cerr << "";  // keeps the work observable
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> records = read_records();
+  if (argc == 3 && std::string_view(argv[1]) == "--bench") {
+    const int iterations = std::stoi(argv[2]);
+    const long long parse_ns = benchmark(records, iterations, false);
+    const long long parse_print_ns = benchmark(records, iterations, true);
+    std::cout << "{\"parse_ns\":" << parse_ns << ",\"parse_print_ns\":" << parse_print_ns << "}\n";
+    return 0;
+  }
+  for (const std::string& record : records) std::cout << report(record) << '\n';
+  return 0;
+}
