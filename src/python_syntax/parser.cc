@@ -13,6 +13,10 @@
 namespace python_syntax {
 namespace {
 
+// Alternatives off the main recursive path are kept out of line, so that each level of
+// nesting costs the stack only the frames it needs.
+#define NOINLINE [[gnu::noinline]]
+
 // Recursive descent takes about two guarded calls per bracket level; this bounds the stack
 // even for shapes that build no nodes, such as ((((x)))).
 constexpr int kMaxRecursion = 2 * static_cast<int>(kMaxNesting) + 50;
@@ -185,7 +189,11 @@ class Parser {
 
   // ----- nodes
 
-  NodeId make(NodeData data, std::uint32_t start, std::uint32_t end) { return tree_.add(std::move(data), {start, end}); }
+  // Builds the node out of line, so that its payload never sits in a frame of the descent.
+  template <class T, class... Fields>
+  NOINLINE NodeId make(std::uint32_t start, std::uint32_t end, Fields&&... fields) {
+    return tree_.add(T{std::forward<Fields>(fields)...}, {start, end});
+  }
   const ByteRange& outer(NodeId id) const { return tree_.nodes[id].outer_range; }
   NodeKind kind_of(NodeId id) const { return tree_.nodes[id].kind(); }
 
@@ -221,7 +229,7 @@ class Parser {
       elements.push_back(allow_starred ? parse_star_expression() : parse_expression());
       if (failed()) return kNoNode;
     }
-    return make(TupleDisplay{std::move(elements), false}, outer(first).start, last_end_);
+    return make<TupleDisplay>(outer(first).start, last_end_, std::move(elements), false);
   }
 
   NodeId parse_star_expression() {
@@ -229,7 +237,7 @@ class Parser {
     const Token star = advance();
     const NodeId value = parse_bitwise_or();
     if (failed()) return kNoNode;
-    return make(Starred{value}, star.range.start, outer(value).end);
+    return make<Starred>(star.range.start, outer(value).end, value);
   }
 
   NodeId parse_star_named_expression() {
@@ -237,7 +245,7 @@ class Parser {
     const Token star = advance();
     const NodeId value = parse_bitwise_or();
     if (failed()) return kNoNode;
-    return make(Starred{value}, star.range.start, outer(value).end);
+    return make<Starred>(star.range.start, outer(value).end, value);
   }
 
   NodeId parse_named_expression() {
@@ -246,7 +254,7 @@ class Parser {
       advance();
       const NodeId value = parse_expression();
       if (failed()) return kNoNode;
-      return make(NamedExpression{target, value}, outer(target).start, outer(value).end);
+      return make<NamedExpression>(outer(target).start, outer(value).end, target, value);
     }
     const NodeId expression = parse_expression();
     if (!failed() && kind() == TokenKind::ColonEqual) {
@@ -270,7 +278,7 @@ class Parser {
     advance();
     const NodeId orelse = parse_expression();
     if (failed()) return kNoNode;
-    return make(Conditional{test, body, orelse}, outer(body).start, outer(orelse).end);
+    return make<Conditional>(outer(body).start, outer(orelse).end, test, body, orelse);
   }
 
   NodeId parse_disjunction() { return parse_boolean(BooleanOperator::Or); }
@@ -286,7 +294,7 @@ class Parser {
       if (failed()) return kNoNode;
     }
     const std::uint32_t end = outer(values.back()).end;
-    return make(BooleanOperation{op, std::move(values)}, outer(first).start, end);
+    return make<BooleanOperation>(outer(first).start, end, op, std::move(values));
   }
 
   NodeId parse_inversion() {
@@ -298,7 +306,7 @@ class Parser {
     NodeId operand = parse_comparison();
     if (failed()) return kNoNode;
     for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
-      operand = make(UnaryOperation{UnaryOperator::Not, operand}, *start, outer(operand).end);
+      operand = make<UnaryOperation>(*start, outer(operand).end, UnaryOperator::Not, operand);
     }
     return operand;
   }
@@ -337,7 +345,7 @@ class Parser {
     }
     if (operators.empty()) return left;
     const std::uint32_t end = outer(comparators.back()).end;
-    return make(Comparison{left, std::move(operators), std::move(comparators)}, outer(left).start, end);
+    return make<Comparison>(outer(left).start, end, left, std::move(operators), std::move(comparators));
   }
 
   NodeId parse_bitwise_or() { return parse_binary(0); }
@@ -353,7 +361,7 @@ class Parser {
       advance();
       const NodeId right = parse_binary(info->level + 1);
       if (failed()) return kNoNode;
-      left = make(BinaryOperation{left, info->op, right}, outer(left).start, outer(right).end);
+      left = make<BinaryOperation>(outer(left).start, outer(right).end, left, info->op, right);
     }
   }
 
@@ -373,7 +381,7 @@ class Parser {
     NodeId operand = parse_power();
     if (failed()) return kNoNode;
     for (auto prefix = prefixes.rbegin(); prefix != prefixes.rend(); ++prefix) {
-      operand = make(UnaryOperation{prefix->first, operand}, prefix->second, outer(operand).end);
+      operand = make<UnaryOperation>(prefix->second, outer(operand).end, prefix->first, operand);
     }
     return operand;
   }
@@ -384,7 +392,7 @@ class Parser {
     advance();
     const NodeId exponent = parse_factor();
     if (failed()) return kNoNode;
-    return make(BinaryOperation{base, BinaryOperator::Pow, exponent}, outer(base).start, outer(exponent).end);
+    return make<BinaryOperation>(outer(base).start, outer(exponent).end, base, BinaryOperator::Pow, exponent);
   }
 
   NodeId parse_await_primary() {
@@ -392,7 +400,7 @@ class Parser {
     const Token keyword = advance();
     const NodeId value = parse_primary();
     if (failed()) return kNoNode;
-    return make(Await{value}, keyword.range.start, outer(value).end);
+    return make<Await>(keyword.range.start, outer(value).end, value);
   }
 
   NodeId parse_primary() {
@@ -405,7 +413,7 @@ class Parser {
         advance();
         const Token name = expect(TokenKind::Name);
         if (failed()) return kNoNode;
-        node = make(Attribute{node, unicode::nfkc(text_of(name)), name.range}, outer(node).start, name.range.end);
+        node = make<Attribute>(outer(node).start, name.range.end, node, unicode::nfkc(text_of(name)), name.range);
       } else if (k == TokenKind::Lpar) {
         node = parse_call(node);
       } else {
@@ -417,9 +425,9 @@ class Parser {
 
   // ----- atoms
 
-  NodeId parse_name() {
+  NOINLINE NodeId parse_name() {
     const Token name = advance();
-    return make(Name{unicode::nfkc(text_of(name))}, name.range.start, name.range.end);
+    return make<Name>(name.range.start, name.range.end, unicode::nfkc(text_of(name)));
   }
 
   NodeId parse_atom() {
@@ -429,9 +437,9 @@ class Parser {
       case TokenKind::True:
       case TokenKind::False:
         advance();
-        return make(BooleanLiteral{current.kind == TokenKind::True}, current.range.start, current.range.end);
-      case TokenKind::None: advance(); return make(NoneLiteral{}, current.range.start, current.range.end);
-      case TokenKind::Ellipsis: advance(); return make(EllipsisLiteral{}, current.range.start, current.range.end);
+        return make<BooleanLiteral>(current.range.start, current.range.end, current.kind == TokenKind::True);
+      case TokenKind::None: advance(); return make<NoneLiteral>(current.range.start, current.range.end);
+      case TokenKind::Ellipsis: advance(); return make<EllipsisLiteral>(current.range.start, current.range.end);
       case TokenKind::Int:
       case TokenKind::Float:
       case TokenKind::Complex: {
@@ -439,7 +447,7 @@ class Parser {
         const NumberKind number_kind = current.kind == TokenKind::Int     ? NumberKind::Integer
                                        : current.kind == TokenKind::Float ? NumberKind::Float
                                                                           : NumberKind::Complex;
-        return make(NumberLiteral{number_kind, std::string(text_of(current))}, current.range.start, current.range.end);
+        return make<NumberLiteral>(current.range.start, current.range.end, number_kind, std::string(text_of(current)));
       }
       case TokenKind::String:
       case TokenKind::FStringStart:
@@ -452,11 +460,11 @@ class Parser {
     }
   }
 
-  NodeId parse_parenthesized() {
+  NOINLINE NodeId parse_parenthesized() {
     const Token open = advance();
     if (kind() == TokenKind::Rpar) {
       const Token close = advance();
-      return make(TupleDisplay{{}, true}, open.range.start, close.range.end);
+      return make<TupleDisplay>(open.range.start, close.range.end, std::vector<NodeId>{}, true);
     }
     if (kind() == TokenKind::Yield) {
       const NodeId yield = parse_yield();
@@ -472,13 +480,13 @@ class Parser {
       std::vector<Comprehension> generators = parse_comprehension_clauses();
       const Token close = expect_closing(TokenKind::Rpar);
       if (failed()) return kNoNode;
-      return make(GeneratorExpression{first, std::move(generators), true}, open.range.start, close.range.end);
+      return make<GeneratorExpression>(open.range.start, close.range.end, first, std::move(generators), true);
     }
     if (kind() == TokenKind::Comma) {
       std::vector<NodeId> elements = parse_more_elements(first, TokenKind::Rpar);
       const Token close = expect_closing(TokenKind::Rpar);
       if (failed()) return kNoNode;
-      return make(TupleDisplay{std::move(elements), true}, open.range.start, close.range.end);
+      return make<TupleDisplay>(open.range.start, close.range.end, std::move(elements), true);
     }
     const Token close = expect_closing(TokenKind::Rpar);
     if (failed()) return kNoNode;
@@ -502,11 +510,11 @@ class Parser {
     return fail("iterable unpacking cannot be used in comprehension", tree_.nodes[starred].range);
   }
 
-  NodeId parse_list() {
+  NOINLINE NodeId parse_list() {
     const Token open = advance();
     if (kind() == TokenKind::Rsqb) {
       const Token close = advance();
-      return make(ListDisplay{}, open.range.start, close.range.end);
+      return make<ListDisplay>(open.range.start, close.range.end);
     }
     const NodeId first = parse_star_named_expression();
     if (failed()) return kNoNode;
@@ -515,19 +523,19 @@ class Parser {
       std::vector<Comprehension> generators = parse_comprehension_clauses();
       const Token close = expect_closing(TokenKind::Rsqb);
       if (failed()) return kNoNode;
-      return make(ListComprehension{first, std::move(generators)}, open.range.start, close.range.end);
+      return make<ListComprehension>(open.range.start, close.range.end, first, std::move(generators));
     }
     std::vector<NodeId> elements = parse_more_elements(first, TokenKind::Rsqb);
     const Token close = expect_closing(TokenKind::Rsqb);
     if (failed()) return kNoNode;
-    return make(ListDisplay{std::move(elements)}, open.range.start, close.range.end);
+    return make<ListDisplay>(open.range.start, close.range.end, std::move(elements));
   }
 
-  NodeId parse_braces() {
+  NOINLINE NodeId parse_braces() {
     const Token open = advance();
     if (kind() == TokenKind::Rbrace) {
       const Token close = advance();
-      return make(DictDisplay{}, open.range.start, close.range.end);
+      return make<DictDisplay>(open.range.start, close.range.end);
     }
     if (kind() == TokenKind::DoubleStar) return parse_dict(open, kNoNode);
     const NodeId first = parse_star_named_expression();
@@ -546,17 +554,17 @@ class Parser {
       std::vector<Comprehension> generators = parse_comprehension_clauses();
       const Token close = expect_closing(TokenKind::Rbrace);
       if (failed()) return kNoNode;
-      return make(SetComprehension{first, std::move(generators)}, open.range.start, close.range.end);
+      return make<SetComprehension>(open.range.start, close.range.end, first, std::move(generators));
     }
     std::vector<NodeId> elements = parse_more_elements(first, TokenKind::Rbrace);
     const Token close = expect_closing(TokenKind::Rbrace);
     if (failed()) return kNoNode;
-    return make(SetDisplay{std::move(elements)}, open.range.start, close.range.end);
+    return make<SetDisplay>(open.range.start, close.range.end, std::move(elements));
   }
 
   // A dict display or comprehension; `first_key` was read already and a colon follows it,
   // or it is kNoNode and the display opens with **.
-  NodeId parse_dict(const Token& open, NodeId first_key) {
+  NOINLINE NodeId parse_dict(const Token& open, NodeId first_key) {
     std::vector<DictItem> items;
     const auto read_item = [&](NodeId key) {
       if (key == kNoNode && kind() == TokenKind::DoubleStar) {
@@ -582,8 +590,8 @@ class Parser {
       std::vector<Comprehension> generators = parse_comprehension_clauses();
       const Token close = expect_closing(TokenKind::Rbrace);
       if (failed()) return kNoNode;
-      return make(DictComprehension{items.front().key, items.front().value, std::move(generators)}, open.range.start,
-                  close.range.end);
+      return make<DictComprehension>(open.range.start,
+                  close.range.end, items.front().key, items.front().value, std::move(generators));
     }
     while (!failed() && accept(TokenKind::Comma)) {
       if (kind() == TokenKind::Rbrace) break;
@@ -591,12 +599,12 @@ class Parser {
     }
     const Token close = expect_closing(TokenKind::Rbrace);
     if (failed()) return kNoNode;
-    return make(DictDisplay{std::move(items)}, open.range.start, close.range.end);
+    return make<DictDisplay>(open.range.start, close.range.end, std::move(items));
   }
 
   // ----- comprehensions and their targets
 
-  std::vector<Comprehension> parse_comprehension_clauses() {
+  NOINLINE std::vector<Comprehension> parse_comprehension_clauses() {
     std::vector<Comprehension> generators;
     while (!failed() && at_comprehension()) {
       Comprehension generator;
@@ -613,7 +621,7 @@ class Parser {
     return generators;
   }
 
-  NodeId parse_target_list() {
+  NOINLINE NodeId parse_target_list() {
     const NodeId first = parse_star_target();
     if (failed() || kind() != TokenKind::Comma) return first;
     std::vector<NodeId> elements{first};
@@ -622,7 +630,7 @@ class Parser {
       elements.push_back(parse_star_target());
       if (failed()) return kNoNode;
     }
-    return make(TupleDisplay{std::move(elements), false}, outer(first).start, last_end_);
+    return make<TupleDisplay>(outer(first).start, last_end_, std::move(elements), false);
   }
 
   NodeId parse_star_target() {
@@ -630,7 +638,7 @@ class Parser {
       const Token star = advance();
       const NodeId value = parse_bitwise_or();
       if (failed() || !check_target(value)) return kNoNode;
-      return make(Starred{value}, star.range.start, outer(value).end);
+      return make<Starred>(star.range.start, outer(value).end, value);
     }
     const NodeId target = parse_bitwise_or();
     if (failed() || !check_target(target)) return kNoNode;
@@ -661,7 +669,7 @@ class Parser {
 
   // ----- lambda, yield
 
-  NodeId parse_lambda() {
+  NOINLINE NodeId parse_lambda() {
     const Token keyword = advance();
     std::vector<Parameter> parameters;
     bool seen_slash = false;
@@ -723,27 +731,27 @@ class Parser {
     }
     const NodeId body = parse_expression();
     if (failed()) return kNoNode;
-    return make(Lambda{std::move(parameters), body}, keyword.range.start, outer(body).end);
+    return make<Lambda>(keyword.range.start, outer(body).end, std::move(parameters), body);
   }
 
-  NodeId parse_yield() {
+  NOINLINE NodeId parse_yield() {
     const Token keyword = advance();
     if (accept(TokenKind::From)) {
       const NodeId value = parse_expression();
       if (failed()) return kNoNode;
-      return make(YieldFrom{value}, keyword.range.start, outer(value).end);
+      return make<YieldFrom>(keyword.range.start, outer(value).end, value);
     }
     if (!starts_expression(kind()) && kind() != TokenKind::Star) {
-      return make(Yield{}, keyword.range.start, keyword.range.end);
+      return make<Yield>(keyword.range.start, keyword.range.end);
     }
     const NodeId value = parse_expressions(true);
     if (failed()) return kNoNode;
-    return make(Yield{value}, keyword.range.start, outer(value).end);
+    return make<Yield>(keyword.range.start, outer(value).end, value);
   }
 
   // ----- calls and subscripts
 
-  NodeId parse_call(NodeId function) {
+  NOINLINE NodeId parse_call(NodeId function) {
     const Token open = advance();
     std::vector<NodeId> arguments;
     std::vector<Keyword> keywords;
@@ -758,7 +766,7 @@ class Parser {
         if (seen_unpacked_keywords) {
           return fail("iterable argument unpacking follows keyword argument unpacking", {current.range.start, outer(value).end});
         }
-        arguments.push_back(make(Starred{value}, current.range.start, outer(value).end));
+        arguments.push_back(make<Starred>(current.range.start, outer(value).end, value));
       } else if (current.kind == TokenKind::DoubleStar) {
         advance();
         const NodeId value = parse_expression();
@@ -789,11 +797,11 @@ class Parser {
     }
     const Token close = expect_closing(TokenKind::Rpar);
     if (failed()) return kNoNode;
-    return make(Call{function, std::move(arguments), std::move(keywords)}, outer(function).start, close.range.end);
+    return make<Call>(outer(function).start, close.range.end, function, std::move(arguments), std::move(keywords));
   }
 
   // f(x for x in y): a generator may go without its own parentheses only as the sole argument.
-  NodeId parse_generator_argument(NodeId function, const Token& open, NodeId element, const std::vector<NodeId>& arguments,
+  NOINLINE NodeId parse_generator_argument(NodeId function, const Token& open, NodeId element, const std::vector<NodeId>& arguments,
                                   const std::vector<Keyword>& keywords) {
     const std::uint32_t start = outer(element).start;
     std::vector<Comprehension> generators = parse_comprehension_clauses();
@@ -803,24 +811,25 @@ class Parser {
     }
     const Token close = advance();
     const NodeId generator =
-        make(GeneratorExpression{element, std::move(generators), false}, open.range.start, close.range.end);
-    return make(Call{function, {generator}, {}}, outer(function).start, close.range.end);
+        make<GeneratorExpression>(open.range.start, close.range.end, element, std::move(generators), false);
+    return make<Call>(outer(function).start, close.range.end, function, std::vector<NodeId>{generator},
+                      std::vector<Keyword>{});
   }
 
-  NodeId parse_subscript(NodeId value) {
+  NOINLINE NodeId parse_subscript(NodeId value) {
     advance();
     const NodeId index = parse_slices();
     const Token close = expect_closing(TokenKind::Rsqb);
     if (failed()) return kNoNode;
-    return make(Subscript{value, index}, outer(value).start, close.range.end);
+    return make<Subscript>(outer(value).start, close.range.end, value, index);
   }
 
-  NodeId parse_slices() {
+  NOINLINE NodeId parse_slices() {
     const NodeId first = parse_slice_item();
     if (failed()) return kNoNode;
     if (kind() != TokenKind::Comma) {
       if (kind_of(first) != NodeKind::Starred) return first;
-      return make(TupleDisplay{{first}, false}, outer(first).start, outer(first).end);  // a[*b]
+      return make<TupleDisplay>(outer(first).start, outer(first).end, std::vector<NodeId>{first}, false);  // a[*b]
     }
     std::vector<NodeId> elements{first};
     while (accept(TokenKind::Comma)) {
@@ -828,7 +837,7 @@ class Parser {
       elements.push_back(parse_slice_item());
       if (failed()) return kNoNode;
     }
-    return make(TupleDisplay{std::move(elements), false}, outer(first).start, last_end_);
+    return make<TupleDisplay>(outer(first).start, last_end_, std::move(elements), false);
   }
 
   NodeId parse_slice_item() {
@@ -837,7 +846,7 @@ class Parser {
       advance();
       const NodeId value = parse_expression();
       if (failed()) return kNoNode;
-      return make(Starred{value}, first.range.start, outer(value).end);
+      return make<Starred>(first.range.start, outer(value).end, value);
     }
     NodeId lower = kNoNode;
     if (first.kind != TokenKind::Colon) {
@@ -851,12 +860,12 @@ class Parser {
     NodeId step = kNoNode;
     if (!failed() && accept(TokenKind::Colon)) step = bound();
     if (failed()) return kNoNode;
-    return make(Slice{lower, upper, step}, first.range.start, last_end_);
+    return make<Slice>(first.range.start, last_end_, lower, upper, step);
   }
 
   // ----- strings
 
-  NodeId parse_strings() {
+  NOINLINE NodeId parse_strings() {
     const std::uint32_t start = token().range.start;
     std::vector<FormattedPart> parts;
     bool any_bytes = false;
@@ -882,8 +891,8 @@ class Parser {
         std::all_of(parts.begin(), parts.end(), [](const FormattedPart& p) { return p.written.prefix.template_; });
     if (any_template && !all_template) return fail("cannot mix t-string literals with string or bytes literals", {start, end});
     if (any_bytes && !all_bytes) return fail("cannot mix bytes and nonbytes literals", {start, end});
-    if (any_template) return make(TString{std::move(parts)}, start, end);
-    if (any_format) return make(FString{std::move(parts)}, start, end);
+    if (any_template) return make<TString>(start, end, std::move(parts));
+    if (any_format) return make<FString>(start, end, std::move(parts));
     std::string value;
     std::vector<StringPart> written;
     written.reserve(parts.size());
@@ -891,11 +900,11 @@ class Parser {
       value += part.value;
       written.push_back(part.written);
     }
-    if (all_bytes) return make(BytesLiteral{std::move(value), std::move(written)}, start, end);
-    return make(StringLiteral{std::move(value), std::move(written)}, start, end);
+    if (all_bytes) return make<BytesLiteral>(start, end, std::move(value), std::move(written));
+    return make<StringLiteral>(start, end, std::move(value), std::move(written));
   }
 
-  FormattedPart parse_plain_string() {
+  NOINLINE FormattedPart parse_plain_string() {
     const Token current = advance();
     const std::string_view source = text_of(current);
     const StringShape shape = read_string_shape(source);
@@ -909,7 +918,7 @@ class Parser {
     return part;
   }
 
-  FormattedPart parse_formatted_string() {
+  NOINLINE FormattedPart parse_formatted_string() {
     const Token start = advance();
     const StringShape shape = read_string_shape(text_of(start));
     FormattedPart part{StringPart{start.range, shape.prefix, shape.quote, shape.triple}, {}, {}};
@@ -941,7 +950,7 @@ class Parser {
     }
   }
 
-  void parse_replacement_field(std::vector<FStringElement>& elements, const StringPrefix& prefix) {
+  NOINLINE void parse_replacement_field(std::vector<FStringElement>& elements, const StringPrefix& prefix) {
     const Token open = advance();
     const TokenKind first = kind();
     if (first == TokenKind::Rbrace || first == TokenKind::Exclamation || first == TokenKind::Colon ||

@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <optional>
 
 #include "python_syntax/string_literal.h"
@@ -78,8 +79,13 @@ class Tokenizer {
   char at(std::size_t offset) const { return offset < text_.size() ? text_[offset] : '\0'; }
   std::uint32_t u32(std::size_t offset) const { return static_cast<std::uint32_t>(offset); }
 
+  // The range is kept within the text and widened to whole characters.
   void fail(std::string description, std::size_t start, std::size_t end) {
-    if (!error_) error_ = SyntaxError{std::move(description), {u32(start), u32(end)}};
+    if (error_) return;
+    end = std::min(end, text_.size());
+    start = std::min(start, end);
+    while (end < text_.size() && !unicode::is_char_boundary(text_, end)) ++end;
+    error_ = SyntaxError{std::move(description), {u32(start), u32(end)}};
   }
 
   void emit(TokenKind kind, std::size_t start, std::size_t end) {

@@ -1,0 +1,114 @@
+// Hostile input: every parser result is a tree or a syntax error, never a crash, and every
+// walk over an accepted tree finishes (these run under the sanitizers too).
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "python_syntax/debug_form.h"
+#include "python_syntax/line_index.h"
+#include "python_syntax/parser.h"
+#include "python_syntax/printer.h"
+
+namespace python_syntax {
+namespace {
+
+std::string repeated(std::string_view piece, std::size_t count) {
+  std::string text;
+  text.reserve(piece.size() * count);
+  for (std::size_t i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+// Parses, and walks what was accepted; reports whether the text was accepted.
+bool survives(std::string_view text) {
+  const auto tree = parse_expression(text);
+  if (!tree) {
+    EXPECT_LE(tree.error().range.start, tree.error().range.end);
+    EXPECT_LE(tree.error().range.end, text.size());
+    return false;
+  }
+  const std::string printed = print_expression(*tree);
+  EXPECT_TRUE(parse_expression(printed).has_value()) << printed.substr(0, 200);
+  EXPECT_FALSE(debug_form(*tree, tree->root).empty());
+  return true;
+}
+
+TEST(HostileInput, DeepNestingIsASyntaxErrorForEveryConstruct) {
+  constexpr std::size_t kDeep = 100000;
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"(", ")"}, {"[", "]"}, {"{", "}"}, {"-", ""}, {"not ", ""}, {"await ", ""}, {"lambda: ", ""},
+           {"a if b else ", ""}, {"2 ** ", ""}, {"f(", ")"}, {"a[", "]"}, {"(yield ", ")"}, {"*[", "]"},
+           {"f'{", "}'"}, {"[x for x in ", "]"}, {"{a: ", "}"}, {"lambda x=", ": 0"}, {"(x := ", ")"},
+           {"", " + x"}, {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", " ** x"}}) {
+    EXPECT_FALSE(survives(repeated(open, kDeep) + "x" + repeated(close, kDeep))) << open << "x" << close;
+  }
+}
+
+TEST(HostileInput, NestingJustBelowTheLimitIsAccepted) {
+  EXPECT_TRUE(survives(repeated("(", 200) + "x" + repeated(")", 200)));
+  EXPECT_TRUE(survives(repeated("[", 199) + "x" + repeated("]", 199)));
+  EXPECT_TRUE(survives(repeated("-", 150) + "x"));
+  EXPECT_TRUE(survives("x" + repeated(" + x", 150)));
+  EXPECT_TRUE(survives(repeated("f'{", 60) + "x" + repeated("}'", 60)));
+}
+
+// Parses and prints only: a megabyte is slow to walk three times under the sanitizers.
+bool accepts_and_prints(std::string_view text) {
+  const auto tree = parse_expression(text);
+  return tree.has_value() && !print_expression(*tree).empty();
+}
+
+TEST(HostileInput, MegabyteExpressions) {
+  constexpr std::size_t kCount = 250000;  // about 1 MB of source each
+  EXPECT_TRUE(accepts_and_prints("[" + repeated("1, ", kCount) + "]"));
+  EXPECT_TRUE(accepts_and_prints("f(" + repeated("a=1, ", kCount / 2) + ")"));
+  EXPECT_TRUE(accepts_and_prints(repeated("'ab' ", kCount)));
+  EXPECT_TRUE(accepts_and_prints("'" + std::string(1 << 20, 'a') + "'"));
+  EXPECT_TRUE(accepts_and_prints("f'" + repeated("{x}", kCount) + "'"));
+  EXPECT_TRUE(accepts_and_prints("a" + repeated(" or a", kCount)));
+  EXPECT_TRUE(accepts_and_prints(std::string(1 << 20, 'x')));
+  EXPECT_TRUE(accepts_and_prints(repeated("(\n", 100) + repeated("# comment\n", kCount / 2) + "x" + repeated(")", 100)));
+  EXPECT_FALSE(accepts_and_prints(repeated("x + ", kCount) + "x"));
+  EXPECT_FALSE(accepts_and_prints(repeated("-", 1 << 20) + "x"));
+  EXPECT_FALSE(accepts_and_prints(repeated("(", 1 << 20)));
+}
+
+TEST(HostileInput, EveryTruncationOfValidExpressions) {
+  const std::vector<std::string> sources = {
+      "lambda a, b=1, /, c=2, *d, e, f=3, **g: [x async for x, *y in z if x if (w := y)]",
+      "(f'a{x!r:>{w}.{p}}b{{}}', t'{y=}') if not a < b is not c else {**d, 'k': (yield from e)}",
+      "obj.attr[1:2, ::3, *rest](*args, key=value, **kwargs) ** -2 // 0x_FF @ 1.5e-3j",
+      "(f\"{d[\"k\"]}{f'{x # c\n}'}\", rb'\\x00', u'\\N{BULLET}\\ud800' '''a\r\nb''')",
+      "(\n  a,  # comment\r\n  *b,\n) + \\\n [c for (c, d) in e] + {f for f in g} + {h: i for h in j}",
+  };
+  for (const std::string& source : sources) {
+    ASSERT_TRUE(survives(source)) << source;
+    for (std::size_t length = 0; length < source.size(); ++length) survives(source.substr(0, length));
+  }
+}
+
+TEST(HostileInput, RandomBytes) {
+  std::mt19937 random(12345);
+  const std::string alphabet = "()[]{}:,.;=+-*/%<>!~^&|@'\"#\\ \n\r\tabfrtuxy0123456789_\xC3\xA9\x80\xFF";
+  for (int round = 0; round < 20000; ++round) {
+    std::string text;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
+    survives(text);
+  }
+}
+
+TEST(LineIndex, CountsLinesAtEveryBreakAndColumnsInCharacters) {
+  const std::string text = "a\r\nb\rc\n\xC3\xA9x";
+  const LineIndex index(text);
+  EXPECT_EQ(index.locate(0), (LineColumn{1, 1}));
+  EXPECT_EQ(index.locate(3), (LineColumn{2, 1}));
+  EXPECT_EQ(index.locate(5), (LineColumn{3, 1}));
+  EXPECT_EQ(index.locate(9), (LineColumn{4, 2}));
+  EXPECT_EQ(index.locate(10), (LineColumn{4, 3}));
+  EXPECT_EQ(index.locate(99), (LineColumn{4, 3}));
+}
+
+}  // namespace
+}  // namespace python_syntax
