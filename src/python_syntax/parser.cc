@@ -88,11 +88,8 @@ std::string normalized_line_breaks(std::string_view text) {
 
 class Parser {
  public:
-  Parser(std::string_view text, const std::vector<Token>& tokens) : text_(text) {
-    significant_.reserve(tokens.size());
-    for (const Token& token : tokens) {
-      if (!is_trivia(token.kind)) significant_.push_back(token);
-    }
+  // `tokens` without trivia, ending with EndOfFile.
+  Parser(std::string_view text, std::vector<Token> tokens) : text_(text), significant_(std::move(tokens)) {
     tree_.nodes.reserve(significant_.size());
   }
 
@@ -203,6 +200,7 @@ class Parser {
 
   // Chains of operators grow the tree without recursion; the tree is checked once, at the end.
   void check_height() {
+    if (tree_.nodes.size() <= kMaxNesting) return;  // too few nodes to be too high
     std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
     for (NodeId id = 0; id < tree_.nodes.size(); ++id) {
       std::uint16_t height = 1;
@@ -1011,7 +1009,8 @@ class Parser {
 std::expected<Expression, SyntaxError> parse_expression(std::string_view text) {
   std::expected<std::vector<Token>, SyntaxError> tokens = tokenize(text);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
-  return Parser(text, *tokens).run();
+  std::erase_if(*tokens, [](const Token& token) { return is_trivia(token.kind); });
+  return Parser(text, std::move(*tokens)).run();
 }
 
 }  // namespace python_syntax

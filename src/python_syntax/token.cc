@@ -1,6 +1,5 @@
 #include "python_syntax/token.h"
 
-#include <algorithm>
 #include <array>
 
 namespace python_syntax {
@@ -122,18 +121,30 @@ constexpr bool table_follows_enum() {
 static_assert(table_follows_enum());
 
 constexpr std::size_t kFirstKeyword = static_cast<std::size_t>(TokenKind::False);
-constexpr std::size_t kKeywordCount = static_cast<std::size_t>(TokenKind::Yield) - kFirstKeyword + 1;
+constexpr std::size_t kLastKeyword = static_cast<std::size_t>(TokenKind::Yield);
 
-// Keywords ordered by spelling, for a binary search.
-constexpr std::array<TokenKind, kKeywordCount> sorted_keywords() {
-  std::array<TokenKind, kKeywordCount> kinds{};
-  for (std::size_t i = 0; i < kKeywordCount; ++i) kinds[i] = kTokenKinds[kFirstKeyword + i].kind;
-  std::sort(kinds.begin(), kinds.end(), [](TokenKind a, TokenKind b) {
-    return kTokenKinds[static_cast<std::size_t>(a)].text < kTokenKinds[static_cast<std::size_t>(b)].text;
-  });
-  return kinds;
+// The keywords grouped by their first letter, for a lookup that most names leave at once.
+struct KeywordsByLetter {
+  std::array<std::uint8_t, 128> first{};  // index into `kinds` of the letter's first keyword
+  std::array<std::uint8_t, 128> count{};
+  std::array<TokenKind, kLastKeyword - kFirstKeyword + 1> kinds{};
+};
+
+constexpr KeywordsByLetter group_keywords() {
+  KeywordsByLetter table;
+  std::size_t next = 0;
+  for (std::size_t letter = 0; letter < 128; ++letter) {
+    table.first[letter] = static_cast<std::uint8_t>(next);
+    for (std::size_t i = kFirstKeyword; i <= kLastKeyword; ++i) {
+      if (static_cast<std::size_t>(kTokenKinds[i].text[0]) == letter) {
+        table.kinds[next++] = kTokenKinds[i].kind;
+        ++table.count[letter];
+      }
+    }
+  }
+  return table;
 }
-constexpr std::array<TokenKind, kKeywordCount> kKeywordsBySpelling = sorted_keywords();
+constexpr KeywordsByLetter kKeywordsByLetter = group_keywords();
 
 }  // namespace
 
@@ -142,11 +153,13 @@ std::string_view token_kind_name(TokenKind kind) { return kTokenKinds[static_cas
 std::string_view token_kind_text(TokenKind kind) { return kTokenKinds[static_cast<std::size_t>(kind)].text; }
 
 std::optional<TokenKind> keyword_kind(std::string_view text) {
-  if (text.size() < 2 || text.size() > 8) return std::nullopt;
-  const auto found = std::lower_bound(kKeywordsBySpelling.begin(), kKeywordsBySpelling.end(), text,
-                                      [](TokenKind kind, std::string_view key) { return token_kind_text(kind) < key; });
-  if (found == kKeywordsBySpelling.end() || token_kind_text(*found) != text) return std::nullopt;
-  return *found;
+  if (text.size() < 2 || text.size() > 8 || static_cast<unsigned char>(text[0]) >= 128) return std::nullopt;
+  const auto letter = static_cast<std::size_t>(text[0]);
+  for (std::size_t i = 0; i < kKeywordsByLetter.count[letter]; ++i) {
+    const TokenKind kind = kKeywordsByLetter.kinds[kKeywordsByLetter.first[letter] + i];
+    if (token_kind_text(kind) == text) return kind;
+  }
+  return std::nullopt;
 }
 
 bool is_trivia(TokenKind kind) { return kind == TokenKind::Comment || kind == TokenKind::NonLogicalNewline; }

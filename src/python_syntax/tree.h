@@ -334,8 +334,9 @@ NodeId add_integer(Expression& tree, std::uint64_t value, ByteRange range);
 NodeId add_none(Expression& tree, ByteRange range);
 
 // Calls `visit(NodeId)` for every direct child of `node` (optional children only when
-// present), in source order, including the expressions of replacement fields in f- and
-// t-strings and their format specs.
+// present), in source order except that a call's keyword arguments come after all its
+// positional ones; the expressions of replacement fields in f- and t-strings and in their
+// format specs included.
 template <class Visit>
 void for_each_child(const Node& node, Visit&& visit);
 

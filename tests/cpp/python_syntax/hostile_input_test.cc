@@ -9,6 +9,7 @@
 #include "python_syntax/line_index.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/printer.h"
+#include "unicode/utf8.h"
 
 namespace python_syntax {
 namespace {
@@ -24,8 +25,12 @@ std::string repeated(std::string_view piece, std::size_t count) {
 bool survives(std::string_view text) {
   const auto tree = parse_expression(text);
   if (!tree) {
-    EXPECT_LE(tree.error().range.start, tree.error().range.end);
-    EXPECT_LE(tree.error().range.end, text.size());
+    const ByteRange range = tree.error().range;
+    EXPECT_LE(range.start, range.end);
+    EXPECT_LE(range.end, text.size());
+    if (unicode::is_valid_utf8(text)) {
+      EXPECT_TRUE(unicode::is_char_boundary(text, range.start) && unicode::is_char_boundary(text, range.end)) << text;
+    }
     return false;
   }
   const std::string printed = print_expression(*tree);

@@ -136,6 +136,32 @@ TEST(Tokenizer, BracketsAndCharacters) {
   EXPECT_EQ(error_of("'\xC3'").description, "source is not valid UTF-8");
 }
 
+TEST(Tokenizer, TokensCoverTheTextInOrder) {
+  // Between tokens there are only blanks and line continuations, so a formatter can rebuild
+  // the text from the tokens.
+  for (const std::string text : {"f(a, *b)[1:2] # c\r\n", "(\n  x \\\n + y  # note\n)", "f'{x!r:>{w}}' t\"{y=}\"",
+                                 "lambda a=1, /, *b, **c: [x async for x in y if x]", "'''a\nb''' rb'\\x' 1_0.5e3j",
+                                 "1 + \\\r\n2"}) {
+    const auto tokens = tokenize(text);
+    ASSERT_TRUE(tokens.has_value()) << text;
+    std::uint32_t previous_end = 0;
+    for (const Token& token : *tokens) {
+      ASSERT_LE(previous_end, token.range.start) << text;
+      for (std::uint32_t i = previous_end; i < token.range.start; ++i) {
+        const char c = text[i];
+        const bool continuation = c == '\\' || c == '\n' || c == '\r';
+        EXPECT_TRUE(c == ' ' || c == '\t' || c == '\f' || continuation) << text << " at " << i;
+        if (c == '\n' || c == '\r') {
+          EXPECT_NE(text.substr(previous_end, i - previous_end).find('\\'), std::string::npos) << text;
+        }
+      }
+      previous_end = token.range.end;
+    }
+    EXPECT_EQ(tokens->back().kind, TokenKind::EndOfFile);
+    EXPECT_EQ(tokens->back().range.start, text.size());
+  }
+}
+
 TEST(StringLiteral, PrefixesAndShapes) {
   EXPECT_TRUE(read_string_prefix("Rb").has_value());
   EXPECT_TRUE(read_string_prefix("tR").has_value());

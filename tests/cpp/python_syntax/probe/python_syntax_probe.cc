@@ -3,9 +3,6 @@
 //   {"ok":true,"nodes":[[kind,start,end],...],"printed":"..."}   kind is the node kind number,
 //                                                               or "keyword"/"arg"
 //   {"ok":false,"error":"...","start":s,"end":e}
-// With --bench N: parses (and parses and prints) every record N times and writes one JSON
-// line of the total nanoseconds.
-#include <chrono>
 #include <cstdio>
 #include <iostream>
 #include <iterator>
@@ -78,32 +75,9 @@ std::vector<std::string> read_records() {
   return records;
 }
 
-long long benchmark(const std::vector<std::string>& records, int iterations, bool print) {
-  std::size_t sink = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < iterations; ++i) {
-    for (const std::string& record : records) {
-      const auto tree = parse_expression(record);
-      if (!tree) continue;
-      sink += print ? print_expression(*tree).size() : tree->nodes.size();
-    }
-  }
-  const auto elapsed = std::chrono::steady_clock::now() - start;
-  if (sink == 42) std::cerr << "";  // keeps the work observable
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count();
-}
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::vector<std::string> records = read_records();
-  if (argc == 3 && std::string_view(argv[1]) == "--bench") {
-    const int iterations = std::stoi(argv[2]);
-    const long long parse_ns = benchmark(records, iterations, false);
-    const long long parse_print_ns = benchmark(records, iterations, true);
-    std::cout << "{\"parse_ns\":" << parse_ns << ",\"parse_print_ns\":" << parse_print_ns << "}\n";
-    return 0;
-  }
-  for (const std::string& record : records) std::cout << report(record) << '\n';
+int main() {
+  for (const std::string& record : read_records()) std::cout << report(record) << '\n';
   return 0;
 }
