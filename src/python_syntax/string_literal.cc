@@ -2,8 +2,8 @@
 
 #include <unicode/uchar.h>
 
-#include <array>
 
+#include "python_syntax/character_aliases.h"
 #include "unicode/utf8.h"
 
 namespace python_syntax {
@@ -28,17 +28,18 @@ std::optional<char32_t> read_hex(std::string_view body, std::size_t at, std::siz
   return value;
 }
 
-// A character name of \N{...}: Unicode names (any case) and their aliases.
+// A character name of \N{...}: a Unicode name or a name alias, in any case.
 std::optional<char32_t> lookup_character_name(std::string_view name) {
   constexpr std::size_t kLongestName = 256;
   if (name.empty() || name.size() > kLongestName) return std::nullopt;
-  const std::string terminated(name);
-  for (const UCharNameChoice choice : {U_UNICODE_CHAR_NAME, U_CHAR_NAME_ALIAS}) {
-    UErrorCode status = U_ZERO_ERROR;
-    const UChar32 found = u_charFromName(choice, terminated.c_str(), &status);
-    if (U_SUCCESS(status) && found >= 0) return static_cast<char32_t>(found);
+  std::string upper(name);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  return std::nullopt;
+  UErrorCode status = U_ZERO_ERROR;
+  const UChar32 found = u_charFromName(U_UNICODE_CHAR_NAME, upper.c_str(), &status);
+  if (U_SUCCESS(status) && found >= 0) return static_cast<char32_t>(found);
+  return character_alias(upper);
 }
 
 class LiteralDecoder {

@@ -192,6 +192,8 @@ TEST(StringLiteral, EscapesDecode) {
   EXPECT_EQ(decoded("\\x4"), "error: truncated \\xXX escape");
   EXPECT_EQ(decoded("\\U00110000"), "error: illegal Unicode character");
   EXPECT_EQ(decoded("\\N{no such name}"), "error: unknown Unicode character name");
+  EXPECT_EQ(decoded("\\N{LF}\\N{line feed}\\N{NBSP}\\N{ZWJ}"), "\n\n\xC2\xA0\xE2\x80\x8D");  // aliases
+  EXPECT_EQ(decoded("\\N{<control-0000>}"), "error: unknown Unicode character name");
   EXPECT_EQ(decoded("\\N"), "error: malformed \\N character escape");
   EXPECT_EQ(decoded("{{x}}", {}, true), "{x}");
 }

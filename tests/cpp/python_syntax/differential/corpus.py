@@ -11,7 +11,7 @@ HAND_WRITTEN = [
     "1" * 40, "-1", "- -1", "+-~1", "not not x",
     # strings
     "'a'", '"a"', "'''a\nb'''", '"""a\r\nb"""', "r'\\n'", "R'\\''", "b'\\x00\\xff'", "rb'\\x'", "Br''", "u'a' 'b'",
-    "'a' u'b'", "'a' \"b\" '''c'''", "'\\N{BULLET}\\N{digit one}'", "'\\777'", "b'\\777'", "'\\ud800\\udc00'",
+    "'a' u'b'", "'a' \"b\" '''c'''", "'\\N{BULLET}\\N{digit one}'", "'\\N{LF}\\N{nbsp}\\N{ZWJ}\\N{LATIN CAPITAL LETTER GHA}\\N{CJK UNIFIED IDEOGRAPH-4E00}'", "'\\777'", "b'\\777'", "'\\ud800\\udc00'",
     "'\\U0001F600'", "'é\\t\\x85\\xa0\\u200b'", "'\\d'", "'a\\\nb'", "'\"'", "'\\''", "'\\'\"'", "b'\"\\''",
     "'\\x7f\\x1b'", "'{}'", "'\\0'",
     # f-strings in the syntax both versions read
@@ -63,7 +63,7 @@ INVALID = [
     "f(a=1, b)", "f(**a, b)", "f(**a, *b)", "f(x for x in y, 1)", "f(1, x for x in y)", "f(x for x in y,)",
     "f(a.b=1)", "{1: 2, 3}", "{1, 2: 3}", "a[1:2:3:4]", "a[]", "a.1", "a.if", "1.__class__", "007", "1_",
     "1__0", "0b2", "0o8", "0x", "1e", "1e+", "1jx", "'abc", "'a\nb'", "'''abc", "b'é'", "b'a' 'b'", "'a' b'b'",
-    "'\\N{no such name}'", "'\\x4'", "'\\u12'", "'\\U0011ffff'", "f'a}'", "f'{x'", "f'{}'", "f'{!r}'",
+    "'\\N{no such name}'", "'\\N{<control-0000>}'", "'\\N{KEYCAP NUMBER SIGN}'", "'\\x4'", "'\\u12'", "'\\U0011ffff'", "f'a}'", "f'{x'", "f'{}'", "f'{!r}'",
     "f'{x!z}'", "f'{x!}'", "f'{x:{y:{z}}}'", "f'{lambda x: 1}'", "f'{x)}'", "a\\ b", "x\\", "$", "a ? b",
     "a <> b", "not", "a not b", "a is not", "await", "(yield from)", "[1 for x in y if]", "[x for x in]",
     "[x for in y]", "{1:}", "{:1}", "(1, 2", "a[1", "f(", "f(**)", "f(*)", "a if b else lambda", "x\x00",
