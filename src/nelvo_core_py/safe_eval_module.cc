@@ -1,7 +1,10 @@
+#include "nelvo_core_py/arguments.h"
 #include "nelvo_core_py/entry.h"
-#include "nelvo_core_py/not_built.h"
+#include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
+#include "python_safe_eval/transformer.h"
+#include "python_syntax/printer.h"
 
 namespace nelvo_py {
 namespace {
@@ -9,7 +12,19 @@ namespace {
 constexpr Parameter kSafeEvalParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kSafeEvalSignature{"safe_eval", kSafeEvalParameters};
 
-PyMethodDef safe_eval_definition = function_definition<not_built<kSafeEvalSignature>>(
+// The rewritten expression as Python source; a refused expression raises SyntaxError with the
+// rewriter's message.
+PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  auto bound = bind<1>(kSafeEvalSignature, args, nargs, kwnames);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  auto source = argument("source", to_text((*bound)[0]));
+  if (!source) return std::unexpected(std::move(source.error()));
+  auto analysis = python_safe_eval::transform_expression_source(*source);
+  if (!analysis) return fail(ErrorType::syntax, std::move(analysis.error()));
+  return new_str(python_syntax::print_expression(analysis->expression));
+}
+
+PyMethodDef safe_eval_definition = function_definition<safe_eval>(
     "safe_eval",
     "safe_eval(source)\n--\n\n"
     "Transform a Python expression string to make it safe for evaluation.\n\n"

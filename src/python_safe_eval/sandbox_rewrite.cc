@@ -1,0 +1,437 @@
+#include "python_safe_eval/sandbox_rewrite.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <unordered_map>
+
+#include "python_syntax/debug_form.h"
+
+namespace python_safe_eval {
+namespace {
+
+using namespace python_syntax;
+
+constexpr std::string_view kAsyncComprehension =
+    "Validation Error: Async comprehensions are not allowed for security reasons";
+constexpr std::string_view kWalrusTarget = "Validation Error: Named expression target must be a simple variable name";
+constexpr std::string_view kUnsupportedExpression = "Validation Error: Unsupported expression: {}";
+constexpr std::string_view kUnsupportedTarget = "Validation Error: Unsupported target type in comprehension: {}";
+constexpr std::string_view kRebindComprehension =
+    "SyntaxError: assignment expression cannot rebind comprehension iteration variable '{}'";
+constexpr std::string_view kRebindLambda = "SyntaxError: assignment expression cannot rebind lambda parameter '{}'";
+constexpr std::string_view kShadowedSandboxName =
+    "Validation Error: Cannot shadow sandbox name '{}' in a lambda or comprehension";
+
+struct TransparentHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// Names bound by the enclosing lambdas or comprehensions, as a stack that scopes push onto and
+// pop back to where they started.
+class BoundNames {
+ public:
+  std::size_t size() const { return stack_.size(); }
+
+  void push(const std::string& name) {
+    ++counts_[name];
+    stack_.push_back(name);
+  }
+
+  void pop_to(std::size_t size) {
+    while (stack_.size() > size) {
+      const auto found = counts_.find(stack_.back());
+      if (--found->second == 0) counts_.erase(found);
+      stack_.pop_back();
+    }
+  }
+
+  bool contains(std::string_view name) const { return !stack_.empty() && counts_.find(name) != counts_.end(); }
+
+ private:
+  std::vector<std::string> stack_;
+  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> counts_;
+};
+
+class Rewriter {
+ public:
+  Rewriter(Expression& tree, std::uint32_t source_offset) : tree_(tree), source_offset_(source_offset) {}
+
+  std::expected<RecordedNames, std::string> run() {
+    if (tree_.root != kNoNode) walk(tree_.root);
+    if (error_) return std::unexpected(std::move(*error_));
+    return std::move(names_);
+  }
+
+ private:
+  template <class T>
+  T& payload(NodeId id) {
+    return std::get<T>(tree_[id].data);
+  }
+
+  // ----- refusals
+
+  // The latest refusal wins; the walk goes on.
+  void record_error(std::string message) {
+    if (!stopped_) error_ = std::move(message);
+  }
+
+  // A refusal that ends the walk and that nothing later replaces.
+  void stop(std::string message) {
+    error_ = std::move(message);
+    stopped_ = true;
+  }
+
+  void refuse_unsupported(NodeId id) { record_error(fmt::format(kUnsupportedExpression, debug_form(tree_, id))); }
+
+  // ----- building helper calls
+
+  std::uint32_t relative(std::uint32_t offset) const { return offset > source_offset_ ? offset - source_offset_ : 0; }
+
+  // helper(context, source, (start, end), arguments..., keywords...), `range` being the
+  // replaced node's range in the parsed text. Evaluated where a lambda parameter or a
+  // comprehension variable hides one of the names it uses, the call would reach the user's
+  // value instead of the sandbox's, so that is refused.
+  Call helper_call(std::string_view helper, ByteRange range, std::vector<NodeId> arguments,
+                   std::vector<Keyword> keywords = {}) {
+    for (std::string_view name : {std::string_view("context"), std::string_view("source"), helper}) {
+      if (comprehension_bound_.contains(name) || lambda_bound_.contains(name)) {
+        record_error(fmt::format(kShadowedSandboxName, name));
+      }
+    }
+    std::vector<NodeId> all;
+    all.reserve(3 + arguments.size());
+    all.push_back(add_name(tree_, "context", range));
+    all.push_back(add_name(tree_, "source", range));
+    const NodeId start = add_integer(tree_, relative(range.start), range);
+    const NodeId end = add_integer(tree_, relative(range.end), range);
+    all.push_back(tree_.add(TupleDisplay{{start, end}, true}, range));
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return Call{add_name(tree_, std::string(helper), range), std::move(all), std::move(keywords)};
+  }
+
+  void become_helper(NodeId id, std::string_view helper, std::vector<NodeId> arguments,
+                     std::vector<Keyword> keywords = {}) {
+    Call call = helper_call(helper, tree_[id].range, std::move(arguments), std::move(keywords));
+    tree_[id].data = std::move(call);
+  }
+
+  NodeId none_if_absent(NodeId id, ByteRange range) { return id == kNoNode ? add_none(tree_, range) : id; }
+
+  // ----- the walk: children first, then the node's own rule
+
+  void walk(NodeId id) {
+    if (stopped_) return;
+    switch (tree_[id].kind()) {
+      case NodeKind::BooleanOperation: return walk_each<BooleanOperation>(id, &BooleanOperation::values);
+      case NodeKind::NamedExpression: return rewrite_walrus(id);
+      case NodeKind::BinaryOperation:
+        walk(payload<BinaryOperation>(id).left);
+        return walk(payload<BinaryOperation>(id).right);
+      case NodeKind::UnaryOperation: return walk(payload<UnaryOperation>(id).operand);
+      case NodeKind::Lambda: return walk_lambda(id);
+      case NodeKind::Conditional:
+        walk(payload<Conditional>(id).test);
+        walk(payload<Conditional>(id).body);
+        return walk(payload<Conditional>(id).orelse);
+      case NodeKind::DictDisplay: return walk_dict(id);
+      case NodeKind::SetDisplay: return walk_each<SetDisplay>(id, &SetDisplay::elements);
+      case NodeKind::ListComprehension: return walk_comprehension<ListComprehension>(id);
+      case NodeKind::SetComprehension: return walk_comprehension<SetComprehension>(id);
+      case NodeKind::DictComprehension: return walk_comprehension<DictComprehension>(id);
+      case NodeKind::GeneratorExpression: return walk_comprehension<GeneratorExpression>(id);
+      case NodeKind::Await:
+      case NodeKind::Yield:
+      case NodeKind::YieldFrom:
+      case NodeKind::IpyEscapeCommand: return refuse_unsupported(id);
+      case NodeKind::Comparison:
+        walk(payload<Comparison>(id).left);
+        return walk_each<Comparison>(id, &Comparison::comparators);
+      case NodeKind::Call: return rewrite_call(id);
+      case NodeKind::FString: return rewrite_fstring(id);
+      case NodeKind::TString: return rewrite_tstring(id);
+      case NodeKind::StringLiteral:
+      case NodeKind::BytesLiteral:
+      case NodeKind::NumberLiteral:
+      case NodeKind::BooleanLiteral:
+      case NodeKind::NoneLiteral:
+      case NodeKind::EllipsisLiteral: return;
+      case NodeKind::Attribute: return rewrite_attribute(id);
+      case NodeKind::Subscript: return rewrite_subscript(id);
+      case NodeKind::Starred: return walk(payload<Starred>(id).value);
+      case NodeKind::Name: return rewrite_name(id);
+      case NodeKind::ListDisplay: return walk_each<ListDisplay>(id, &ListDisplay::elements);
+      case NodeKind::TupleDisplay: return walk_each<TupleDisplay>(id, &TupleDisplay::elements);
+      case NodeKind::Slice: return rewrite_slice(id);
+    }
+  }
+
+  // Walking a child adds nodes and may move the arena, so the parent is looked up again for
+  // every child rather than held by reference.
+  template <class T>
+  void walk_each(NodeId id, std::vector<NodeId> T::*children) {
+    for (std::size_t i = 0; i < (payload<T>(id).*children).size(); ++i) walk((payload<T>(id).*children)[i]);
+  }
+
+  void walk_dict(NodeId id) {
+    for (std::size_t i = 0; i < payload<DictDisplay>(id).items.size(); ++i) {
+      const DictItem item = payload<DictDisplay>(id).items[i];
+      if (item.key != kNoNode) walk(item.key);
+      walk(item.value);
+    }
+  }
+
+  void rewrite_name(NodeId id) {
+    const std::string& identifier = payload<Name>(id).id;
+    if (comprehension_bound_.contains(identifier) || lambda_bound_.contains(identifier)) return;
+    const ByteRange range = tree_[id].range;
+    std::string name = identifier;
+    names_.referenced.push_back({name, range.start, range.end});
+    become_helper(id, "variable", {add_string(tree_, std::move(name), range)});
+  }
+
+  void rewrite_walrus(NodeId id) {
+    walk(payload<NamedExpression>(id).value);
+    if (stopped_) return;
+    const auto [target, value] = payload<NamedExpression>(id);
+    const auto* name = std::get_if<Name>(&tree_[target].data);
+    if (name == nullptr) return record_error(std::string(kWalrusTarget));
+    std::string identifier = name->id;
+    if (comprehension_bound_.contains(identifier)) return record_error(fmt::format(kRebindComprehension, identifier));
+    if (lambda_bound_.contains(identifier)) return record_error(fmt::format(kRebindLambda, identifier));
+    const ByteRange target_range = tree_[target].range;
+    names_.assigned.push_back({identifier, target_range.start, target_range.end});
+    become_helper(id, "assign", {add_string(tree_, std::move(identifier), target_range), value});
+  }
+
+  void walk_lambda(NodeId id) {
+    const std::size_t count = payload<Lambda>(id).parameters.size();
+    for (std::size_t i = 0; i < count; ++i) {
+      const NodeId default_value = payload<Lambda>(id).parameters[i].default_value;
+      if (default_value != kNoNode) walk(default_value);
+    }
+    const std::size_t mark = lambda_bound_.size();
+    for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
+    walk(payload<Lambda>(id).body);
+    lambda_bound_.pop_to(mark);
+  }
+
+  // The names a comprehension target binds: a name, or tuples of them at any depth.
+  bool collect_targets(NodeId target, std::vector<std::string>& names) {
+    if (const auto* name = std::get_if<Name>(&tree_[target].data)) {
+      names.push_back(name->id);
+      return true;
+    }
+    if (const auto* tuple = std::get_if<TupleDisplay>(&tree_[target].data)) {
+      return std::ranges::all_of(tuple->elements, [&](NodeId element) { return collect_targets(element, names); });
+    }
+    stop(fmt::format(kUnsupportedTarget, debug_form(tree_, target)));
+    return false;
+  }
+
+  // The first iterable is evaluated in the enclosing scope, as Python does, so its free names
+  // go through the sandbox even when a target of the comprehension has the same name. The
+  // conditions, the later iterables and the element see every target.
+  template <class T>
+  void walk_comprehension(NodeId id) {
+    const std::vector<Comprehension>& generators = payload<T>(id).generators;
+    if (std::ranges::any_of(generators, &Comprehension::is_async)) {
+      return record_error(std::string(kAsyncComprehension));
+    }
+    std::vector<std::string> names;
+    for (const Comprehension& generator : generators) {
+      if (!collect_targets(generator.target, names)) return;
+    }
+    const std::size_t count = generators.size();
+    if (count > 0) walk(payload<T>(id).generators[0].iterable);
+    const std::size_t mark = comprehension_bound_.size();
+    for (const std::string& name : names) comprehension_bound_.push(name);
+    for (std::size_t i = 0; i < count; ++i) {
+      if (i > 0) walk(payload<T>(id).generators[i].iterable);
+      for (std::size_t j = 0; j < payload<T>(id).generators[i].conditions.size(); ++j) {
+        walk(payload<T>(id).generators[i].conditions[j]);
+      }
+    }
+    if constexpr (std::is_same_v<T, DictComprehension>) {
+      walk(payload<T>(id).key);
+      walk(payload<T>(id).value);
+    } else {
+      walk(payload<T>(id).element);
+    }
+    comprehension_bound_.pop_to(mark);
+  }
+
+  void rewrite_call(NodeId id) {
+    walk(payload<Call>(id).function);
+    walk_each<Call>(id, &Call::arguments);
+    for (std::size_t i = 0; i < payload<Call>(id).keywords.size(); ++i) walk(payload<Call>(id).keywords[i].value);
+    if (stopped_) return;
+    Call& call = payload<Call>(id);
+    std::vector<NodeId> arguments;
+    arguments.reserve(1 + call.arguments.size());
+    arguments.push_back(call.function);
+    arguments.insert(arguments.end(), call.arguments.begin(), call.arguments.end());
+    std::vector<Keyword> keywords = std::move(call.keywords);
+    become_helper(id, "call", std::move(arguments), std::move(keywords));
+  }
+
+  void rewrite_attribute(NodeId id) {
+    walk(payload<Attribute>(id).value);
+    if (stopped_) return;
+    const Attribute& attribute = payload<Attribute>(id);
+    const NodeId value = attribute.value;
+    const ByteRange name_range = attribute.name_range;
+    std::string name = attribute.name;
+    become_helper(id, "attribute", {value, add_string(tree_, std::move(name), name_range)});
+  }
+
+  void rewrite_subscript(NodeId id) {
+    walk(payload<Subscript>(id).value);
+    walk(payload<Subscript>(id).index);
+    if (stopped_) return;
+    const Subscript subscript = payload<Subscript>(id);
+    become_helper(id, "subscript", {subscript.value, subscript.index});
+  }
+
+  void rewrite_slice(NodeId id) {
+    const Slice parts = payload<Slice>(id);
+    for (NodeId part : {parts.lower, parts.upper, parts.step}) {
+      if (part != kNoNode) walk(part);
+    }
+    if (stopped_) return;
+    const ByteRange range = tree_[id].range;
+    become_helper(id, "slice",
+                  {none_if_absent(parts.lower, range), none_if_absent(parts.upper, range),
+                   none_if_absent(parts.step, range)});
+  }
+
+  // ----- f- and t-strings
+
+  // A replacement field's conversion. A self-documenting field {x=} without conversion or spec
+  // converts with repr, as Python does.
+  NodeId conversion_node(const FStringElement& field) {
+    Conversion conversion = field.conversion;
+    if (conversion == Conversion::None && !field.debug_text.empty() && !field.has_format_spec) {
+      conversion = Conversion::Repr;
+    }
+    if (conversion == Conversion::None) return add_none(tree_, field.range);
+    return add_string(tree_, std::string(1, static_cast<char>(conversion)), field.range);
+  }
+
+  static bool has_nested_fields(const FStringElement& field) {
+    return std::ranges::any_of(field.format_spec, &FStringElement::is_field);
+  }
+
+  // The spec's text with "{}" for each nested field, whose expressions are walked and
+  // appended to `nested`. `escape_braces` doubles the braces of the literal text, for a text
+  // that str.format reads.
+  std::string spec_template(const FStringElement& field, bool escape_braces, std::vector<NodeId>& nested) {
+    std::string text;
+    for (const FStringElement& element : field.format_spec) {
+      if (element.is_field) {
+        walk(element.expression);
+        nested.push_back(element.expression);
+        text += "{}";
+      } else if (escape_braces) {
+        for (char c : element.literal) {
+          text += c;
+          if (c == '{' || c == '}') text += c;
+        }
+      } else {
+        text += element.literal;
+      }
+    }
+    return text;
+  }
+
+  // '' without a spec, the spec's text without nested fields, else ('text {}', nested...).
+  NodeId fstring_spec(const FStringElement& field) {
+    std::vector<NodeId> nested;
+    const bool tuple = has_nested_fields(field);
+    std::string text = field.has_format_spec ? spec_template(field, false, nested) : std::string();
+    const NodeId literal = add_string(tree_, std::move(text), field.range);
+    if (!tuple) return literal;
+    nested.insert(nested.begin(), literal);
+    return tree_.add(TupleDisplay{std::move(nested), true}, field.range);
+  }
+
+  // '' without a spec, the spec's text without nested fields, else 'text {}'.format(nested...):
+  // a plain method call on a literal the rewrite made, not routed through the helpers.
+  NodeId tstring_spec(const FStringElement& field) {
+    std::vector<NodeId> nested;
+    const bool call = has_nested_fields(field);
+    std::string text = field.has_format_spec ? spec_template(field, call, nested) : std::string();
+    const NodeId literal = add_string(tree_, std::move(text), field.range);
+    if (!call) return literal;
+    const NodeId method = tree_.add(Attribute{literal, "format", field.range}, field.range);
+    return tree_.add(Call{method, std::move(nested), {}}, field.range);
+  }
+
+  void rewrite_fstring(NodeId id) {
+    // The parts are taken out of the node: walking their fields adds nodes to the arena.
+    const FString fstring = std::move(payload<FString>(id));
+    const ByteRange range = tree_[id].range;
+    std::string text;
+    std::vector<NodeId> arguments{kNoNode};  // the template text goes first
+    for (const FormattedPart& part : fstring.parts) {
+      if (part.elements.empty()) text += part.value;
+      for (const FStringElement& element : part.elements) {
+        if (!element.is_field) {
+          text += element.literal;
+          continue;
+        }
+        walk(element.expression);
+        text += element.debug_text;
+        text += "{}";
+        const NodeId conversion = conversion_node(element);
+        const NodeId spec = fstring_spec(element);
+        arguments.push_back(tree_.add(TupleDisplay{{element.expression, conversion, spec}, true}, element.range));
+      }
+    }
+    if (stopped_) return;
+    arguments[0] = add_string(tree_, std::move(text), range);
+    become_helper(id, "format", std::move(arguments));
+  }
+
+  void rewrite_tstring(NodeId id) {
+    const TString tstring = std::move(payload<TString>(id));
+    std::vector<NodeId> arguments;
+    for (const FormattedPart& part : tstring.parts) {
+      for (const FStringElement& element : part.elements) {
+        if (!element.is_field) {
+          arguments.push_back(add_string(tree_, element.literal, element.range));
+          continue;
+        }
+        walk(element.expression);
+        if (!element.debug_text.empty()) arguments.push_back(add_string(tree_, element.debug_text, element.range));
+        const NodeId expression_text = add_string(tree_, std::string(), element.range);
+        const NodeId conversion = conversion_node(element);
+        const NodeId spec = tstring_spec(element);
+        Call interpolation =
+            helper_call("interpolation", element.range, {element.expression, expression_text, conversion, spec});
+        arguments.push_back(tree_.add(std::move(interpolation), element.range));
+      }
+    }
+    if (stopped_) return;
+    become_helper(id, "template", std::move(arguments));
+  }
+
+  Expression& tree_;
+  const std::uint32_t source_offset_;
+  std::optional<std::string> error_;
+  bool stopped_ = false;
+  RecordedNames names_;
+  BoundNames comprehension_bound_;
+  BoundNames lambda_bound_;
+};
+
+}  // namespace
+
+std::expected<RecordedNames, std::string> rewrite_for_sandbox(Expression& tree, std::uint32_t source_offset) {
+  return Rewriter(tree, source_offset).run();
+}
+
+}  // namespace python_safe_eval

@@ -1,0 +1,36 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <vector>
+
+#include "python_syntax/tree.h"
+
+namespace python_safe_eval {
+
+// The helper functions the rewritten expression calls, each as helper(context, source,
+// (start, end), ...), and the two names the evaluator binds for them.
+inline constexpr std::string_view kSandboxNames[] = {"context", "source", "variable", "attribute", "subscript",
+                                                     "call", "assign", "slice", "format", "template",
+                                                     "interpolation"};
+
+// A name the walk saw, with its range in the parsed text.
+struct RecordedName {
+  std::string name;  // the identifier, NFKC-normalised
+  std::uint32_t start;
+  std::uint32_t end;
+};
+
+struct RecordedNames {
+  std::vector<RecordedName> referenced;  // free reads, in walk order
+  std::vector<RecordedName> assigned;    // walrus targets, in walk order
+};
+
+// Rewrites `tree` in place into sandbox helper calls and records the names it reads and
+// assigns. The caller's text starts `source_offset` bytes into the parsed text; the ranges
+// written into helper calls are relative to it. A refused construct gives the refusal's
+// message; when there are several, the last in walk order (children before their parent).
+std::expected<RecordedNames, std::string> rewrite_for_sandbox(python_syntax::Expression& tree,
+                                                              std::uint32_t source_offset);
+
+}  // namespace python_safe_eval

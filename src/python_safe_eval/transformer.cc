@@ -1,0 +1,89 @@
+#include "python_safe_eval/transformer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "python_safe_eval/byte_range_text.h"
+#include "python_safe_eval/comments.h"
+#include "python_safe_eval/line_table.h"
+#include "python_safe_eval/sandbox_rewrite.h"
+#include "python_syntax/parser.h"
+
+namespace python_safe_eval {
+namespace {
+
+// The caller's text goes between "(\n" and "\n)": a text of several lines, a trailing comment
+// or a bare walrus still parses as one expression, and the caller's first line keeps its
+// columns.
+constexpr std::string_view kWrapperOpen = "(\n";
+constexpr std::string_view kWrapperClose = "\n)";
+constexpr std::uint32_t kSourceOffset = kWrapperOpen.size();
+
+// Turns positions in the wrapped text into positions in the caller's text.
+class PositionMapper {
+ public:
+  explicit PositionMapper(std::string_view wrapped) : wrapped_(wrapped), lines_(wrapped) {}
+
+  // Ask in ascending order of `start`: the line table is fastest that way.
+  NameOccurrence occurrence(std::string_view fallback_name, std::size_t start, std::size_t end) {
+    const LineColumn position = lines_.locate(start);
+    const std::string_view written =
+        start < end && end <= wrapped_.size() ? wrapped_.substr(start, end - start) : fallback_name;
+    return {std::string(written), relative(start), relative(end), position.line - 1, position.column};
+  }
+
+ private:
+  static std::uint64_t relative(std::size_t offset) { return offset > kSourceOffset ? offset - kSourceOffset : 0; }
+
+  std::string_view wrapped_;
+  LineTable lines_;
+};
+
+std::vector<NameOccurrence> to_occurrences(std::vector<RecordedName> names, std::string_view wrapped) {
+  std::ranges::stable_sort(names, {}, &RecordedName::start);
+  PositionMapper mapper(wrapped);
+  std::vector<NameOccurrence> occurrences;
+  occurrences.reserve(names.size());
+  for (const RecordedName& name : names) occurrences.push_back(mapper.occurrence(name.name, name.start, name.end));
+  return occurrences;
+}
+
+std::vector<ExpressionComment> comments_of(std::string_view wrapped) {
+  PositionMapper mapper(wrapped);
+  std::vector<ExpressionComment> comments;
+  for (const CommentSpan& span : find_comments(wrapped)) {
+    NameOccurrence whole = mapper.occurrence({}, span.start, span.end);
+    comments.push_back({std::move(whole), mapper.occurrence({}, span.start + 1, span.end)});
+  }
+  return comments;
+}
+
+}  // namespace
+
+std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,
+                                                                               std::string_view source,
+                                                                               std::uint32_t source_offset) {
+  auto tree = python_syntax::parse_expression(wrapped);
+  if (tree) return std::move(*tree);
+  const python_syntax::SyntaxError& error = tree.error();
+  const std::string message =
+      fmt::format("Parse error: {} at byte range {}..{}", error.description, error.range.start, error.range.end);
+  return std::unexpected(rebase_byte_ranges(message, source, source_offset));
+}
+
+std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source) {
+  std::string wrapped;
+  wrapped.reserve(kWrapperOpen.size() + source.size() + kWrapperClose.size());
+  wrapped.append(kWrapperOpen).append(source).append(kWrapperClose);
+
+  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  auto names = rewrite_for_sandbox(*tree, kSourceOffset);
+  if (!names) return std::unexpected(std::move(names.error()));
+
+  return SafeEvalResult{to_occurrences(std::move(names->referenced), wrapped),
+                        to_occurrences(std::move(names->assigned), wrapped), comments_of(wrapped), std::move(*tree)};
+}
+
+}  // namespace python_safe_eval

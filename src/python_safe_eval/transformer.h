@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+#include <expected>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "python_syntax/tree.h"
+
+namespace python_safe_eval {
+
+// One occurrence of a name in the analysed text. Offsets are UTF-8 bytes (end exclusive);
+// line and column are 1-based, the column counted in characters, and a line ends at LF, at
+// CR LF and at a lone CR.
+struct NameOccurrence {
+  std::string name;  // as written at [start, end)
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+
+  friend bool operator==(const NameOccurrence&, const NameOccurrence&) = default;
+};
+
+// A `#` comment: `whole` is "#" and the content, `content` what follows the `#` up to the
+// line break.
+struct ExpressionComment {
+  NameOccurrence whole;
+  NameOccurrence content;
+
+  friend bool operator==(const ExpressionComment&, const ExpressionComment&) = default;
+};
+
+struct SafeEvalResult {
+  std::vector<NameOccurrence> referenced;  // free names read, one per occurrence, by start
+  std::vector<NameOccurrence> assigned;    // walrus targets, by start
+  std::vector<ExpressionComment> comments; // in text order
+  // The expression with every free read, attribute, subscript, call, slice, walrus, f-string
+  // and t-string turned into a sandbox helper call; print it with python_syntax::print_expression.
+  python_syntax::Expression expression;
+};
+
+// Analyses one Python expression and rewrites it for the sandbox, or gives the message of the
+// first refusal ("Parse error: ..." for a syntax error, "Validation Error: ..." or
+// "SyntaxError: ..." for a construct the sandbox does not take). Positions are relative to
+// `source`.
+std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source);
+
+// Parses `wrapped`, a text made of `source_offset` bytes of wrapper, then `source`, then more
+// wrapper, as one expression. A syntax error comes back as "Parse error: {description} at byte
+// range {start}..{end}" with the range made relative to `source`, followed by ": '{snippet}'"
+// when the range is a non-empty slice of `source`. Node ranges stay relative to `wrapped`.
+std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,
+                                                                               std::string_view source,
+                                                                               std::uint32_t source_offset);
+
+}  // namespace python_safe_eval
