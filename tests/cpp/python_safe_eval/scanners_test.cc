@@ -1,0 +1,81 @@
+// The plain scanners of the analysis: byte ranges in error messages, comments, line table.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "python_safe_eval/byte_range_text.h"
+#include "python_safe_eval/comments.h"
+#include "python_safe_eval/line_table.h"
+
+namespace python_safe_eval {
+namespace {
+
+struct RebaseCase {
+  std::string message;
+  std::string source;
+  std::string expected;
+};
+
+TEST(RebaseByteRanges, Table) {
+  const std::vector<RebaseCase> cases = {
+      {"bad at byte range 2..5", "abcdef", "bad at byte range 0..3: 'abc'"},
+      {"byte range 4..4", "abcdef", "byte range 2..2"},                       // empty: no snippet
+      {"byte range 3..9", "abcdef", "byte range 1..7"},                       // past the end
+      {"byte range 0..1", "abcdef", "byte range 0..0"},                       // never below 0
+      {"byte range 3..4", "\xC3\xA9x", "byte range 1..2"},                   // would split a character
+      {"byte range 2..4", "\xC3\xA9x", "byte range 0..2: '\xC3\xA9'"},
+      {"byte range 2..3 and byte range 3..4", "ab", "byte range 0..1: 'a' and byte range 1..2: 'b'"},
+      {"byte range 99999999999999999999..3", "ab", "byte range 0..1: 'a'"},  // too large: 0
+      {"byte range ..3, byte range 2.., byte range 2.3", "ab", "byte range ..3, byte range 2.., byte range 2.3"},
+      {"byte  range 2..3, Byte range 2..3", "ab", "byte  range 2..3, Byte range 2..3"},
+      {"byte range 0002..03", "ab", "byte range 0..1: 'a'"},
+      {"byte range 2..3byte range 3..4", "ab", "byte range 0..1: 'a'byte range 1..2: 'b'"},
+  };
+  for (const RebaseCase& c : cases) {
+    EXPECT_EQ(rebase_byte_ranges(c.message, c.source, 2), c.expected) << c.message;
+  }
+  EXPECT_EQ(rebase_byte_ranges("byte range 12..14", "x in y", 10), "byte range 2..4: 'in'");
+}
+
+std::vector<std::string> comment_texts(std::string_view text) {
+  std::vector<std::string> texts;
+  for (const CommentSpan& span : find_comments(text)) texts.emplace_back(text.substr(span.start, span.end - span.start));
+  return texts;
+}
+
+TEST(FindComments, Table) {
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(comment_texts("a # one\nb # two"), (Texts{"# one", "# two"}));
+  EXPECT_EQ(comment_texts("a # one\r\nb #\rc"), (Texts{"# one", "#"}));
+  EXPECT_EQ(comment_texts("'#' \"#\" # real"), (Texts{"# real"}));
+  EXPECT_EQ(comment_texts(R"('\'#' # real)"), (Texts{"# real"}));
+  EXPECT_EQ(comment_texts("'''a '' # in''' # out"), (Texts{"# out"}));
+  EXPECT_EQ(comment_texts("\"\"\"a\"\"#\"\"\" #x"), (Texts{"#x"}));
+  EXPECT_EQ(comment_texts("'' # after empty"), (Texts{"# after empty"}));
+  EXPECT_EQ(comment_texts("'unclosed # inside"), Texts{});
+  EXPECT_EQ(comment_texts("'ends in backslash\\"), Texts{});
+  EXPECT_EQ(comment_texts("#"), (Texts{"#"}));
+  EXPECT_EQ(comment_texts(""), Texts{});
+}
+
+TEST(LineTable, BreaksAndColumns) {
+  LineTable table("ab\r\ncd\re\nf\xC3\xA9g");
+  const auto check = [&](std::size_t offset, std::uint64_t line, std::uint64_t column) {
+    const LineColumn found = table.locate(offset);
+    EXPECT_EQ(found.line, line) << offset;
+    EXPECT_EQ(found.column, column) << offset;
+  };
+  check(0, 1, 1);
+  check(2, 1, 3);  // the CR of CR LF still ends line 1
+  check(4, 2, 1);
+  check(7, 3, 1);
+  check(9, 4, 1);
+  check(13, 4, 4);  // after a two-byte character
+  check(12, 4, 3);  // lookups may go backwards
+  check(100, 4, 4);  // past the end: the end
+  check(1, 1, 2);
+}
+
+}  // namespace
+}  // namespace python_safe_eval

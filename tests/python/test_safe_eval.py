@@ -1,0 +1,680 @@
+"""safe_eval: the sandbox rewrite of one Python expression, its refusals, and two checks over a
+corpus: the rewritten text computes what the original does, and it reads nothing unguarded."""
+import ast
+import builtins
+import random
+import types
+
+import pytest
+
+from nelvo_core._native import safe_eval as safe_eval_module
+
+# The generated corpus holds things like 1[0] and x is 'a', which Python warns about.
+pytestmark = pytest.mark.filterwarnings("ignore::SyntaxWarning")
+
+safe_eval = safe_eval_module.safe_eval
+
+
+def v(start, end, name):
+    return f"variable(context, source, ({start}, {end}), '{name}')"
+
+
+# --- the rewritten form ---------------------------------------------------------------------
+
+@pytest.mark.parametrize("source, expected", [
+    ("f(x)", f"call(context, source, (0, 4), {v(0, 1, 'f')}, {v(2, 3, 'x')})"),
+    ("a.b", f"attribute(context, source, (0, 3), {v(0, 1, 'a')}, 'b')"),
+    ("a.b(x)", f"call(context, source, (0, 6), attribute(context, source, (0, 3), {v(0, 1, 'a')}, 'b'), {v(4, 5, 'x')})"),
+    ("a[1:2]", f"subscript(context, source, (0, 6), {v(0, 1, 'a')}, slice(context, source, (2, 5), 1, 2, None))"),
+    ("a[::2, i]", f"subscript(context, source, (0, 9), {v(0, 1, 'a')}, "
+                  f"(slice(context, source, (2, 5), None, None, 2), {v(7, 8, 'i')}))"),
+    ("y := 1", "assign(context, source, (0, 6), 'y', 1)"),
+    ("(y := a) + y", f"assign(context, source, (1, 7), 'y', {v(6, 7, 'a')}) + {v(11, 12, 'y')}"),
+    ("lambda x: x + y", f"lambda x: x + {v(14, 15, 'y')}"),
+    ("lambda x=x, *a, k=k, **kw: (x, a, k, kw)", f"lambda x={v(9, 10, 'x')}, *a, k={v(18, 19, 'k')}, **kw: (x, a, k, kw)"),
+    ("[x for x in xs if x > k]", f"[x for x in {v(12, 14, 'xs')} if x > {v(22, 23, 'k')}]"),
+    ("[i for i, j in pairs]", f"[i for i, j in {v(15, 20, 'pairs')}]"),
+    ("{k: v for k, v in d}", f"{{k: v for k, v in {v(18, 19, 'd')}}}"),
+    ("{x for x in s}", f"{{x for x in {v(12, 13, 's')}}}"),
+    ("[y for x in xs for y in x if y]", f"[y for x in {v(12, 14, 'xs')} for y in x if y]"),
+    ("f(x for x in y)", f"call(context, source, (0, 15), {v(0, 1, 'f')}, (x for x in {v(13, 14, 'y')}))"),
+    ("f(*a, k=1, **kw)", f"call(context, source, (0, 16), {v(0, 1, 'f')}, *{v(3, 4, 'a')}, k=1, **{v(13, 15, 'kw')})"),
+    ("{**a, b: c}", f"{{**{v(3, 4, 'a')}, {v(6, 7, 'b')}: {v(9, 10, 'c')}}}"),
+    ("not a and b or -c", f"not {v(4, 5, 'a')} and {v(10, 11, 'b')} or -{v(16, 17, 'c')}"),
+    ("a if b else c", f"{v(0, 1, 'a')} if {v(5, 6, 'b')} else {v(12, 13, 'c')}"),
+    ("a < b <= c", f"{v(0, 1, 'a')} < {v(4, 5, 'b')} <= {v(9, 10, 'c')}"),
+    ("a, *b", f"({v(0, 1, 'a')}, *{v(4, 5, 'b')})"),
+    # strings, numbers and the constants are never rewritten
+    ("(1, 2.5, 3j, 'a', b'b', True, False, None, ...)", "1, 2.5, 3j, 'a', b'b', True, False, None, ..."),
+    ('"it\'s"', '"it\'s"'),
+    ("", "()"),
+    ("# only a comment", "()"),
+    ("a) + (b", f"{v(0, 1, 'a')} + {v(6, 7, 'b')}"),
+    ("x # trailing comment", v(0, 1, "x")),
+    ("a +\r\n  b", f"{v(0, 1, 'a')} + {v(7, 8, 'b')}"),
+    ("\u00e9 + \uff58", f"{v(0, 2, 'é')} + {v(5, 8, 'x')}"),
+    # f-strings: one template text and one (value, conversion, spec) tuple per field
+    ("f'{x}'", f"format(context, source, (0, 6), '{{}}', ({v(3, 4, 'x')}, None, ''))"),
+    ("f'a{{b}}{x!r:>{w}}' 'tail'",
+     f"format(context, source, (0, 26), 'a{{b}}{{}}tail', ({v(9, 10, 'x')}, 'r', ('>{{}}', {v(15, 16, 'w')})))"),
+    ("'head' f'{x:>5}'", f"format(context, source, (0, 16), 'head{{}}', ({v(10, 11, 'x')}, None, '>5'))"),
+    ("f'plain'", "format(context, source, (0, 8), 'plain')"),
+    ('f"it\'s {x!a}"', f"format(context, source, (0, 13), \"it's {{}}\", ({v(8, 9, 'x')}, 'a', ''))"),
+    ("f'{x:{y:>3}}'", f"format(context, source, (0, 13), '{{}}', ({v(3, 4, 'x')}, None, ('{{}}', {v(6, 7, 'y')})))"),
+    ("f'{f\"{x}\"}'",
+     f"format(context, source, (0, 11), '{{}}', (format(context, source, (3, 9), '{{}}', ({v(6, 7, 'x')}, None, '')), None, ''))"),
+    # t-strings: literal parts and interpolation helpers; a spec with fields becomes str.format
+    ("t'a{x}'", f"template(context, source, (0, 7), 'a', interpolation(context, source, (3, 6), {v(4, 5, 'x')}, '', None, ''))"),
+    ("t'{x!s:>{w}}' t'!'",
+     f"template(context, source, (0, 18), interpolation(context, source, (2, 12), {v(3, 4, 'x')}, '', 's', "
+     f"'>{{}}'.format({v(9, 10, 'w')})), '!')"),
+    ("t''", "template(context, source, (0, 3))"),
+])
+def test_rewritten_form(source, expected):
+    assert safe_eval(source) == expected
+
+
+def test_first_iterable_reads_through_the_sandbox():
+    # Python evaluates a comprehension's first iterable in the enclosing scope, so its x is the
+    # free x, not the loop variable.
+    assert safe_eval("[x for x in x]") == f"[x for x in {v(12, 13, 'x')}]"
+    assert safe_eval("[x for y in x for x in y]") == f"[x for y in {v(12, 13, 'x')} for x in y]"
+    assert safe_eval("(lambda x: [x for x in x])") == "lambda x: [x for x in x]"
+
+
+def test_self_documenting_fields_keep_their_text_and_repr():
+    assert safe_eval("f'{x=}'") == f"format(context, source, (0, 7), 'x={{}}', ({v(3, 4, 'x')}, 'r', ''))"
+    assert safe_eval("f'{x = !s}'") == f"format(context, source, (0, 11), 'x = {{}}', ({v(3, 4, 'x')}, 's', ''))"
+    assert safe_eval("f'{x=:>4}'") == f"format(context, source, (0, 10), 'x={{}}', ({v(3, 4, 'x')}, None, '>4'))"
+    assert safe_eval("t'{x=}'") == (f"template(context, source, (0, 7), 'x=', "
+                                    f"interpolation(context, source, (2, 6), {v(3, 4, 'x')}, '', 'r', ''))")
+
+
+def test_tstring_spec_braces_stay_literal_for_str_format():
+    # \x7b and \x7d are braces in the spec's text; str.format must print them, not read a field.
+    rewritten = safe_eval(r"t'{x:\x7b0.__class__\x7d{y}}'")
+    assert "'{{0.__class__}}{}'.format(" in rewritten
+
+
+# --- refusals -------------------------------------------------------------------------------
+
+@pytest.mark.parametrize("source, message", [
+    ("await x", 'Validation Error: Unsupported expression: Await { range: 2..9, value: Name { range: 8..9, id: "x" } }'),
+    ("(yield)", "Validation Error: Unsupported expression: Yield { range: 3..8, value: None }"),
+    ("(yield from x)", "Validation Error: Unsupported expression: YieldFrom {"),
+    ("lambda: await x", "Validation Error: Unsupported expression: Await {"),
+    ("[await x for x in y]", "Validation Error: Unsupported expression: Await {"),
+    ("[x async for x in y]", "Validation Error: Async comprehensions are not allowed for security reasons"),
+    ("{x: 1 for y in z async for x in y}", "Validation Error: Async comprehensions are not allowed for security reasons"),
+    ("[i for [i, j] in pairs]", "Validation Error: Unsupported target type in comprehension: ListDisplay {"),
+    ("[a for *a, b in c]", "Validation Error: Unsupported target type in comprehension: Starred {"),
+    ("[a for a.b in c]", "Validation Error: Unsupported target type in comprehension: Attribute {"),
+    ("[a for a[0] in c]", "Validation Error: Unsupported target type in comprehension: Subscript {"),
+    ("[(x := 1) for x in r]", "SyntaxError: assignment expression cannot rebind comprehension iteration variable 'x'"),
+    ("[[(x := 1) for y in r] for x in s]",
+     "SyntaxError: assignment expression cannot rebind comprehension iteration variable 'x'"),
+    ("(lambda x: (x := 1))", "SyntaxError: assignment expression cannot rebind lambda parameter 'x'"),
+    ("lambda *a: [(a := 1) for b in c]", "SyntaxError: assignment expression cannot rebind lambda parameter 'a'"),
+    # refusals go on walking; the last one in walk order is reported
+    ("[(yield), await x]", "Validation Error: Unsupported expression: Await {"),
+    ("((x := 1) for x in y) + (await z)", "Validation Error: Unsupported expression: Await {"),
+    # an unsupported comprehension target ends the analysis at once
+    ("(await z) + [i for [i] in y]", "Validation Error: Unsupported target type in comprehension: ListDisplay {"),
+    ("[i for [i] in y] + (await z)", "Validation Error: Unsupported target type in comprehension: ListDisplay {"),
+])
+def test_refusals(source, message):
+    with pytest.raises(SyntaxError) as info:
+        safe_eval(source)
+    assert str(info.value).startswith(message)
+    assert info.value.args == (str(info.value),)
+    assert info.value.lineno is None and info.value.filename is None
+
+
+@pytest.mark.parametrize("source, message", [
+    ("lambda context: x", "Validation Error: Cannot shadow sandbox name 'context' in a lambda or comprehension"),
+    ("lambda source: 1 + a", "Validation Error: Cannot shadow sandbox name 'source' in a lambda or comprehension"),
+    ("[f(x) for call in y]", "Validation Error: Cannot shadow sandbox name 'call' in a lambda or comprehension"),
+    ("lambda attribute: a.b", "Validation Error: Cannot shadow sandbox name 'attribute' in a lambda or comprehension"),
+    ("[f'{x}' for format in y]", "Validation Error: Cannot shadow sandbox name 'format' in a lambda or comprehension"),
+    ("lambda \uff43ontext: x", "Validation Error: Cannot shadow sandbox name 'context' in a lambda or comprehension"),
+])
+def test_sandbox_names_cannot_be_shadowed_where_helpers_run(source, message):
+    with pytest.raises(SyntaxError, match="^" + message.replace("(", r"\(") + "$"):
+        safe_eval(source)
+
+
+@pytest.mark.parametrize("source", [
+    "[call for call in calls]",         # no helper call inside the comprehension
+    "[variable for variable in x]",     # the first iterable runs outside it
+    "lambda slice: slice + 1",
+    "lambda x=context: x",              # a default is evaluated outside the lambda
+])
+def test_sandbox_names_may_be_bound_where_no_helper_runs(source):
+    safe_eval(source)
+
+
+@pytest.mark.parametrize("source, message", [
+    ("x = 1", "Parse error: invalid syntax at byte range 2..3: '='"),
+    ("a b", "Parse error: invalid syntax. Perhaps you forgot a comma? at byte range 2..3: 'b'"),
+    ("import os", "Parse error: invalid syntax at byte range 0..6: 'import'"),
+    ("1 +", "Parse error: invalid syntax at byte range 4..5"),  # on the wrapper: no snippet
+    ("(a.b := 1)", "Parse error: cannot use assignment expressions with attribute at byte range 5..7: ':='"),
+    ("*a", "Parse error: cannot use starred expression here at byte range 0..2: '*a'"),
+])
+def test_parse_errors(source, message):
+    with pytest.raises(SyntaxError) as info:
+        safe_eval(source)
+    assert str(info.value) == message
+
+
+def test_argument_errors():
+    with pytest.raises(TypeError, match=r"^argument 'source': 'int' object cannot be cast as 'str'$"):
+        safe_eval(1)
+    with pytest.raises(TypeError, match=r"missing 1 required positional argument: 'source'"):
+        safe_eval()
+    with pytest.raises(UnicodeEncodeError):
+        safe_eval("\ud800")
+    assert safe_eval(source="x") == v(0, 1, "x")
+
+
+# --- hostile input --------------------------------------------------------------------------
+
+@pytest.mark.parametrize("source", [
+    "(" * 100_000,
+    "(" * 5_000 + "x" + ")" * 5_000,
+    "[" * 5_000 + "]" * 5_000,
+    "-" * 100_000 + "1",
+    "a." * 50_000 + "b",
+    "f(" * 10_000 + ")" * 10_000,
+    "lambda: " * 5_000 + "x",
+    "f'{" * 200 + "x" + "}'" * 200,
+    "[x for x in " * 3_000 + "y" + "]" * 3_000,
+    "x[" * 3_000 + "0" + "]" * 3_000,
+    "a if " * 10_000 + "b" + " else c" * 10_000,
+])
+def test_deep_nesting_is_refused_or_rewritten_never_a_crash(source):
+    try:
+        safe_eval(source)
+    except SyntaxError:
+        pass
+
+
+def test_large_flat_inputs():
+    names = ", ".join(f"n{i}" for i in range(100_000))
+    rewritten = safe_eval(names)
+    assert rewritten.count("variable(") == 100_000
+    long_string = "'" + "x" * 1_000_000 + "'"
+    assert safe_eval(long_string) == long_string
+    chain = " + ".join(["a"] * 150)
+    assert safe_eval(chain).count("variable(") == 150
+    targets = ", ".join(f"t{i}" for i in range(20_000))
+    comprehension = f"[({targets}) for {targets} in z if ({targets})]"
+    assert safe_eval(comprehension).count("variable(") == 1
+
+
+# --- the corpus: hand-written expressions and generated ones ----------------------------------
+
+HAND_WRITTEN = [
+    "a + b * c - d / e",
+    "a ** -b if c else ~d",
+    "not a or b and c",
+    "a < b < c != d",
+    "xs[1] + xs[-1] + xs[1:] [0]",
+    "xs[::-1][:2]",
+    "xs[a:b:c]",
+    "m[1:2, ::2]",
+    "d['k'] + d.get('missing', 7)",
+    "obj.name.upper() + obj.name",
+    "obj.items[0].value",
+    "f(1, 2, *xs, k=3, **kw)",
+    "f(*xs, *xs)",
+    "g(x for x in xs)",
+    "[x * 2 for x in xs if x > a]",
+    "[(x, y) for x in xs for y in range(x) if x + y > b]",
+    "{k: v for k, v in d.items()}",
+    "{x % 3 for x in xs}",
+    "sum(x for x in xs)",
+    "[x for x in x]",
+    "[xs for xs in [xs, xs]]",
+    "[y for y in [y for y in xs]]",
+    "[[i * j for j in range(i)] for i in xs]",
+    "[(x, y) for x, y in pairs]",
+    "[(a, b, c) for (a, (b, c)) in nested]",
+    "(lambda p, q=a: p + q + b)(10)",
+    "(lambda *args, **kw: (args, kw))(1, 2, z=3)",
+    "(lambda a, /, b, *, c=4: a + b + c)(1, 2)",
+    "(lambda n: [n * i for i in xs])(3)",
+    "(lambda: [lambda: x for x in xs])()[0]()",
+    "sorted(xs, key=lambda x: -x)",
+    "(w := a + 1) * w",
+    "[w2 := x for x in xs] + [w2]",
+    "[(s2 := s2_base + x) for x in xs] and s2",
+    "(t := 5, t)",
+    "f'{a} and {b!r} and {s:>8} and {a:{width}}'",
+    "f'{obj.name!s:.3}' + f'{xs[0]:03d}'",
+    "'head ' f'{a}' ' tail'",
+    "f'{f\"{a}\"}'",
+    "f'{a + b = }'",
+    "f'{s=!s}' + f'{a=:>5}'",
+    "f'{x = }'",
+    "{**d, 'extra': a}",
+    "[*xs, *range(2)]",
+    "(*xs, a)",
+    "{*xs, a}",
+    "a, b",
+    "len(s) + len(xs)",
+    "s.split(',')[1].strip()",
+    "str(a) + str(b)",
+    "obj.method(a)(b)",
+    "d['k'] if 'k' in d else None",
+    "a is None or b is not None",
+    "xs[len(xs) - 1]",
+    "range(10)[2:8:3]",
+    "dict(a=1, **kw)",
+    "max(xs, default=0)",
+    "any(x > a for x in xs) and all(xs)",
+    "[x for x in xs if (y := x * 2) > 3] and y",
+    "(lambda f: f(f))(lambda g: 1)",
+    "obj.items[a:b][0].value",
+    "b'bytes' + b'more'",
+    "'%s-%d' % (s, a)",
+    "[1, 2, 3][a]",
+    "(1, 2)[b - 2]",
+    "{'k': [1, {'z': a}]}['k'][1]['z']",
+    "xs[a], xs[b]",
+]
+
+NAMESPACE_VALUES = {
+    "a": 1, "b": 2, "c": 3, "d": {"k": 1, "z": 2}, "e": 4, "s": "hello, world",
+    "xs": [3, 1, 4, 1, 5], "pairs": [(1, 2), (3, 4)], "nested": [(1, (2, 3)), (4, (5, 6))],
+    "m": [[1, 2], [3, 4]], "kw": {"p": 1}, "width": 6, "s2_base": 10, "x": [7, 8], "y": 0,
+    "range": range, "len": len, "sum": sum, "sorted": sorted, "str": str, "max": max, "dict": dict,
+    "any": any, "all": all,
+}
+
+
+class Item:
+    def __init__(self, value):
+        self.value = value
+
+    def __repr__(self):
+        return f"Item({self.value})"
+
+    def __eq__(self, other):
+        return isinstance(other, Item) and other.value == self.value
+
+
+NAMESPACE_VALUES.update(
+    obj=types.SimpleNamespace(name="widget", items=[Item(1), Item(2), Item(3)], method=lambda p: lambda q: p + q),
+    f=lambda *args, **kwargs: (args, kwargs),
+    g=lambda it: list(it),
+)
+
+
+def namespace():
+    # A fresh dict per evaluation: walruses assign into it.
+    return dict(NAMESPACE_VALUES)
+
+
+# Straightforward helpers: each does what the construct it replaces would do.
+def sandbox_helpers():
+    def variable(context, source, position, name, /):
+        if name not in context:
+            raise NameError(name)
+        return context[name]
+
+    def attribute(context, source, position, value, name, /):
+        return getattr(value, name)
+
+    def subscript(context, source, position, value, index, /):
+        return value[index]
+
+    def call(context, source, position, function, /, *args, **kwargs):
+        return function(*args, **kwargs)
+
+    def assign(context, source, position, name, value, /):
+        context[name] = value
+        return value
+
+    def make_slice(context, source, position, lower, upper, step, /):
+        return slice(lower, upper, step)
+
+    def convert(value, conversion):
+        return {None: lambda x: x, "s": str, "r": repr, "a": ascii}[conversion](value)
+
+    def format_(context, source, position, text, /, *fields):
+        pieces = text.split("{}")
+        assert len(pieces) == len(fields) + 1, "literal braces are not in this corpus"
+        out = [pieces[0]]
+        for (value, conversion, spec), piece in zip(fields, pieces[1:]):
+            if isinstance(spec, tuple):
+                spec = spec[0].format(*spec[1:])
+            out.append(builtins.format(convert(value, conversion), spec))
+            out.append(piece)
+        return "".join(out)
+
+    return {"variable": variable, "attribute": attribute, "subscript": subscript, "call": call,
+            "assign": assign, "slice": make_slice, "format": format_}
+
+
+def outcome(thunk):
+    try:
+        value = thunk()
+        if isinstance(value, types.GeneratorType):
+            value = ("generator", list(value))
+        return ("value", value)
+    except Exception:
+        # Which failure comes first may differ: the helper call unpacks *args before it
+        # evaluates the keyword arguments, where the original call does it the other way round.
+        return ("error",)
+
+
+def evaluate_original(source):
+    names = namespace()
+    return outcome(lambda: eval(source, {"__builtins__": {}, **names}))
+
+
+def evaluate_rewritten(source, rewritten):
+    scope = {"__builtins__": {}, **sandbox_helpers(), "context": namespace(), "source": source}
+    return outcome(lambda: eval(rewritten, scope))
+
+
+# --- generated expressions ------------------------------------------------------------------
+
+class ExpressionGenerator:
+    """Random expressions over the corpus namespace, typed so that most of them compute a value:
+    arithmetic, comparisons, calls, attributes, subscripts, slices, displays, comprehensions and
+    lambdas that bind names of their own, f-strings, walruses and unpacking."""
+
+    def __init__(self, seed):
+        self.random = random.Random(seed)
+        self.counter = 0
+
+    def fresh(self):
+        self.counter += 1
+        return f"v{self.counter}"
+
+    def pick(self, depth, options):
+        """Calls one of the `options` (name, builder) pairs; leaves only at depth 0."""
+        if depth <= 0:
+            options = options[:1]
+        return self.random.choice(options)()
+
+    def bound_of(self, bound, kind):
+        return [name for name, name_kind in bound if name_kind == kind]
+
+    def integer(self, depth, bound):
+        r = self.random
+        sub = lambda: self.integer(depth - 1, bound)  # noqa: E731
+        leaves = ["a", "b", "c", "e", str(r.randint(-3, 9)), "d['k']", "m[1][0]", "width"] + self.bound_of(bound, "int") * 3
+        return self.pick(depth, [
+            lambda: r.choice(leaves),
+            lambda: f"({sub()} {r.choice(['+', '-', '*', '|', '&', '^'])} {sub()})",
+            lambda: f"({sub()} {r.choice(['//', '%'])} {r.randint(1, 4)})",
+            lambda: f"-{sub()}",
+            lambda: f"len({r.choice([self.text(depth - 1, bound), self.sequence(depth - 1, bound)])})",
+            lambda: f"xs[{r.randint(-5, 4)}]",
+            lambda: f"obj.items[{r.randint(0, 2)}].value",
+            lambda: f"({sub()} if {self.boolean(depth - 1, bound)} else {sub()})",
+            lambda: f"sum({self.sequence(depth - 1, bound)})",
+            lambda: f"max({self.sequence(depth - 1, bound)}, default=0)",
+            lambda: self.lambda_call(depth, bound, "int", self.integer),
+            lambda: f"({self.fresh()} := {sub()})",
+            lambda: f"obj.method({sub()})({sub()})",
+            lambda: f"(True + {sub()})",
+        ])
+
+    def text(self, depth, bound):
+        r = self.random
+        sub = lambda: self.text(depth - 1, bound)  # noqa: E731
+        number = lambda: self.integer(depth - 1, bound)  # noqa: E731
+        leaves = ["s", "'t'", "obj.name", "\"q'uote\"", "'\\n'"] + self.bound_of(bound, "str") * 3
+        return self.pick(depth, [
+            lambda: r.choice(leaves),
+            lambda: f"({sub()} + {sub()})",
+            lambda: f"str({number()})",
+            lambda: f"{sub()}.{r.choice(['upper', 'title', 'strip'])}()",
+            lambda: f"{sub()}[{r.choice(['', number()])}:{r.choice(['', number()])}:{r.choice(['', '1', '-1', '2'])}]",
+            lambda: "f'<{" + number() + r.choice(["", "!r", ":>6", ":03d", ":^{width}", "=", "=:x", ":{c}>{width}"]) + "}>'",
+            lambda: "f'{" + sub() + r.choice(["", "!r", "!a", ":^{width}", "=", "!s:>{a}"]) + "} and {" + number() + "}'",
+            lambda: f"'-'.join({self.text_list(depth - 1, bound)})",
+            lambda: f"('%s:%d' % ({sub()}, {number()}))",
+            lambda: self.lambda_call(depth, bound, "str", self.text),
+            lambda: f"(({self.fresh()} := {sub()}) * 2)",
+            lambda: f"({sub()} if {self.boolean(depth - 1, bound)} else {sub()})",
+        ])
+
+    def text_list(self, depth, bound):
+        return f"[{self.text(depth - 1, bound)} for {self.fresh()} in {self.sequence(depth - 1, bound)}]"
+
+    def sequence(self, depth, bound):
+        r = self.random
+        sub = lambda: self.sequence(depth - 1, bound)  # noqa: E731
+        number = lambda: self.integer(depth - 1, bound)  # noqa: E731
+        return self.pick(depth, [
+            lambda: r.choice(["xs", "[1, 2]", "[]"]),
+            lambda: "[" + ", ".join(number() for _ in range(r.randint(0, 3))) + "]",
+            lambda: f"({sub()} + {sub()})",
+            lambda: f"sorted({sub()})",
+            lambda: f"{sub()}[{r.choice(['', number()])}:{r.choice(['', number()])}]",
+            lambda: f"[*{sub()}, {number()}]",
+            lambda: self.comprehension(depth, bound),
+            lambda: f"list({self.generator(depth, bound)})",
+            lambda: f"[{self.fresh()} for {self.fresh()}, {self.fresh()} in pairs]",
+            lambda: f"[x for x in x]",
+            lambda: f"list(range({r.randint(0, 4)}))",
+            lambda: self.lambda_call(depth, bound, "list", self.sequence),
+            lambda: f"m[{r.randint(0, 1)}]",
+        ])
+
+    def boolean(self, depth, bound):
+        r = self.random
+        sub = lambda: self.boolean(depth - 1, bound)  # noqa: E731
+        number = lambda: self.integer(depth - 1, bound)  # noqa: E731
+        return self.pick(depth, [
+            lambda: r.choice(["True", "False", "(a < b)"]),
+            lambda: f"({number()} {r.choice(['<', '<=', '==', '!=', '>'])} {number()})",
+            lambda: f"({number()} < {number()} <= {number()})",
+            lambda: f"({number()} {r.choice(['in', 'not in'])} {self.sequence(depth - 1, bound)})",
+            lambda: f"({self.text(depth - 1, bound)} in {self.text(depth - 1, bound)})",
+            lambda: f"(not {sub()})",
+            lambda: f"({sub()} {r.choice(['and', 'or'])} {sub()})",
+            lambda: f"any({self.generator(depth, bound)})",
+            lambda: f"({self.sequence(depth - 1, bound)} is None)",
+        ])
+
+    def anything(self, depth, bound):
+        r = self.random
+        return self.pick(depth, [
+            lambda: r.choice(["None", "d", "obj.items", "pairs", "kw"]),
+            lambda: self.integer(depth, bound),
+            lambda: self.text(depth, bound),
+            lambda: self.sequence(depth, bound),
+            lambda: self.boolean(depth, bound),
+            lambda: f"({self.integer(depth - 1, bound)}, {self.text(depth - 1, bound)})",
+            lambda: "{" + f"{self.text(depth - 1, bound)}: {self.integer(depth - 1, bound)}, **kw" + "}",
+            lambda: self.dict_comprehension(depth, bound),
+            lambda: "{" + f"*{self.sequence(depth - 1, bound)}" + "}",
+            lambda: f"f(*{self.sequence(depth - 1, bound)}, k={self.integer(depth - 1, bound)}, **kw)",
+            lambda: f"dict(z={self.integer(depth - 1, bound)}, **kw)",
+            lambda: f"(lambda *args, **kwargs: (args, kwargs))({self.integer(depth - 1, bound)}, q=1)",
+            lambda: r.choice(["undefined_name", "xs[99]", "d['nope']", "1 // 0", "s.nope"]),  # some failures too
+        ])
+
+    def lambda_call(self, depth, bound, kind, body):
+        parameter = self.random.choice([self.fresh(), "x", "a"])
+        argument = {"int": self.integer, "str": self.text, "list": self.sequence}[kind](depth - 1, bound)
+        inner = [item for item in bound if item[0] != parameter] + [(parameter, kind)]
+        return f"(lambda {parameter}, *rest: {body(depth - 1, inner)})({argument})"
+
+    def clause(self, depth, bound):
+        r = self.random
+        target = r.choice([self.fresh(), "x", "a"])
+        iterable = r.choice([self.sequence(depth - 1, bound), "xs", "range(3)", "x"])
+        inner = [item for item in bound if item[0] != target] + [(target, "int")]
+        condition = f" if {self.boolean(depth - 1, inner)}" if r.random() < 0.4 else ""
+        return f"for {target} in {iterable}{condition}", inner
+
+    def comprehension(self, depth, bound):
+        clause, inner = self.clause(depth, bound)
+        if self.random.random() < 0.3:
+            second, inner = self.clause(depth - 1, inner)
+            clause += " " + second
+        return f"[{self.integer(depth - 1, inner)} {clause}]"
+
+    def generator(self, depth, bound):
+        clause, inner = self.clause(depth, bound)
+        return f"({self.integer(depth - 1, inner)} {clause})"
+
+    def dict_comprehension(self, depth, bound):
+        clause, inner = self.clause(depth, bound)
+        return "{" + f"{self.integer(depth - 1, inner)}: {self.text(depth - 1, inner)} {clause}" + "}"
+
+
+def generated_corpus(count, seed=20260611):
+    generator = ExpressionGenerator(seed)
+    return [generator.anything(4, []) for _ in range(count)]
+
+
+CORPUS = HAND_WRITTEN + generated_corpus(3000)
+
+
+def compiles_in_python(source):
+    try:
+        compile(source, "<corpus>", "eval")
+        return True
+    except SyntaxError:
+        return False
+
+
+@pytest.mark.parametrize("chunk", range(0, len(CORPUS), 100))
+def test_rewritten_expressions_compute_what_the_originals_do(chunk):
+    for source in CORPUS[chunk:chunk + 100]:
+        if not compiles_in_python(source):
+            continue
+        rewritten = safe_eval(source)
+        expected = evaluate_original(source)
+        assert evaluate_rewritten(source, rewritten) == expected, (source, rewritten)
+
+
+def test_the_corpus_mostly_computes_values():
+    # Guards the corpus itself: errors would make the differential check weak.
+    values = sum(evaluate_original(source)[0] == "value" for source in CORPUS if compiles_in_python(source))
+    assert values > len(CORPUS) * 0.6
+
+
+# --- nothing escapes the helpers ------------------------------------------------------------
+
+HELPERS = {"variable", "attribute", "subscript", "call", "assign", "slice", "format", "template", "interpolation"}
+
+
+class SandboxChecker(ast.NodeVisitor):
+    """Fails on any read that does not go through a helper: a Name that is neither a helper, nor
+    context or source, nor bound by an enclosing lambda or comprehension; and any attribute,
+    subscript, call, walrus or f-string that is not a helper call (save str.format on a spec
+    literal the rewrite made)."""
+
+    def __init__(self):
+        self.bound = [frozenset()]
+
+    def fail(self, node, why):
+        raise AssertionError(f"{why}: {ast.unparse(node)}")
+
+    def visit_Name(self, node):
+        if node.id in self.bound[-1]:
+            return
+        if node.id not in HELPERS | {"context", "source"}:
+            self.fail(node, "free name read directly")
+
+    def visit_Call(self, node):
+        function = node.func
+        if isinstance(function, ast.Name) and function.id in HELPERS:
+            if function.id in self.bound[-1]:
+                self.fail(node, "helper name shadowed")
+            head = node.args[:3]
+            assert [type(arg) for arg in head] == [ast.Name, ast.Name, ast.Tuple], ast.unparse(node)
+            assert head[0].id == "context" and head[1].id == "source"
+            assert head[0].id not in self.bound[-1] and head[1].id not in self.bound[-1], "context shadowed"
+            for argument in node.args[3:]:
+                self.visit(argument)
+            for keyword in node.keywords:
+                self.visit(keyword.value)
+            return
+        if (isinstance(function, ast.Attribute) and function.attr == "format"
+                and isinstance(function.value, ast.Constant) and isinstance(function.value.value, str)):
+            for argument in node.args:
+                self.visit(argument)
+            return
+        self.fail(node, "call outside the helpers")
+
+    def visit_Attribute(self, node):
+        self.fail(node, "attribute outside the helpers")
+
+    def visit_Subscript(self, node):
+        self.fail(node, "subscript outside the helpers")
+
+    def visit_NamedExpr(self, node):
+        self.fail(node, "walrus left in place")
+
+    def visit_JoinedStr(self, node):
+        self.fail(node, "f-string left in place")
+
+    def visit_Lambda(self, node):
+        arguments = node.args
+        for default in arguments.defaults + [d for d in arguments.kw_defaults if d is not None]:
+            self.visit(default)
+        names = {a.arg for a in arguments.posonlyargs + arguments.args + arguments.kwonlyargs}
+        names |= {a.arg for a in (arguments.vararg, arguments.kwarg) if a is not None}
+        self.bound.append(self.bound[-1] | names)
+        self.visit(node.body)
+        self.bound.pop()
+
+    def comprehension(self, node, elements):
+        generators = node.generators
+        self.visit(generators[0].iter)  # evaluated in the enclosing scope
+        names = set()
+        for generator in generators:
+            names |= {n.id for n in ast.walk(generator.target) if isinstance(n, ast.Name)}
+        self.bound.append(self.bound[-1] | names)
+        for index, generator in enumerate(generators):
+            if index > 0:
+                self.visit(generator.iter)
+            for condition in generator.ifs:
+                self.visit(condition)
+        for element in elements:
+            self.visit(element)
+        self.bound.pop()
+
+    def visit_ListComp(self, node):
+        self.comprehension(node, [node.elt])
+
+    visit_SetComp = visit_GeneratorExp = visit_ListComp
+
+    def visit_DictComp(self, node):
+        self.comprehension(node, [node.key, node.value])
+
+
+@pytest.mark.parametrize("chunk", range(0, len(CORPUS), 100))
+def test_rewritten_expressions_read_nothing_unguarded(chunk):
+    for source in CORPUS[chunk:chunk + 100]:
+        try:
+            rewritten = safe_eval(source)
+        except SyntaxError:
+            continue
+        SandboxChecker().visit(ast.parse(rewritten, mode="eval"))
+
+
+@pytest.mark.parametrize("source", [
+    "t'{a!r:>{w}} and {b}'", "f'{x:{y}}'", "[x for x in x]", "lambda p: p.q[r](s)", "{**a, 'k': b[c:d]}",
+])
+def test_sandbox_checker_on_the_forms_python_cannot_run(source):
+    SandboxChecker().visit(ast.parse(safe_eval(source), mode="eval"))
+
+
+def test_truncated_inputs_are_errors_or_rewrites():
+    for source in HAND_WRITTEN[::3] + ["t'a{b!r:{c}}' f'{d=}'", "lambda a=1, /, *b, c, **d: (a, b, c, d)"]:
+        for end in range(len(source)):
+            try:
+                SandboxChecker().visit(ast.parse(safe_eval(source[:end]), mode="eval"))
+            except SyntaxError:
+                pass
