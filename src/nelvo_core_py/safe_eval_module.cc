@@ -19,9 +19,9 @@ PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
   if (!bound) return std::unexpected(std::move(bound.error()));
   auto source = argument("source", to_text((*bound)[0]));
   if (!source) return std::unexpected(std::move(source.error()));
-  auto analysis = python_safe_eval::transform_expression_source(*source);
-  if (!analysis) return fail(ErrorType::syntax, std::move(analysis.error()));
-  return new_str(python_syntax::print_expression(analysis->expression));
+  auto rewritten = python_safe_eval::rewrite_expression_source(*source);
+  if (!rewritten) return fail(ErrorType::syntax, std::move(rewritten.error()));
+  return new_str(python_syntax::print_expression(*rewritten));
 }
 
 PyMethodDef safe_eval_definition = function_definition<safe_eval>(

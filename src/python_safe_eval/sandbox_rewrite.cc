@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <unordered_map>
 
@@ -61,6 +63,7 @@ class Rewriter {
   Rewriter(Expression& tree, std::uint32_t source_offset) : tree_(tree), source_offset_(source_offset) {}
 
   std::expected<RecordedNames, std::string> run() {
+    reserve_for_helpers();
     if (tree_.root != kNoNode) walk(tree_.root);
     if (error_) return std::unexpected(std::move(*error_));
     return std::move(names_);
@@ -70,6 +73,34 @@ class Rewriter {
   template <class T>
   T& payload(NodeId id) {
     return std::get<T>(tree_[id].data);
+  }
+
+  // Growing the arena moves every node, so room for the helper calls is made once: each
+  // rewritten node adds at most this many (name, context, source, two offsets, their tuple, a
+  // literal, and for slices and fields a few more).
+  void reserve_for_helpers() {
+    constexpr std::size_t kNodesPerHelper = 10;
+    std::size_t helpers = 0;
+    for (const Node& node : tree_.nodes) {
+      switch (node.kind()) {
+        case NodeKind::Name:
+        case NodeKind::NamedExpression:
+        case NodeKind::Call:
+        case NodeKind::Attribute:
+        case NodeKind::Subscript:
+        case NodeKind::Slice: ++helpers; break;
+        case NodeKind::FString:
+        case NodeKind::TString: helpers += 1 + replacement_fields(node); break;
+        default: break;
+      }
+    }
+    tree_.nodes.reserve(tree_.nodes.size() + kNodesPerHelper * helpers);
+  }
+
+  static std::size_t replacement_fields(const Node& node) {
+    std::size_t count = 0;
+    for_each_child(node, [&](NodeId) { ++count; });
+    return count;
   }
 
   // ----- refusals
@@ -95,7 +126,7 @@ class Rewriter {
   // replaced node's range in the parsed text. Evaluated where a lambda parameter or a
   // comprehension variable hides one of the names it uses, the call would reach the user's
   // value instead of the sandbox's, so that is refused.
-  Call helper_call(std::string_view helper, ByteRange range, std::vector<NodeId> arguments,
+  Call helper_call(std::string_view helper, ByteRange range, std::span<const NodeId> arguments,
                    std::vector<Keyword> keywords = {}) {
     for (std::string_view name : {std::string_view("context"), std::string_view("source"), helper}) {
       if (comprehension_bound_.contains(name) || lambda_bound_.contains(name)) {
@@ -113,9 +144,9 @@ class Rewriter {
     return Call{add_name(tree_, std::string(helper), range), std::move(all), std::move(keywords)};
   }
 
-  void become_helper(NodeId id, std::string_view helper, std::vector<NodeId> arguments,
+  void become_helper(NodeId id, std::string_view helper, std::span<const NodeId> arguments,
                      std::vector<Keyword> keywords = {}) {
-    Call call = helper_call(helper, tree_[id].range, std::move(arguments), std::move(keywords));
+    Call call = helper_call(helper, tree_[id].range, arguments, std::move(keywords));
     tree_[id].data = std::move(call);
   }
 
@@ -190,7 +221,7 @@ class Rewriter {
     const ByteRange range = tree_[id].range;
     std::string name = identifier;
     names_.referenced.push_back({name, range.start, range.end});
-    become_helper(id, "variable", {add_string(tree_, std::move(name), range)});
+    become_helper(id, "variable", std::array{add_string(tree_, std::move(name), range)});
   }
 
   void rewrite_walrus(NodeId id) {
@@ -204,7 +235,7 @@ class Rewriter {
     if (lambda_bound_.contains(identifier)) return record_error(fmt::format(kRebindLambda, identifier));
     const ByteRange target_range = tree_[target].range;
     names_.assigned.push_back({identifier, target_range.start, target_range.end});
-    become_helper(id, "assign", {add_string(tree_, std::move(identifier), target_range), value});
+    become_helper(id, "assign", std::array{add_string(tree_, std::move(identifier), target_range), value});
   }
 
   void walk_lambda(NodeId id) {
@@ -275,7 +306,7 @@ class Rewriter {
     arguments.push_back(call.function);
     arguments.insert(arguments.end(), call.arguments.begin(), call.arguments.end());
     std::vector<Keyword> keywords = std::move(call.keywords);
-    become_helper(id, "call", std::move(arguments), std::move(keywords));
+    become_helper(id, "call", arguments, std::move(keywords));
   }
 
   void rewrite_attribute(NodeId id) {
@@ -285,7 +316,7 @@ class Rewriter {
     const NodeId value = attribute.value;
     const ByteRange name_range = attribute.name_range;
     std::string name = attribute.name;
-    become_helper(id, "attribute", {value, add_string(tree_, std::move(name), name_range)});
+    become_helper(id, "attribute", std::array{value, add_string(tree_, std::move(name), name_range)});
   }
 
   void rewrite_subscript(NodeId id) {
@@ -293,7 +324,7 @@ class Rewriter {
     walk(payload<Subscript>(id).index);
     if (stopped_) return;
     const Subscript subscript = payload<Subscript>(id);
-    become_helper(id, "subscript", {subscript.value, subscript.index});
+    become_helper(id, "subscript", std::array{subscript.value, subscript.index});
   }
 
   void rewrite_slice(NodeId id) {
@@ -304,7 +335,7 @@ class Rewriter {
     if (stopped_) return;
     const ByteRange range = tree_[id].range;
     become_helper(id, "slice",
-                  {none_if_absent(parts.lower, range), none_if_absent(parts.upper, range),
+                  std::array{none_if_absent(parts.lower, range), none_if_absent(parts.upper, range),
                    none_if_absent(parts.step, range)});
   }
 
@@ -393,7 +424,7 @@ class Rewriter {
     }
     if (stopped_) return;
     arguments[0] = add_string(tree_, std::move(text), range);
-    become_helper(id, "format", std::move(arguments));
+    become_helper(id, "format", arguments);
   }
 
   void rewrite_tstring(NodeId id) {
@@ -411,12 +442,12 @@ class Rewriter {
         const NodeId conversion = conversion_node(element);
         const NodeId spec = tstring_spec(element);
         Call interpolation =
-            helper_call("interpolation", element.range, {element.expression, expression_text, conversion, spec});
+            helper_call("interpolation", element.range, std::array{element.expression, expression_text, conversion, spec});
         arguments.push_back(tree_.add(std::move(interpolation), element.range));
       }
     }
     if (stopped_) return;
-    become_helper(id, "template", std::move(arguments));
+    become_helper(id, "template", arguments);
   }
 
   Expression& tree_;

@@ -20,6 +20,13 @@ constexpr std::string_view kWrapperOpen = "(\n";
 constexpr std::string_view kWrapperClose = "\n)";
 constexpr std::uint32_t kSourceOffset = kWrapperOpen.size();
 
+std::string wrap(std::string_view source) {
+  std::string wrapped;
+  wrapped.reserve(kWrapperOpen.size() + source.size() + kWrapperClose.size());
+  wrapped.append(kWrapperOpen).append(source).append(kWrapperClose);
+  return wrapped;
+}
+
 // Turns positions in the wrapped text into positions in the caller's text.
 class PositionMapper {
  public:
@@ -73,10 +80,7 @@ std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(s
 }
 
 std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source) {
-  std::string wrapped;
-  wrapped.reserve(kWrapperOpen.size() + source.size() + kWrapperClose.size());
-  wrapped.append(kWrapperOpen).append(source).append(kWrapperClose);
-
+  const std::string wrapped = wrap(source);
   auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto names = rewrite_for_sandbox(*tree, kSourceOffset);
@@ -84,6 +88,13 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
 
   return SafeEvalResult{to_occurrences(std::move(names->referenced), wrapped),
                         to_occurrences(std::move(names->assigned), wrapped), comments_of(wrapped), std::move(*tree)};
+}
+
+std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source) {
+  auto tree = parse_wrapped_expression(wrap(source), source, kSourceOffset);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  if (auto names = rewrite_for_sandbox(*tree, kSourceOffset); !names) return std::unexpected(std::move(names.error()));
+  return std::move(*tree);
 }
 
 }  // namespace python_safe_eval

@@ -46,6 +46,10 @@ struct SafeEvalResult {
 // `source`.
 std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source);
 
+// The rewritten expression alone, for a caller that prints it and needs no name lists: the
+// same tree and the same refusals as `transform_expression_source`.
+std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source);
+
 // Parses `wrapped`, a text made of `source_offset` bytes of wrapper, then `source`, then more
 // wrapper, as one expression. A syntax error comes back as "Parse error: {description} at byte
 // range {start}..{end}" with the range made relative to `source`, followed by ": '{snippet}'"

@@ -113,6 +113,20 @@ TEST(Analysis, RefusalsFailTheWholeAnalysis) {
   EXPECT_EQ(error_of("(lambda x: (x := 1))"), "SyntaxError: assignment expression cannot rebind lambda parameter 'x'");
 }
 
+TEST(Analysis, TheRewriteAloneGivesTheSameTreeAndRefusals) {
+  for (std::string_view source : {"a.b(c)[d:e] + f'{g!r:>{h}}'", "[x for x in x if y]", "(w := v)", "", "x = 1",
+                                  "await q", "[i for [i] in y]", "lambda context: x"}) {
+    const auto full = transform_expression_source(source);
+    const auto alone = rewrite_expression_source(source);
+    ASSERT_EQ(full.has_value(), alone.has_value()) << source;
+    if (full) {
+      EXPECT_EQ(python_syntax::print_expression(full->expression), python_syntax::print_expression(*alone));
+    } else {
+      EXPECT_EQ(full.error(), alone.error());
+    }
+  }
+}
+
 TEST(WrappedParse, ErrorRangesLoseTheCallersOffset) {
   // A loop clause wrapped the way the template parser wraps it: ten bytes in front.
   const std::string clause = "x in";
