@@ -1,6 +1,6 @@
 """A tour of what nelvo_core._native can do so far, from Python."""
 from nelvo_core import _native
-from nelvo_core._native import html_transform, template_parser
+from nelvo_core._native import html_transform, safe_eval, template_parser
 
 
 def show_module():
@@ -112,11 +112,37 @@ def show_parse_template():
             print("    " + str(error).replace("\n", "\n    "))
 
 
+def show_safe_eval():
+    print()
+    print("safe_eval.safe_eval: every free read, attribute, subscript, call, slice, walrus, f-string and")
+    print("t-string becomes a call of a sandbox helper that receives the source position")
+    for source in ["user.name.title()", "[tag for tag in post.tags if tag not in hidden]", "(n := len(rows)) > 0",
+                   "f'{price:.2f} {currency}'", "lambda item: item.price * rate", "rows[offset:offset + 10]"]:
+        print(f"  {source}")
+        print(f"    -> {safe_eval.safe_eval(source)}")
+    print("  evaluated with helpers that read a dict and call getattr:")
+    helpers = {
+        "variable": lambda context, source, position, name: context[name],
+        "attribute": lambda context, source, position, value, name: getattr(value, name),
+        "call": lambda context, source, position, function, *args, **kwargs: function(*args, **kwargs),
+    }
+    source = "user.name.title()"
+    user = type("User", (), {"name": "ada lovelace"})()
+    print(f"    {source} ->", eval(safe_eval.safe_eval(source), {"__builtins__": {}, **helpers,
+                                                                 "context": {"user": user}, "source": source}))
+    for refused in ["await task", "[x async for x in feed]", "x = 1"]:
+        try:
+            safe_eval.safe_eval(refused)
+        except SyntaxError as error:
+            print(f"  refused {refused!r}: {error}")
+
+
 def main():
     show_module()
     show_html_transform()
     show_syntax_tree()
     show_parse_template()
+    show_safe_eval()
 
 
 if __name__ == "__main__":
