@@ -8,12 +8,6 @@
 
 namespace python_safe_eval {
 
-// The helper functions the rewritten expression calls, each as helper(context, source,
-// (start, end), ...), and the two names the evaluator binds for them.
-inline constexpr std::string_view kSandboxNames[] = {"context", "source", "variable", "attribute", "subscript",
-                                                     "call", "assign", "slice", "format", "template",
-                                                     "interpolation"};
-
 // A name the walk saw, with its range in the parsed text.
 struct RecordedName {
   std::string name;  // the identifier, NFKC-normalised
@@ -26,10 +20,13 @@ struct RecordedNames {
   std::vector<RecordedName> assigned;    // walrus targets, in walk order
 };
 
-// Rewrites `tree` in place into sandbox helper calls and records the names it reads and
-// assigns. The caller's text starts `source_offset` bytes into the parsed text; the ranges
-// written into helper calls are relative to it. A refused construct gives the refusal's
-// message; when there are several, the last in walk order (children before their parent).
+// Rewrites `tree` in place into calls helper(context, source, (start, end), ...) of the
+// sandbox helpers variable, attribute, subscript, call, assign, slice, format, template and
+// interpolation, which the evaluator binds together with `context` and `source`, and records
+// the names it reads and assigns. The caller's text starts `source_offset` bytes into the
+// parsed text; the ranges written into helper calls are relative to it. A refused construct
+// gives the refusal's message; when there are several, the last in walk order (children
+// before their parent).
 std::expected<RecordedNames, std::string> rewrite_for_sandbox(python_syntax::Expression& tree,
                                                               std::uint32_t source_offset);
 
