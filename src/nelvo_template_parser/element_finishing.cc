@@ -300,7 +300,6 @@ void attach(Node node, std::vector<StaticNamedSlot> pending_slots, OpenTags& ope
       [&](const auto& n) {
         if constexpr (std::is_same_v<std::decay_t<decltype(n)>, Node::WithBody>) append(parent.slots, n.body.slots);
         append(parent.comments, n.comments);
-        append(parent.used_variables, n.used_variables);
       },
       node.variant);
   if (node.name() == "n-fill") open.current_holds_fill() = true;

@@ -28,8 +28,8 @@ struct OpenTags {
   bool& current_holds_fill() { return frames.empty() ? top_level_holds_fill : frames.back().holds_fill; }
 };
 
-// Checks `node` where it stands and attaches it, with its comments, used variables and slots,
-// to the current lists. On failure nothing is attached.
+// Checks `node` where it stands and attaches it, with its comments and slots, to the current
+// lists. On failure nothing is attached.
 ParseResult<void> finish_node(Node node, std::vector<StaticNamedSlot> pending_slots, OpenTags& open,
                               const ParserContext& context);
 

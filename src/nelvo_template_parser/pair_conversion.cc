@@ -33,7 +33,7 @@ class PairWalk {
   ParseResult<void> end_tag(const GrammarNode& html_tag, const GrammarNode& node);
   ParseResult<void> self_closing_tag(const GrammarNode& node);
 
-  // Appends an interpolation's reads, comments and the element itself to `lists`.
+  // Appends an interpolation's comments and the element itself to `lists`.
   static void add_expression(Expr expr, Template& lists);
   ParseError error_at(const GrammarNode& node, std::string message) const {
     return conversion_.error_at(node, std::move(message));
@@ -73,7 +73,6 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
 }
 
 void PairWalk::add_expression(Expr expr, Template& lists) {
-  lists.used_variables.insert(lists.used_variables.end(), expr.used_variables.begin(), expr.used_variables.end());
   lists.comments.insert(lists.comments.end(), expr.comments.begin(), expr.comments.end());
   lists.elements.push_back(TemplateElement{std::move(expr)});
 }

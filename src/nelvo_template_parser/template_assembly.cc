@@ -15,12 +15,6 @@ void append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
-std::vector<Token> attribute_uses(const HtmlStartTag& start_tag) {
-  std::vector<Token> uses;
-  for (const HtmlAttr& attr : start_tag.attrs) append(uses, attr.used_variables);
-  return uses;
-}
-
 bool is_control_flow_attribute(const std::string& name) {
   return name == "n-if" || name == "n-elif" || name == "n-else" || name == "n-for" || name == "n-empty";
 }
@@ -48,25 +42,20 @@ std::vector<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<To
 }  // namespace
 
 Node assemble_node(HtmlStartTag start_tag, HtmlEndTag end_tag, Template body, std::vector<Token> introduced) {
-  std::vector<Token> uses = body.used_variables;
-  append(uses, attribute_uses(start_tag));
-  uses = exclude_introduced(std::move(uses), introduced);
   std::vector<Comment> comments = body.comments;
   append(comments, end_tag.comments);
   for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   append(comments, start_tag.comments);
-  return Node{Node::WithBody{std::move(start_tag), std::move(end_tag), std::move(body), std::move(uses),
-                             std::move(introduced), std::move(comments), false}};
+  return Node{Node::WithBody{std::move(start_tag), std::move(end_tag), std::move(body), {}, std::move(introduced),
+                             std::move(comments), false}};
 }
 
 Node assemble_self_closing(HtmlStartTag start_tag, std::vector<Token> introduced, bool with_attribute_comments) {
-  std::vector<Token> uses = exclude_introduced(attribute_uses(start_tag), introduced);
   std::vector<Comment> comments = start_tag.comments;
   if (with_attribute_comments) {
     for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   }
-  return Node{Node::SelfClosing{std::move(start_tag), std::move(uses), std::move(introduced), std::move(comments),
-                                false}};
+  return Node{Node::SelfClosing{std::move(start_tag), {}, std::move(introduced), std::move(comments), false}};
 }
 
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced) {
