@@ -174,12 +174,15 @@ def reference_safe_eval(source):
     return ast.unparse(ast.fix_missing_locations(rewritten))
 
 
-def best_seconds(function, repeat):
-    best = float("inf")
+def best_seconds(functions, repeat):
+    """The best time of each function over `repeat` rounds, the functions taking turns so that
+    a busy machine slows them alike."""
+    best = [float("inf")] * len(functions)
     for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
+        for index, function in enumerate(functions):
+            start = time.perf_counter()
+            function()
+            best[index] = min(best[index], time.perf_counter() - start)
     return best
 
 
@@ -202,8 +205,7 @@ def main():
                 reference_safe_eval(source)
 
     count = rounds * len(EXPRESSIONS)
-    ours_seconds = best_seconds(ours, 7)
-    reference_seconds = best_seconds(reference, 3)
+    ours_seconds, reference_seconds = best_seconds([ours, reference], 5)
     print(f"corpus: {len(EXPRESSIONS)} template expressions, {count} rewrites per run")
     print(f"  safe_eval                                {ours_seconds / count * 1e6:8.2f} us/expression")
     print(f"  ast.parse + NodeTransformer + unparse    {reference_seconds / count * 1e6:8.2f} us/expression")
