@@ -32,7 +32,7 @@ class PositionMapper {
  public:
   explicit PositionMapper(std::string_view wrapped) : wrapped_(wrapped), lines_(wrapped) {}
 
-  // Ask in ascending order of `start`: the line table is fastest that way.
+  // Each run of lookups in ascending order of `start` costs only the text it crosses.
   NameOccurrence occurrence(std::string_view fallback_name, std::size_t start, std::size_t end) {
     const LineColumn position = lines_.locate(start);
     const std::string_view written =
@@ -47,17 +47,15 @@ class PositionMapper {
   LineTable lines_;
 };
 
-std::vector<NameOccurrence> to_occurrences(std::vector<RecordedName> names, std::string_view wrapped) {
+std::vector<NameOccurrence> to_occurrences(std::vector<RecordedName> names, PositionMapper& mapper) {
   std::ranges::stable_sort(names, {}, &RecordedName::start);
-  PositionMapper mapper(wrapped);
   std::vector<NameOccurrence> occurrences;
   occurrences.reserve(names.size());
   for (const RecordedName& name : names) occurrences.push_back(mapper.occurrence(name.name, name.start, name.end));
   return occurrences;
 }
 
-std::vector<ExpressionComment> comments_of(std::string_view wrapped) {
-  PositionMapper mapper(wrapped);
+std::vector<ExpressionComment> comments_of(std::string_view wrapped, PositionMapper& mapper) {
   std::vector<ExpressionComment> comments;
   for (const CommentSpan& span : find_comments(wrapped)) {
     NameOccurrence whole = mapper.occurrence({}, span.start, span.end);
@@ -86,8 +84,10 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
   auto names = rewrite_for_sandbox(*tree, kSourceOffset);
   if (!names) return std::unexpected(std::move(names.error()));
 
-  return SafeEvalResult{to_occurrences(std::move(names->referenced), wrapped),
-                        to_occurrences(std::move(names->assigned), wrapped), comments_of(wrapped), std::move(*tree)};
+  PositionMapper mapper(wrapped);
+  std::vector<NameOccurrence> referenced = to_occurrences(std::move(names->referenced), mapper);
+  std::vector<NameOccurrence> assigned = to_occurrences(std::move(names->assigned), mapper);
+  return SafeEvalResult{std::move(referenced), std::move(assigned), comments_of(wrapped, mapper), std::move(*tree)};
 }
 
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source) {
