@@ -1,101 +1,114 @@
-// The analysis half of the Python backend: expressions and `n-for` loop clauses.
-// INTERIM: both go through the token-level seam until the safe expression rewriter lands.
+// The analysis half of the Python backend: expressions through the safe expression rewriter,
+// and `n-for` clauses read as the clauses of a generator expression.
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 #include "nelvo_template_parser/python_backend.h"
+#include "python_safe_eval/transformer.h"
+#include "python_syntax/tree.h"
+#include "unicode/properties.h"
+#include "unicode/utf8.h"
 
 namespace nelvo_template_parser {
-
-std::expected<ExpressionAnalysis, std::string> interim_analyze_python(std::string_view text, bool lf_only);
-
 namespace {
 
-bool is_word_at(std::string_view text, std::size_t at, std::string_view word) {
-  if (text.substr(at, word.size()) != word) return false;
-  const auto is_name_byte = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80); };
-  if (at > 0 && is_name_byte(text[at - 1])) return false;
-  return at + word.size() >= text.size() || !is_name_byte(text[at + word.size()]);
+namespace syntax = python_syntax;
+
+// A clause is parsed as the generator expression "(None for {clause}\n)".
+constexpr std::string_view kClauseOpen = "(None for ";
+constexpr std::string_view kClauseClose = "\n)";
+constexpr std::uint32_t kClauseOffset = kClauseOpen.size();
+
+NameOccurrence occurrence_of(const python_safe_eval::NameOccurrence& name) {
+  return {name.name, name.start, name.end, name.line, name.column};
 }
 
-// Offsets of the top-level keywords `in`, `for`, `if` outside brackets and strings.
-struct KeywordAt {
-  std::string_view word;
-  std::size_t at;
+std::vector<NameOccurrence> occurrences_of(const std::vector<python_safe_eval::NameOccurrence>& names) {
+  std::vector<NameOccurrence> converted;
+  converted.reserve(names.size());
+  for (const python_safe_eval::NameOccurrence& name : names) converted.push_back(occurrence_of(name));
+  return converted;
+}
+
+// Line and column of `offset` in a clause, where only LF ends a line.
+void locate_in_clause(std::string_view clause, NameOccurrence& name) {
+  const std::size_t n = std::min<std::size_t>(name.start, clause.size());
+  const std::string_view before = clause.substr(0, n);
+  const std::size_t last_break = before.rfind('\n');
+  name.line = 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+  const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
+  name.column =
+      unicode::is_char_boundary(clause, n) ? 1 + unicode::count_chars(before.substr(line_start)) : 1;
+}
+
+std::uint64_t clause_offset(std::uint32_t wrapped_offset) {
+  return wrapped_offset > kClauseOffset ? wrapped_offset - kClauseOffset : 0;
+}
+
+class ClauseReader {
+ public:
+  ClauseReader(std::string_view clause, std::string_view wrapped, const syntax::Expression& tree)
+      : clause_(clause), wrapped_(wrapped), tree_(tree) {}
+
+  // The names a for-clause's target binds: names, through starred expressions and tuples.
+  std::expected<std::vector<NameOccurrence>, std::string> loop_targets(syntax::NodeId target) const;
+  // The free names of an iterable or a condition, leaving out those in `bound`.
+  std::expected<void, std::string> free_names(syntax::NodeId id, const std::unordered_set<std::string>& bound,
+                                              std::vector<NameOccurrence>& out) const;
+
+ private:
+  std::string_view clause_;
+  std::string_view wrapped_;
+  const syntax::Expression& tree_;
 };
 
-std::vector<KeywordAt> top_level_keywords(std::string_view text) {
-  std::vector<KeywordAt> found;
-  int depth = 0;
-  char quote = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quote != 0) {
-      if (c == '\\') ++i;
-      else if (c == quote) quote = 0;
-      continue;
-    }
-    if (c == '\'' || c == '"') quote = c;
-    else if (c == '(' || c == '[' || c == '{') ++depth;
-    else if (c == ')' || c == ']' || c == '}') --depth;
-    else if (depth == 0) {
-      for (std::string_view word : {"in", "for", "if"}) {
-        if (is_word_at(text, i, word)) {
-          found.push_back({word, i});
-          i += word.size() - 1;
-          break;
-        }
-      }
+std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targets(syntax::NodeId target) const {
+  std::vector<NameOccurrence> names;
+  std::vector<syntax::NodeId> pending{target};  // the tuple elements still to read, last on top
+  while (!pending.empty()) {
+    syntax::NodeId id = pending.back();
+    pending.pop_back();
+    while (const auto* starred = std::get_if<syntax::Starred>(&tree_[id].data)) id = starred->value;
+    const syntax::Node& node = tree_[id];
+    if (std::holds_alternative<syntax::Name>(node.data)) {
+      NameOccurrence name;
+      name.start = clause_offset(node.range.start);
+      name.end = clause_offset(node.range.end);
+      name.name = name.end <= clause_.size() ? std::string(clause_.substr(name.start, name.end - name.start))
+                                              : std::get<syntax::Name>(node.data).id;
+      locate_in_clause(clause_, name);
+      names.push_back(std::move(name));
+    } else if (const auto* tuple = std::get_if<syntax::TupleDisplay>(&node.data)) {
+      pending.insert(pending.end(), tuple->elements.rbegin(), tuple->elements.rend());
+    } else {
+      return std::unexpected(
+          fmt::format("Invalid expression type in loop variable: expected variable name, tuple, or starred "
+                      "expression, but found: Discriminant({})",
+                      node.data.index()));
     }
   }
-  return found;
+  return names;
 }
 
-std::uint64_t clause_column(std::string_view text, std::size_t offset, std::uint64_t& line) {
-  line = 1 + static_cast<std::uint64_t>(std::count(text.begin(), text.begin() + offset, '\n'));
-  const std::size_t found = text.substr(0, offset).rfind('\n');
-  const std::size_t start = found == std::string_view::npos ? 0 : found + 1;
-  std::uint64_t column = 1;
-  for (std::size_t i = start; i < offset; ++i) column += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-  return column;
-}
-
-std::expected<void, std::string> collect_targets(std::string_view text, std::size_t from, std::size_t to,
-                                                 std::vector<NameOccurrence>& out) {
-  const std::size_t before = out.size();
-  std::size_t i = from;
-  while (i < to) {
-    const char c = text[i];
-    if (c == ' ' || c == '(' || c == ')' || c == ',' || c == '*' || c == '\n' || c == '\t') {
-      ++i;
-      continue;
-    }
-    if (c == '[') return std::unexpected(std::string("Invalid expression type in loop variable: expected variable name, tuple, or starred expression, but found: Discriminant(29)"));
-    std::size_t j = i;
-    while (j < to && (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_' || (text[j] & 0x80))) ++j;
-    if (j == i) return std::unexpected(std::string("Parse error: invalid syntax at byte range ") + std::to_string(i) + ".." + std::to_string(i + 1));
-    if (j < to && text[j] == '.') return std::unexpected(std::string("Invalid expression type in loop variable: expected variable name, tuple, or starred expression, but found: Discriminant(25)"));
-    NameOccurrence name{std::string(text.substr(i, j - i)), i, j, 1, 1};
-    name.column = clause_column(text, i, name.line);
-    out.push_back(std::move(name));
-    i = j;
+std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
+                                                          const std::unordered_set<std::string>& bound,
+                                                          std::vector<NameOccurrence>& out) const {
+  const syntax::ByteRange range = tree_[id].range;
+  if (range.start < kClauseOffset || range.end > wrapped_.size() || range.start > range.end) {
+    return std::unexpected(std::string("Internal error while mapping for-loop variable ranges."));
   }
-  if (out.size() == before) {
-    return std::unexpected(std::string("Tag '<n-for>' 'each' attribute: each 'for ... in ...' clause must have at least one loop variable."));
-  }
-  return {};
-}
-
-std::expected<void, std::string> collect_used(std::string_view text, std::size_t from, std::size_t to,
-                                              const std::vector<NameOccurrence>& bound,
-                                              std::vector<NameOccurrence>& out) {
-  auto analysis = interim_analyze_python(text.substr(from, to - from), true);
-  if (!analysis) return std::unexpected(analysis.error());
+  auto analysis = python_parse_expression(wrapped_.substr(range.start, range.end - range.start));
+  if (!analysis) return std::unexpected(std::move(analysis.error()));
+  const std::uint64_t shift = range.start - kClauseOffset;
   for (NameOccurrence& name : analysis->referenced) {
-    if (std::ranges::any_of(bound, [&](const NameOccurrence& b) { return b.name == name.name; })) continue;
-    name.start += from;
-    name.end += from;
-    name.column = clause_column(text, name.start, name.line);
+    if (bound.contains(unicode::nfkc(name.name))) continue;
+    name.start += shift;
+    name.end += shift;
+    locate_in_clause(clause_, name);
     out.push_back(std::move(name));
   }
   return {};
@@ -104,36 +117,51 @@ std::expected<void, std::string> collect_used(std::string_view text, std::size_t
 }  // namespace
 
 std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text) {
-  return interim_analyze_python(text, false);
+  auto result = python_safe_eval::transform_expression_source(text);
+  if (!result) return std::unexpected(std::move(result.error()));
+  ExpressionAnalysis analysis{occurrences_of(result->referenced), occurrences_of(result->assigned), {}};
+  analysis.comments.reserve(result->comments.size());
+  for (const python_safe_eval::ExpressionComment& comment : result->comments) {
+    analysis.comments.push_back({occurrence_of(comment.whole), occurrence_of(comment.content)});
+  }
+  return analysis;
 }
 
-std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view text) {
-  const std::vector<KeywordAt> keywords = top_level_keywords(text);
-  if (keywords.empty() || keywords.front().word != "in") {
-    return std::unexpected(std::string("Parse error: invalid syntax at byte range 0..") + std::to_string(text.size()));
+std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause) {
+  std::string wrapped;
+  wrapped.reserve(kClauseOpen.size() + clause.size() + kClauseClose.size());
+  wrapped.append(kClauseOpen).append(clause).append(kClauseClose);
+  auto tree = python_safe_eval::parse_wrapped_expression(wrapped, clause, kClauseOffset);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  const auto* generator = std::get_if<syntax::GeneratorExpression>(&(*tree)[tree->root].data);
+  if (generator == nullptr) {
+    return std::unexpected(std::string(
+        "Tag '<n-for>' 'each' attribute must be a comprehension expression (e.g., 'target in iterable' or 'x in "
+        "range(3) for y in range(2) if x > y')."));
   }
+  const ClauseReader reader(clause, wrapped, *tree);
   LoopVariableAnalysis result;
-  std::vector<NameOccurrence> bound;
-  std::size_t target_from = 0;
-  for (std::size_t k = 0; k < keywords.size(); ++k) {
-    const KeywordAt& keyword = keywords[k];
-    const std::size_t next = k + 1 < keywords.size() ? keywords[k + 1].at : text.size();
-    const std::size_t body_from = keyword.at + keyword.word.size();
-    if (keyword.word == "for") {
-      target_from = body_from;
-      continue;
+  std::vector<std::vector<NameOccurrence>> targets_by_clause;
+  for (const syntax::Comprehension& comprehension : generator->generators) {
+    auto targets = reader.loop_targets(comprehension.target);
+    if (!targets) return std::unexpected(std::move(targets.error()));
+    if (targets->empty()) {
+      return std::unexpected(std::string(
+          "Tag '<n-for>' 'each' attribute: each 'for ... in ...' clause must have at least one loop variable."));
     }
-    if (keyword.word == "in") {
-      std::vector<NameOccurrence> targets;
-      if (auto r = collect_targets(text, target_from, keyword.at, targets); !r) return std::unexpected(r.error());
-      if (auto r = collect_used(text, body_from, next, bound, result.used_names); !r) return std::unexpected(r.error());
-      for (const NameOccurrence& target : targets) bound.push_back(target);
-      result.loop_variables.insert(result.loop_variables.end(), targets.begin(), targets.end());
-    } else if (auto r = collect_used(text, body_from, next, bound, result.used_names); !r) {
-      return std::unexpected(r.error());
+    result.loop_variables.insert(result.loop_variables.end(), targets->begin(), targets->end());
+    targets_by_clause.push_back(std::move(*targets));
+  }
+  // An iterable sees the targets of the clauses before it; a condition also its own clause's.
+  std::unordered_set<std::string> bound;
+  for (std::size_t i = 0; i < generator->generators.size(); ++i) {
+    const syntax::Comprehension& comprehension = generator->generators[i];
+    if (auto r = reader.free_names(comprehension.iterable, bound, result.used_names); !r) {
+      return std::unexpected(std::move(r.error()));
     }
-    if (body_from >= next || text.substr(body_from, next - body_from).find_first_not_of(" \t\n") == std::string_view::npos) {
-      return std::unexpected(std::string("Parse error: invalid syntax at byte range ") + std::to_string(next) + ".." + std::to_string(next));
+    for (const NameOccurrence& target : targets_by_clause[i]) bound.insert(unicode::nfkc(target.name));
+    for (syntax::NodeId condition : comprehension.conditions) {
+      if (auto r = reader.free_names(condition, bound, result.used_names); !r) return std::unexpected(std::move(r.error()));
     }
   }
   return result;
