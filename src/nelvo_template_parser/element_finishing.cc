@@ -6,11 +6,10 @@
 #include <array>
 #include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "nelvo_template_parser/conversion.h"
 #include "nelvo_template_parser/fills.h"
+#include "nelvo_template_parser/name_index.h"
 #include "nelvo_template_parser/start_tag_checks.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_kinds.h"
@@ -114,30 +113,33 @@ ParseResult<void> NodeChecks::attribute_names() const {
   };
   const bool plain = is_plain_element(tag_);
   const bool component = is_component_tag(tag_);
-  std::unordered_set<std::string> seen;
-  std::unordered_map<std::string, std::string_view> logical_names;
+  NameIndex seen(plain);
+  NameIndex logical_names(plain);
   std::optional<GroupClaim> if_group;
   std::optional<GroupClaim> loop_group;
   for (const HtmlAttr& attr : start_tag_.attrs) {
     const std::string& name = attr.key.content;
     if (name == "n-bind") continue;
-    if (!seen.insert(plain ? ascii_lowercase(name) : name).second) {
+    if (seen.find_or_add(name, name) != nullptr) {
       return std::unexpected(at(attr.token, fmt::format("Duplicate attribute '{}' found. Each attribute name can only "
                                                         "appear once (except 'n-bind').",
                                                         name)));
     }
     if (!is_control_flow_attribute(name) && attr.kind != HtmlAttrKind::Meta) {
-      std::string logical(name.starts_with("n-") ? std::string_view(name).substr(2) : std::string_view(name));
-      if (plain) logical = ascii_lowercase(logical);
-      if (!(plain && (logical == "class" || logical == "style"))) {
-        auto [recorded, inserted] = logical_names.try_emplace(logical, name);
+      const std::string_view logical = name.starts_with("n-") ? std::string_view(name).substr(2) : std::string_view(name);
+      const bool exempt = plain && (equals_ignoring_ascii_case(logical, "class") ||
+                                    equals_ignoring_ascii_case(logical, "style"));
+      if (!exempt) {
+        const std::string_view* recorded = logical_names.find_or_add(logical, name);
         const bool both_client_directives =
-            component && is_client_directive_attribute(recorded->second) && is_client_directive_attribute(name);
-        if (!inserted && !both_client_directives) {
+            recorded != nullptr && component && is_client_directive_attribute(*recorded) &&
+            is_client_directive_attribute(name);
+        if (recorded != nullptr && !both_client_directives) {
           return std::unexpected(at(attr.token, fmt::format("Attributes '{}' and '{}' provide the same logical "
                                                             "attribute '{}'. Choose one explicit spelling; use "
                                                             "'n-bind' for values supplied dynamically.",
-                                                            recorded->second, name, logical)));
+                                                            *recorded, name,
+                                                            plain ? ascii_lowercase(logical) : std::string(logical))));
         }
       }
     }

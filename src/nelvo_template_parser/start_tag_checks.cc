@@ -136,8 +136,10 @@ const TagRules* find_tag_rules(std::string_view tag_name, const TagRulesMap& use
   std::string_view builtin_name = tag_name;
   if (is_component_reference_tag_name(tag_name)) builtin_name = "n-component";
   if (is_dynamic_element_tag_name(tag_name)) builtin_name = "n-element";
-  const TagRulesMap& builtin = builtin_tag_rules();
-  if (auto found = builtin.find(builtin_name); found != builtin.end()) return &found->second;
+  if (tag_name.starts_with("n-")) {  // every built-in rule is for an `n-` tag
+    const TagRulesMap& builtin = builtin_tag_rules();
+    if (auto found = builtin.find(builtin_name); found != builtin.end()) return &found->second;
+  }
   if (user_rules.empty()) return nullptr;
   if (auto found = user_rules.find(ascii_lowercase(tag_name)); found != user_rules.end()) return &found->second;
   return nullptr;

@@ -402,3 +402,13 @@ def test_contains_fills():
     template = parse('<n-card><n-if cond="c"><n-fill name="a"></n-fill></n-if></n-card><n-card>x</n-card>'
                      '<div><p></p></div>')
     assert [e._0.contains_fills for e in template.elements] == [True, False, False]
+
+
+def test_many_attributes_on_one_tag():
+    names = " ".join(f"data-a{i}" for i in range(40))
+    parse(f"<div {names}></div>")
+    check(f"<div {names} DATA-A33></div>", "Duplicate attribute 'DATA-A33' found.", "DATA-A33")
+    check(f"<div {names} n-data-a35='x'></div>", "Attributes 'data-a35' and 'n-data-a35' provide the same logical "
+          "attribute 'data-a35'.", "n-data-a35='x'")
+    wide = " ".join(f"a{i}" for i in range(100_000))
+    assert len(parse(f"<div {wide}></div>").elements[0]._0.start_tag.attrs) == 100_000
