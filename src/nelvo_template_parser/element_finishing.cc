@@ -14,6 +14,7 @@
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_kinds.h"
 #include "nelvo_template_parser/tag_rules.h"
+#include "nelvo_template_parser/tag_tables.h"
 #include "nelvo_template_parser/white_space.h"
 
 namespace nelvo_template_parser {
@@ -24,23 +25,16 @@ void append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
-// The control-flow attributes in the order that decides a node's role.
-constexpr std::array<std::string_view, 5> kControlFlowAttributes = {"n-if", "n-elif", "n-else", "n-for", "n-empty"};
-
-bool is_control_flow_attribute(std::string_view name) {
-  return std::ranges::find(kControlFlowAttributes, name) != kControlFlowAttributes.end();
-}
-
 bool has_attribute(const HtmlStartTag& start_tag, std::string_view name) {
   return std::ranges::any_of(start_tag.attrs, [&](const HtmlAttr& attr) { return attr.key.content == name; });
 }
 
-// Which control-flow tag a node stands for: its own name, or its first control-flow attribute
-// in the order above.
+// Which control-flow tag a node stands for: its own name, or the first control-flow name, in
+// table order, among its attributes.
 std::string_view control_flow_role(const Node& node) {
   const std::string& name = node.name();
   if (is_control_flow_tag_name(name)) return name;
-  for (std::string_view attribute : kControlFlowAttributes) {
+  for (std::string_view attribute : kControlFlowTagNames) {
     if (has_attribute(node.start_tag(), attribute)) return attribute;
   }
   return name;
@@ -125,7 +119,7 @@ ParseResult<void> NodeChecks::attribute_names() const {
                                                         "appear once (except 'n-bind').",
                                                         name)));
     }
-    if (!is_control_flow_attribute(name) && attr.kind != HtmlAttrKind::Meta) {
+    if (!is_control_flow_tag_name(name) && attr.kind != HtmlAttrKind::Meta) {
       const std::string_view logical = name.starts_with("n-") ? std::string_view(name).substr(2) : std::string_view(name);
       const bool exempt = plain && (equals_ignoring_ascii_case(logical, "class") ||
                                     equals_ignoring_ascii_case(logical, "style"));

@@ -5,6 +5,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "nelvo_template_parser/tag_classifiers.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {
@@ -13,10 +14,6 @@ namespace {
 template <class T>
 void append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
-}
-
-bool is_control_flow_attribute(const std::string& name) {
-  return name == "n-if" || name == "n-elif" || name == "n-else" || name == "n-for" || name == "n-empty";
 }
 
 // The node's own list: what its body needs (already filtered), then what its attributes read.
@@ -30,7 +27,7 @@ std::vector<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<To
       std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
   std::vector<Token> uses = std::move(from_body);
   for (const HtmlAttr& attr : start_tag.attrs) {
-    if (loop_on_element && !is_control_flow_attribute(attr.key.content)) {
+    if (loop_on_element && !is_control_flow_tag_name(attr.key.content)) {
       append(uses, exclude_introduced(attr.used_variables, introduced));
     } else {
       append(uses, attr.used_variables);

@@ -5,14 +5,11 @@
 #include <algorithm>
 
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/tag_classifiers.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {
 namespace {
-
-bool is_control_flow_attribute(const std::string& name) {
-  return name == "n-if" || name == "n-elif" || name == "n-else" || name == "n-for" || name == "n-empty";
-}
 
 const std::vector<Token>* definitions_of(const HtmlAttr& attr, const ParserContext& context) {
   auto found = context.defined_variables.find({attr.token.start_index, attr.token.end_index});
@@ -134,7 +131,7 @@ ParseResult<void> check_variable_definitions(const Template& tree, const std::un
       const std::vector<Token>* definitions = definitions_of(attr, context);
       if (definitions == nullptr) continue;
       const std::size_t visible =
-          loop_on_element && !is_control_flow_attribute(attr.key.content) ? enclosing.size() : outer;
+          loop_on_element && !is_control_flow_tag_name(attr.key.content) ? enclosing.size() : outer;
       for (const Token& definition : *definitions) {
         const std::string name = unicode::nfkc(definition.content);
         if (taken.contains(name) || is_enclosing(name, visible)) {
