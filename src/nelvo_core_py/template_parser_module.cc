@@ -1,4 +1,5 @@
 #include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/compile_template_binding.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/not_built.h"
 #include "nelvo_core_py/parse_template_binding.h"
@@ -11,8 +12,6 @@ namespace {
 
 namespace tables = nelvo_template_parser;
 
-constexpr Parameter kCompileTemplateParameters[] = {{"template", true, ParameterKind::positional_or_keyword}, {"lang", false, ParameterKind::positional_or_keyword}};
-constexpr Signature kCompileTemplateSignature{"compile_template", kCompileTemplateParameters};
 constexpr Parameter kAnalyzeBrowserSourceParameters[] = {{"input", true, ParameterKind::positional_or_keyword}, {"mode", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kAnalyzeBrowserSourceSignature{"analyze_browser_source", kAnalyzeBrowserSourceParameters};
 constexpr Parameter kAnalyzeComponentScopeWritesParameters[] = {{"input", true, ParameterKind::positional_or_keyword}};
@@ -36,12 +35,20 @@ PyMethodDef parse_template_definition = function_definition<parse_template>(
     "- SyntaxError: If the template has invalid syntax.\n"
     "- ValueError: If an unknown language is specified or a semantic error occurs.");
 
-PyMethodDef compile_template_definition = function_definition<not_built<kCompileTemplateSignature>>(
+PyMethodDef compile_template_definition = function_definition<compile_template>(
     "compile_template",
     "compile_template(template, lang=None)\n--\n\n"
     "Compile a parsed Template AST into host-language source code.\n\n"
-    "For Python the result is the source of a `generate_template()` function that builds\n"
-    "the runtime nodes of the template.");
+    "For Python (the default), the output is a `generate_template()` function\n"
+    "that returns a list of runtime node objects.\n\n"
+    "**Args:**\n\n"
+    "- template (Template): The parsed AST from `parse_template`.\n"
+    "- lang (str, optional): Target language. One of \"python\" (default),\n"
+    "  \"js\", \"php\", \"go\", \"rust\".\n\n"
+    "**Returns:**\n\n"
+    "- str: The generated source code.\n\n"
+    "**Raises:**\n\n"
+    "- ValueError: If compilation fails or an unknown language is specified.");
 
 PyMethodDef analyze_browser_source_definition = function_definition<not_built<kAnalyzeBrowserSourceSignature>>(
     "analyze_browser_source",

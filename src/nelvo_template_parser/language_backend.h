@@ -1,6 +1,4 @@
 #pragma once
-// INTERIM (until the compiler's backends land): the analysis half of `LanguageBackend`.
-//
 // Everything that depends on the expression language of a template goes through one
 // `LanguageBackend`: analysing an expression, reading the loop variables of an `n-for`
 // clause, and printing the compiled value tree as source text. Backends hold no data; the
@@ -11,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "nelvo_template_parser/compiled_value.h"
 #include "nelvo_template_parser/template_language.h"
 
 namespace nelvo_template_parser {
@@ -54,6 +53,8 @@ class LanguageBackend {
   virtual std::expected<ExpressionAnalysis, std::string> parse_expression(std::string_view text) const = 0;
   // The value of `n-for`'s `each`: "target in iterable", possibly several clauses and conditions.
   virtual std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(std::string_view clause) const = 0;
+  // The complete generated source of a template from its top-level compiled values.
+  virtual std::expected<std::string, std::string> generate_code(CompiledValues values) const = 0;
 };
 
 // The backend of `language`; it lives as long as the process.

@@ -1,5 +1,3 @@
-// INTERIM (until the compiler's backends land): the analysis half of each backend.
-//
 // The backend of each language: Python works; php, js, go and rust are accepted by name and
 // refuse every operation with a fixed message.
 #include <array>
@@ -18,31 +16,39 @@ class PythonBackend final : public LanguageBackend {
   std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(std::string_view clause) const override {
     return python_extract_loop_variables(clause);
   }
+  std::expected<std::string, std::string> generate_code(CompiledValues values) const override {
+    return python_generate_code(values);
+  }
 };
 
 // The three refusals of a language that is not implemented, in operation order.
 struct Refusals {
   std::string_view parse_expression;
   std::string_view extract_loop_variables;
+  std::string_view generate_code;
 };
 
 constexpr Refusals kPhpRefusals = {
     "PHP expression parsing is not yet implemented",
     "PHP foreach loop variable extraction is not yet implemented",
+    "PHP code generation is not yet implemented",
 };
 constexpr Refusals kJsRefusals = {
     "JavaScript/TypeScript expression parsing is not yet implemented",
     "JavaScript for-loop variable extraction is not yet implemented",
+    "JavaScript code generation is not yet implemented",
 };
 constexpr Refusals kGoRefusals = {
     "Go expression parsing is not yet implemented. Expressions use Expr or CEL-Go syntax, not raw Go code.",
     "Go for-loop variable extraction is not yet implemented. Expressions use Expr or CEL-Go syntax, not raw Go code.",
+    "Go code generation is not yet implemented",
 };
 constexpr Refusals kRustRefusals = {
     "Rust expression parsing is not yet implemented. Expressions use CEL-Rust, fasteval, or evalexpr syntax, not "
     "raw Rust code.",
     "Rust for-loop variable extraction is not yet implemented. Expressions use CEL-Rust, fasteval, or evalexpr "
     "syntax, not raw Rust code.",
+    "Rust code generation is not yet implemented",
 };
 
 class RefusingBackend final : public LanguageBackend {
@@ -54,6 +60,9 @@ class RefusingBackend final : public LanguageBackend {
   }
   std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(std::string_view) const override {
     return std::unexpected(std::string(refusals_.extract_loop_variables));
+  }
+  std::expected<std::string, std::string> generate_code(CompiledValues) const override {
+    return std::unexpected(std::string(refusals_.generate_code));
   }
 
  private:
@@ -69,11 +78,16 @@ const LanguageBackend& make_language_backend(TemplateLanguage language) {
   static const RefusingBackend go(kGoRefusals);
   static const RefusingBackend rust(kRustRefusals);
   switch (language) {
-    case TemplateLanguage::php: return php;
-    case TemplateLanguage::js: return js;
-    case TemplateLanguage::go: return go;
-    case TemplateLanguage::rust: return rust;
-    case TemplateLanguage::python: break;
+    case TemplateLanguage::php:
+      return php;
+    case TemplateLanguage::js:
+      return js;
+    case TemplateLanguage::go:
+      return go;
+    case TemplateLanguage::rust:
+      return rust;
+    case TemplateLanguage::python:
+      break;
   }
   return python;
 }

@@ -1,0 +1,50 @@
+#include "nelvo_core_py/compile_template_binding.h"
+
+#include <fmt/format.h>
+
+#include "nelvo_core_py/field_conversions.h"
+#include "nelvo_core_py/language_argument.h"
+#include "nelvo_template_parser/compiler.h"
+#include "nelvo_template_parser/language_backend.h"
+
+namespace nelvo_py {
+namespace {
+
+namespace tree = nelvo_template_parser;
+
+constexpr Parameter kParameters[] = {{"template", true, ParameterKind::positional_or_keyword},
+                                     {"lang", false, ParameterKind::positional_or_keyword}};
+constexpr Signature kSignature{"compile_template", kParameters};
+
+std::unexpected<PyError> compile_failure(ErrorType type, std::string_view message) {
+  return fail(type, fmt::format("Compile error: {}", message));
+}
+
+}  // namespace
+
+PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  auto bound = bind<2>(kSignature, args, nargs, kwnames);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  auto [template_object, lang] = *bound;
+
+  // A copy taken under a shared borrow: the caller's object is left as it was.
+  auto record = argument("template", FromPython<tree::Template>::read(template_object));
+  if (!record) return std::unexpected(std::move(record.error()));
+  auto text = lang_text(lang);
+  if (!text) return std::unexpected(std::move(text.error()));
+  auto language = parse_lang_argument(*text);
+  if (!language) return std::unexpected(std::move(language.error()));
+  const tree::LanguageBackend& backend = tree::make_language_backend(*language);
+
+  auto values = tree::compile_template_ast(std::move(*record));
+  if (!values) {
+    const tree::CompileError& error = values.error();
+    return compile_failure(error.kind == tree::CompileErrorKind::Syntax ? ErrorType::syntax : ErrorType::value,
+                           error.message);
+  }
+  auto source = backend.generate_code(std::move(*values));
+  if (!source) return compile_failure(ErrorType::value, source.error());
+  return to_python(*source);
+}
+
+}  // namespace nelvo_py

@@ -1,0 +1,32 @@
+#pragma once
+// The template compiler: a parsed template becomes the list of values that a language
+// backend prints as the template's generated code (for Python, the body of
+// `generate_template()`). The compiler never looks at the expression language.
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "nelvo_template_parser/compiled_value.h"
+#include "nelvo_template_parser/syntax_tree.h"
+
+namespace nelvo_template_parser {
+
+// compile_template raises ValueError for `Value` and SyntaxError for `Syntax`.
+enum class CompileErrorKind : std::uint8_t { Value, Syntax };
+
+struct CompileError {
+  CompileErrorKind kind = CompileErrorKind::Value;
+  std::string message;
+  bool operator==(const CompileError&) const = default;
+};
+
+// Bodies are compiled by recursion, one level per nested body (a directive attribute adds a
+// level of its own); deeper templates are refused rather than risking the stack.
+inline constexpr std::size_t kMostCompiledNestingLevels = 1000;
+
+// The top-level values of `record`, in document order, with adjacent literals merged; or the
+// first error met. Consumes the tree.
+std::expected<CompiledValues, CompileError> compile_template_ast(Template record);
+
+}  // namespace nelvo_template_parser

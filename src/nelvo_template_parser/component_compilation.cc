@@ -1,0 +1,129 @@
+// Components, fills and slots are never markup: each is one runtime node call carrying its
+// attributes, its compiled body and its variable names.
+//   ComponentNode(source, range, (attrs,), [body,], (used,), """name""", contains_fills[, (meta,)])
+//   FillNode / SlotNode(source, range, (attrs,), [body,], (used,), (introduced,))
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "nelvo_template_parser/compiler_steps.h"
+#include "nelvo_template_parser/tag_classifiers.h"
+
+namespace nelvo_template_parser::compiler {
+namespace {
+
+std::string ascii_lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& byte : lower) {
+    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
+  }
+  return lower;
+}
+
+// The optional last argument of ComponentNode: the morph word, then the key and the morph
+// marker when present, in that order whatever the source order.
+Compiled<CompiledValue> component_meta_argument(std::vector<HtmlAttr> meta, std::string_view morph_word) {
+  std::optional<HtmlAttr> key;
+  bool ignore = false;
+  for (HtmlAttr& attr : meta) {
+    const std::string& name = attr.key.content;
+    if (name == "#n-key" || name == "#n-ignore") {
+      bool seen = name == "#n-key" ? key.has_value() : ignore;
+      if (seen) return value_error(fmt::format("Internal error: duplicate '{}' metadata on component tag", name));
+      if (name == "#n-key") {
+        key = std::move(attr);
+      } else {
+        ignore = true;
+      }
+      continue;
+    }
+    return value_error(fmt::format("Internal error: unexpected '#n-*' attribute '{}' on component tag", name));
+  }
+  CompiledValues items = compiled_values(plain_value(std::string(morph_word)));
+  if (key) {
+    auto call = compile_attribute(std::move(*key), "ExprHtmlAttr");
+    if (!call) return std::unexpected(std::move(call.error()));
+    items.push_back(tuple_value(compiled_values(plain_value("key"), std::move(*call))));
+  }
+  if (ignore) items.push_back(tuple_value(compiled_values(plain_value("morph"), plain_value("ignore"))));
+  return tuple_value(std::move(items));
+}
+
+}  // namespace
+
+std::optional<std::string> static_is_value(const Node& node) {
+  const HtmlStartTag& tag = node.start_tag();
+  if (std::ranges::any_of(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-bind"; })) {
+    return std::nullopt;
+  }
+  for (const HtmlAttr& attr : tag.attrs) {
+    if (is_is_attribute(tag.name.content, attr.key.content) && attr.inner_value && !attr.inner_value->content.empty()) {
+      return attr.inner_value->content;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<CompileError> both_is_attributes_error(const Node& node) {
+  const HtmlStartTag& tag = node.start_tag();
+  auto has = [&](bool (*classifier)(std::string_view, std::string_view)) {
+    return std::ranges::any_of(tag.attrs,
+                               [&](const HtmlAttr& attr) { return classifier(tag.name.content, attr.key.content); });
+  };
+  if (!has(is_is_attribute) || !has(is_prefixed_is_attribute)) return std::nullopt;
+  return CompileError{CompileErrorKind::Syntax,
+                      fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
+}
+
+Compiled<CompiledValue> compile_component(Node node, std::string_view morph_word, Depth depth) {
+  HtmlStartTag& tag = start_tag(node);
+  if (!tag.name.content.starts_with("n-")) {
+    return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
+  }
+  std::string component_name = ascii_lowercase(std::string_view(tag.name.content).substr(2));
+  auto [meta, others] = split_meta_attributes(std::move(tag.attrs));
+  auto attrs = compile_attributes(std::move(others));
+  if (!attrs) return std::unexpected(std::move(attrs.error()));
+  auto used = plain_tuple(unique_normalized_names(used_variables(node)));
+  if (!used) return std::unexpected(std::move(used.error()));
+  CompiledValue range = node_range(node);
+  auto body = compile_node_body(node, depth);
+  if (!body) return std::unexpected(std::move(body.error()));
+
+  CompiledValues arguments = compiled_values(
+      source_identifier(), std::move(range), tuple_value(std::move(*attrs)), list_value(std::move(*body)),
+      std::move(*used), escaped_value(std::move(component_name)), bool_value(contains_fills(node)));
+  if (!meta.empty()) {
+    auto argument = component_meta_argument(std::move(meta), morph_word);
+    if (!argument) return std::unexpected(std::move(argument.error()));
+    arguments.push_back(std::move(*argument));
+  }
+  return call_value("ComponentNode", std::move(arguments));
+}
+
+Compiled<CompiledValue> compile_component_reference(Node node, Depth depth) {
+  if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
+  if (std::optional<std::string> name = static_is_value(node)) {
+    HtmlStartTag& tag = start_tag(node);
+    tag.name.content = "n-" + *name;
+    std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "is"; });
+  }
+  return compile_component(std::move(node), "range", depth);
+}
+
+Compiled<CompiledValue> compile_fill_or_slot(Node node, std::string_view call_name, Depth depth) {
+  auto attrs = compile_attributes(std::move(start_tag(node).attrs));
+  if (!attrs) return std::unexpected(std::move(attrs.error()));
+  auto used = plain_tuple(unique_normalized_names(used_variables(node)));
+  if (!used) return std::unexpected(std::move(used.error()));
+  auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+  if (!introduced) return std::unexpected(std::move(introduced.error()));
+  CompiledValue range = node_range(node);
+  auto body = compile_node_body(node, depth);
+  if (!body) return std::unexpected(std::move(body.error()));
+  return call_value(std::string(call_name),
+                    compiled_values(source_identifier(), std::move(range), tuple_value(std::move(*attrs)),
+                                    list_value(std::move(*body)), std::move(*used), std::move(*introduced)));
+}
+
+}  // namespace nelvo_template_parser::compiler

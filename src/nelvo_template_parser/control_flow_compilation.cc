@@ -1,0 +1,194 @@
+// Conditionals and loops: every group becomes one call holding all its branches,
+//   IfNode / ForNode(source, (((start, end,), (attrs,), [body,], (introduced,),), ...), (used,))
+// Directive attributes (`<li n-for="x in xs">`) are first turned into the reserved tag they
+// stand for, wrapped around their element, so groups are only ever made of tags.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+
+#include "nelvo_template_parser/compiler_steps.h"
+#include "nelvo_template_parser/tag_classifiers.h"
+#include "nelvo_template_parser/tag_rules.h"
+#include "unicode/properties.h"
+#include "unicode/utf8.h"
+
+namespace nelvo_template_parser::compiler {
+namespace {
+
+constexpr std::array<std::string_view, 2> kIfContinuations = {"n-elif", "n-else"};
+constexpr std::array<std::string_view, 1> kForContinuations = {"n-empty"};
+constexpr ControlFlowGroup kIfGroup = {"n-if", "IfNode", kIfContinuations};
+constexpr ControlFlowGroup kForGroup = {"n-for", "ForNode", kForContinuations};
+
+// Directive names in the order they are taken: the if-group first, the loop at the next level.
+constexpr std::array<std::string_view, 3> kIfDirectives = {"n-if", "n-elif", "n-else"};
+constexpr std::array<std::string_view, 2> kForDirectives = {"n-for", "n-empty"};
+
+// The index of the directive attribute to take at this level, if any.
+std::optional<std::size_t> find_directive(const std::vector<HtmlAttr>& attrs) {
+  using Names = std::span<const std::string_view>;
+  for (Names directives : {Names(kIfDirectives), Names(kForDirectives)}) {
+    auto found = std::ranges::find_if(attrs, [&](const HtmlAttr& attr) {
+      return std::ranges::find(directives, attr.key.content) != directives.end();
+    });
+    if (found != attrs.end()) return static_cast<std::size_t>(found - attrs.begin());
+  }
+  return std::nullopt;
+}
+
+// The wrapper's attribute: the directive renamed to the one attribute the tag takes (`cond`,
+// `each`), or none for `n-else` and `n-empty`.
+Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
+  const std::string& tag = directive.key.content;
+  const TagRulesMap& rules = builtin_tag_rules();
+  auto found = rules.find(tag);
+  if (found == rules.end()) {
+    return value_error(fmt::format("Unexpected TagRules for control flow tag '{}': not found in rules", tag));
+  }
+  const std::optional<AttributeGroups>& allowed = found->second.allowed_attrs;
+  if (!allowed) {
+    return value_error(fmt::format("Unexpected TagRules for control flow tag '{}': allows any attributes", tag));
+  }
+  if (allowed->empty()) return std::optional<HtmlAttr>();
+  if (allowed->size() != 1 || allowed->front().size() != 1) {
+    return value_error(fmt::format(
+        "Unexpected TagRules for control flow tag '{}': tag allows multiple attributes, expected at most one", tag));
+  }
+  const std::string& name = allowed->front().front();
+  directive.key.content = name;
+  directive.key.end_index = directive.key.start_index + name.size();
+  return std::optional<HtmlAttr>(std::move(directive));
+}
+
+// `node` with its directive taken off, inside a reserved-tag node named after the directive.
+Compiled<Node> wrap_in_directive_node(Node node, std::size_t directive_index) {
+  HtmlStartTag& tag = start_tag(node);
+  HtmlAttr directive = std::move(tag.attrs[directive_index]);
+  tag.attrs.erase(tag.attrs.begin() + static_cast<std::ptrdiff_t>(directive_index));
+  std::string directive_name = directive.key.content;
+
+  // The directive's own reads leave the element: they belong to the wrapper now.
+  std::erase_if(used_variables(node), [&](const Token& name) {
+    return std::ranges::find(directive.used_variables, name) != directive.used_variables.end();
+  });
+  auto attribute = wrapper_attribute(std::move(directive));
+  if (!attribute) return std::unexpected(std::move(attribute.error()));
+
+  Node::WithBody wrapper;
+  wrapper.start_tag.token = tag.token;
+  wrapper.start_tag.name = tag.name;
+  wrapper.start_tag.name.content = directive_name;
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  wrapper.end_tag.token = with_body != nullptr ? with_body->end_tag.token : tag.token;
+  wrapper.end_tag.token.content = "</" + directive_name + ">";
+  wrapper.end_tag.name = wrapper.start_tag.name;
+  wrapper.used_variables = used_variables(node);
+  if (*attribute) {
+    const std::vector<Token>& read = (*attribute)->used_variables;
+    wrapper.used_variables.insert(wrapper.used_variables.end(), read.begin(), read.end());
+    wrapper.start_tag.attrs.push_back(std::move(**attribute));
+  }
+  if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(introduced_variables(node), {});
+  wrapper.body.elements.push_back(TemplateElement{std::move(node)});
+  return Node{std::move(wrapper)};
+}
+
+bool is_blank_text(const TemplateElement& element) {
+  const Text* text = std::get_if<Text>(&element.payload);
+  if (text == nullptr) return false;
+  std::string_view content = text->token.content;
+  for (std::size_t at = 0; at < content.size();) {
+    auto decoded = unicode::decode_at(content, at);
+    if (!unicode::is_white_space(decoded.code_point)) return false;
+    at += decoded.length;
+  }
+  return true;
+}
+
+bool is_continuation(const TemplateElement& element, const ControlFlowGroup& group) {
+  const Node* node = std::get_if<Node>(&element.payload);
+  return node != nullptr && std::ranges::find(group.continuations, node->name()) != group.continuations.end();
+}
+
+}  // namespace
+
+Compiled<std::vector<TemplateElement>> desugar_directive_attributes(std::vector<TemplateElement> elements) {
+  for (TemplateElement& element : elements) {
+    Node* node = std::get_if<Node>(&element.payload);
+    if (node == nullptr || is_control_flow_tag_name(node->name())) continue;
+    std::optional<std::size_t> directive = find_directive(start_tag(*node).attrs);
+    if (!directive) continue;
+    auto wrapper = wrap_in_directive_node(std::move(*node), *directive);
+    if (!wrapper) return std::unexpected(std::move(wrapper.error()));
+    element.payload = std::move(*wrapper);
+  }
+  return elements;
+}
+
+const ControlFlowGroup* control_flow_group_of(std::string_view tag_name) {
+  if (tag_name == kIfGroup.first_tag_name || std::ranges::find(kIfContinuations, tag_name) != kIfContinuations.end()) {
+    return &kIfGroup;
+  }
+  if (tag_name == kForGroup.first_tag_name ||
+      std::ranges::find(kForContinuations, tag_name) != kForContinuations.end()) {
+    return &kForGroup;
+  }
+  return nullptr;
+}
+
+GroupMembers collect_group_members(std::vector<TemplateElement>& elements, std::size_t& index,
+                                   const ControlFlowGroup& group) {
+  GroupMembers members;
+  members.nodes.push_back(std::move(std::get<Node>(elements[index].payload)));
+  std::vector<std::size_t> pending;  // indexes of blank texts since the last member
+  for (std::size_t next = index + 1; next < elements.size(); ++next) {
+    if (is_blank_text(elements[next])) {
+      pending.push_back(next);
+    } else if (is_continuation(elements[next], group)) {
+      members.nodes.push_back(std::move(std::get<Node>(elements[next].payload)));
+      pending.clear();
+    } else {
+      break;
+    }
+    index = next;
+  }
+  for (std::size_t at : pending) {
+    members.trailing_white_space.push_back(std::move(std::get<Text>(elements[at].payload).token.content));
+  }
+  return members;
+}
+
+Compiled<CompiledValue> compile_control_flow_group(std::vector<Node> nodes, const ControlFlowGroup& group,
+                                                   Depth depth) {
+  if (nodes.empty()) {
+    return value_error(fmt::format("{} requires at least one node ({})", group.call_name, group.first_tag_name));
+  }
+  if (nodes.front().name() != group.first_tag_name) {
+    return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
+  }
+  std::vector<const Token*> reads;
+  for (Node& node : nodes) {
+    for (const Token& name : used_variables(node)) reads.push_back(&name);
+  }
+  auto used = plain_tuple(unique_names_as_written(reads));
+  if (!used) return std::unexpected(std::move(used.error()));
+
+  CompiledValues branches;
+  branches.reserve(nodes.size());
+  for (Node& node : nodes) {
+    CompiledValue range = node_range(node);
+    auto attrs = compile_attributes(std::move(start_tag(node).attrs));
+    if (!attrs) return std::unexpected(std::move(attrs.error()));
+    auto body = compile_node_body(node, depth);
+    if (!body) return std::unexpected(std::move(body.error()));
+    auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+    if (!introduced) return std::unexpected(std::move(introduced.error()));
+    branches.push_back(tuple_value(compiled_values(std::move(range), tuple_value(std::move(*attrs)),
+                                                   list_value(std::move(*body)), std::move(*introduced))));
+  }
+  return call_value(std::string(group.call_name),
+                    compiled_values(source_identifier(), tuple_value(std::move(branches)), std::move(*used)));
+}
+
+}  // namespace nelvo_template_parser::compiler

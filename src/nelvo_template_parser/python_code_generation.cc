@@ -1,0 +1,120 @@
+// Printing of compiled values as Python source:
+//   raw          the text as it is
+//   escaped      """text""" with \ " CR and NUL escaped (line feeds stay raw inside the
+//                triple quotes; NUL is written \x00 because CPython refuses a NUL in source)
+//   plain        "text", unescaped (the compiler only gives it names and fixed words)
+//   uint, bool   decimal digits; True or False
+//   tuple        () or (a,) or (a, b,)
+//   list         [] or [a,] or [a, b,]
+//   call         name(a, b) with no trailing comma
+#include <fmt/format.h>
+
+#include <vector>
+
+#include "nelvo_template_parser/python_backend.h"
+
+namespace nelvo_template_parser {
+namespace {
+
+void append_escaped_literal(std::string& out, std::string_view text) {
+  out += R"(""")";
+  for (char byte : text) {
+    switch (byte) {
+      case '\\':
+        out += R"(\\)";
+        break;
+      case '"':
+        out += R"(\")";
+        break;
+      case '\r':
+        out += R"(\r)";
+        break;
+      case '\0':
+        out += R"(\x00)";
+        break;
+      default:
+        out += byte;
+    }
+  }
+  out += R"(""")";
+}
+
+// A container whose items are being printed; `close` ends it.
+struct OpenContainer {
+  const CompiledValues* items;
+  std::size_t next;
+  std::string_view close;
+};
+
+// Prints a leaf, or opens a container (pushed when it has items). Containers nest as deep as
+// the template does, so the walk keeps its own stack rather than recursing.
+struct Printer {
+  std::string& out;
+  std::vector<OpenContainer>& open;
+
+  void operator()(const CompiledRaw& raw) const { out += raw.text; }
+  void operator()(const CompiledEscaped& escaped) const { append_escaped_literal(out, escaped.text); }
+  void operator()(const CompiledPlain& plain) const {
+    out += '"';
+    out += plain.text;
+    out += '"';
+  }
+  void operator()(const CompiledUInt& number) const { fmt::format_to(std::back_inserter(out), "{}", number.number); }
+  void operator()(const CompiledBool& flag) const { out += flag.flag ? "True" : "False"; }
+  void operator()(const CompiledTuple& tuple) const { container(tuple.items, "(", ",)", "()"); }
+  void operator()(const CompiledList& list) const { container(list.items, "[", ",]", "[]"); }
+  void operator()(const CompiledCall& call) const {
+    out += call.name;
+    container(call.arguments, "(", ")", "()");
+  }
+
+  void container(const CompiledValues& items, std::string_view opening, std::string_view close,
+                 std::string_view empty) const {
+    if (items.empty()) {
+      out += empty;
+      return;
+    }
+    out += opening;
+    open.push_back({&items, 0, close});
+  }
+
+  // Prints the items of every open container, closing each when its items are done.
+  void finish() const {
+    while (!open.empty()) {
+      OpenContainer& top = open.back();
+      if (top.next == top.items->size()) {
+        out += top.close;
+        open.pop_back();
+        continue;
+      }
+      if (top.next != 0) out += ", ";
+      const CompiledValue& item = (*top.items)[top.next++];
+      std::visit(*this, item.payload);  // may grow `open`: `top` is not used after this
+    }
+  }
+};
+
+}  // namespace
+
+void emit_python_value(std::string& out, const CompiledValue& value) {
+  std::vector<OpenContainer> open;
+  Printer printer{out, open};
+  std::visit(printer, value.payload);
+  printer.finish();
+}
+
+void emit_python_list(std::string& out, const CompiledValues& values) {
+  std::vector<OpenContainer> open;
+  Printer printer{out, open};
+  printer.container(values, "[", ",]", "[]");
+  printer.finish();
+}
+
+std::string python_generate_code(const CompiledValues& values) {
+  std::string out = "def generate_template():\n    body = ";
+  emit_python_list(out, values);
+  out += "\n    return body\n";
+  return out;
+}
+
+}  // namespace nelvo_template_parser
