@@ -56,8 +56,8 @@ Compiled<CompiledValue> compile_attribute(HtmlAttr attr, std::string_view call_n
   auto used = plain_tuple(names_as_written(attr.used_variables));
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value(std::string(call_name),
-                    {source_identifier(), source_range(attr.token.start_index, attr.token.end_index),
-                     escaped_value(std::move(attr.key.content)), std::move(*value), std::move(*used)});
+                    compiled_values(source_identifier(), source_range(attr.token.start_index, attr.token.end_index),
+                                    escaped_value(std::move(attr.key.content)), std::move(*value), std::move(*used)));
 }
 
 Compiled<CompiledValues> compile_attributes(std::vector<HtmlAttr> attrs) {

@@ -1,6 +1,4 @@
 // The fields every node has, whichever variant it is, and the values made of them.
-#include <fmt/format.h>
-
 #include "nelvo_template_parser/compiler_steps.h"
 
 namespace nelvo_template_parser::compiler {
@@ -29,10 +27,10 @@ bool contains_fills(const Node& node) {
   return std::visit([](const auto& variant) { return variant.contains_fills; }, node.variant);
 }
 
-Compiled<CompiledValues> compile_node_body(Node& node, Depth depth) {
+BodyRequest after_body(Node& node, BodyContinuation then) {
   auto* with_body = std::get_if<Node::WithBody>(&node.variant);
-  if (with_body == nullptr) return CompiledValues{};
-  return compile_elements(std::move(with_body->body.elements), depth + 1);
+  if (with_body == nullptr) return BodyRequest{{}, std::move(then)};
+  return BodyRequest{std::move(with_body->body.elements), std::move(then)};
 }
 
 CompiledValue source_range(std::uint64_t start, std::uint64_t end) {

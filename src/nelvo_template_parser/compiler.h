@@ -2,7 +2,6 @@
 // The template compiler: a parsed template becomes the list of values that a language
 // backend prints as the template's generated code (for Python, the body of
 // `generate_template()`). The compiler never looks at the expression language.
-#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <string>
@@ -21,12 +20,8 @@ struct CompileError {
   bool operator==(const CompileError&) const = default;
 };
 
-// Bodies are compiled by recursion, one level per nested body (a directive attribute adds a
-// level of its own); deeper templates are refused rather than risking the stack.
-inline constexpr std::size_t kMostCompiledNestingLevels = 1000;
-
 // The top-level values of `record`, in document order, with adjacent literals merged; or the
-// first error met. Consumes the tree.
+// first error met. Consumes the tree; trees of any depth are compiled without recursion.
 std::expected<CompiledValues, CompileError> compile_template_ast(Template record);
 
 }  // namespace nelvo_template_parser

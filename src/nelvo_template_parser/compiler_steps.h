@@ -1,7 +1,14 @@
 #pragma once
 // The steps of the template compiler, shared by its source files; only compiler.h is its face.
+//
+// Bodies nest as deep as the template does, so the compiler never recurses into them. A node
+// compiles what comes before its body, then hands the body's elements back to the driver
+// (template_compiler.cc) with a continuation; the driver compiles the body on its own stack of
+// levels and calls the continuation with the body's values, which finishes the node or asks
+// for the next body (a control-flow group has one per branch).
 #include <cstddef>
 #include <expected>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -20,19 +27,29 @@ using Compiled = std::expected<T, CompileError>;
 std::unexpected<CompileError> value_error(std::string message);
 std::unexpected<CompileError> syntax_error(std::string message);
 
-// How deep the level being compiled lies: 1 for the template itself, +1 per node body.
-using Depth = std::size_t;
+// The three passes over one level and, level by level, over every body below it.
+Compiled<CompiledValues> compile_elements(std::vector<TemplateElement> elements);
 
-// The three passes over one level: directive desugaring, the element loop, the literal merge.
-Compiled<CompiledValues> compile_elements(std::vector<TemplateElement> elements, Depth depth);
+struct BodyRequest;
+
+// What a node does once the body it asked for is compiled: append its values to `out` (the
+// values of the level the node stands in), or ask for another body.
+using NodeStep = Compiled<std::optional<BodyRequest>>;
+using BodyContinuation = std::move_only_function<NodeStep(CompiledValues body, CompiledValues& out)>;
+
+struct BodyRequest {
+  std::vector<TemplateElement> body;  // empty for a node without body
+  BodyContinuation then;
+};
+
+// The body of `node` (taken out of it) to be compiled before `then` runs.
+BodyRequest after_body(Node& node, BodyContinuation then);
 
 // --- nodes (compiled_node_fields.cc)
 HtmlStartTag& start_tag(Node& node);
 std::vector<Token>& used_variables(Node& node);
 std::vector<Token>& introduced_variables(Node& node);
 bool contains_fills(const Node& node);
-// The body's values, one level deeper; none for a node without body.
-Compiled<CompiledValues> compile_node_body(Node& node, Depth depth);
 // (start tag start, end tag end), or the start tag's own range without body.
 CompiledValue node_range(const Node& node);
 CompiledValue source_range(std::uint64_t start, std::uint64_t end);
@@ -63,16 +80,16 @@ struct SplitAttributes {
 SplitAttributes split_meta_attributes(std::vector<HtmlAttr> attrs);
 
 // --- HTML elements (element_compilation.cc)
-Compiled<CompiledValues> compile_element(Node node, Depth depth);
+NodeStep compile_element(Node node, CompiledValues& out);
 // `<n-element>`: an HTML element when its `is` names one literally, a component otherwise.
-Compiled<CompiledValues> compile_dynamic_element(Node node, Depth depth);
+NodeStep compile_dynamic_element(Node node, CompiledValues& out);
 
 // --- components, fills and slots (component_compilation.cc)
-Compiled<CompiledValue> compile_component(Node node, std::string_view morph_word, Depth depth);
+NodeStep compile_component(Node node, std::string_view morph_word, CompiledValues& out);
 // `<n-component>`: named by a literal `is` when it has one.
-Compiled<CompiledValue> compile_component_reference(Node node, Depth depth);
+NodeStep compile_component_reference(Node node, CompiledValues& out);
 std::optional<std::string> static_is_value(const Node& node);
-Compiled<CompiledValue> compile_fill_or_slot(Node node, std::string_view call_name, Depth depth);
+NodeStep compile_fill_or_slot(Node node, std::string_view call_name, CompiledValues& out);
 // The error for a tag that has both `is` and `n-is`, if it has.
 std::optional<CompileError> both_is_attributes_error(const Node& node);
 
@@ -95,6 +112,7 @@ struct GroupMembers {
 // on the last element taken.
 GroupMembers collect_group_members(std::vector<TemplateElement>& elements, std::size_t& index,
                                    const ControlFlowGroup& group);
-Compiled<CompiledValue> compile_control_flow_group(std::vector<Node> nodes, const ControlFlowGroup& group, Depth depth);
+// The group's call, followed by the white space that trailed it.
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, CompiledValues& out);
 
 }  // namespace nelvo_template_parser::compiler

@@ -75,7 +75,7 @@ std::optional<CompileError> both_is_attributes_error(const Node& node) {
                       fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
 }
 
-Compiled<CompiledValue> compile_component(Node node, std::string_view morph_word, Depth depth) {
+NodeStep compile_component(Node node, std::string_view morph_word, CompiledValues& out) {
   HtmlStartTag& tag = start_tag(node);
   if (!tag.name.content.starts_with("n-")) {
     return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
@@ -86,44 +86,51 @@ Compiled<CompiledValue> compile_component(Node node, std::string_view morph_word
   if (!attrs) return std::unexpected(std::move(attrs.error()));
   auto used = plain_tuple(unique_normalized_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
-  CompiledValue range = node_range(node);
-  auto body = compile_node_body(node, depth);
-  if (!body) return std::unexpected(std::move(body.error()));
 
-  CompiledValues arguments = compiled_values(
-      source_identifier(), std::move(range), tuple_value(std::move(*attrs)), list_value(std::move(*body)),
-      std::move(*used), escaped_value(std::move(component_name)), bool_value(contains_fills(node)));
-  if (!meta.empty()) {
-    auto argument = component_meta_argument(std::move(meta), morph_word);
-    if (!argument) return std::unexpected(std::move(argument.error()));
-    arguments.push_back(std::move(*argument));
-  }
-  return call_value("ComponentNode", std::move(arguments));
+  // The meta attributes are looked at only once the body has compiled.
+  BodyContinuation finish = [range = node_range(node), attrs = tuple_value(std::move(*attrs)), used = std::move(*used),
+                             name = std::move(component_name), fills = contains_fills(node), meta = std::move(meta),
+                             morph_word](CompiledValues body, CompiledValues& out) mutable -> NodeStep {
+    CompiledValues arguments =
+        compiled_values(source_identifier(), std::move(range), std::move(attrs), list_value(std::move(body)),
+                        std::move(used), escaped_value(std::move(name)), bool_value(fills));
+    if (!meta.empty()) {
+      auto argument = component_meta_argument(std::move(meta), morph_word);
+      if (!argument) return std::unexpected(std::move(argument.error()));
+      arguments.push_back(std::move(*argument));
+    }
+    out.push_back(call_value("ComponentNode", std::move(arguments)));
+    return std::nullopt;
+  };
+  return after_body(node, std::move(finish));
 }
 
-Compiled<CompiledValue> compile_component_reference(Node node, Depth depth) {
+NodeStep compile_component_reference(Node node, CompiledValues& out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   if (std::optional<std::string> name = static_is_value(node)) {
     HtmlStartTag& tag = start_tag(node);
     tag.name.content = "n-" + *name;
     std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "is"; });
   }
-  return compile_component(std::move(node), "range", depth);
+  return compile_component(std::move(node), "range", out);
 }
 
-Compiled<CompiledValue> compile_fill_or_slot(Node node, std::string_view call_name, Depth depth) {
+NodeStep compile_fill_or_slot(Node node, std::string_view call_name, CompiledValues& /*out*/) {
   auto attrs = compile_attributes(std::move(start_tag(node).attrs));
   if (!attrs) return std::unexpected(std::move(attrs.error()));
   auto used = plain_tuple(unique_normalized_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
   auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
   if (!introduced) return std::unexpected(std::move(introduced.error()));
-  CompiledValue range = node_range(node);
-  auto body = compile_node_body(node, depth);
-  if (!body) return std::unexpected(std::move(body.error()));
-  return call_value(std::string(call_name),
-                    compiled_values(source_identifier(), std::move(range), tuple_value(std::move(*attrs)),
-                                    list_value(std::move(*body)), std::move(*used), std::move(*introduced)));
+  BodyContinuation finish = [call_name, range = node_range(node), attrs = tuple_value(std::move(*attrs)),
+                             used = std::move(*used), introduced = std::move(*introduced)](
+                                CompiledValues body, CompiledValues& out) mutable -> NodeStep {
+    out.push_back(call_value(std::string(call_name),
+                             compiled_values(source_identifier(), std::move(range), std::move(attrs),
+                                             list_value(std::move(body)), std::move(used), std::move(introduced))));
+    return std::nullopt;
+  };
+  return after_body(node, std::move(finish));
 }
 
 }  // namespace nelvo_template_parser::compiler

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <memory>
 
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
@@ -111,6 +112,42 @@ bool is_continuation(const TemplateElement& element, const ControlFlowGroup& gro
   return node != nullptr && std::ranges::find(group.continuations, node->name()) != group.continuations.end();
 }
 
+// A group between its branches: the branches compiled so far, and the nodes still to come.
+struct GroupCompilation {
+  GroupMembers members;
+  const ControlFlowGroup& group;
+  CompiledValue used;
+  CompiledValues branches;
+};
+
+// Starts the branch of the next node (range and attributes, then its body), or appends the
+// finished call when every branch is done.
+NodeStep next_branch(std::unique_ptr<GroupCompilation> state, CompiledValues& out) {
+  std::size_t index = state->branches.size();
+  if (index == state->members.nodes.size()) {
+    out.push_back(call_value(
+        std::string(state->group.call_name),
+        compiled_values(source_identifier(), tuple_value(std::move(state->branches)), std::move(state->used))));
+    for (std::string& text : state->members.trailing_white_space) out.push_back(escaped_value(std::move(text)));
+    return std::nullopt;
+  }
+  Node& node = state->members.nodes[index];
+  CompiledValue range = node_range(node);
+  auto attrs = compile_attributes(std::move(start_tag(node).attrs));
+  if (!attrs) return std::unexpected(std::move(attrs.error()));
+  BodyRequest request = after_body(node, {});
+  request.then = [state = std::move(state), range = std::move(range), attrs = tuple_value(std::move(*attrs))](
+                     CompiledValues body, CompiledValues& out) mutable -> NodeStep {
+    Node& node = state->members.nodes[state->branches.size()];
+    auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+    if (!introduced) return std::unexpected(std::move(introduced.error()));
+    state->branches.push_back(tuple_value(
+        compiled_values(std::move(range), std::move(attrs), list_value(std::move(body)), std::move(*introduced))));
+    return next_branch(std::move(state), out);
+  };
+  return request;
+}
+
 }  // namespace
 
 Compiled<std::vector<TemplateElement>> desugar_directive_attributes(std::vector<TemplateElement> elements) {
@@ -159,36 +196,22 @@ GroupMembers collect_group_members(std::vector<TemplateElement>& elements, std::
   return members;
 }
 
-Compiled<CompiledValue> compile_control_flow_group(std::vector<Node> nodes, const ControlFlowGroup& group,
-                                                   Depth depth) {
-  if (nodes.empty()) {
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, CompiledValues& out) {
+  if (members.nodes.empty()) {
     return value_error(fmt::format("{} requires at least one node ({})", group.call_name, group.first_tag_name));
   }
-  if (nodes.front().name() != group.first_tag_name) {
+  if (members.nodes.front().name() != group.first_tag_name) {
     return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
   }
   std::vector<const Token*> reads;
-  for (Node& node : nodes) {
+  for (Node& node : members.nodes) {
     for (const Token& name : used_variables(node)) reads.push_back(&name);
   }
   auto used = plain_tuple(unique_names_as_written(reads));
   if (!used) return std::unexpected(std::move(used.error()));
-
-  CompiledValues branches;
-  branches.reserve(nodes.size());
-  for (Node& node : nodes) {
-    CompiledValue range = node_range(node);
-    auto attrs = compile_attributes(std::move(start_tag(node).attrs));
-    if (!attrs) return std::unexpected(std::move(attrs.error()));
-    auto body = compile_node_body(node, depth);
-    if (!body) return std::unexpected(std::move(body.error()));
-    auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
-    if (!introduced) return std::unexpected(std::move(introduced.error()));
-    branches.push_back(tuple_value(compiled_values(std::move(range), tuple_value(std::move(*attrs)),
-                                                   list_value(std::move(*body)), std::move(*introduced))));
-  }
-  return call_value(std::string(group.call_name),
-                    compiled_values(source_identifier(), tuple_value(std::move(branches)), std::move(*used)));
+  auto state = std::make_unique<GroupCompilation>(GroupCompilation{std::move(members), group, std::move(*used), {}});
+  state->branches.reserve(state->members.nodes.size());
+  return next_branch(std::move(state), out);
 }
 
 }  // namespace nelvo_template_parser::compiler

@@ -109,10 +109,9 @@ Node without_body(Node::WithBody node) {
 
 }  // namespace
 
-Compiled<CompiledValues> compile_element(Node node, Depth depth) {
+NodeStep compile_element(Node node, CompiledValues& out) {
   HtmlStartTag& tag = start_tag(node);
-  const std::string name = tag.name.content;
-  CompiledValues out;
+  std::string name = tag.name.content;
   out.push_back(escaped_value("<" + name));
 
   auto [meta, others] = split_meta_attributes(std::move(tag.attrs));
@@ -133,29 +132,27 @@ Compiled<CompiledValues> compile_element(Node node, Depth depth) {
     out.push_back(std::move(*value));
   }
 
-  if (std::holds_alternative<Node::WithBody>(node.variant)) {
-    out.push_back(escaped_value(">"));
-    auto body = compile_node_body(node, depth);
-    if (!body) return std::unexpected(std::move(body.error()));
-    std::ranges::move(*body, std::back_inserter(out));
-    out.push_back(escaped_value("</" + name + ">"));
-  } else if (is_void_element(name)) {
-    out.push_back(escaped_value("/>"));
-  } else {
-    out.push_back(escaped_value(">"));
-    out.push_back(escaped_value("</" + name + ">"));
+  if (!std::holds_alternative<Node::WithBody>(node.variant)) {
+    if (is_void_element(name)) {
+      out.push_back(escaped_value("/>"));
+    } else {
+      out.push_back(escaped_value(">"));
+      out.push_back(escaped_value("</" + name + ">"));
+    }
+    return std::nullopt;
   }
-  return out;
+  out.push_back(escaped_value(">"));
+  return after_body(node, [name = std::move(name)](CompiledValues body, CompiledValues& out) -> NodeStep {
+    std::ranges::move(body, std::back_inserter(out));
+    out.push_back(escaped_value("</" + name + ">"));
+    return std::nullopt;
+  });
 }
 
-Compiled<CompiledValues> compile_dynamic_element(Node node, Depth depth) {
+NodeStep compile_dynamic_element(Node node, CompiledValues& out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   std::optional<std::string> tag_name = contains_fills(node) ? std::nullopt : static_is_value(node);
-  if (!tag_name) {
-    auto component = compile_component(std::move(node), "element", depth);
-    if (!component) return std::unexpected(std::move(component.error()));
-    return compiled_values(std::move(*component));
-  }
+  if (!tag_name) return compile_component(std::move(node), "element", out);
   if (!is_valid_tag_name(*tag_name)) {
     return syntax_error(fmt::format("<n-element>: {} is not a valid HTML tag name", unicode::debug_quoted(*tag_name)));
   }
@@ -168,7 +165,7 @@ Compiled<CompiledValues> compile_dynamic_element(Node node, Depth depth) {
     }
     node = without_body(std::move(*with_body));
   }
-  return compile_element(std::move(node), depth);
+  return compile_element(std::move(node), out);
 }
 
 }  // namespace nelvo_template_parser::compiler

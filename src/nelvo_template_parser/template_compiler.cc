@@ -1,9 +1,10 @@
 // The compiler's entry and its element loop. Each level of the tree goes through three passes:
 // directive attributes become reserved-tag nodes, each element appends its values, and runs
-// of adjacent literals are merged. Bodies are compiled by the same passes one level deeper,
+// of adjacent literals are merged. Bodies are compiled the same way as levels of their own,
 // so a body's literals are already merged when the enclosing level merges across them.
-#include <fmt/format.h>
-
+//
+// The levels being compiled are kept on an explicit stack: a template may nest as deep as
+// memory allows without touching the C++ call stack.
 #include "nelvo_template_parser/compiler.h"
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
@@ -20,55 +21,36 @@ Compiled<CompiledValue> compile_expression(Expr expr) {
                                     escaped_value(std::move(expr.value.content)), std::move(*used)));
 }
 
-// `<n-raw>`: the texts of its body, verbatim; anything else in it is dropped.
+// `<n-raw>`: the texts of its body, verbatim; anything else in it is dropped, and so is an
+// empty text (the body of `<n-raw></n-raw>`), which would be an empty literal on its own.
 void append_raw_block(Node node, CompiledValues& out) {
   auto* with_body = std::get_if<Node::WithBody>(&node.variant);
   if (with_body == nullptr) return;
   for (TemplateElement& element : with_body->body.elements) {
-    if (Text* text = std::get_if<Text>(&element.payload)) out.push_back(escaped_value(std::move(text->token.content)));
+    Text* text = std::get_if<Text>(&element.payload);
+    if (text != nullptr && !text->token.content.empty()) out.push_back(escaped_value(std::move(text->token.content)));
   }
 }
 
-// Appends the values of the node at `elements[index]`; a control-flow group also takes the
-// continuations after it, moving `index` to the last one.
-Compiled<void> compile_node(std::vector<TemplateElement>& elements, std::size_t& index, CompiledValues& out,
-                            Depth depth) {
+// The node at `elements[index]`, dispatched on its tag name. A control-flow group also takes
+// the continuations after it, moving `index` to the last one.
+NodeStep compile_node(std::vector<TemplateElement>& elements, std::size_t& index, CompiledValues& out) {
   Node& node = std::get<Node>(elements[index].payload);
   const std::string& name = node.name();
-  auto append = [&out](Compiled<CompiledValue> value) -> Compiled<void> {
-    if (!value) return std::unexpected(std::move(value.error()));
-    out.push_back(std::move(*value));
-    return {};
-  };
-
   // A continuation tag outside a group is refused by the group's first-node check.
   if (const ControlFlowGroup* group = control_flow_group_of(name)) {
-    GroupMembers members = collect_group_members(elements, index, *group);
-    auto call = compile_control_flow_group(std::move(members.nodes), *group, depth);
-    if (!call) return std::unexpected(std::move(call.error()));
-    out.push_back(std::move(*call));
-    for (std::string& text : members.trailing_white_space) out.push_back(escaped_value(std::move(text)));
-    return {};
+    return compile_control_flow_group(collect_group_members(elements, index, *group), *group, out);
   }
-  if (name == "n-slot") return append(compile_fill_or_slot(std::move(node), "SlotNode", depth));
-  if (name == "n-fill") return append(compile_fill_or_slot(std::move(node), "FillNode", depth));
+  if (name == "n-slot") return compile_fill_or_slot(std::move(node), "SlotNode", out);
+  if (name == "n-fill") return compile_fill_or_slot(std::move(node), "FillNode", out);
   if (name == "n-raw") {
     append_raw_block(std::move(node), out);
-    return {};
+    return std::nullopt;
   }
-  Compiled<CompiledValues> values;
-  if (is_dynamic_element_tag_name(name)) {
-    values = compile_dynamic_element(std::move(node), depth);
-  } else if (is_component_reference_tag_name(name)) {
-    return append(compile_component_reference(std::move(node), depth));
-  } else if (name.starts_with("n-")) {
-    return append(compile_component(std::move(node), "range", depth));
-  } else {
-    values = compile_element(std::move(node), depth);
-  }
-  if (!values) return std::unexpected(std::move(values.error()));
-  std::ranges::move(*values, std::back_inserter(out));
-  return {};
+  if (is_dynamic_element_tag_name(name)) return compile_dynamic_element(std::move(node), out);
+  if (is_component_reference_tag_name(name)) return compile_component_reference(std::move(node), out);
+  if (name.starts_with("n-")) return compile_component(std::move(node), "range", out);
+  return compile_element(std::move(node), out);
 }
 
 // Joins every run of adjacent escaped literals, and of adjacent plain strings, into one.
@@ -95,36 +77,83 @@ CompiledValues merge_text_pieces(CompiledValues values) {
   return merged;
 }
 
-}  // namespace
-
-Compiled<CompiledValues> compile_elements(std::vector<TemplateElement> elements, Depth depth) {
-  if (depth > kMostCompiledNestingLevels) {
-    return value_error(
-        fmt::format("Template nesting is too deep to compile (more than {} levels)", kMostCompiledNestingLevels));
-  }
-  auto desugared = desugar_directive_attributes(std::move(elements));
-  if (!desugared) return std::unexpected(std::move(desugared.error()));
+// One level being compiled: its (desugared) elements, the values appended so far, and, while
+// the body of one of its nodes is compiled on the level above it, that node's continuation.
+struct Level {
+  std::vector<TemplateElement> elements;
+  std::size_t next = 0;
   CompiledValues out;
-  out.reserve(desugared->size());
-  for (std::size_t index = 0; index < desugared->size(); ++index) {
-    auto& payload = (*desugared)[index].payload;
-    if (Text* text = std::get_if<Text>(&payload)) {
-      out.push_back(escaped_value(std::move(text->token.content)));
-    } else if (Expr* expr = std::get_if<Expr>(&payload)) {
-      auto call = compile_expression(std::move(*expr));
-      if (!call) return std::unexpected(std::move(call.error()));
-      out.push_back(std::move(*call));
-    } else if (auto appended = compile_node(*desugared, index, out, depth); !appended) {
-      return std::unexpected(std::move(appended.error()));
+  BodyContinuation waiting;
+};
+
+class LevelStack {
+ public:
+  Compiled<void> open(std::vector<TemplateElement> elements) {
+    auto desugared = desugar_directive_attributes(std::move(elements));
+    if (!desugared) return std::unexpected(std::move(desugared.error()));
+    levels_.push_back(Level{std::move(*desugared), 0, {}, {}});
+    return {};
+  }
+
+  // Runs the steps of the innermost level's node until it is finished or waits for a body
+  // that has elements; that body becomes a new level.
+  Compiled<void> settle(NodeStep step) {
+    while (step && *step && (*step)->body.empty()) step = (*step)->then({}, levels_.back().out);
+    if (!step) return std::unexpected(std::move(step.error()));
+    if (!*step) return {};
+    levels_.back().waiting = std::move((*step)->then);
+    return open(std::move((*step)->body));
+  }
+
+  Compiled<CompiledValues> run() {
+    while (true) {
+      Level& level = levels_.back();
+      if (level.next == level.elements.size()) {
+        CompiledValues values = merge_text_pieces(std::move(level.out));
+        levels_.pop_back();
+        if (levels_.empty()) return values;
+        BodyContinuation then = std::move(levels_.back().waiting);
+        if (auto settled = settle(then(std::move(values), levels_.back().out)); !settled) {
+          return std::unexpected(std::move(settled.error()));
+        }
+        continue;
+      }
+      std::size_t index = level.next;
+      auto& payload = level.elements[index].payload;
+      if (Text* text = std::get_if<Text>(&payload)) {
+        level.out.push_back(escaped_value(std::move(text->token.content)));
+        level.next = index + 1;
+        continue;
+      }
+      if (Expr* expr = std::get_if<Expr>(&payload)) {
+        auto call = compile_expression(std::move(*expr));
+        if (!call) return std::unexpected(std::move(call.error()));
+        level.out.push_back(std::move(*call));
+        level.next = index + 1;
+        continue;
+      }
+      NodeStep step = compile_node(level.elements, index, level.out);
+      level.next = index + 1;
+      if (auto settled = settle(std::move(step)); !settled) return std::unexpected(std::move(settled.error()));
     }
   }
-  return merge_text_pieces(std::move(out));
+
+ private:
+  std::vector<Level> levels_;
+};
+
+}  // namespace
+
+Compiled<CompiledValues> compile_elements(std::vector<TemplateElement> elements) {
+  LevelStack stack;
+  if (auto opened = stack.open(std::move(elements)); !opened) return std::unexpected(std::move(opened.error()));
+  return stack.run();
 }
 
 }  // namespace compiler
 
 std::expected<CompiledValues, CompileError> compile_template_ast(Template record) {
-  return compiler::compile_elements(std::move(record.elements), 1);
+  return compiler::compile_elements(std::move(record.elements));
 }
 
 }  // namespace nelvo_template_parser

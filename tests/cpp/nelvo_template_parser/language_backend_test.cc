@@ -31,8 +31,8 @@ TEST_P(RefusingBackend, RefusesEveryOperationWithItsMessage) {
   const LanguageBackend& backend = make_language_backend(refusal.language);
   EXPECT_EQ(backend.parse_expression("x").error(), refusal.parse_expression);
   EXPECT_EQ(backend.extract_loop_variables("x in xs").error(), refusal.extract_loop_variables);
-  EXPECT_EQ(backend.generate_code({}).error(), refusal.generate_code);
-  EXPECT_EQ(backend.generate_code({escaped_value("x")}).error(), refusal.generate_code);
+  EXPECT_EQ(backend.generate_code(CompiledValues{}).error(), refusal.generate_code);
+  EXPECT_EQ(backend.generate_code(compiled_values(escaped_value("x"))).error(), refusal.generate_code);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -60,8 +60,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(PythonBackend, IsTheOneThatGeneratesCode) {
   const LanguageBackend& backend = make_language_backend(TemplateLanguage::python);
   EXPECT_EQ(&backend, &make_language_backend(TemplateLanguage::python));
-  EXPECT_EQ(backend.generate_code({}).value(), "def generate_template():\n    body = []\n    return body\n");
-  EXPECT_EQ(backend.generate_code({escaped_value("<p>"), uint_value(3)}).value(),
+  EXPECT_EQ(backend.generate_code(CompiledValues{}).value(),
+            "def generate_template():\n    body = []\n    return body\n");
+  EXPECT_EQ(backend.generate_code(compiled_values(escaped_value("<p>"), uint_value(3))).value(),
             "def generate_template():\n    body = [\"\"\"<p>\"\"\", 3,]\n    return body\n");
 }
 
@@ -78,13 +79,14 @@ TEST(PythonBackend, PrintsEachKindOfValue) {
   EXPECT_EQ(printed(uint_value(18446744073709551615u)), "18446744073709551615");
   EXPECT_EQ(printed(bool_value(true)), "True");
   EXPECT_EQ(printed(bool_value(false)), "False");
-  EXPECT_EQ(printed(tuple_value({})), "()");
-  EXPECT_EQ(printed(tuple_value({uint_value(1)})), "(1,)");
-  EXPECT_EQ(printed(tuple_value({uint_value(1), uint_value(2)})), "(1, 2,)");
-  EXPECT_EQ(printed(list_value({})), "[]");
-  EXPECT_EQ(printed(list_value({plain_value("a"), plain_value("b")})), "[\"a\", \"b\",]");
-  EXPECT_EQ(printed(call_value("Name", {})), "Name()");
-  EXPECT_EQ(printed(call_value("F", {raw_value("source"), tuple_value({}), list_value({call_value("G", {})})})),
+  EXPECT_EQ(printed(tuple_value(CompiledValues{})), "()");
+  EXPECT_EQ(printed(tuple_value(compiled_values(uint_value(1)))), "(1,)");
+  EXPECT_EQ(printed(tuple_value(compiled_values(uint_value(1), uint_value(2)))), "(1, 2,)");
+  EXPECT_EQ(printed(list_value(CompiledValues{})), "[]");
+  EXPECT_EQ(printed(list_value(compiled_values(plain_value("a"), plain_value("b")))), "[\"a\", \"b\",]");
+  EXPECT_EQ(printed(call_value("Name", CompiledValues{})), "Name()");
+  EXPECT_EQ(printed(call_value("F", compiled_values(raw_value("source"), tuple_value(CompiledValues{}),
+                                                    list_value(compiled_values(call_value("G", CompiledValues{})))))),
             "F(source, (), [G(),])");
 }
 
@@ -99,7 +101,7 @@ TEST(PythonBackend, EscapesBackslashQuoteCarriageReturnAndNul) {
   EXPECT_EQ(printed(plain_value("no \\ escaping")), "\"no \\ escaping\"");
 }
 
-TEST(PythonBackend, PrintsDeepTreesWithoutRecursion) {
+TEST(PythonBackend, PrintsAndReleasesDeepTreesWithoutRecursion) {
   CompiledValue value = uint_value(1);
   constexpr int kDepth = 100000;
   for (int i = 0; i < kDepth; ++i) value = tuple_value(compiled_values(std::move(value)));
@@ -111,11 +113,6 @@ TEST(PythonBackend, PrintsDeepTreesWithoutRecursion) {
         for (int i = 0; i < kDepth; ++i) closes += ",)";
         return closes;
       }());
-  // The value is released level by level: its destructor would recurse as deep.
-  while (auto* tuple = std::get_if<CompiledTuple>(&value.payload)) {
-    CompiledValue inner = std::move(tuple->items.front());
-    value = std::move(inner);
-  }
 }
 
 }  // namespace

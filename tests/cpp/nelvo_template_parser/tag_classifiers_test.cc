@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-
 namespace nelvo_template_parser {
 namespace {
 
