@@ -1,19 +1,82 @@
-"""compile_template: the binding, the generated source of each construct, and refused trees."""
+"""compile_template: the binding, the generated source of every construct, and refused trees."""
+import threading
+
 import pytest
 
 from nelvo_core._native import template_parser as tp
 
+Kind = tp.HtmlAttrKind
 EMPTY_SOURCE = "def generate_template():\n    body = []\n    return body\n"
+HEAD, TAIL = "def generate_template():\n    body = ", "\n    return body\n"
 
 
-def empty_template():
-    return tp.Template([], None, [], None)
+def compiled(template, lang=None):
+    """The generated source, checked for its frame and for CPython accepting it."""
+    source = tp.compile_template(template, lang)
+    assert source.startswith(HEAD) and source.endswith(TAIL)
+    compile(source, "<generated>", "exec")
+    return source
 
+
+def body_of(source_text):
+    """The list that generate_template() returns, as generated for a parsed template."""
+    return compiled(tp.parse_template(source_text))[len(HEAD):-len(TAIL)]
+
+
+def compile_error(template, exception=ValueError):
+    with pytest.raises(exception) as info:
+        tp.compile_template(template)
+    assert type(info.value) is exception
+    return info.value.args[0]
+
+
+# ---- Hand-built trees: what the parser would give, and what it never gives.
+
+def tok(content, start=0):
+    return tp.Token(content, start, start + len(content.encode()), (1, start + 1))
+
+
+def attr(key, value=None, kind=Kind.Static, used=(), written=True, pattern=None, start=0):
+    """An attribute `key="value"` (without value when `value` is None); `written=False` drops
+    the written value but keeps the inner one, which the parser never does."""
+    whole = key if value is None else f'{key}="{value}"'
+    written_value = tok(f'"{value}"') if value is not None and written else None
+    inner = tok(value) if value is not None else None
+    return tp.HtmlAttr(tok(whole, start), tok(key, start), written_value, inner, '"' if written_value else None,
+                       kind, [], [tok(name) for name in used], pattern)
+
+
+def node(name, attrs=(), body=None, used=(), introduced=(), fills=False):
+    """A node with body (a list of elements) or, when `body` is None, without."""
+    start = tp.HtmlStartTag(tok(f"<{name}>"), tok(name, 1), list(attrs), body is None, [])
+    used_tokens, introduced_tokens = [tok(n) for n in used], [tok(n) for n in introduced]
+    if body is None:
+        return tp.TemplateElement.Node(tp.Node.SelfClosing(start, used_tokens, introduced_tokens, [], fills))
+    end = tp.HtmlEndTag(tok(f"</{name}>", 10), tok(name, 12), [])
+    return tp.TemplateElement.Node(tp.Node.WithBody(start, end, template(*body), used_tokens, introduced_tokens, [],
+                                                    fills))
+
+
+def text(content, start=0):
+    return tp.TemplateElement.Text(tp.Text(tok(content, start)))
+
+
+def expr(value, used=(), start=0):
+    return tp.TemplateElement.Expr(tp.Expr(tok("{{" + value + "}}", start), tok(value, start + 2),
+                                           [tok(name) for name in used], []))
+
+
+def template(*elements):
+    return tp.Template(list(elements), None, [], None)
+
+
+# ---- The binding
 
 def test_an_empty_template_compiles_to_an_empty_body():
-    assert tp.compile_template(empty_template()) == EMPTY_SOURCE
-    assert tp.compile_template(template=empty_template(), lang=None) == EMPTY_SOURCE
-    assert tp.compile_template(empty_template(), "python") == EMPTY_SOURCE
+    assert compiled(template()) == EMPTY_SOURCE
+    assert tp.compile_template(template=template(), lang=None) == EMPTY_SOURCE
+    assert tp.compile_template(template(), "python") == EMPTY_SOURCE
+    assert tp.compile_template(tp.parse_template("")) == EMPTY_SOURCE
 
 
 @pytest.mark.parametrize("lang, message", [
@@ -27,20 +90,24 @@ def test_an_empty_template_compiles_to_an_empty_body():
 ])
 def test_languages_other_than_python_are_refused(lang, message):
     with pytest.raises(ValueError) as info:
-        tp.compile_template(empty_template(), lang)
+        tp.compile_template(tp.parse_template("<p>x</p>"), lang)
     assert type(info.value) is ValueError
     assert info.value.args == (message,)
 
 
+def test_a_compile_error_comes_before_the_backend_refusal():
+    with pytest.raises(ValueError, match="First node in IfNode group must be n-if"):
+        tp.compile_template(template(node("n-else", body=[])), "go")
+
+
 @pytest.mark.parametrize("call, message", [
     (lambda: tp.compile_template("not a template"), "argument 'template': 'str' object cannot be cast as 'Template'"),
-    (lambda: tp.compile_template(tp.Text(tp.Token("x", 0, 1, (1, 1)))),
-     "argument 'template': 'Text' object cannot be cast as 'Template'"),
-    (lambda: tp.compile_template(empty_template(), 1), "argument 'lang': 'int' object cannot be cast as 'str'"),
+    (lambda: tp.compile_template(tp.Text(tok("x"))), "argument 'template': 'Text' object cannot be cast as 'Template'"),
+    (lambda: tp.compile_template(template(), 1), "argument 'lang': 'int' object cannot be cast as 'str'"),
     (lambda: tp.compile_template(), "compile_template() missing 1 required positional argument: 'template'"),
-    (lambda: tp.compile_template(empty_template(), "python", 1),
+    (lambda: tp.compile_template(template(), "python", 1),
      "compile_template() takes from 1 to 2 positional arguments but 3 were given"),
-    (lambda: tp.compile_template(empty_template(), language="python"),
+    (lambda: tp.compile_template(template(), language="python"),
      "compile_template() got an unexpected keyword argument 'language'"),
 ])
 def test_argument_errors(call, message):
@@ -59,3 +126,289 @@ def test_the_docstring_and_signature():
     assert tp.compile_template.__doc__.startswith("Compile a parsed Template AST into host-language source code.\n")
     assert tp.compile_template.__doc__.endswith(
         "- ValueError: If compilation fails or an unknown language is specified.")
+
+
+def test_the_template_is_left_unchanged_and_compiles_the_same_again():
+    parsed = tp.parse_template('<ul><li n-for="x in xs" #n-key="x">{{ x }}</li></ul><n-card #n-ignore/>')
+    before = repr(parsed)
+    first = tp.compile_template(parsed)
+    assert repr(parsed) == before
+    assert tp.compile_template(parsed) == first
+
+
+# ---- Golden outputs: parsed source -> the list that generate_template() returns
+
+@pytest.mark.parametrize("source, body", [
+    # Text, expressions and raw blocks
+    ('<p class="x">Hi {{name}}</p>',
+     '["""<p class=\\"x\\">Hi """, ExprNode(source, (16, 24,), """name""", ("name",)), """</p>""",]'),
+    ('a"b\\c\rd\ne', '["""a\\"b\\\\c\\rd\ne""",]'),
+    ('ends with "', '["""ends with \\"""",]'),
+    ("a<br/>b", '["""a<br/>b""",]'),
+    ("{{ a + a }}", '[ExprNode(source, (0, 11,), """a + a """, ("a", "a",)),]'),
+    ("<n-raw>a{{b}}<i>c</i></n-raw>", '["""a{{b}}<i>c</i>""",]'),
+    ("<n-raw></n-raw>", "[]"),
+    ("<p><n-raw></n-raw></p>", '["""<p></p>""",]'),
+    # HTML elements
+    ('<div id="a" hidden></div>', '["""<div id=\\"a\\" hidden></div>""",]'),
+    ('<div title=""></div>', '["""<div title></div>""",]'),
+    ("<p class='a' size=3></p>", '["""<p class=\'a\' size=3></p>""",]'),
+    ('<div :value="x"></div>', '["""<div :value=\\"x\\"></div>""",]'),
+    ('<span data-nevx="1"></span>', '["""<span data-nevx=\\"1\\"></span>""",]'),
+    ('<div @n-click="x"></div>',
+     '["""<div""", ElementAttrsNode(source, (0, 18,), (StaticHtmlAttr(source, (5, 17,), """@n-click""", """x""", ()),),'
+     ' ()), """></div>""",]'),
+    ('<span data-NEV-x="1"></span>',
+     '["""<span""", ElementAttrsNode(source, (0, 21,), (StaticHtmlAttr(source, (6, 20,), """data-NEV-x""", """1""", ()),'
+     '), ()), """></span>""",]'),
+    ('<div n-x="y" disabled title=""></div>',
+     '["""<div""", ElementAttrsNode(source, (0, 31,), (ExprHtmlAttr(source, (5, 12,), """n-x""", """y""", ("y",)), '
+     'StaticHtmlAttr(source, (13, 21,), """disabled""", True, ()), StaticHtmlAttr(source, (22, 30,), """title""", True, '
+     '()),), ("y",)), """></div>""",]'),
+    ('<div n-title="a + a"></div>',
+     '["""<div""", ElementAttrsNode(source, (0, 21,), (ExprHtmlAttr(source, (5, 20,), """n-title""", """a + a""", '
+     '("a", "a",)),), ("a",)), """></div>""",]'),
+    ("<div/>", '["""<div></div>""",]'),
+    ("<br/>", '["""<br/>""",]'),
+    ("<BR/>", '["""<BR/>""",]'),
+    ('<a #n-ignore href="/"></a>', '["""<a href=\\"/\\" data-nelvo-morph=\\"ignore\\"></a>""",]'),
+    ('<li #n-key="item.id"></li>',
+     '["""<li""", ElementKeyNode(ExprHtmlAttr(source, (4, 20,), """#n-key""", """item.id""", ("item",))), '
+     '"""></li>""",]'),
+    ('<div n-label="  <>Hello</>  "></div>',
+     '["""<div""", ElementAttrsNode(source, (0, 30,), (TemplateHtmlAttr(source, (5, 29,), """n-label""", """Hello""", '
+     '()),), ()), """></div>""",]'),
+    ('<div n-label="<></>"></div>',
+     '["""<div""", ElementAttrsNode(source, (0, 21,), (TemplateHtmlAttr(source, (5, 20,), """n-label""", """""", ()),),'
+     ' ()), """></div>""",]'),
+    # n-element
+    ('<n-element is="section">a{{b}}</n-element>',
+     '["""<section>a""", ExprNode(source, (25, 30,), """b""", ("b",)), """</section>""",]'),
+    ('<n-element IS="p" class="c">y</n-element>', '["""<p class=\\"c\\">y</p>""",]'),
+    ('<n-element is="img"></n-element>', '["""<img/>""",]'),
+    ('<n-element is="img"> </n-element>', '["""<img/>""",]'),
+    ('<n-element is="div" n-bind="attrs"></n-element>',
+     '[ComponentNode(source, (0, 47,), (StaticHtmlAttr(source, (11, 19,), """is""", """div""", ()), '
+     'ExprHtmlAttr(source, (20, 34,), """n-bind""", """attrs""", ("attrs",)),), [], ("attrs",), """element""", '
+     'False),]'),
+    ('<n-element n-is="tag"></n-element>',
+     '[ComponentNode(source, (0, 34,), (ExprHtmlAttr(source, (11, 21,), """n-is""", """tag""", ("tag",)),), [], '
+     '("tag",), """element""", False),]'),
+    # Control flow
+    ('<n-if cond="a">yes</n-if><n-else>no</n-else>',
+     '[IfNode(source, (((0, 25,), (ExprHtmlAttr(source, (6, 14,), """cond""", """a""", ("a",)),), ["""yes""",], (),), '
+     '((25, 44,), (), ["""no""",], (),),), ("a",)),]'),
+    ('<li n-for="x in xs">{{x}}</li>',
+     '[ForNode(source, (((0, 30,), (ExprHtmlAttr(source, (4, 19,), """each""", """x in xs""", ("xs",)),), ["""<li>""", '
+     'ExprNode(source, (20, 25,), """x""", ("x",)), """</li>""",], ("x",),),), ("xs",)),]'),
+    ('<p n-if="a">x</p>',
+     '[IfNode(source, (((0, 17,), (ExprHtmlAttr(source, (3, 11,), """cond""", """a""", ("a",)),), ["""<p>x</p>""",], '
+     '(),),), ("a",)),]'),
+    ('<n-if cond="a"><p>x</p></n-if>',
+     '[IfNode(source, (((0, 30,), (ExprHtmlAttr(source, (6, 14,), """cond""", """a""", ("a",)),), ["""<p>x</p>""",], '
+     '(),),), ("a",)),]'),
+    ('<p n-if="a">x</p><p n-else>y</p>',
+     '[IfNode(source, (((0, 17,), (ExprHtmlAttr(source, (3, 11,), """cond""", """a""", ("a",)),), ["""<p>x</p>""",], '
+     '(),), ((17, 32,), (), ["""<p>y</p>""",], (),),), ("a",)),]'),
+    ('<n-if cond="a">1</n-if>  \n<n-elif cond="b">2</n-elif>  \n',
+     '[IfNode(source, (((0, 23,), (ExprHtmlAttr(source, (6, 14,), """cond""", """a""", ("a",)),), ["""1""",], (),), '
+     '((26, 53,), (ExprHtmlAttr(source, (34, 42,), """cond""", """b""", ("b",)),), ["""2""",], (),),), ("a", "b",)), '
+     '"""  \n""",]'),
+    ('<n-if cond="a"/><n-elif cond="b"/><n-else>z</n-else>',
+     '[IfNode(source, (((0, 16,), (ExprHtmlAttr(source, (6, 14,), """cond""", """a""", ("a",)),), [], (),), '
+     '((16, 34,), (ExprHtmlAttr(source, (24, 32,), """cond""", """b""", ("b",)),), [], (),), ((34, 52,), (), '
+     '["""z""",], (),),), ("a", "b",)),]'),
+    ('<li n-if="a" n-for="x in xs">{{x}}</li>',
+     '[IfNode(source, (((0, 39,), (ExprHtmlAttr(source, (4, 12,), """cond""", """a""", ("a",)),), [ForNode(source, '
+     '(((0, 39,), (ExprHtmlAttr(source, (13, 28,), """each""", """x in xs""", ("xs",)),), ["""<li>""", '
+     'ExprNode(source, (29, 34,), """x""", ("x",)), """</li>""",], ("x",),),), ("xs",)),], (),),), ("xs", "a",)),]'),
+    ('<n-for each="x in xs">{{x}}</n-for><n-empty>none</n-empty>',
+     '[ForNode(source, (((0, 35,), (ExprHtmlAttr(source, (7, 21,), """each""", """x in xs""", ("xs",)),), '
+     '[ExprNode(source, (22, 27,), """x""", ("x",)),], ("x",),), ((35, 58,), (), ["""none""",], (),),), ("xs",)),]'),
+    ('<n-for each="ｘ in xs">{{x}}</n-for>',
+     '[ForNode(source, (((0, 37,), (ExprHtmlAttr(source, (7, 23,), """each""", """ｘ in xs""", ("xs",)),), '
+     '[ExprNode(source, (24, 29,), """x""", ("x",)),], ("x",),),), ("xs",)),]'),
+    ('<n-if cond="ｘ">1</n-if><n-elif cond="x">2</n-elif>',
+     '[IfNode(source, (((0, 25,), (ExprHtmlAttr(source, (6, 16,), """cond""", """ｘ""", ("ｘ",)),), ["""1""",], (),), '
+     '((25, 52,), (ExprHtmlAttr(source, (33, 41,), """cond""", """x""", ("x",)),), ["""2""",], (),),), ("ｘ", "x",)),]'),
+    ('<p n-for="k, v in d.items()" class="c">{{v}}</p>',
+     '[ForNode(source, (((0, 48,), (ExprHtmlAttr(source, (3, 28,), """each""", """k, v in d.items()""", ("d",)),), '
+     '["""<p class=\\"c\\">""", ExprNode(source, (39, 44,), """v""", ("v",)), """</p>""",], ("k", "v",),),), ("d",)),]'),
+    ('<ul><li n-for="x in xs" #n-key="x.id">{{x}}</li></ul>',
+     '["""<ul>""", ForNode(source, (((4, 48,), (ExprHtmlAttr(source, (8, 23,), """each""", """x in xs""", ("xs",)),), '
+     '["""<li""", ElementKeyNode(ExprHtmlAttr(source, (24, 37,), """#n-key""", """x.id""", ("x",))), """>""", '
+     'ExprNode(source, (38, 43,), """x""", ("x",)), """</li>""",], ("x",),),), ("xs",)), """</ul>""",]'),
+    # Components, fills and slots
+    ('<n-Card title="x"/>',
+     '[ComponentNode(source, (0, 19,), (StaticHtmlAttr(source, (8, 17,), """title""", """x""", ()),), [], (), '
+     '"""card""", False),]'),
+    ('<n-Card #n-key="item.id" #n-ignore>hi</n-Card>',
+     '[ComponentNode(source, (0, 46,), (), ["""hi""",], ("item",), """card""", False, ("range", ("key", '
+     'ExprHtmlAttr(source, (8, 24,), """#n-key""", """item.id""", ("item",)),), ("morph", "ignore",),)),]'),
+    ('<n-Card #n-ignore #n-key="item.id">hi</n-Card>',
+     '[ComponentNode(source, (0, 46,), (), ["""hi""",], ("item",), """card""", False, ("range", ("key", '
+     'ExprHtmlAttr(source, (18, 34,), """#n-key""", """item.id""", ("item",)),), ("morph", "ignore",),)),]'),
+    ("<n-UserCard></n-UserCard>", '[ComponentNode(source, (0, 25,), (), [], (), """usercard""", False),]'),
+    ('<n-component is="UserCard"></n-component>',
+     '[ComponentNode(source, (0, 41,), (), [], (), """usercard""", False),]'),
+    ('<n-component is="UserCard" IS="x"></n-component>',
+     '[ComponentNode(source, (0, 48,), (StaticHtmlAttr(source, (27, 33,), """IS""", """x""", ()),), [], (), '
+     '"""usercard""", False),]'),
+    ('<n-component is="A" n-bind="props"></n-component>',
+     '[ComponentNode(source, (0, 49,), (StaticHtmlAttr(source, (13, 19,), """is""", """A""", ()), '
+     'ExprHtmlAttr(source, (20, 34,), """n-bind""", """props""", ("props",)),), [], ("props",), """component""", '
+     'False),]'),
+    ('<n-card n-label="<>Hi {{ name }}</>"></n-card>',
+     '[ComponentNode(source, (0, 46,), (TemplateHtmlAttr(source, (8, 36,), """n-label""", """Hi {{ name }}""", '
+     '("name",)),), [], ("name",), """card""", False),]'),
+    ('<n-card><n-fill name="footer">x</n-fill></n-card>',
+     '[ComponentNode(source, (0, 49,), (), [FillNode(source, (8, 40,), (StaticHtmlAttr(source, (16, 29,), """name""", '
+     '"""footer""", ()),), ["""x""",], (), ()),], (), """card""", True),]'),
+    ('<n-card><n-fill name="f"></n-fill></n-card>',
+     '[ComponentNode(source, (0, 43,), (), [FillNode(source, (8, 34,), (StaticHtmlAttr(source, (16, 24,), """name""", '
+     '"""f""", ()),), [], (), ()),], (), """card""", True),]'),
+    ('<n-card><n-fill name="row" data="{a as x, b as y}">{{x}}</n-fill></n-card>',
+     '[ComponentNode(source, (0, 74,), (), [FillNode(source, (8, 65,), (StaticHtmlAttr(source, (16, 26,), """name""", '
+     '"""row""", ()), StaticHtmlAttr(source, (27, 50,), """data""", FillDataBinding((("a", "x",), ("b", "y",),), ""), '
+     '()),), [ExprNode(source, (51, 56,), """x""", ("x",)),], (), ("x", "y",)),], (), """card""", True),]'),
+    ('<n-card><n-fill name="row" data="{a as ｘ, **ｒest}">{{ｘ}}</n-fill></n-card>',
+     '[ComponentNode(source, (0, 80,), (), [FillNode(source, (8, 71,), (StaticHtmlAttr(source, (16, 26,), """name""", '
+     '"""row""", ()), StaticHtmlAttr(source, (27, 54,), """data""", FillDataBinding((("a", "x",),), "rest"), ()),), '
+     '[ExprNode(source, (55, 62,), """ｘ""", ("ｘ",)),], (), ("x", "rest",)),], (), """card""", True),]'),
+    ('<n-card><n-fill name="row" data="row"></n-fill></n-card>',
+     '[ComponentNode(source, (0, 56,), (), [FillNode(source, (8, 47,), (StaticHtmlAttr(source, (16, 26,), """name""", '
+     '"""row""", ()), StaticHtmlAttr(source, (27, 37,), """data""", """row""", ()),), [], (), ("row",)),], (), '
+     '"""card""", True),]'),
+    ("<n-slot/>", "[SlotNode(source, (0, 9,), (), [], (), ()),]"),
+    ('<n-slot name="s" n-required="r">fallback</n-slot>',
+     '[SlotNode(source, (0, 49,), (StaticHtmlAttr(source, (8, 16,), """name""", """s""", ()), ExprHtmlAttr(source, '
+     '(17, 31,), """n-required""", """r""", ("r",)),), ["""fallback""",], ("r",), ()),]'),
+])
+def test_generated_source(source, body):
+    assert body_of(source) == body
+
+
+@pytest.mark.parametrize("source, exception, message", [
+    ('<n-element is="img"> x </n-element>', SyntaxError,
+     "Compile error: <n-element>: void element 'img' cannot have children"),
+    ('<n-element is="1x"></n-element>', SyntaxError, 'Compile error: <n-element>: "1x" is not a valid HTML tag name'),
+    ('<n-element is="a\tb"></n-element>', SyntaxError,
+     'Compile error: <n-element>: "a\\tb" is not a valid HTML tag name'),
+])
+def test_compile_errors_of_parsed_templates(source, exception, message):
+    error = compile_error(tp.parse_template(source), exception)
+    assert error == message
+
+
+def test_a_syntax_error_carries_no_position():
+    with pytest.raises(SyntaxError) as info:
+        tp.compile_template(tp.parse_template('<n-element is="1x"></n-element>'))
+    assert (info.value.filename, info.value.lineno, info.value.offset) == (None, None, None)
+
+
+# ---- Hand-built trees
+
+STRAY_ELSE = node("n-else", body=[text("x")])
+
+
+@pytest.mark.parametrize("tree, message", [
+    (template(node("div", [attr("id", "a", written=False)], body=[])),
+     "Internal error: static attribute 'id' reached the compiler without its written value"),
+    (template(STRAY_ELSE), "First node in IfNode group must be n-if"),
+    (template(node("n-elif", [attr("cond", "a", Kind.Expression)], body=[])), "First node in IfNode group must be n-if"),
+    (template(node("n-empty")), "First node in ForNode group must be n-for"),
+    (template(node("n-if", [attr("cond", "a", Kind.Expression)], body=[]), text("words"), STRAY_ELSE),
+     "First node in IfNode group must be n-if"),
+    (template(node("n-fill", [attr("name", "a"), attr("data", "b"), attr("#n-key", "k", Kind.Meta)], body=[])),
+     "Internal error: '#n-*' attribute '#n-key' reached ordinary attribute compilation"),
+    (template(node("n-if", [attr("#n-ignore", kind=Kind.Meta)], body=[])),
+     "Internal error: '#n-*' attribute '#n-ignore' reached ordinary attribute compilation"),
+    (template(node("li", [attr("#n-key", kind=Kind.Meta)], body=[])),
+     "Internal error: '#n-key' reached the compiler without its expression value"),
+    (template(node("li", [attr("#n-key", " \n", Kind.Meta)], body=[])),
+     "Internal error: '#n-key' reached the compiler without its expression value"),
+    (template(node("li", [attr("#n-foo", kind=Kind.Meta)], body=[])),
+     "Internal error: unexpected '#n-*' attribute '#n-foo' reached the compiler (the parser accepts only '#n-key' and "
+     "'#n-ignore')"),
+    (template(node("n-card", [attr("#n-key", "a", Kind.Meta), attr("#n-key", "b", Kind.Meta)])),
+     "Internal error: duplicate '#n-key' metadata on component tag"),
+    (template(node("n-card", [attr("#n-ignore", kind=Kind.Meta), attr("#n-ignore", kind=Kind.Meta)])),
+     "Internal error: duplicate '#n-ignore' metadata on component tag"),
+    (template(node("n-card", [attr("#n-foo", kind=Kind.Meta)])),
+     "Internal error: unexpected '#n-*' attribute '#n-foo' on component tag"),
+    # The body is compiled before the meta attributes are looked at.
+    (template(node("n-card", [attr("#n-foo", kind=Kind.Meta)], body=[STRAY_ELSE])),
+     "First node in IfNode group must be n-if"),
+    # An error deep inside bodies ends the whole compilation.
+    (template(node("div", body=[node("n-card", body=[node("p", body=[STRAY_ELSE])])])),
+     "First node in IfNode group must be n-if"),
+    # Names are printed unescaped: anything that would end or break the literal is refused.
+    (template(expr("x", used=['a"b'])), 'Internal error: the name "a\\"b" cannot be written into the generated code'),
+    (template(expr("x", used=["a\nb"])), 'Internal error: the name "a\\nb" cannot be written into the generated code'),
+    (template(node("n-card", used=["a\\"])), 'Internal error: the name "a\\\\" cannot be written into the generated code'),
+    (template(node("n-card", body=[node("n-fill", [attr("data", "d", pattern=tp.FillDataPattern(
+        tok("{a as \uff02}"), None, [tp.FillDataField(tok("a"), tok("\uff02"))], None))], body=[])])),
+     'Internal error: the name "\\"" cannot be written into the generated code'),
+])
+def test_trees_the_parser_never_gives_are_refused(tree, message):
+    assert compile_error(tree) == f"Compile error: {message}"
+
+
+@pytest.mark.parametrize("tag", ["n-element", "n-Component"])
+def test_both_is_and_n_is_are_refused(tag):
+    tree = template(node(tag, [attr("is", "a"), attr("n-is", "b", Kind.Expression, used=["b"])], body=[]))
+    assert compile_error(tree, SyntaxError) == f"Compile error: <{tag}> accepts either 'is' or 'n-is', not both"
+
+
+@pytest.mark.parametrize("tree, body", [
+    # Reserved names are exact: other spellings are components or elements.
+    (template(node("n-If", body=[text("x")])), '[ComponentNode(source, (0, 17,), (), ["""x""",], (), """if""", False),]'),
+    (template(node("N-IF", body=[text("x")])), '["""<N-IF>x</N-IF>""",]'),
+    (template(node("n", body=[])), '["""<n></n>""",]'),
+    # A component name keeps non-ASCII letters as written.
+    (template(node("n-Ünit")), '[ComponentNode(source, (0, 9,), (), [], (), """Ünit""", False),]'),
+    # Template values: fragments are stripped, anything else is kept, no value is empty.
+    (template(node("n-card", [attr("n-x", "<>x", Kind.Template), attr("n-y", kind=Kind.Template)])),
+     '[ComponentNode(source, (0, 8,), (TemplateHtmlAttr(source, (0, 9,), """n-x""", """<>x""", ()), '
+     'TemplateHtmlAttr(source, (0, 3,), """n-y""", """""", ()),), [], (), """card""", False),]'),
+    # A value on a bare directive is dropped with its variables.
+    (template(node("n-if", [attr("cond", "a", Kind.Expression, used=["a"])], body=[], used=["a"]),
+              node("p", [attr("n-else", "z", Kind.Expression, used=["z"])], body=[text("y")], used=["z"])),
+     '[IfNode(source, (((0, 17,), (ExprHtmlAttr(source, (0, 8,), """cond""", """a""", ("a",)),), [], (),), '
+     '((0, 14,), (), ["""<p>y</p>""",], (),),), ("a",)),]'),
+    # An element that contains fills stays a component.
+    (template(node("n-element", [attr("is", "div")], body=[], fills=True)),
+     '[ComponentNode(source, (0, 22,), (StaticHtmlAttr(source, (0, 8,), """is""", """div""", ()),), [], (), '
+     '"""element""", True),]'),
+    # NUL cannot appear in Python source: it is written as an escape.
+    (template(text("a\0" "1")), '["""a\\x001""",]'),
+    # Literals merge across levels; names never need merging in a value list but would merge.
+    (template(text("a"), node("b", body=[text("c")]), text("d")), '["""a<b>c</b>d""",]'),
+])
+def test_hand_built_trees(tree, body):
+    assert compiled(tree)[len(HEAD):-len(TAIL)] == body
+
+
+def test_deep_trees_compile_without_exhausting_a_small_stack():
+    depth = 1000  # built by nested constructors, each copying the tree below it
+    elements = [text("x")]
+    for index in range(depth):
+        elements = [node("n-card" if index % 2 else "div", body=elements)]
+    tree = template(*elements)
+    results = []
+    threading.stack_size(256 * 1024)
+    try:
+        worker = threading.Thread(target=lambda: results.append(tp.compile_template(tree)))
+        worker.start()
+        worker.join()
+    finally:
+        threading.stack_size(0)
+    assert results[0].count("ComponentNode(") == depth // 2
+    assert results[0].count("<div>") == depth // 2
+
+
+def test_the_deepest_parsed_template_compiles():
+    depth = 512
+    source = "".join(f'<li n-if="a" n-for="x{level} in xs">' for level in range(depth)) + "</li>" * depth
+    generated = tp.compile_template(tp.parse_template(source))
+    assert generated.count("IfNode(") == depth and generated.count("ForNode(") == depth
