@@ -137,12 +137,36 @@ def show_safe_eval():
             print(f"  refused {refused!r}: {error}")
 
 
+def show_compile_template():
+    print()
+    print("template_parser.compile_template: a parsed template becomes the source of generate_template()")
+    source = ('<ul class="todo">\n  <li n-for="task in tasks" #n-key="task.id">{{ task.title }}</li>\n'
+              '  <li n-empty>Nothing to do</li>\n</ul>\n<n-Badge n-count="len(tasks)"/>')
+    generated = template_parser.compile_template(template_parser.parse_template(source))
+    print("  " + source.replace("\n", "\n  "))
+    print("  ->")
+    print("  " + generated.rstrip().replace("\n", "\n  "))
+    print("  run against stand-in runtime classes, it builds this list of nodes:")
+    runtime = {name: type(name, (), {"__init__": lambda self, *args: setattr(self, "args", args),
+                                     "__repr__": lambda self: type(self).__name__ + "(...)"})
+               for name in ("ExprNode", "ElementKeyNode", "ExprHtmlAttr", "ForNode", "ComponentNode")}
+    namespace = dict(runtime, source=source)
+    exec(generated, namespace)
+    print("   ", namespace["generate_template"]())
+    for bad, lang in (('<n-element is="img">x</n-element>', None), ("<p>hi</p>", "go")):
+        try:
+            template_parser.compile_template(template_parser.parse_template(bad), lang)
+        except (SyntaxError, ValueError) as error:
+            print(f"  {bad!r}{f' (lang={lang!r})' if lang else ''} -> {type(error).__name__}: {error}")
+
+
 def main():
     show_module()
     show_html_transform()
     show_syntax_tree()
     show_parse_template()
     show_safe_eval()
+    show_compile_template()
 
 
 if __name__ == "__main__":
