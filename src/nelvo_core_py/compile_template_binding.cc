@@ -2,8 +2,10 @@
 
 #include <fmt/format.h>
 
+#include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/field_conversions.h"
 #include "nelvo_core_py/language_argument.h"
+#include "nelvo_core_py/record_object.h"
 #include "nelvo_template_parser/compiler.h"
 #include "nelvo_template_parser/language_backend.h"
 
@@ -16,6 +18,14 @@ constexpr Parameter kParameters[] = {{"template", true, ParameterKind::positiona
                                      {"lang", false, ParameterKind::positional_or_keyword}};
 constexpr Signature kSignature{"compile_template", kParameters};
 
+// What the compiler reads of the tree, copied under a shared borrow: the caller's object is
+// left as it was.
+PyResult<tree::Template> compilable_tree(PyObject* object) {
+  auto borrowed = borrow_shared<tree::Template>(object, template_cell());
+  if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+  return tree::compilable_copy(**borrowed);
+}
+
 std::unexpected<PyError> compile_failure(ErrorType type, std::string_view message) {
   return fail(type, fmt::format("Compile error: {}", message));
 }
@@ -27,8 +37,7 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
   if (!bound) return std::unexpected(std::move(bound.error()));
   auto [template_object, lang] = *bound;
 
-  // A copy taken under a shared borrow: the caller's object is left as it was.
-  auto record = argument("template", FromPython<tree::Template>::read(template_object));
+  auto record = argument("template", compilable_tree(template_object));
   if (!record) return std::unexpected(std::move(record.error()));
   auto text = lang_text(lang);
   if (!text) return std::unexpected(std::move(text.error()));

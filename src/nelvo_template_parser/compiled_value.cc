@@ -12,21 +12,21 @@ CompiledValues* children_of(CompiledValue::Payload& payload) {
   return nullptr;
 }
 
-}  // namespace
+// Shallow subtrees, which is what templates give, are released by plain recursion; below
+// kRecursionBudget levels the rest of a subtree is flattened onto an explicit list instead, so
+// no tree is deep enough to exhaust the stack.
+constexpr int kRecursionBudget = 64;
 
-CompiledValue& CompiledValue::operator=(CompiledValue&& other) noexcept {
-  // The old subtree goes through the destructor's walk; `other` may live inside it.
-  CompiledValue released(std::move(*this));
-  payload = std::move(other.payload);
-  return *this;
-}
-
-// Every value is emptied of its children before it is destroyed, so no destructor below this
-// one has anything left to recurse into.
-CompiledValue::~CompiledValue() {
-  CompiledValues* children = children_of(payload);
-  if (children == nullptr || children->empty()) return;
-  CompiledValues pending = std::move(*children);
+void release_children(CompiledValues& children, int budget) {
+  if (budget > 0) {
+    for (CompiledValue& child : children) {
+      CompiledValues* grandchildren = children_of(child.payload);
+      if (grandchildren != nullptr && !grandchildren->empty()) release_children(*grandchildren, budget - 1);
+    }
+    children.clear();  // every child is childless now: their destructors return at once
+    return;
+  }
+  CompiledValues pending = std::move(children);
   while (!pending.empty()) {
     CompiledValue last = std::move(pending.back());
     pending.pop_back();
@@ -36,6 +36,20 @@ CompiledValue::~CompiledValue() {
       grandchildren->clear();
     }
   }
+}
+
+}  // namespace
+
+CompiledValue& CompiledValue::operator=(CompiledValue&& other) noexcept {
+  // The old subtree goes through the destructor's walk; `other` may live inside it.
+  CompiledValue released(std::move(*this));
+  payload = std::move(other.payload);
+  return *this;
+}
+
+CompiledValue::~CompiledValue() {
+  CompiledValues* children = children_of(payload);
+  if (children != nullptr && !children->empty()) release_children(*children, kRecursionBudget);
 }
 
 }  // namespace nelvo_template_parser

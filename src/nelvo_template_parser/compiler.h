@@ -24,4 +24,8 @@ struct CompileError {
 // first error met. Consumes the tree; trees of any depth are compiled without recursion.
 std::expected<CompiledValues, CompileError> compile_template_ast(Template record);
 
+// What compile_template_ast reads of `record`, copied: compiling the copy gives the same result
+// as compiling the record itself, which is left as it is.
+Template compilable_copy(const Template& record);
+
 }  // namespace nelvo_template_parser

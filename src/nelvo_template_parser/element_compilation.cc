@@ -123,7 +123,7 @@ NodeStep compile_element(Node node, CompiledValues& out) {
     } else {
       auto pieces = static_attribute_markup(std::move(others));
       if (!pieces) return std::unexpected(std::move(pieces.error()));
-      std::ranges::move(*pieces, std::back_inserter(out));
+      out.insert(out.end(), std::make_move_iterator(pieces->begin()), std::make_move_iterator(pieces->end()));
     }
   }
   for (HtmlAttr& attr : meta) {
@@ -143,7 +143,7 @@ NodeStep compile_element(Node node, CompiledValues& out) {
   }
   out.push_back(escaped_value(">"));
   return after_body(node, [name = std::move(name)](CompiledValues body, CompiledValues& out) -> NodeStep {
-    std::ranges::move(body, std::back_inserter(out));
+    out.insert(out.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
     out.push_back(escaped_value("</" + name + ">"));
     return std::nullopt;
   });

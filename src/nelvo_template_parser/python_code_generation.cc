@@ -18,8 +18,11 @@ namespace {
 
 void append_escaped_literal(std::string& out, std::string_view text) {
   out += R"(""")";
-  for (char byte : text) {
-    switch (byte) {
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t special = text.find_first_of(std::string_view("\\\"\r\0", 4), at);
+    out.append(text.substr(at, special - at));
+    if (special == std::string_view::npos) break;
+    switch (text[special]) {
       case '\\':
         out += R"(\\)";
         break;
@@ -29,12 +32,11 @@ void append_escaped_literal(std::string& out, std::string_view text) {
       case '\r':
         out += R"(\r)";
         break;
-      case '\0':
+      default:
         out += R"(\x00)";
         break;
-      default:
-        out += byte;
     }
+    at = special + 1;
   }
   out += R"(""")";
 }

@@ -53,13 +53,14 @@ NodeStep compile_node(std::vector<TemplateElement>& elements, std::size_t& index
   return compile_element(std::move(node), out);
 }
 
-// Joins every run of adjacent escaped literals, and of adjacent plain strings, into one.
-CompiledValues merge_text_pieces(CompiledValues values) {
-  CompiledValues merged;
-  merged.reserve(values.size());
-  for (CompiledValue& value : values) {
-    if (!merged.empty()) {
-      CompiledValue& last = merged.back();
+// Joins every run of adjacent escaped literals, and of adjacent plain strings, into one, in
+// place.
+void merge_text_pieces(CompiledValues& values) {
+  std::size_t kept = 0;
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    CompiledValue& value = values[index];
+    if (kept != 0) {
+      CompiledValue& last = values[kept - 1];
       if (auto* text = std::get_if<CompiledEscaped>(&value.payload)) {
         if (auto* previous = std::get_if<CompiledEscaped>(&last.payload)) {
           previous->text += text->text;
@@ -72,9 +73,10 @@ CompiledValues merge_text_pieces(CompiledValues values) {
         }
       }
     }
-    merged.push_back(std::move(value));
+    if (kept != index) values[kept] = std::move(value);
+    ++kept;
   }
-  return merged;
+  values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept), values.end());
 }
 
 // One level being compiled: its (desugared) elements, the values appended so far, and, while
@@ -109,7 +111,8 @@ class LevelStack {
     while (true) {
       Level& level = levels_.back();
       if (level.next == level.elements.size()) {
-        CompiledValues values = merge_text_pieces(std::move(level.out));
+        CompiledValues values = std::move(level.out);
+        merge_text_pieces(values);
         levels_.pop_back();
         if (levels_.empty()) return values;
         BodyContinuation then = std::move(levels_.back().waiting);

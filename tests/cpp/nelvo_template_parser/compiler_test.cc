@@ -4,6 +4,7 @@
 
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/python_backend.h"
+#include "nelvo_template_parser/template_parser.h"
 
 namespace nelvo_template_parser {
 namespace {
@@ -130,6 +131,21 @@ TEST(Compiler, ErrorKinds) {
   ASSERT_FALSE(values);
   EXPECT_EQ(values.error(),
             (CompileError{CompileErrorKind::Syntax, "<n-element>: void element 'br' cannot have children"}));
+}
+
+TEST(Compiler, CompilableCopyCompilesLikeTheRecord) {
+  for (const char* source : {
+           "<ul class=\"a\"><li n-for=\"x in xs\" n-title=\"x.t\" #n-key=\"x.id\">{{ x }}</li>"
+           "<li n-empty>-</li></ul><p n-if=\"y\" n-for=\"z in y\">{{ z }}</p>",
+           "<div n-if=\"a\"><p>{{ b }}</p></div><div n-else>{# c #}<n-card n-x=\"d\">{{ e }}</n-card></div>",
+           "<n-card #n-ignore><n-fill name=\"f\" data=\"{a as b}\">{{ b }} {{ g }}</n-fill></n-card>",
+           "<n-element is=\"section\" class=\"c\">{{ h }}</n-element><n-element n-is=\"t\">{{ i }}</n-element>",
+           "<n-component is=\"Box\" n-y=\"j\"><n-slot name=\"s\">{{ k }}</n-slot></n-component>",
+       }) {
+    auto parsed = parse_template_source(source, std::nullopt, nullptr);
+    ASSERT_TRUE(parsed) << source;
+    EXPECT_EQ(body_of(compilable_copy(*parsed)), body_of(*parsed)) << source;
+  }
 }
 
 }  // namespace
