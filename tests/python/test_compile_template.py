@@ -1,4 +1,5 @@
 """compile_template: the binding, the generated source of every construct, and refused trees."""
+import random
 import threading
 
 import pytest
@@ -90,7 +91,7 @@ def test_an_empty_template_compiles_to_an_empty_body():
 ])
 def test_languages_other_than_python_are_refused(lang, message):
     with pytest.raises(ValueError) as info:
-        tp.compile_template(tp.parse_template("<p>x</p>"), lang)
+        tp.compile_template(tp.parse_template(""), lang)
     assert type(info.value) is ValueError
     assert info.value.args == (message,)
 
@@ -412,3 +413,61 @@ def test_the_deepest_parsed_template_compiles():
     source = "".join(f'<li n-if="a" n-for="x{level} in xs">' for level in range(depth)) + "</li>" * depth
     generated = tp.compile_template(tp.parse_template(source))
     assert generated.count("IfNode(") == depth and generated.count("ForNode(") == depth
+
+
+# ---- Any tree: the generated source compiles, or the compiler refuses with its own error.
+
+AWKWARD_TEXTS = ["", "x", '"', '""""', "\\", "\\\"", "\r", "\n", "\0", "\r\n", "\u3000", "\uff02", "a b", "{{x}}",
+                 "<>x</>", " <></> ", "é", "\U0001f600", "\u2028", ")", "source", "n-", "#n-key"]
+TAG_NAMES = ["div", "br", "IMG", "n-if", "n-elif", "n-else", "n-for", "n-empty", "n-raw", "n-fill", "n-slot",
+             "n-element", "n-Component", "n-card", "n-", "n", "", '"']
+KINDS = [Kind.Static, Kind.Expression, Kind.Template, Kind.Meta]
+ATTRIBUTE_KEYS = ["id", "is", "IS", "n-is", "n-bind", "n-if", "n-elif", "n-else", "n-for", "n-empty", "#n-key",
+                  "#n-ignore", "#n-x", "@n-on", "data-nev-x", "cond", '"', ""]
+
+
+def random_tree(rng, depth):
+    def text():
+        return rng.choice(AWKWARD_TEXTS) + rng.choice(AWKWARD_TEXTS)
+
+    def names():  # now and then one that cannot be written unescaped
+        return [rng.choice(AWKWARD_TEXTS[:4]) if rng.random() < 0.03 else rng.choice(["a", "b", "ｘ", "é_1"])
+                for _ in range(rng.randrange(3))]
+
+    def attribute():
+        value = rng.choice([None, text()])
+        pattern = None
+        if rng.random() < 0.1:
+            fields = [tp.FillDataField(tok(rng.choice(["a", text()])), tok(rng.choice(["b", text()])))]
+            pattern = tp.FillDataPattern(tok("p"), rng.choice([None, tok(text())]), fields, rng.choice([None, tok("r")]))
+        written = tok(f'"{value}"') if value is not None and rng.random() < 0.9 else None
+        return tp.HtmlAttr(tok(rng.choice(ATTRIBUTE_KEYS)), tok(rng.choice(ATTRIBUTE_KEYS)), written,
+                           tok(value) if value is not None else None, None, rng.choice(KINDS), [],
+                           [tok(n) for n in names()], pattern)
+
+    def element(level):
+        roll = rng.random()
+        if roll < 0.3 or level >= depth:
+            return text_element() if rng.random() < 0.6 else expr(text(), names())
+        attrs = [attribute() for _ in range(rng.randrange(3))]
+        if rng.random() < 0.5:
+            attrs = [attr for attr in attrs if attr.kind != Kind.Meta]
+        body = None if rng.random() < 0.3 else [element(level + 1) for _ in range(rng.randrange(4))]
+        name = rng.choice(TAG_NAMES) if rng.random() < 0.5 else rng.choice(["div", "n-card", "n-if", "n-for"])
+        return node(name, attrs, body, names(), names(), rng.random() < 0.2)
+
+    def text_element():
+        return tp.TemplateElement.Text(tp.Text(tok(text())))
+
+    return template(*[element(0) for _ in range(rng.randrange(1, 5))])
+
+
+@pytest.mark.parametrize("seed", range(300))
+def test_any_tree_compiles_to_valid_python_or_is_refused(seed):
+    tree = random_tree(random.Random(seed), depth=3)
+    try:
+        generated = tp.compile_template(tree)
+    except (ValueError, SyntaxError) as error:
+        assert str(error).startswith("Compile error: ")
+        return
+    compile(generated, "<generated>", "exec")
