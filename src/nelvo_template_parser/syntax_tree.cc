@@ -67,16 +67,19 @@ Template& Template::operator=(const Template& other) {
   return *this;
 }
 
-// The bodies are emptied into one flat list before their nodes go, so destroying a node never
-// reaches a body that still holds elements.
+// Every non-empty body hands its element list over to a stack of lists before its node goes,
+// so destroying a node never reaches a body that still holds elements. Lists move whole:
+// no element is moved.
 Template::~Template() {
-  std::vector<TemplateElement> pending = std::move(elements);
+  if (elements.empty()) return;
+  std::vector<std::vector<TemplateElement>> pending;
+  pending.push_back(std::move(elements));
   while (!pending.empty()) {
-    TemplateElement element = std::move(pending.back());
+    std::vector<TemplateElement> list = std::move(pending.back());
     pending.pop_back();
-    if (Node::WithBody* node = with_body_of(element)) {
-      for (TemplateElement& child : node->body.elements) pending.push_back(std::move(child));
-      node->body.elements.clear();
+    for (TemplateElement& element : list) {
+      Node::WithBody* node = with_body_of(element);
+      if (node != nullptr && !node->body.elements.empty()) pending.push_back(std::move(node->body.elements));
     }
   }
 }
