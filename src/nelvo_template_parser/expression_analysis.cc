@@ -14,12 +14,12 @@
 namespace nelvo_template_parser {
 namespace {
 
-Token token_of(const NameOccurrence& name, const SourceOffsets& at) {
-  return shift_token(Token{name.name, name.start, name.end, {name.line, name.column}}, at);
+Token token_of(NameOccurrence&& name, const SourceOffsets& at) {
+  return shift_token(Token{std::move(name.name), name.start, name.end, {name.line, name.column}}, at);
 }
 
-Comment comment_of(const ExpressionComment& comment, const SourceOffsets& at) {
-  return Comment{token_of(comment.whole, at), token_of(comment.content, at)};
+Comment comment_of(ExpressionComment&& comment, const SourceOffsets& at) {
+  return Comment{token_of(std::move(comment.whole), at), token_of(std::move(comment.content), at)};
 }
 
 }  // namespace
@@ -39,9 +39,9 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
   const SourceOffsets at = SourceOffsets::of(expression);
   ExpressionUse use;
   use.used_variables.reserve(analysis->referenced.size());
-  for (const NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(name, at));
+  for (NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(std::move(name), at));
   use.comments.reserve(analysis->comments.size());
-  for (const ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(comment, at));
+  for (ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(std::move(comment), at));
   return use;
 }
 
@@ -61,7 +61,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
         unicode::is_char_boundary(text, target.end)) {
       target.name = std::string(text.substr(target.start, target.end - target.start));
     }
-    Token token = token_of(target, at);
+    Token token = token_of(std::move(target), at);
     if (!seen.insert(unicode::nfkc(token.content)).second) {
       std::string message = fmt::format(
           "Cannot define variable '{}' more than once in a '<n-for>' clause. Use a distinct name for each loop "
@@ -72,7 +72,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
     result.loop_targets.push_back(std::move(token));
   }
   result.used_variables.reserve(analysis->used_names.size());
-  for (const NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(name, at));
+  for (NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(std::move(name), at));
   return result;
 }
 

@@ -23,14 +23,14 @@ constexpr std::string_view kClauseOpen = "(None for ";
 constexpr std::string_view kClauseClose = "\n)";
 constexpr std::uint32_t kClauseOffset = kClauseOpen.size();
 
-NameOccurrence occurrence_of(const python_safe_eval::NameOccurrence& name) {
-  return {name.name, name.start, name.end, name.line, name.column};
+NameOccurrence occurrence_of(python_safe_eval::NameOccurrence&& name) {
+  return {std::move(name.name), name.start, name.end, name.line, name.column};
 }
 
-std::vector<NameOccurrence> occurrences_of(const std::vector<python_safe_eval::NameOccurrence>& names) {
+std::vector<NameOccurrence> occurrences_of(std::vector<python_safe_eval::NameOccurrence>&& names) {
   std::vector<NameOccurrence> converted;
   converted.reserve(names.size());
-  for (const python_safe_eval::NameOccurrence& name : names) converted.push_back(occurrence_of(name));
+  for (python_safe_eval::NameOccurrence& name : names) converted.push_back(occurrence_of(std::move(name)));
   return converted;
 }
 
@@ -117,12 +117,13 @@ std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
 }  // namespace
 
 std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text) {
-  auto result = python_safe_eval::transform_expression_source(text);
+  auto result = python_safe_eval::analyze_expression_source(text);
   if (!result) return std::unexpected(std::move(result.error()));
-  ExpressionAnalysis analysis{occurrences_of(result->referenced), occurrences_of(result->assigned), {}};
+  ExpressionAnalysis analysis{occurrences_of(std::move(result->referenced)), occurrences_of(std::move(result->assigned)),
+                              {}};
   analysis.comments.reserve(result->comments.size());
-  for (const python_safe_eval::ExpressionComment& comment : result->comments) {
-    analysis.comments.push_back({occurrence_of(comment.whole), occurrence_of(comment.content)});
+  for (python_safe_eval::ExpressionComment& comment : result->comments) {
+    analysis.comments.push_back({occurrence_of(std::move(comment.whole)), occurrence_of(std::move(comment.content))});
   }
   return analysis;
 }

@@ -58,12 +58,17 @@ class BoundNames {
   std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> counts_;
 };
 
+// In `Mode::check` the walk records the names and makes every refusal of the rewrite, in the
+// same order, but builds no helper call: the tree is left as parsed.
+enum class Mode : bool { rewrite, check };
+
 class Rewriter {
  public:
-  Rewriter(Expression& tree, std::uint32_t source_offset) : tree_(tree), source_offset_(source_offset) {}
+  Rewriter(Expression& tree, std::uint32_t source_offset, Mode mode)
+      : tree_(tree), source_offset_(source_offset), building_(mode == Mode::rewrite) {}
 
   std::expected<RecordedNames, std::string> run() {
-    reserve_for_helpers();
+    if (building_) reserve_for_helpers();
     if (tree_.root != kNoNode) walk(tree_.root);
     if (error_) return std::unexpected(std::move(*error_));
     return std::move(names_);
@@ -122,17 +127,21 @@ class Rewriter {
 
   std::uint32_t relative(std::uint32_t offset) const { return offset > source_offset_ ? offset - source_offset_ : 0; }
 
-  // helper(context, source, (start, end), arguments..., keywords...), `range` being the
-  // replaced node's range in the parsed text. Evaluated where a lambda parameter or a
-  // comprehension variable hides one of the names it uses, the call would reach the user's
-  // value instead of the sandbox's, so that is refused.
-  Call helper_call(std::string_view helper, ByteRange range, std::span<const NodeId> arguments,
-                   std::vector<Keyword> keywords = {}) {
+  // A helper call evaluated where a lambda parameter or a comprehension variable hides one of
+  // the names it uses would reach the user's value instead of the sandbox's, so that is refused.
+  void check_helper_names(std::string_view helper) {
     for (std::string_view name : {std::string_view("context"), std::string_view("source"), helper}) {
       if (comprehension_bound_.contains(name) || lambda_bound_.contains(name)) {
         record_error(fmt::format(kShadowedSandboxName, name));
       }
     }
+  }
+
+  // helper(context, source, (start, end), arguments..., keywords...), `range` being the
+  // replaced node's range in the parsed text.
+  Call helper_call(std::string_view helper, ByteRange range, std::span<const NodeId> arguments,
+                   std::vector<Keyword> keywords = {}) {
+    check_helper_names(helper);
     std::vector<NodeId> all;
     all.reserve(3 + arguments.size());
     all.push_back(add_name(tree_, "context", range));
@@ -221,6 +230,7 @@ class Rewriter {
     const ByteRange range = tree_[id].range;
     std::string name = identifier;
     names_.referenced.push_back({name, range.start, range.end});
+    if (!building_) return check_helper_names("variable");
     become_helper(id, "variable", std::array{add_string(tree_, std::move(name), range)});
   }
 
@@ -235,6 +245,7 @@ class Rewriter {
     if (lambda_bound_.contains(identifier)) return record_error(fmt::format(kRebindLambda, identifier));
     const ByteRange target_range = tree_[target].range;
     names_.assigned.push_back({identifier, target_range.start, target_range.end});
+    if (!building_) return check_helper_names("assign");
     become_helper(id, "assign", std::array{add_string(tree_, std::move(identifier), target_range), value});
   }
 
@@ -300,6 +311,7 @@ class Rewriter {
     walk_each<Call>(id, &Call::arguments);
     for (std::size_t i = 0; i < payload<Call>(id).keywords.size(); ++i) walk(payload<Call>(id).keywords[i].value);
     if (stopped_) return;
+    if (!building_) return check_helper_names("call");
     Call& call = payload<Call>(id);
     std::vector<NodeId> arguments;
     arguments.reserve(1 + call.arguments.size());
@@ -312,6 +324,7 @@ class Rewriter {
   void rewrite_attribute(NodeId id) {
     walk(payload<Attribute>(id).value);
     if (stopped_) return;
+    if (!building_) return check_helper_names("attribute");
     const Attribute& attribute = payload<Attribute>(id);
     const NodeId value = attribute.value;
     const ByteRange name_range = attribute.name_range;
@@ -323,6 +336,7 @@ class Rewriter {
     walk(payload<Subscript>(id).value);
     walk(payload<Subscript>(id).index);
     if (stopped_) return;
+    if (!building_) return check_helper_names("subscript");
     const Subscript subscript = payload<Subscript>(id);
     become_helper(id, "subscript", std::array{subscript.value, subscript.index});
   }
@@ -333,6 +347,7 @@ class Rewriter {
       if (part != kNoNode) walk(part);
     }
     if (stopped_) return;
+    if (!building_) return check_helper_names("slice");
     const ByteRange range = tree_[id].range;
     become_helper(id, "slice",
                   std::array{none_if_absent(parts.lower, range), none_if_absent(parts.upper, range),
@@ -401,7 +416,29 @@ class Rewriter {
     return tree_.add(Call{method, std::move(nested), {}}, field.range);
   }
 
+  // The walk of a formatted string in `Mode::check`: its fields and the fields nested in their
+  // specs in the order the rewrite walks them, with the checks of the helpers it would call.
+  void check_formatted_parts(const std::vector<FormattedPart>& parts, bool interpolations) {
+    for (const FormattedPart& part : parts) {
+      for (const FStringElement& element : part.elements) {
+        if (!element.is_field) continue;
+        walk(element.expression);
+        if (element.has_format_spec) {
+          for (const FStringElement& nested : element.format_spec) {
+            if (nested.is_field) walk(nested.expression);
+          }
+        }
+        if (interpolations) check_helper_names("interpolation");
+      }
+    }
+  }
+
   void rewrite_fstring(NodeId id) {
+    if (!building_) {
+      check_formatted_parts(payload<FString>(id).parts, false);
+      if (!stopped_) check_helper_names("format");
+      return;
+    }
     // The parts are taken out of the node: walking their fields adds nodes to the arena.
     const FString fstring = std::move(payload<FString>(id));
     const ByteRange range = tree_[id].range;
@@ -428,6 +465,11 @@ class Rewriter {
   }
 
   void rewrite_tstring(NodeId id) {
+    if (!building_) {
+      check_formatted_parts(payload<TString>(id).parts, true);
+      if (!stopped_) check_helper_names("template");
+      return;
+    }
     const TString tstring = std::move(payload<TString>(id));
     std::vector<NodeId> arguments;
     for (const FormattedPart& part : tstring.parts) {
@@ -452,6 +494,7 @@ class Rewriter {
 
   Expression& tree_;
   const std::uint32_t source_offset_;
+  const bool building_;
   std::optional<std::string> error_;
   bool stopped_ = false;
   RecordedNames names_;
@@ -462,7 +505,12 @@ class Rewriter {
 }  // namespace
 
 std::expected<RecordedNames, std::string> rewrite_for_sandbox(Expression& tree, std::uint32_t source_offset) {
-  return Rewriter(tree, source_offset).run();
+  return Rewriter(tree, source_offset, Mode::rewrite).run();
+}
+
+std::expected<RecordedNames, std::string> check_for_sandbox(const Expression& tree) {
+  // The check mode never writes to the tree.
+  return Rewriter(const_cast<Expression&>(tree), 0, Mode::check).run();
 }
 
 }  // namespace python_safe_eval

@@ -30,4 +30,7 @@ struct RecordedNames {
 std::expected<RecordedNames, std::string> rewrite_for_sandbox(python_syntax::Expression& tree,
                                                               std::uint32_t source_offset);
 
+// The names and the refusal `rewrite_for_sandbox` would give, without rewriting anything.
+std::expected<RecordedNames, std::string> check_for_sandbox(const python_syntax::Expression& tree);
+
 }  // namespace python_safe_eval

@@ -90,6 +90,19 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
   return SafeEvalResult{std::move(referenced), std::move(assigned), comments_of(wrapped, mapper), std::move(*tree)};
 }
 
+std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source) {
+  const std::string wrapped = wrap(source);
+  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  auto names = check_for_sandbox(*tree);
+  if (!names) return std::unexpected(std::move(names.error()));
+
+  PositionMapper mapper(wrapped);
+  std::vector<NameOccurrence> referenced = to_occurrences(std::move(names->referenced), mapper);
+  std::vector<NameOccurrence> assigned = to_occurrences(std::move(names->assigned), mapper);
+  return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(wrapped, mapper)};
+}
+
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source) {
   auto tree = parse_wrapped_expression(wrap(source), source, kSourceOffset);
   if (!tree) return std::unexpected(std::move(tree.error()));

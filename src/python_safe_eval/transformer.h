@@ -46,6 +46,15 @@ struct SafeEvalResult {
 // `source`.
 std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source);
 
+// What `transform_expression_source` finds without the rewritten tree: the same names,
+// comments and refusals, for a caller that only reads names.
+struct ExpressionNames {
+  std::vector<NameOccurrence> referenced;
+  std::vector<NameOccurrence> assigned;
+  std::vector<ExpressionComment> comments;
+};
+std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source);
+
 // The rewritten expression alone, for a caller that prints it and needs no name lists: the
 // same tree and the same refusals as `transform_expression_source`.
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source);

@@ -1,0 +1,84 @@
+// The analysis without the rewrite must find exactly what the rewrite finds: the same names,
+// comments and refusal, for every expression and every truncation of it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "python_safe_eval/transformer.h"
+
+namespace python_safe_eval {
+namespace {
+
+constexpr std::string_view kSources[] = {
+    "row.month",
+    "format_units(row.units) * 100 # units",
+    "a.b(x)[1:2, ::k] if c else d",
+    "f(*a, k=1, **kw) + {**a, b: c} - [x, *y]",
+    "(y := a) + y",
+    "lambda x=x, *a, k=k, **kw: (x, a, k, kw, z)",
+    "[x for x in xs if x > k] + {k: v for k, v in d} + {s for s in t}",
+    "[y for x in xs for y in x if y] + list(x for x in y)",
+    "not a and b or -c < d <= e is not f",
+    "f'a{{b}}{x!r:>{w}}' 'tail' + f'{x=}' + f'{y=:{z}}'",
+    "t'{x} and {y!s:{w}.{p}}' + t'{z=}'",
+    "'\\N{BULLET} #' + b'x' + 1_000.5e-3 + 2j + ... + None",
+    // refusals, the last in walk order winning unless one stops the walk
+    "await x",
+    "(yield) + (yield from x)",
+    "[x async for x in y]",
+    "[i for [i, j] in pairs]",
+    "[a for *a, b in c] + (await z)",
+    "[(x := 1) for x in r]",
+    "[[(x := 1) for y in r] for x in s]",
+    "(lambda x: (x := 1))",
+    "lambda *a: [(a := 1) for b in c]",
+    "[(yield), await x]",
+    "((x := 1) for x in y) + (await z)",
+    "(await z) + [i for [i] in y]",
+    "(a.b := 1)",
+    // helpers under a lambda parameter or a comprehension variable of their own name
+    "lambda context: x",
+    "lambda source: 1 + a",
+    "[f(x) for call in y]",
+    "lambda attribute: a.b",
+    "[f'{x}' for format in y]",
+    "[t'{x}' for interpolation in y]",
+    "[t'{x}' for template in y]",
+    "lambda subscript, slice: (a[1], a[1:2])",
+    "lambda assign: (b := 1)",
+    "lambda variable: x",
+    "lambda \xEF\xBD\x83ontext: x",
+    "[call for call in calls] + [variable for variable in x] + (lambda x=context: x)",
+    "[t'{(v := 1)}{w}' for v in q]",
+};
+
+void expect_same_analysis(std::string_view source) {
+  const auto checked = analyze_expression_source(source);
+  const auto rewritten = transform_expression_source(source);
+  ASSERT_EQ(checked.has_value(), rewritten.has_value()) << source;
+  if (!checked) {
+    EXPECT_EQ(checked.error(), rewritten.error()) << source;
+    return;
+  }
+  EXPECT_EQ(checked->referenced, rewritten->referenced) << source;
+  EXPECT_EQ(checked->assigned, rewritten->assigned) << source;
+  EXPECT_EQ(checked->comments, rewritten->comments) << source;
+}
+
+TEST(CheckMode, FindsWhatTheRewriteFindsOnEveryTruncation) {
+  for (std::string_view source : kSources) {
+    for (std::size_t length = 0; length <= source.size(); ++length) expect_same_analysis(source.substr(0, length));
+  }
+}
+
+TEST(CheckMode, RefusesWhatTheRewriteRefuses) {
+  EXPECT_EQ(analyze_expression_source("[t'{x}' for interpolation in y]").error(),
+            "Validation Error: Cannot shadow sandbox name 'interpolation' in a lambda or comprehension");
+  EXPECT_EQ(analyze_expression_source("(await z) + [i for [i] in y]").error().rfind(
+                "Validation Error: Unsupported target type in comprehension: ListDisplay {", 0),
+            0u);
+}
+
+}  // namespace
+}  // namespace python_safe_eval
