@@ -186,9 +186,9 @@ ParseResult<void> convert_dynamic(HtmlAttr& attr, Conversion& conversion, std::v
 
 }  // namespace
 
-ParseResult<AttributeConversion> convert_attributes(std::span<const GrammarNode> nodes, Conversion& conversion) {
+ParseResult<AttributeConversion> convert_attributes(const SignificantChildren& nodes, Conversion& conversion) {
   AttributeConversion result;
-  for (const GrammarNode& node : nodes) {
+  for (const GrammarNode node : nodes) {
     if (node.rule() == Rule::spacing || node.rule() == Rule::spacing_with_whitespace) continue;
     if (auto r = expect_rule(node, Rule::html_attribute); !r) return std::unexpected(std::move(r.error()));
     auto shape = read_shape(node, conversion);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/significant_children.h"
 
 namespace nelvo_template_parser {
 
@@ -18,6 +19,6 @@ struct AttributeConversion {
 };
 
 // `nodes`: the significant children of the tag after its name.
-ParseResult<AttributeConversion> convert_attributes(std::span<const GrammarNode> nodes, Conversion& conversion);
+ParseResult<AttributeConversion> convert_attributes(const SignificantChildren& nodes, Conversion& conversion);
 
 }  // namespace nelvo_template_parser

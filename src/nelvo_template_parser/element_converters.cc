@@ -50,19 +50,16 @@ ParseError reserved_raw_name_error(const GrammarNode& name, const Conversion& co
 }
 
 ParseResult<SplitChildren> split_comments(const GrammarNode& node, Conversion& conversion) {
-  SplitChildren split;
+  SplitChildren split{SignificantChildren(node), {}};
   for (GrammarNode child : node.children()) {
     if (child.rule() == Rule::spacing || child.rule() == Rule::spacing_with_whitespace) {
       if (auto r = collect_spacing_comments(child, conversion, split.comments); !r) {
         return std::unexpected(std::move(r.error()));
       }
-    } else if (child.rule() == Rule::template_element && child.has_children() &&
-               child.children().front().rule() == Rule::template_comment) {
+    } else if (!is_significant(child)) {
       auto comment = comment_from_element(child.children().front(), conversion);
       if (!comment) return std::unexpected(std::move(comment.error()));
       split.comments.push_back(std::move(*comment));
-    } else {
-      split.significant.push_back(child);
     }
   }
   return split;
@@ -105,7 +102,7 @@ ParseResult<Expr> convert_expression(const GrammarNode& node, Conversion& conver
   if (split->significant.empty()) {
     return std::unexpected(conversion.error_at(node, "python_expr should contain python_expr"));
   }
-  const GrammarNode& expression = split->significant.front();
+  const GrammarNode expression = split->significant.front();
   Token value = conversion.tokens.make(expression);
   auto use = analyze_attribute_expression(value, std::pair<std::uint64_t, std::uint64_t>{expression.start(), expression.end()},
                                           conversion.context);
@@ -123,11 +120,11 @@ ParseResult<StartTagConversion> convert_start_tag(const GrammarNode& node, Conve
   if (split->significant.empty()) {
     return std::unexpected(conversion.error_at(node, "html_start_tag should contain html_tag_name"));
   }
-  const GrammarNode& name_node = split->significant.front();
+  const GrammarNode name_node = split->significant.front();
   if (auto r = expect_one_of_rules(name_node, kTagNameRules); !r) return std::unexpected(std::move(r.error()));
   if (is_named_raw(name_node)) return std::unexpected(reserved_raw_name_error(name_node, conversion));
   Token name = conversion.tokens.make(name_node);
-  auto attributes = convert_attributes(std::span(split->significant).subspan(1), conversion);
+  auto attributes = convert_attributes(split->significant.after_first(), conversion);
   if (!attributes) return std::unexpected(std::move(attributes.error()));
   auto introduced = resolve_tag_bindings(name.content, token, attributes->attrs, conversion.context);
   if (!introduced) return std::unexpected(std::move(introduced.error()));
@@ -144,12 +141,12 @@ ParseResult<HtmlEndTag> convert_end_tag(const GrammarNode& node, Conversion& con
   if (split->significant.empty()) {
     return std::unexpected(conversion.error_at(node, fmt::format("{} should contain tag name", rule_name)));
   }
-  const GrammarNode& name_node = split->significant.front();
+  const GrammarNode name_node = split->significant.front();
   if (auto r = expect_one_of_rules(name_node, kTagNameRules); !r) return std::unexpected(std::move(r.error()));
   if (is_named_raw(name_node)) return std::unexpected(reserved_raw_name_error(name_node, conversion));
-  if (split->significant.size() > 1) {
+  if (const SignificantChildren rest = split->significant.after_first(); !rest.empty()) {
     return std::unexpected(
-        conversion.error_at(split->significant[1], fmt::format("{} must not contain any attributes", rule_name)));
+        conversion.error_at(rest.front(), fmt::format("{} must not contain any attributes", rule_name)));
   }
   return HtmlEndTag{std::move(token), conversion.tokens.make(name_node), std::move(split->comments)};
 }

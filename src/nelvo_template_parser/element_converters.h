@@ -3,14 +3,15 @@
 #include <vector>
 
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/significant_children.h"
 #include "nelvo_template_parser/syntax_tree.h"
 
 namespace nelvo_template_parser {
 
-// The children of a composite node that matter, with the template comments that stood
-// between them taken out.
+// The children of a composite node that matter, and the template comments that stood
+// between them, converted first, in document order.
 struct SplitChildren {
-  std::vector<GrammarNode> significant;
+  SignificantChildren significant;
   std::vector<Comment> comments;
 };
 ParseResult<SplitChildren> split_comments(const GrammarNode& node, Conversion& conversion);

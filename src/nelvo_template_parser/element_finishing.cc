@@ -285,7 +285,7 @@ std::optional<StaticNamedSlot> static_slot_of(const HtmlStartTag& start_tag) {
   return StaticNamedSlot{std::move(*name), required};
 }
 
-void attach(Node node, std::vector<StaticNamedSlot> pending_slots, OpenTags& open) {
+void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags& open) {
   Template& parent = open.current();
   if (node.name() == "n-slot") {
     if (std::optional<StaticNamedSlot> slot = static_slot_of(node.start_tag())) parent.slots.push_back(std::move(*slot));
@@ -299,12 +299,12 @@ void attach(Node node, std::vector<StaticNamedSlot> pending_slots, OpenTags& ope
       },
       node.variant);
   if (node.name() == "n-fill") open.current_holds_fill() = true;
-  parent.elements.push_back(TemplateElement{std::move(node)});
+  parent.elements.emplace_back(std::move(node));
 }
 
 }  // namespace
 
-ParseResult<void> finish_node(Node node, std::vector<StaticNamedSlot> pending_slots, OpenTags& open,
+ParseResult<void> finish_node(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags& open,
                               const ParserContext& context) {
   const std::string_view source = context.source;
   auto* with_body = std::get_if<Node::WithBody>(&node.variant);

@@ -30,7 +30,7 @@ struct OpenTags {
 
 // Checks `node` where it stands and attaches it, with its comments and slots, to the current
 // lists. On failure nothing is attached.
-ParseResult<void> finish_node(Node node, std::vector<StaticNamedSlot> pending_slots, OpenTags& open,
+ParseResult<void> finish_node(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags& open,
                               const ParserContext& context);
 
 }  // namespace nelvo_template_parser

@@ -34,7 +34,7 @@ class PairWalk {
   ParseResult<void> self_closing_tag(const GrammarNode& node);
 
   // Appends an interpolation's comments and the element itself to `lists`.
-  static void add_expression(Expr expr, Template& lists);
+  static void add_expression(Expr&& expr, Template& lists);
   ParseError error_at(const GrammarNode& node, std::string message) const {
     return conversion_.error_at(node, std::move(message));
   }
@@ -54,7 +54,7 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   auto split = split_comments(root, conversion_);
   if (!split) return failed(split);
   open_.top_level.comments = std::move(split->comments);
-  for (const GrammarNode& child : split->significant) {
+  for (const GrammarNode child : split->significant) {
     if (child.rule() == Rule::EOI) continue;
     if (auto r = expect_rule(child, Rule::template_element); !r) return failed(r);
     if (auto r = element(child); !r) return failed(r);
@@ -72,9 +72,9 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   return result;
 }
 
-void PairWalk::add_expression(Expr expr, Template& lists) {
+void PairWalk::add_expression(Expr&& expr, Template& lists) {
   lists.comments.insert(lists.comments.end(), expr.comments.begin(), expr.comments.end());
-  lists.elements.push_back(TemplateElement{std::move(expr)});
+  lists.elements.emplace_back(std::move(expr));
 }
 
 ParseResult<void> PairWalk::element(const GrammarNode& element) {
@@ -85,14 +85,14 @@ ParseResult<void> PairWalk::element(const GrammarNode& element) {
     case Rule::html_comment: {
       auto converted = convert_html_comment(inner, conversion_);
       if (!converted) return failed(converted);
-      current.elements.push_back(TemplateElement{std::move(converted->text)});
+      current.elements.emplace_back(std::move(converted->text));
       current.comments.push_back(std::move(converted->comment));
       return {};
     }
     case Rule::html_directive:
     case Rule::html_processing_instruction:
     case Rule::text:
-      current.elements.push_back(TemplateElement{convert_text(inner, conversion_)});
+      current.elements.emplace_back(convert_text(inner, conversion_));
       return {};
     case Rule::template_expression: {
       auto expr = convert_expression(inner, conversion_);
@@ -119,7 +119,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   if (++child == children.end()) return std::unexpected(error_at(node, "html_raw should contain html_raw_content"));
   if (auto r = expect_rule(*child, Rule::html_raw_content); !r) return failed(r);
   Template body;
-  body.elements.push_back(TemplateElement{convert_text(*child, conversion_)});
+  body.elements.emplace_back(convert_text(*child, conversion_));
   if (++child == children.end()) {
     return std::unexpected(raw_end_tag_missing_error(context().source, context().byte_offset, node.start(), node.end()));
   }
@@ -132,7 +132,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   if (auto r = check_client_props_directive(raw.start_tag(), source); !r) return failed(r);
   if (auto r = check_tag_rules(raw.start_tag(), context().user_rules, source); !r) return failed(r);
   if (auto r = check_node_metadata_placement(raw.start_tag(), source); !r) return failed(r);
-  open_.current().elements.push_back(TemplateElement{std::move(raw)});
+  open_.current().elements.emplace_back(std::move(raw));
   return {};
 }
 
@@ -179,7 +179,7 @@ ParseResult<void> PairWalk::text_container(const GrammarNode& node) {
   Template body;
   for (const GrammarNode& piece : (*child).children()) {
     if (piece.rule() == rules->text) {
-      body.elements.push_back(TemplateElement{convert_text(piece, conversion_)});
+      body.elements.emplace_back(convert_text(piece, conversion_));
     } else if (piece.rule() == Rule::template_expression) {
       auto expr = convert_expression(piece, conversion_);
       if (!expr) return failed(expr);
@@ -231,8 +231,8 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
         fmt::format("Tags are nested too deeply: more than {} are open at '<{}>'.", kMaxOpenTags,
                     start->tag.name.content)));
   }
-  open_.frames.push_back(OpenTagFrame{std::move(start->tag), Template{}, std::move(start->introduced_variables),
-                                      std::move(start->pending_slots)});
+  open_.frames.emplace_back(std::move(start->tag), Template{}, std::move(start->introduced_variables),
+                            std::move(start->pending_slots));
   return {};
 }
 
@@ -249,11 +249,12 @@ ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNo
     return std::unexpected(error_at(
         html_tag, fmt::format("Mismatched tags: expected closing tag '</{}>', found '</{}>'", open_name, name)));
   }
-  OpenTagFrame frame = std::move(open_.frames.back());
-  open_.frames.pop_back();
+  OpenTagFrame& frame = open_.frames.back();
   Node element = assemble_node(std::move(frame.start_tag), std::move(*end), std::move(frame.body),
                                std::move(frame.introduced_variables));
-  return finish_node(std::move(element), std::move(frame.pending_slots), open_, context());
+  std::vector<StaticNamedSlot> pending_slots = std::move(frame.pending_slots);
+  open_.frames.pop_back();
+  return finish_node(std::move(element), std::move(pending_slots), open_, context());
 }
 
 ParseResult<void> PairWalk::self_closing_tag(const GrammarNode& node) {
@@ -264,11 +265,11 @@ ParseResult<void> PairWalk::self_closing_tag(const GrammarNode& node) {
     return std::unexpected(
         self_closing_name_missing_error(context().source, context().byte_offset, node.start(), node.end()));
   }
-  const GrammarNode& name_node = split->significant.front();
+  const GrammarNode name_node = split->significant.front();
   if (auto r = expect_rule(name_node, Rule::html_tag_name); !r) return failed(r);
   if (name_node.text() == "n-raw") return std::unexpected(reserved_raw_name_error(name_node, conversion_));
   Token name = conversion_.tokens.make(name_node);
-  auto attributes = convert_attributes(std::span(split->significant).subspan(1), conversion_);
+  auto attributes = convert_attributes(split->significant.after_first(), conversion_);
   if (!attributes) return failed(attributes);
   auto introduced = resolve_tag_bindings(name.content, token, attributes->attrs, context());
   if (!introduced) return failed(introduced);

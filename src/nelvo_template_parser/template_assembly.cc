@@ -38,21 +38,34 @@ std::vector<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<To
 
 }  // namespace
 
-Node assemble_node(HtmlStartTag start_tag, HtmlEndTag end_tag, Template body, std::vector<Token> introduced) {
-  std::vector<Comment> comments = body.comments;
+Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body, std::vector<Token>&& introduced) {
+  std::vector<Comment> comments;
+  std::size_t count = body.comments.size() + end_tag.comments.size() + start_tag.comments.size();
+  for (const HtmlAttr& attr : start_tag.attrs) count += attr.comments.size();
+  comments.reserve(count);
+  append(comments, body.comments);
   append(comments, end_tag.comments);
   for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   append(comments, start_tag.comments);
-  return Node{Node::WithBody{std::move(start_tag), std::move(end_tag), std::move(body), {}, std::move(introduced),
-                             std::move(comments), false}};
+  return Node{std::variant<Node::WithBody, Node::SelfClosing>(std::in_place_type<Node::WithBody>, std::move(start_tag),
+                                                              std::move(end_tag), std::move(body), std::vector<Token>(),
+                                                              std::move(introduced), std::move(comments), false)};
 }
 
-Node assemble_self_closing(HtmlStartTag start_tag, std::vector<Token> introduced, bool with_attribute_comments) {
-  std::vector<Comment> comments = start_tag.comments;
+Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, bool with_attribute_comments) {
+  std::vector<Comment> comments;
+  std::size_t count = start_tag.comments.size();
+  if (with_attribute_comments) {
+    for (const HtmlAttr& attr : start_tag.attrs) count += attr.comments.size();
+  }
+  comments.reserve(count);
+  append(comments, start_tag.comments);
   if (with_attribute_comments) {
     for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   }
-  return Node{Node::SelfClosing{std::move(start_tag), {}, std::move(introduced), std::move(comments), false}};
+  return Node{std::variant<Node::WithBody, Node::SelfClosing>(std::in_place_type<Node::SelfClosing>,
+                                                              std::move(start_tag), std::vector<Token>(),
+                                                              std::move(introduced), std::move(comments), false)};
 }
 
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced) {

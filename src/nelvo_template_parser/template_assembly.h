@@ -11,11 +11,11 @@ namespace nelvo_template_parser {
 // the whole tree around it, so `collect_used_variables` fills every list once the walk is done.
 
 // A node with a body.
-Node assemble_node(HtmlStartTag start_tag, HtmlEndTag end_tag, Template body, std::vector<Token> introduced);
+Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body, std::vector<Token>&& introduced);
 
 // A node without body, from a self-closing tag (the attributes' comments follow the tag's own)
 // or a void start tag (the tag's own comments only).
-Node assemble_self_closing(HtmlStartTag start_tag, std::vector<Token> introduced, bool with_attribute_comments);
+Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, bool with_attribute_comments);
 
 // `tokens` without the names (compared in NFKC form) that `introduced` holds.
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced);
