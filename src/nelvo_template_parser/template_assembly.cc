@@ -16,6 +16,15 @@ void append(std::vector<T>& to, const std::vector<T>& from) {
   to.insert(to.end(), from.begin(), from.end());
 }
 
+const std::vector<Token>& used_variables_of(const TemplateElement& element) {
+  static const std::vector<Token> kNone;
+  if (const auto* expr = std::get_if<Expr>(&element.payload)) return expr->used_variables;
+  if (const auto* node = std::get_if<Node>(&element.payload)) {
+    return std::visit([](const auto& n) -> const std::vector<Token>& { return n.used_variables; }, node->variant);
+  }
+  return kNone;
+}
+
 // The node's own list: what its body needs (already filtered), then what its attributes read.
 // An `n-for` attribute on an element also hides its loop variables from the element's other,
 // non-control-flow attributes.
@@ -26,6 +35,9 @@ std::vector<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<To
       tag != "n-for" && tag != "n-fill" && !introduced.empty() &&
       std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
   std::vector<Token> uses = std::move(from_body);
+  std::size_t count = uses.size();
+  for (const HtmlAttr& attr : start_tag.attrs) count += attr.used_variables.size();
+  uses.reserve(count);
   for (const HtmlAttr& attr : start_tag.attrs) {
     if (loop_on_element && !is_control_flow_tag_name(attr.key.content)) {
       append(uses, exclude_introduced(attr.used_variables, introduced));
@@ -47,8 +59,10 @@ Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& bo
   append(comments, end_tag.comments);
   for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   append(comments, start_tag.comments);
+  collect_used_variables(body);
+  std::vector<Token> uses = node_uses(start_tag, introduced, exclude_introduced(body.used_variables, introduced));
   return Node{std::variant<Node::WithBody, Node::SelfClosing>(std::in_place_type<Node::WithBody>, std::move(start_tag),
-                                                              std::move(end_tag), std::move(body), std::vector<Token>(),
+                                                              std::move(end_tag), std::move(body), std::move(uses),
                                                               std::move(introduced), std::move(comments), false)};
 }
 
@@ -63,8 +77,9 @@ Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introd
   if (with_attribute_comments) {
     for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   }
+  std::vector<Token> uses = node_uses(start_tag, introduced, {});
   return Node{std::variant<Node::WithBody, Node::SelfClosing>(std::in_place_type<Node::SelfClosing>,
-                                                              std::move(start_tag), std::vector<Token>(),
+                                                              std::move(start_tag), std::move(uses),
                                                               std::move(introduced), std::move(comments), false)};
 }
 
@@ -77,44 +92,12 @@ std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vect
 }
 
 void collect_used_variables(Template& tree) {
-  // Each frame is a template whose elements are being visited; `next` is the element to visit.
-  struct Frame {
-    Template* tree;
-    std::size_t next = 0;
-    std::vector<Token> uses;
-  };
-  std::vector<Frame> stack;
-  stack.push_back({&tree});
-  while (true) {
-    Frame& frame = stack.back();
-    if (frame.next == frame.tree->elements.size()) {
-      frame.tree->used_variables = std::move(frame.uses);
-      if (stack.size() == 1) return;
-      const std::vector<Token>& from_body = frame.tree->used_variables;
-      stack.pop_back();
-      // The element that owns the finished body is the one its parent frame stopped at.
-      Frame& parent = stack.back();
-      auto& node = std::get<Node::WithBody>(std::get<Node>(parent.tree->elements[parent.next].payload).variant);
-      node.used_variables = node_uses(node.start_tag, node.introduced_variables,
-                                      exclude_introduced(from_body, node.introduced_variables));
-      append(parent.uses, node.used_variables);
-      ++parent.next;
-      continue;
-    }
-    TemplateElement& element = frame.tree->elements[frame.next];
-    if (auto* expr = std::get_if<Expr>(&element.payload)) {
-      append(frame.uses, expr->used_variables);
-    } else if (auto* node = std::get_if<Node>(&element.payload)) {
-      if (auto* with_body = std::get_if<Node::WithBody>(&node->variant)) {
-        stack.push_back({&with_body->body});  // `frame` is not used past this point
-        continue;
-      }
-      auto& self_closing = std::get<Node::SelfClosing>(node->variant);
-      self_closing.used_variables = node_uses(self_closing.start_tag, self_closing.introduced_variables, {});
-      append(frame.uses, self_closing.used_variables);
-    }
-    ++frame.next;
-  }
+  std::size_t count = 0;
+  for (const TemplateElement& element : tree.elements) count += used_variables_of(element).size();
+  std::vector<Token> uses;
+  uses.reserve(count);
+  for (const TemplateElement& element : tree.elements) append(uses, used_variables_of(element));
+  tree.used_variables = std::move(uses);
 }
 
 }  // namespace nelvo_template_parser

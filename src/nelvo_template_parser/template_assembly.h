@@ -7,10 +7,10 @@
 
 namespace nelvo_template_parser {
 
-// Nodes are assembled with empty used-variable lists: what a node reads from outside depends on
-// the whole tree around it, so `collect_used_variables` fills every list once the walk is done.
+// A node's used variables are settled when it is assembled: they depend on its subtree only,
+// whose lists are settled by then.
 
-// A node with a body.
+// A node with a body; the body's own list is settled here too.
 Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body, std::vector<Token>&& introduced);
 
 // A node without body, from a self-closing tag (the attributes' comments follow the tag's own)
@@ -20,8 +20,8 @@ Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introd
 // `tokens` without the names (compared in NFKC form) that `introduced` holds.
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced);
 
-// Settles the used variables of every node inside `tree` and of `tree` itself. Iterative, so
-// nesting depth costs no call depth.
+// Settles the used variables of `tree` itself from those of its elements: each interpolation's
+// and each node's, in order.
 void collect_used_variables(Template& tree);
 
 }  // namespace nelvo_template_parser
