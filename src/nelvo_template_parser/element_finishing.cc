@@ -206,7 +206,7 @@ ParseResult<void> NodeChecks::continuation() const {
   const auto predecessors = continuation_predecessors(role);
   if (!predecessors) return {};
   const std::string allowed = format_tag_list(*predecessors);
-  const std::vector<TemplateElement>& siblings = open_.current().elements;
+  const std::span<const TemplateElement> siblings = open_.current_elements();
   for (auto sibling = siblings.rbegin(); sibling != siblings.rend(); ++sibling) {
     if (const auto* text = std::get_if<Text>(&sibling->payload); text != nullptr && is_blank(text->token.content)) {
       continue;
@@ -229,7 +229,7 @@ ParseResult<void> NodeChecks::continuation() const {
 // control-flow tags hold nothing but fills.
 ParseResult<void> NodeChecks::fill_grouping() const {
   if (tag_ != "n-fill" && !open_.current_holds_fill()) return {};
-  const std::vector<TemplateElement>& siblings = open_.current().elements;
+  const std::span<const TemplateElement> siblings = open_.current_elements();
   const Node* previous = nullptr;
   for (auto sibling = siblings.rbegin(); sibling != siblings.rend() && previous == nullptr; ++sibling) {
     previous = std::get_if<Node>(&sibling->payload);
@@ -299,7 +299,7 @@ void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags&
       },
       node.variant);
   if (node.name() == "n-fill") open.current_holds_fill() = true;
-  parent.elements.emplace_back(std::move(node));
+  open.add_element(std::move(node));
 }
 
 }  // namespace

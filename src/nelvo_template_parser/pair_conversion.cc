@@ -66,6 +66,7 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
         context().source, innermost.token,
         fmt::format("Unclosed tag <{}>: expected </{}> before end of template", name, name)));
   }
+  open_.top_level.elements = open_.take_elements();
   Template result = std::move(open_.top_level);
   collect_used_variables(result);
   if (auto r = check_top_level_variables(result, context()); !r) return failed(r);
@@ -85,19 +86,20 @@ ParseResult<void> PairWalk::element(const GrammarNode& element) {
     case Rule::html_comment: {
       auto converted = convert_html_comment(inner, conversion_);
       if (!converted) return failed(converted);
-      current.elements.emplace_back(std::move(converted->text));
+      open_.add_element(std::move(converted->text));
       current.comments.push_back(std::move(converted->comment));
       return {};
     }
     case Rule::html_directive:
     case Rule::html_processing_instruction:
     case Rule::text:
-      current.elements.emplace_back(convert_text(inner, conversion_));
+      open_.add_element(convert_text(inner, conversion_));
       return {};
     case Rule::template_expression: {
       auto expr = convert_expression(inner, conversion_);
       if (!expr) return failed(expr);
-      add_expression(std::move(*expr), current);
+      current.comments.insert(current.comments.end(), expr->comments.begin(), expr->comments.end());
+      open_.add_element(std::move(*expr));
       return {};
     }
     case Rule::html_raw: return raw_block(inner);
@@ -132,7 +134,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   if (auto r = check_client_props_directive(raw.start_tag(), source); !r) return failed(r);
   if (auto r = check_tag_rules(raw.start_tag(), context().user_rules, source); !r) return failed(r);
   if (auto r = check_node_metadata_placement(raw.start_tag(), source); !r) return failed(r);
-  open_.current().elements.emplace_back(std::move(raw));
+  open_.add_element(std::move(raw));
   return {};
 }
 
@@ -231,8 +233,7 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
         fmt::format("Tags are nested too deeply: more than {} are open at '<{}>'.", kMaxOpenTags,
                     start->tag.name.content)));
   }
-  open_.frames.emplace_back(std::move(start->tag), Template{}, std::move(start->introduced_variables),
-                            std::move(start->pending_slots));
+  open_.open(std::move(start->tag), std::move(start->introduced_variables), std::move(start->pending_slots));
   return {};
 }
 
@@ -250,6 +251,7 @@ ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNo
         html_tag, fmt::format("Mismatched tags: expected closing tag '</{}>', found '</{}>'", open_name, name)));
   }
   OpenTagFrame& frame = open_.frames.back();
+  frame.body.elements = open_.take_elements();
   Node element = assemble_node(std::move(frame.start_tag), std::move(*end), std::move(frame.body),
                                std::move(frame.introduced_variables));
   std::vector<StaticNamedSlot> pending_slots = std::move(frame.pending_slots);
