@@ -49,17 +49,23 @@ ParseError reserved_raw_name_error(const GrammarNode& name, const Conversion& co
                         name.text()));
 }
 
+ParseResult<bool> take_comments(const GrammarNode& child, Conversion& conversion, std::vector<Comment>& comments) {
+  if (child.rule() == Rule::spacing || child.rule() == Rule::spacing_with_whitespace) {
+    if (auto r = collect_spacing_comments(child, conversion, comments); !r) return std::unexpected(std::move(r.error()));
+    return true;
+  }
+  if (is_significant(child)) return false;
+  auto comment = comment_from_element(child.children().front(), conversion);
+  if (!comment) return std::unexpected(std::move(comment.error()));
+  comments.push_back(std::move(*comment));
+  return true;
+}
+
 ParseResult<SplitChildren> split_comments(const GrammarNode& node, Conversion& conversion) {
   SplitChildren split{SignificantChildren(node), {}};
   for (GrammarNode child : node.children()) {
-    if (child.rule() == Rule::spacing || child.rule() == Rule::spacing_with_whitespace) {
-      if (auto r = collect_spacing_comments(child, conversion, split.comments); !r) {
-        return std::unexpected(std::move(r.error()));
-      }
-    } else if (!is_significant(child)) {
-      auto comment = comment_from_element(child.children().front(), conversion);
-      if (!comment) return std::unexpected(std::move(comment.error()));
-      split.comments.push_back(std::move(*comment));
+    if (auto taken = take_comments(child, conversion, split.comments); !taken) {
+      return std::unexpected(std::move(taken.error()));
     }
   }
   return split;

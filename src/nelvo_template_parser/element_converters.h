@@ -16,6 +16,10 @@ struct SplitChildren {
 };
 ParseResult<SplitChildren> split_comments(const GrammarNode& node, Conversion& conversion);
 
+// When `child` is spacing or a template comment, appends the template comments it holds to
+// `comments` and gives true; a significant child gives false.
+ParseResult<bool> take_comments(const GrammarNode& child, Conversion& conversion, std::vector<Comment>& comments);
+
 // A `template_comment` node met between the parts of a tag or at the top level.
 ParseResult<Comment> comment_from_element(const GrammarNode& node, Conversion& conversion);
 // A `template_comment` node in the body of a raw-text element.

@@ -51,11 +51,13 @@ std::unexpected<ParseError> failed(ParseResult<T>& result) {
 
 ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   if (auto r = expect_rule(root, Rule::template_); !r) return failed(r);
-  auto split = split_comments(root, conversion_);
-  if (!split) return failed(split);
-  open_.top_level.comments = std::move(split->comments);
-  for (const GrammarNode child : split->significant) {
-    if (child.rule() == Rule::EOI) continue;
+  // The template comments between top-level elements lead the top level's list of comments.
+  // They are converted as the walk meets them, so that it passes over the text once.
+  std::vector<Comment> leading_comments;
+  for (const GrammarNode child : root.children()) {
+    auto comments = take_comments(child, conversion_, leading_comments);
+    if (!comments) return failed(comments);
+    if (*comments || child.rule() == Rule::EOI) continue;
     if (auto r = expect_rule(child, Rule::template_element); !r) return failed(r);
     if (auto r = element(child); !r) return failed(r);
   }
@@ -68,6 +70,8 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   }
   open_.top_level.elements = open_.take_elements();
   Template result = std::move(open_.top_level);
+  result.comments.insert(result.comments.begin(), std::make_move_iterator(leading_comments.begin()),
+                         std::make_move_iterator(leading_comments.end()));
   collect_used_variables(result);
   if (auto r = check_top_level_variables(result, context()); !r) return failed(r);
   return result;

@@ -57,6 +57,14 @@ ParseError misplaced(std::string_view source, const HtmlStartTag& start_tag, con
                                     what));
 }
 
+constexpr bool all_start_with_n_dash(std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    if (!name.starts_with("n-")) return false;
+  }
+  return true;
+}
+static_assert(all_start_with_n_dash(kReservedTagNames));
+
 }  // namespace
 
 ParseResult<void> check_structural_tag_case(const Token& name, bool is_end_tag, std::string_view source) {
@@ -68,6 +76,8 @@ ParseResult<void> check_structural_tag_case(const Token& name, bool is_end_tag, 
         fmt::format("Nelvo component tag prefixes are lowercase. Write '<{}n-{}>' instead of '<{}{}>'.", prefix,
                     text.substr(2), prefix, text)));
   }
+  // Every reserved name starts with "n-" (asserted above), so no other name can match one.
+  if (!text.starts_with("n-")) return {};
   for (std::string_view reserved : kReservedTagNames) {
     if (equals_ignoring_ascii_case(text, reserved) && text != reserved) {
       return std::unexpected(error_at_token(

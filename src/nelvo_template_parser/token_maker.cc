@@ -9,13 +9,15 @@ namespace nelvo_template_parser {
 LineCol TokenMaker::locate(std::size_t offset) {
   if (offset > text_.size()) offset = text_.size();
   if (offset >= offset_) {
-    const std::string_view between = text_.substr(offset_, offset - offset_);
-    const std::size_t last_break = between.rfind('\n');
-    if (last_break == std::string_view::npos) {
-      at_.column += unicode::count_chars(between);
-    } else {
-      at_.line += static_cast<std::uint64_t>(std::count(between.begin(), between.end(), '\n'));
-      at_.column = 1 + unicode::count_chars(between.substr(last_break + 1));
+    // Successive tokens lie a few bytes apart: one plain pass beats searching first.
+    for (std::size_t i = offset_; i < offset; ++i) {
+      const auto byte = static_cast<unsigned char>(text_[i]);
+      if (byte == '\n') {
+        ++at_.line;
+        at_.column = 1;
+      } else if ((byte & 0xC0) != 0x80) {  // not a continuation byte
+        ++at_.column;
+      }
     }
   } else {
     const std::string_view between = text_.substr(offset, offset_ - offset);

@@ -1,5 +1,9 @@
 #include "unicode/utf8.h"
 
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
 namespace unicode {
 namespace {
 
@@ -70,12 +74,21 @@ void append_utf8(std::string& out, char32_t cp) {
   }
 }
 
+// Eight bytes at a time: a continuation byte is one whose bit 7 is set and bit 6 clear, and
+// shifting the word left by one brings each byte's bit 6 under its bit 7.
 std::size_t count_chars(std::string_view text) {
-  std::size_t count = 0;
-  for (char byte : text) {
-    if (!is_continuation(static_cast<unsigned char>(byte))) ++count;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t continuations = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    continuations += static_cast<std::size_t>(std::popcount(word & ~(word << 1) & kHighBits));
   }
-  return count;
+  for (; i < text.size(); ++i) {
+    if (is_continuation(static_cast<unsigned char>(text[i]))) ++continuations;
+  }
+  return text.size() - continuations;
 }
 
 bool is_valid_utf8(std::string_view text) {

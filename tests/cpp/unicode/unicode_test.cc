@@ -24,6 +24,18 @@ TEST(Utf8, DecodesEveryLengthAndRefusesBrokenSequences) {
   EXPECT_FALSE(unicode::is_char_boundary(text, text.size() + 1));
 }
 
+TEST(Utf8, CountsCharactersOfEverySliceAsByteByByte) {
+  // Every lead and continuation byte pattern, broken sequences included, across word edges.
+  const std::string text = "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80\xBF\xC0\x7F\xFF\xC3x\xE2\x82yz\xED\xA0\x80!";
+  for (std::size_t start = 0; start <= text.size(); ++start) {
+    for (std::size_t end = start; end <= text.size(); ++end) {
+      std::size_t expected = 0;
+      for (std::size_t i = start; i < end; ++i) expected += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+      EXPECT_EQ(unicode::count_chars(std::string_view(text).substr(start, end - start)), expected) << start << ".." << end;
+    }
+  }
+}
+
 TEST(Utf8, AppendRoundTrips) {
   std::string out;
   for (char32_t cp : {U'a', U'\u00E9', U'\u20AC', U'\U0001F600'}) unicode::append_utf8(out, cp);
