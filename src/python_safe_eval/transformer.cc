@@ -48,7 +48,8 @@ class PositionMapper {
 };
 
 std::vector<NameOccurrence> to_occurrences(std::vector<RecordedName> names, PositionMapper& mapper) {
-  std::ranges::stable_sort(names, {}, &RecordedName::start);
+  // Mostly recorded in order already; sorting would still take a buffer.
+  if (!std::ranges::is_sorted(names, {}, &RecordedName::start)) std::ranges::stable_sort(names, {}, &RecordedName::start);
   std::vector<NameOccurrence> occurrences;
   occurrences.reserve(names.size());
   for (const RecordedName& name : names) occurrences.push_back(mapper.occurrence(name.name, name.start, name.end));

@@ -77,5 +77,31 @@ TEST(LineTable, BreaksAndColumns) {
   check(1, 1, 2);
 }
 
+TEST(LineTable, EveryOffsetInAnyOrderMatchesACountFromTheStart) {
+  const std::string_view text = "a\r\n\xC3\xA9\r\rb\n\nc\r\n\r\n\xE2\x82\xAC d\r";
+  const auto expected = [&](std::size_t offset) {
+    LineColumn at{1, 1};
+    for (std::size_t i = 0; i < offset; ++i) {
+      const bool crlf = text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n';
+      if (text[i] == '\n' || (text[i] == '\r' && !crlf)) {
+        at = {at.line + 1, 1};
+      } else if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) {
+        ++at.column;
+      }
+    }
+    return at;
+  };
+  LineTable table(text);
+  const auto check = [&](std::size_t offset) {
+    const LineColumn found = table.locate(offset);
+    const LineColumn wanted = expected(offset);
+    EXPECT_EQ(found.line, wanted.line) << offset;
+    EXPECT_EQ(found.column, wanted.column) << offset;
+  };
+  for (std::size_t offset = 0; offset <= text.size(); ++offset) check(offset);
+  for (std::size_t offset = text.size() + 1; offset-- > 0;) check(offset);
+  for (std::size_t offset = 0; offset <= text.size(); offset += 3) check(text.size() - offset);
+}
+
 }  // namespace
 }  // namespace python_safe_eval
