@@ -19,6 +19,7 @@ struct OpenTagFrame {
   std::vector<StaticNamedSlot> pending_slots;  // from the templates nested in its attribute values
   bool holds_fill = false;                     // some element of the body is an `<n-fill>`
   std::size_t first_element = 0;               // where the body's elements start in `OpenTags`
+  bool defines = false;                        // entered in the template's definition log
 };
 
 // The lists a finished element is attached to: the innermost open tag's body, or the top level.
@@ -42,9 +43,10 @@ class OpenTags {
   void add_element(Element&& element) {
     elements_.emplace_back(std::forward<Element>(element));
   }
-  void open(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, std::vector<StaticNamedSlot>&& pending_slots) {
+  void open(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, std::vector<StaticNamedSlot>&& pending_slots,
+            bool defines) {
     frames.push_back(OpenTagFrame{std::move(start_tag), Template(), std::move(introduced), std::move(pending_slots),
-                                  false, elements_.size()});
+                                  false, elements_.size(), defines});
   }
   // The elements of the innermost body, or of the top level when no tag is open, taken off the
   // stack.

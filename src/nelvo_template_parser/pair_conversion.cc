@@ -40,8 +40,14 @@ class PairWalk {
   }
   const ParserContext& context() const { return conversion_.context; }
 
+  // Enters and at once leaves a node without child nodes in the definition log.
+  void log_childless(const HtmlStartTag& start_tag, const std::vector<Token>& introduced) {
+    if (definitions_.enter(start_tag, introduced, context())) definitions_.leave();
+  }
+
   Conversion conversion_;
   OpenTags open_;
+  DefinitionLog definitions_;
 };
 
 template <class T>
@@ -73,7 +79,7 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   result.comments.insert(result.comments.begin(), std::make_move_iterator(leading_comments.begin()),
                          std::make_move_iterator(leading_comments.end()));
   collect_used_variables(result);
-  if (auto r = check_top_level_variables(result, context()); !r) return failed(r);
+  if (auto r = definitions_.check(result.used_variables, context()); !r) return failed(r);
   return result;
 }
 
@@ -132,6 +138,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   if (auto r = expect_rule(*child, Rule::html_raw_end_tag); !r) return failed(r);
   auto end = convert_end_tag(*child, conversion_);
   if (!end) return failed(end);
+  log_childless(start->tag, start->introduced_variables);
   Node raw = assemble_node(std::move(start->tag), std::move(*end), std::move(body),
                            std::move(start->introduced_variables));
   const std::string_view source = context().source;
@@ -205,6 +212,7 @@ ParseResult<void> PairWalk::text_container(const GrammarNode& node) {
   if (auto r = expect_rule(*child, rules->end_tag); !r) return failed(r);
   auto end = convert_end_tag(*child, conversion_);
   if (!end) return failed(end);
+  log_childless(start->tag, start->introduced_variables);
   Node container = assemble_node(std::move(start->tag), std::move(*end), std::move(body),
                                  std::move(start->introduced_variables));
   return finish_node(std::move(container), std::move(start->pending_slots), open_, context());
@@ -228,6 +236,7 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
   auto start = convert_start_tag(node, conversion_);
   if (!start) return failed(start);
   if (is_void_element(start->tag.name.content)) {
+    log_childless(start->tag, start->introduced_variables);
     Node element = assemble_self_closing(std::move(start->tag), std::move(start->introduced_variables), false);
     return finish_node(std::move(element), std::move(start->pending_slots), open_, context());
   }
@@ -237,7 +246,8 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
         fmt::format("Tags are nested too deeply: more than {} are open at '<{}>'.", kMaxOpenTags,
                     start->tag.name.content)));
   }
-  open_.open(std::move(start->tag), std::move(start->introduced_variables), std::move(start->pending_slots));
+  const bool defines = definitions_.enter(start->tag, start->introduced_variables, context());
+  open_.open(std::move(start->tag), std::move(start->introduced_variables), std::move(start->pending_slots), defines);
   return {};
 }
 
@@ -255,6 +265,7 @@ ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNo
         html_tag, fmt::format("Mismatched tags: expected closing tag '</{}>', found '</{}>'", open_name, name)));
   }
   OpenTagFrame& frame = open_.frames.back();
+  if (frame.defines) definitions_.leave();
   frame.body.elements = open_.take_elements();
   Node element = assemble_node(std::move(frame.start_tag), std::move(*end), std::move(frame.body),
                                std::move(frame.introduced_variables));
@@ -281,6 +292,7 @@ ParseResult<void> PairWalk::self_closing_tag(const GrammarNode& node) {
   if (!introduced) return failed(introduced);
   HtmlStartTag start_tag{std::move(token), std::move(name), std::move(attributes->attrs), true,
                          std::move(split->comments)};
+  log_childless(start_tag, *introduced);
   Node element = assemble_self_closing(std::move(start_tag), std::move(*introduced), true);
   return finish_node(std::move(element), std::move(attributes->slots), open_, context());
 }

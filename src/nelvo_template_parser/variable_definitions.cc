@@ -60,8 +60,6 @@ ParseResult<void> walk_nodes(std::span<const TemplateElement> elements, Enter en
   return {};
 }
 
-std::string place_of(const Node& node) { return fmt::format("tag '<{}>'", node.name()); }
-
 ParseError taken_error(const Token& variable, std::string_view place, const ParserContext& context) {
   return error_at_token(context.source, variable,
                         fmt::format("Cannot define variable '{}' in {} - variable name is already taken. Variable "
@@ -93,46 +91,61 @@ void register_definitions(DefinitionRegistry& registry, std::uint64_t start, std
   registry.insert_or_assign({start, end}, std::move(variables));
 }
 
-ParseResult<void> check_variable_definitions(const Template& tree, const std::unordered_set<std::string>& taken,
-                                             const ParserContext& context) {
-  // The NFKC names defined by the nodes around the current one, outermost first, and how many
-  // each open node added.
+bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token>& introduced,
+                          const ParserContext& context) {
+  Event event{start_tag.name.content, introduced, {}};
+  if (!context.defined_variables.empty()) {
+    const std::string& tag = start_tag.name.content;
+    const bool loop_on_element =
+        tag != "n-fill" && tag != "n-for" && !introduced.empty() &&
+        std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
+    for (const HtmlAttr& attr : start_tag.attrs) {
+      if (const std::vector<Token>* definitions = definitions_of(attr, context)) {
+        event.nested.push_back({definitions, loop_on_element && !is_control_flow_tag_name(attr.key.content)});
+      }
+    }
+  }
+  if (event.introduced.empty() && event.nested.empty()) return false;
+  events_.push_back(std::move(event));
+  return true;
+}
+
+ParseResult<void> DefinitionLog::check(const std::vector<Token>& used, const ParserContext& context) const {
+  if (events_.empty()) return {};
+  std::unordered_set<std::string> taken;
+  for (const Token& variable : used) taken.insert(unicode::nfkc(variable.content));
+  // The NFKC names defined by the recorded nodes around the current one, outermost first, and
+  // how many each open recorded node added.
   std::vector<std::string> enclosing;
   std::vector<std::size_t> added;
   const auto is_enclosing = [&](const std::string& name, std::size_t count) {
     return std::find(enclosing.begin(), enclosing.begin() + static_cast<std::ptrdiff_t>(count), name) !=
            enclosing.begin() + static_cast<std::ptrdiff_t>(count);
   };
-  const auto enter = [&](const Node& node) -> ParseResult<void> {
+  for (const Event& event : events_) {
+    if (event.tag.empty()) {
+      enclosing.resize(enclosing.size() - added.back());
+      added.pop_back();
+      continue;
+    }
+    const auto place = [&] { return fmt::format("tag '<{}>'", event.tag); };
     const std::size_t outer = enclosing.size();
-    for (const Token& variable : introduced_of(node)) {
+    for (const Token& variable : event.introduced) {
       std::string name = unicode::nfkc(variable.content);
       if (std::find(enclosing.begin() + static_cast<std::ptrdiff_t>(outer), enclosing.end(), name) != enclosing.end()) {
         return std::unexpected(error_at_token(
             context.source, variable,
             fmt::format("Cannot define variable '{}' more than once in {}. Use a distinct name for each binding.",
-                        variable.content, place_of(node))));
+                        variable.content, place())));
       }
       if (taken.contains(name) || is_enclosing(name, outer)) {
-        return std::unexpected(taken_error(variable, place_of(node), context));
+        return std::unexpected(taken_error(variable, place(), context));
       }
       enclosing.push_back(std::move(name));
     }
-    if (context.defined_variables.empty()) {
-      added.push_back(enclosing.size() - outer);
-      return {};
-    }
-    const HtmlStartTag& start_tag = node.start_tag();
-    const std::string& tag = start_tag.name.content;
-    const bool loop_on_element =
-        tag != "n-fill" && tag != "n-for" && !introduced_of(node).empty() &&
-        std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
-    for (const HtmlAttr& attr : start_tag.attrs) {
-      const std::vector<Token>* definitions = definitions_of(attr, context);
-      if (definitions == nullptr) continue;
-      const std::size_t visible =
-          loop_on_element && !is_control_flow_tag_name(attr.key.content) ? enclosing.size() : outer;
-      for (const Token& definition : *definitions) {
+    for (const NestedDefinitions& nested : event.nested) {
+      const std::size_t visible = nested.sees_own_loop ? enclosing.size() : outer;
+      for (const Token& definition : *nested.variables) {
         const std::string name = unicode::nfkc(definition.content);
         if (taken.contains(name) || is_enclosing(name, visible)) {
           return std::unexpected(taken_error(definition, "nested template attribute", context));
@@ -140,20 +153,8 @@ ParseResult<void> check_variable_definitions(const Template& tree, const std::un
       }
     }
     added.push_back(enclosing.size() - outer);
-    return {};
-  };
-  const auto leave = [&](const Node&) -> ParseResult<void> {
-    enclosing.resize(enclosing.size() - added.back());
-    added.pop_back();
-    return {};
-  };
-  return walk_nodes(tree.elements, enter, leave);
-}
-
-ParseResult<void> check_top_level_variables(const Template& tree, const ParserContext& context) {
-  std::unordered_set<std::string> taken;
-  for (const Token& variable : tree.used_variables) taken.insert(unicode::nfkc(variable.content));
-  return check_variable_definitions(tree, taken, context);
+  }
+  return {};
 }
 
 }  // namespace nelvo_template_parser

@@ -21,11 +21,37 @@ std::vector<Token> collect_nested_definitions(std::span<const TemplateElement> e
 void register_definitions(DefinitionRegistry& registry, std::uint64_t start, std::uint64_t end,
                           std::vector<Token> variables);
 
-// `taken`: NFKC forms of the names the template reads from its caller.
-ParseResult<void> check_variable_definitions(const Template& tree, const std::unordered_set<std::string>& taken,
-                                             const ParserContext& context);
+// The nodes of one template that define variables, recorded during the walk that builds it,
+// so that checking them needs no second walk over the finished tree. A node is entered at its
+// start tag, which is document order, and left once it is complete; a node that defines
+// nothing (no variables of its own, no nested template that defines any) is not recorded,
+// since it could neither fail the check nor hide a name from another node.
+class DefinitionLog {
+ public:
+  // Records the node of `start_tag`, which introduces `introduced`, when it defines something.
+  // Gives whether it did; then `leave` must follow once the node is complete.
+  bool enter(const HtmlStartTag& start_tag, const std::vector<Token>& introduced, const ParserContext& context);
+  void leave() { events_.push_back(Event{}); }
 
-// The check over a finished template whose used variables are settled.
-ParseResult<void> check_top_level_variables(const Template& tree, const ParserContext& context);
+  // The check over the finished template whose own used variables are `used`: no node
+  // defines a name twice, nor one the template reads from its caller (`used`, compared in
+  // NFKC form), nor one a node around it defines. The first failure in document order.
+  ParseResult<void> check(const std::vector<Token>& used, const ParserContext& context) const;
+
+ private:
+  // The definitions of a template nested in one of the node's attribute values; those of an
+  // attribute beside an `n-for` on an element must not take the loop's names either.
+  struct NestedDefinitions {
+    const std::vector<Token>* variables;  // in the registry, whose entries stay in place
+    bool sees_own_loop;
+  };
+  // A node entered (`tag` not empty), or the innermost recorded node left.
+  struct Event {
+    std::string tag;
+    std::vector<Token> introduced;
+    std::vector<NestedDefinitions> nested;
+  };
+  std::vector<Event> events_;
+};
 
 }  // namespace nelvo_template_parser
