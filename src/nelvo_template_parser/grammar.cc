@@ -6,11 +6,15 @@ namespace nelvo_template_parser {
 
 std::expected<GrammarTree, GrammarFailure> grammar_parse(Rule rule, std::string_view text,
                                                          GrammarStatistics* statistics) {
-  TemplateRecognizer recognizer(text);
+  // Most texts are accepted, and only a refusal needs the failure records: they are kept in a
+  // second run over a refused text.
+  TemplateRecognizer recognizer(text, peg::State<Rule>::Records::skipped);
   const bool matched = recognizer.run(rule);
   if (statistics != nullptr) statistics->steps = recognizer.steps();
   if (matched) return recognizer.state().take_recognition();
-  return std::unexpected(recognizer.state().take_failure());
+  TemplateRecognizer reporter(text);
+  reporter.run(rule);
+  return std::unexpected(reporter.state().take_failure());
 }
 
 std::string grammar_failure_message(const GrammarFailure& failure) {

@@ -3,8 +3,8 @@
 
 namespace nelvo_template_parser {
 
-TemplateRecognizer::TemplateRecognizer(std::string_view text)
-    : s_(text),
+TemplateRecognizer::TemplateRecognizer(std::string_view text, peg::State<Rule>::Records records)
+    : s_(text, records),
       comment_close_(text, "-->"),
       angle_close_(text, ">"),
       template_comment_close_(text, "#}"),

@@ -52,7 +52,8 @@ inline constexpr std::array<RawTextFamily, 4> kRawTextFamilies = {{
 // non-atomic mode, so no recognition ever reaches a skip point that does anything.
 class TemplateRecognizer {
  public:
-  explicit TemplateRecognizer(std::string_view text);
+  explicit TemplateRecognizer(std::string_view text,
+                              peg::State<Rule>::Records records = peg::State<Rule>::Records::kept);
 
   bool run(Rule start);
   peg::State<Rule>& state() { return s_; }

@@ -50,9 +50,15 @@ class State {
     std::size_t node_count;
   };
 
+  // Which failures a recognition keeps: all that the failure report needs, or none. The nodes
+  // of a recognition never depend on the records, so a caller can recognise without them and
+  // recognise again with them only when the text is refused.
+  enum class Records : bool { kept, skipped };
+
   // Templates make about one node per three bytes; reserving ahead spares the copies of growing,
   // up to a bound past which growing by doubling is cheaper than a huge reservation.
-  explicit State(std::string_view text) : text_(text) {
+  explicit State(std::string_view text, Records records = Records::kept)
+      : text_(text), keeps_records_(records == Records::kept) {
     nodes_.reserve(std::min<std::size_t>(text.size() / 2 + 16, std::size_t{1} << 22));
   }
 
@@ -138,7 +144,7 @@ class State {
     ++steps_;
     RuleMark mark{position_, nodes_.size(), 0, 0, atomicity_, false};
     if constexpr (kind == RuleKind::compound) atomicity_ = Atomicity::compound;
-    if (position_ == farthest_) {
+    if (keeps_records_ && position_ == farthest_) {
       mark.expected_count = expected_.size();
       mark.unexpected_count = unexpected_.size();
     }
@@ -174,7 +180,7 @@ class State {
   template <RuleKind kind>
   bool fail(Rule id) {
     ++steps_;
-    if (lookahead_ == Lookahead::negative || position_ < farthest_) return false;
+    if (!keeps_records_ || lookahead_ == Lookahead::negative || position_ < farthest_) return false;
     if (kind != RuleKind::compound && atomicity_ == Atomicity::atomic) return false;
     if (position_ > farthest_) {
       expected_.clear();
@@ -263,7 +269,7 @@ class State {
 
   // Records a rule that failed, or that matched inside a negative lookahead.
   void record(Rule id, const RuleMark& mark) {
-    if (atomicity_ == Atomicity::atomic) return;
+    if (!keeps_records_ || atomicity_ == Atomicity::atomic) return;
     const std::size_t at = mark.start;
     if (at < farthest_) return;  // a rule that started before the farthest position is not recorded
     const std::size_t attempts_now = at == farthest_ ? expected_.size() + unexpected_.size() : 0;
@@ -281,6 +287,7 @@ class State {
   }
 
   std::string_view text_;
+  bool keeps_records_;
   std::size_t position_ = 0;
   std::vector<MatchEntry> nodes_;
   Lookahead lookahead_ = Lookahead::none;

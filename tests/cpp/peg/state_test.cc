@@ -49,6 +49,22 @@ TEST(Nodes, NormalRulesNestAndFailedAlternativesLeaveNothing) {
   EXPECT_EQ(dump(s.take_recognition().top_level()), "top[0,2](letter[0,1] letter[1,2])");
 }
 
+TEST(Nodes, SkippingRecordsChangesNoNodeAndRecordsNothing) {
+  const auto run = [](State& s) {
+    return s.rule<RuleKind::normal>(Toy::top, [&] {
+      s.repeat([&] { return s.sequence([&] { return letter(s) && digit(s); }) || letter(s); });
+      return true;
+    });
+  };
+  State kept("a1bc2d");
+  State skipped("a1bc2d", State::Records::skipped);
+  ASSERT_TRUE(run(kept));
+  ASSERT_TRUE(run(skipped));
+  EXPECT_EQ(message(kept), "expected letter or digit");
+  EXPECT_EQ(message(skipped), "unknown parsing error");
+  EXPECT_EQ(dump(skipped.take_recognition().top_level()), dump(kept.take_recognition().top_level()));
+}
+
 TEST(Nodes, AtomicHidesInnerNodesUnlessACompoundRuleSwitchesBack) {
   State s("a1");
   s.rule<RuleKind::atomic>(Toy::word, [&] {
