@@ -123,10 +123,14 @@ std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> ele
     bool in_control_flow;
   };
   std::vector<FillEntry> fills;
-  std::vector<Frame> stack{{elements, 0, false, false}};
-  while (!stack.empty()) {
-    Frame& frame = stack.back();
+  // The enclosing frames wait on the stack; most bodies hold no control-flow tag, so it stays
+  // empty and unallocated.
+  std::vector<Frame> stack;
+  Frame frame{elements, 0, false, false};
+  while (true) {
     if (frame.next == frame.elements.size()) {
+      if (stack.empty()) break;
+      frame = stack.back();
       stack.pop_back();
       continue;
     }
@@ -137,7 +141,8 @@ std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> ele
       fills.push_back({node, frame.in_loop, frame.in_control_flow});
     } else if (const Template* body = body_of(*node); body != nullptr && is_control_flow_tag_name(name)) {
       const bool in_loop = frame.in_loop || name == "n-for";
-      stack.push_back({body->elements, 0, in_loop, true});  // `frame` is not used past this point
+      stack.push_back(frame);
+      frame = Frame{body->elements, 0, in_loop, true};
     }
   }
   return fills;

@@ -85,9 +85,19 @@ Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introd
 
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced) {
   if (introduced.empty() || tokens.empty()) return tokens;
-  std::unordered_set<std::string> names;
-  for (const Token& token : introduced) names.insert(unicode::nfkc(token.content));
-  std::erase_if(tokens, [&](const Token& token) { return names.contains(unicode::nfkc(token.content)); });
+  std::vector<std::string> names;
+  names.reserve(introduced.size());
+  for (const Token& token : introduced) names.push_back(unicode::nfkc(token.content));
+  // A tag introduces a handful of names: a scan beats hashing, until there are many.
+  constexpr std::size_t kMostScanned = 8;
+  if (names.size() <= kMostScanned) {
+    std::erase_if(tokens, [&](const Token& token) {
+      return std::ranges::find(names, unicode::nfkc(token.content)) != names.end();
+    });
+    return tokens;
+  }
+  const std::unordered_set<std::string> hashed(names.begin(), names.end());
+  std::erase_if(tokens, [&](const Token& token) { return hashed.contains(unicode::nfkc(token.content)); });
   return tokens;
 }
 
