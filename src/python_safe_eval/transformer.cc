@@ -6,6 +6,7 @@
 
 #include "python_safe_eval/byte_range_text.h"
 #include "python_safe_eval/comments.h"
+#include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/line_table.h"
 #include "python_safe_eval/sandbox_rewrite.h"
 #include "python_syntax/parser.h"
@@ -92,6 +93,7 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
 }
 
 std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source) {
+  if (std::optional<ExpressionNames> dotted = analyze_dotted_name(source)) return std::move(*dotted);
   const std::string wrapped = wrap(source);
   auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
   if (!tree) return std::unexpected(std::move(tree.error()));

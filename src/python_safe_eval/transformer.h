@@ -52,6 +52,8 @@ struct ExpressionNames {
   std::vector<NameOccurrence> referenced;
   std::vector<NameOccurrence> assigned;
   std::vector<ExpressionComment> comments;
+
+  friend bool operator==(const ExpressionNames&, const ExpressionNames&) = default;
 };
 std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source);
 

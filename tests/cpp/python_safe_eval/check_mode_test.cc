@@ -72,6 +72,48 @@ TEST(CheckMode, FindsWhatTheRewriteFindsOnEveryTruncation) {
   }
 }
 
+// Dotted names are read without the parser; every text made of these pieces, up to four of
+// them, must be analysed as the parser and the rewrite analyse it.
+TEST(DottedNames, ReadAsTheParserReadsThem) {
+  constexpr std::string_view kPieces[] = {"a",  "b1",  "_x", "if", "None", "match", "__class__", "1",
+                                          ".", " ",   "\t", "\n", "\xC3\xA9", "#c",  "(x)", "\f"};
+  std::size_t dotted = 0;
+  std::string text;
+  const auto visit = [&](auto&& self, int depth) -> void {
+    const auto checked = analyze_expression_source(text);
+    const auto rewritten = transform_expression_source(text);
+    ASSERT_EQ(checked.has_value(), rewritten.has_value()) << text;
+    if (checked) {
+      EXPECT_EQ(checked->referenced, rewritten->referenced) << text;
+      EXPECT_EQ(checked->assigned, rewritten->assigned) << text;
+      EXPECT_EQ(checked->comments, rewritten->comments) << text;
+      dotted += text.find('.') != std::string::npos && checked->referenced.size() == 1;
+    } else {
+      EXPECT_EQ(checked.error(), rewritten.error()) << text;
+    }
+    if (depth == 4) return;
+    for (std::string_view piece : kPieces) {
+      const std::size_t size = text.size();
+      text += piece;
+      self(self, depth + 1);
+      text.resize(size);
+    }
+  };
+  visit(visit, 0);
+  EXPECT_GT(dotted, 100u);  // the fast reading was exercised
+}
+
+TEST(DottedNames, LongChainsAndBlanksAroundDots) {
+  std::string chain = "a";
+  for (int i = 0; i < 250; ++i) {
+    chain += i % 2 ? " . b" : "\t.c";
+    EXPECT_EQ(analyze_expression_source(chain), analyze_expression_source(chain + " ")) << i;
+    const auto rewritten = transform_expression_source(chain);
+    ASSERT_EQ(analyze_expression_source(chain).has_value(), rewritten.has_value()) << i;
+    if (rewritten) EXPECT_EQ(analyze_expression_source(chain)->referenced, rewritten->referenced) << i;
+  }
+}
+
 TEST(CheckMode, RefusesWhatTheRewriteRefuses) {
   EXPECT_EQ(analyze_expression_source("[t'{x}' for interpolation in y]").error(),
             "Validation Error: Cannot shadow sandbox name 'interpolation' in a lambda or comprehension");
