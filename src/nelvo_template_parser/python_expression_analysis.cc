@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "nelvo_template_parser/python_backend.h"
+#include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/transformer.h"
 #include "python_syntax/tree.h"
 #include "unicode/properties.h"
@@ -114,6 +116,32 @@ std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
   return {};
 }
 
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+// The commonest clause, `target in dotted.name`, read without the parser: its one target, and
+// the first name of the iterable, which no target of the clause hides from it yet. Only one
+// line of ASCII with spaces or tabs between the parts qualifies (see analyze_dotted_name).
+std::optional<LoopVariableAnalysis> simple_loop_clause(std::string_view clause) {
+  std::size_t at = 0;
+  while (at < clause.size() && is_blank(clause[at])) ++at;
+  const std::string_view target = python_safe_eval::ascii_name_at(clause, at);
+  if (target.empty()) return std::nullopt;
+  const std::size_t target_start = at;
+  at += target.size();
+  if (at == clause.size() || !is_blank(clause[at])) return std::nullopt;
+  while (at < clause.size() && is_blank(clause[at])) ++at;
+  if (at + 3 > clause.size() || clause.substr(at, 2) != "in" || !is_blank(clause[at + 2])) return std::nullopt;
+  at += 2;
+  std::optional<python_safe_eval::ExpressionNames> iterable = python_safe_eval::analyze_dotted_name(clause.substr(at));
+  if (!iterable) return std::nullopt;
+  python_safe_eval::NameOccurrence& read = iterable->referenced.front();
+  LoopVariableAnalysis result;
+  result.loop_variables.push_back(
+      {std::string(target), target_start, target_start + target.size(), 1, target_start + 1});
+  result.used_names.push_back({std::move(read.name), at + read.start, at + read.end, 1, at + read.start + 1});
+  return result;
+}
+
 }  // namespace
 
 std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text) {
@@ -129,6 +157,7 @@ std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::stri
 }
 
 std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause) {
+  if (std::optional<LoopVariableAnalysis> simple = simple_loop_clause(clause)) return std::move(*simple);
   std::string wrapped;
   wrapped.reserve(kClauseOpen.size() + clause.size() + kClauseClose.size());
   wrapped.append(kClauseOpen).append(clause).append(kClauseClose);

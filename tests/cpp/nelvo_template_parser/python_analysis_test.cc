@@ -57,6 +57,34 @@ TEST(PythonLoopClauses, PositionsAreInTheClause) {
   EXPECT_EQ(result->used_names.at(1), (NameOccurrence{"y", 10, 11, 1, 11}));
 }
 
+// Simple clauses (`x in a.b`) are read without the parser. A trailing comment changes no
+// result but sends a clause through the parser, so every clause made of these pieces, up to
+// five of them, must read the same with and without one.
+TEST(PythonLoopClauses, SimpleClausesReadAsTheParserReadsThem) {
+  constexpr std::string_view kPieces[] = {"x", "in", " ", ".", "b2", "if", "\t", "\n", "None", "_", ",", "\xC3\xA9"};
+  std::size_t read = 0;
+  std::string clause;
+  const auto visit = [&](auto&& self, int depth) -> void {
+    const auto direct = python_extract_loop_variables(clause);
+    const auto parsed = python_extract_loop_variables(clause + " #");
+    ASSERT_EQ(direct.has_value(), parsed.has_value()) << clause;
+    if (direct) {
+      EXPECT_EQ(direct->loop_variables, parsed->loop_variables) << clause;
+      EXPECT_EQ(direct->used_names, parsed->used_names) << clause;
+      read += direct->used_names.size() == 1 && direct->loop_variables.size() == 1;
+    }
+    if (depth == 5) return;
+    for (std::string_view piece : kPieces) {
+      const std::size_t size = clause.size();
+      clause += piece;
+      self(self, depth + 1);
+      clause.resize(size);
+    }
+  };
+  visit(visit, 0);
+  EXPECT_GT(read, 100u);
+}
+
 TEST(PythonLoopClauses, Refusals) {
   const std::pair<const char*, std::string> cases[] = {
       {"x.y in z", "Invalid expression type in loop variable: expected variable name, tuple, or starred expression, "
