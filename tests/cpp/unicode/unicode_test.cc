@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unicode/uchar.h>
+
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
 
@@ -33,6 +35,13 @@ TEST(Utf8, CountsCharactersOfEverySliceAsByteByByte) {
       for (std::size_t i = start; i < end; ++i) expected += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
       EXPECT_EQ(unicode::count_chars(std::string_view(text).substr(start, end - start)), expected) << start << ".." << end;
     }
+  }
+}
+
+TEST(Properties, AsciiWhiteSpaceAsIcuHasIt) {
+  for (char32_t cp = 0; cp < 0x80; ++cp) {
+    EXPECT_EQ(unicode::is_white_space(cp), u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_WHITE_SPACE) != 0)
+        << static_cast<int>(cp);
   }
 }
 
