@@ -29,14 +29,9 @@ Token sub_token(const Token& base, std::size_t start, std::size_t end) {
   return token;
 }
 
-struct AttributeShape {
-  HtmlAttr attr;
-  bool is_meta = false;
-};
-
-ParseResult<AttributeShape> read_shape(const GrammarNode& node, Conversion& conversion) {
-  AttributeShape shape;
-  HtmlAttr& attr = shape.attr;
+// Fills `attr` with the attribute's token, name and value; gives whether it is a metadata
+// attribute.
+ParseResult<bool> read_shape(const GrammarNode& node, Conversion& conversion, HtmlAttr& attr) {
   attr.token = conversion.tokens.make(node);
   if (!node.has_children()) {
     return std::unexpected(conversion.error_at(node, "html_attribute should contain html_attribute_name"));
@@ -48,9 +43,9 @@ ParseResult<AttributeShape> read_shape(const GrammarNode& node, Conversion& conv
   if (auto r = expect_one_of_rules(name, kNameRules); !r) {
     return std::unexpected(std::move(r.error()));
   }
-  shape.is_meta = name.rule() == Rule::html_meta_attribute_name;
+  const bool is_meta = name.rule() == Rule::html_meta_attribute_name;
   attr.key = conversion.tokens.make(name);
-  if (++child == children.end()) return shape;
+  if (++child == children.end()) return is_meta;
   const GrammarNode value_node = *child;
   if (!value_node.has_children()) {
     return std::unexpected(conversion.error_at(
@@ -74,7 +69,7 @@ ParseResult<AttributeShape> read_shape(const GrammarNode& node, Conversion& conv
           value, fmt::format("Expected double_quoted_value, single_quoted_value, or unquoted_value, got {}",
                              rule_debug_name(value.rule()))));
   }
-  return shape;
+  return is_meta;
 }
 
 bool is_blank_value(const HtmlAttr& attr) { return !attr.inner_value || is_blank(attr.inner_value->content); }
@@ -188,25 +183,27 @@ ParseResult<void> convert_dynamic(HtmlAttr& attr, Conversion& conversion, std::v
 
 ParseResult<AttributeConversion> convert_attributes(const SignificantChildren& nodes, Conversion& conversion) {
   AttributeConversion result;
+  std::size_t count = 0;
+  for (const GrammarNode node : nodes) count += node.rule() == Rule::html_attribute;
+  result.attrs.reserve(count);
   for (const GrammarNode node : nodes) {
     if (node.rule() == Rule::spacing || node.rule() == Rule::spacing_with_whitespace) continue;
     if (auto r = expect_rule(node, Rule::html_attribute); !r) return std::unexpected(std::move(r.error()));
-    auto shape = read_shape(node, conversion);
-    if (!shape) return std::unexpected(std::move(shape.error()));
-    HtmlAttr& attr = shape->attr;
+    HtmlAttr& attr = result.attrs.emplace_back();
+    auto is_meta = read_shape(node, conversion, attr);
+    if (!is_meta) return std::unexpected(std::move(is_meta.error()));
     const std::string& name = attr.key.content;
     if ((name == "n-else" || name == "n-empty") && attr.value) {
       return std::unexpected(error_at_attr(
           conversion, attr, fmt::format("'{}' takes no value. Write it as a bare control-flow marker.", name)));
     }
     ParseResult<void> converted;
-    if (shape->is_meta) {
+    if (*is_meta) {
       converted = convert_meta(attr, conversion);
     } else if (name.starts_with("n-")) {
       converted = convert_dynamic(attr, conversion, result.slots);
     }
     if (!converted) return std::unexpected(std::move(converted.error()));
-    result.attrs.push_back(std::move(attr));
   }
   return result;
 }
