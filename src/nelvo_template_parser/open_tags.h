@@ -45,8 +45,8 @@ class OpenTags {
   }
   void open(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, std::vector<StaticNamedSlot>&& pending_slots,
             bool defines) {
-    frames.push_back(OpenTagFrame{std::move(start_tag), Template(), std::move(introduced), std::move(pending_slots),
-                                  false, elements_.size(), defines});
+    frames.emplace_back(std::move(start_tag), Template(), std::move(introduced), std::move(pending_slots), false,
+                        elements_.size(), defines);
   }
   // The elements of the innermost body, or of the top level when no tag is open, taken off the
   // stack.
