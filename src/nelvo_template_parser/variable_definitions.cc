@@ -93,7 +93,7 @@ void register_definitions(DefinitionRegistry& registry, std::uint64_t start, std
 
 bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token>& introduced,
                           const ParserContext& context) {
-  Event event{start_tag.name.content, introduced, {}};
+  Event event{false, start_tag.name.content, introduced, {}};
   if (!context.defined_variables.empty()) {
     const std::string& tag = start_tag.name.content;
     const bool loop_on_element =
@@ -123,7 +123,7 @@ ParseResult<void> DefinitionLog::check(const std::vector<Token>& used, const Par
            enclosing.begin() + static_cast<std::ptrdiff_t>(count);
   };
   for (const Event& event : events_) {
-    if (event.tag.empty()) {
+    if (event.leaves) {
       enclosing.resize(enclosing.size() - added.back());
       added.pop_back();
       continue;

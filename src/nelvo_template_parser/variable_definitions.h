@@ -31,7 +31,7 @@ class DefinitionLog {
   // Records the node of `start_tag`, which introduces `introduced`, when it defines something.
   // Gives whether it did; then `leave` must follow once the node is complete.
   bool enter(const HtmlStartTag& start_tag, const std::vector<Token>& introduced, const ParserContext& context);
-  void leave() { events_.push_back(Event{}); }
+  void leave() { events_.push_back(Event{true, {}, {}, {}}); }
 
   // The check over the finished template whose own used variables are `used`: no node
   // defines a name twice, nor one the template reads from its caller (`used`, compared in
@@ -45,8 +45,9 @@ class DefinitionLog {
     const std::vector<Token>* variables;  // in the registry, whose entries stay in place
     bool sees_own_loop;
   };
-  // A node entered (`tag` not empty), or the innermost recorded node left.
+  // A node entered, or the innermost recorded node left.
   struct Event {
+    bool leaves;
     std::string tag;
     std::vector<Token> introduced;
     std::vector<NestedDefinitions> nested;
