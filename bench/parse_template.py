@@ -6,7 +6,13 @@ template comments, a component with fills, markup comments and plain markup. The
 the same things in Jinja's syntax (`{% if %}`, `{% for %}`, `{{ }}`, `{% call %}` for the
 component). Both parsers build a syntax tree and check nothing at run time; both are timed on
 1x, 4x and 16x copies of the sections to show how they scale.
+
+When build/bench/parse_template_bench exists, the same pages are also timed through
+parse_template_source alone, without the Python call (the tree is destroyed either way).
 """
+import os
+import subprocess
+import tempfile
 import time
 
 import jinja2
@@ -91,11 +97,31 @@ def best_seconds(function, repeat):
     return best
 
 
+CPP_BENCH = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "bench",
+                         "parse_template_bench")
+
+
+def cpp_milliseconds(pages):
+    """Best milliseconds of parse_template_source per page, or None without the executable."""
+    if not os.path.exists(CPP_BENCH):
+        return None
+    with tempfile.TemporaryDirectory() as directory:
+        paths = []
+        for index, page in enumerate(pages):
+            path = os.path.join(directory, f"page{index}.html")
+            with open(path, "w", encoding="utf-8") as handle:
+                handle.write(page)
+            paths.append(path)
+        output = subprocess.run([CPP_BENCH, *paths], check=True, capture_output=True, text=True).stdout
+    return [float(line.split()[1]) for line in output.strip().splitlines()]
+
+
 def main():
     environment = jinja2.Environment()
     base_sections = 100
     print("parse_template vs jinja2.Environment().parse")
-    for scale in (1, 4, 16):
+    scales = (1, 4, 16)
+    for scale in scales:
         nelvo = build_page(NELVO_SECTION, base_sections * scale)
         jinja = build_page(JINJA_SECTION, base_sections * scale)
         template = template_parser.parse_template(nelvo)
@@ -108,6 +134,10 @@ def main():
         print(f"  {scale:2d}x  {kilobytes:8.0f} KB  parse_template {ours * 1e3:8.2f} ms "
               f"({len(nelvo.encode()) / ours / 1e6:6.1f} MB/s)   jinja2 {theirs * 1e3:8.2f} ms   "
               f"ratio {theirs / ours:6.1f}x")
+    cpp = cpp_milliseconds([build_page(NELVO_SECTION, base_sections * scale) for scale in scales])
+    if cpp is not None:
+        print("parse_template_source alone (C++, no Python objects): " +
+              "   ".join(f"{scale}x {milliseconds:.2f} ms" for scale, milliseconds in zip(scales, cpp)))
 
 
 if __name__ == "__main__":
