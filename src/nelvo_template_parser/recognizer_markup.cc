@@ -1,5 +1,7 @@
 // The top of the template grammar: the template, its elements, and the markup blocks whose
 // bodies are not examined (comments, directives, processing instructions, raw blocks).
+#include <algorithm>
+
 #include "nelvo_template_parser/template_recognizer.h"
 
 namespace nelvo_template_parser {
@@ -130,6 +132,11 @@ bool TemplateRecognizer::html_raw_tag_name() {
 bool TemplateRecognizer::html_text_container() {
   // Without "<" each element fails with one record (its start tag's); four make way for this rule.
   if (!at("<")) return s_.fail<kNormal>(Rule::html_text_container);
+  // Without records, when no family's name follows the "<" the attempt would leave no trace.
+  const auto named = [&](const RawTextFamily& family) {
+    return s_.matches_ascii_insensitive(s_.position() + 1, family.name);
+  };
+  if (!s_.keeps_records() && std::ranges::none_of(kRawTextFamilies, named)) return false;
   return s_.rule<kNormal>(Rule::html_text_container, [&] {
     for (const RawTextFamily& family : kRawTextFamilies) {
       if (raw_text_element(family)) return true;

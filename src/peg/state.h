@@ -73,6 +73,8 @@ class State {
   }
   int current_byte() const { return byte_at(position_); }
   Atomicity atomicity() const { return atomicity_; }
+  // Whether failures are recorded; without records a failing rule leaves no trace at all.
+  bool keeps_records() const { return keeps_records_; }
 
   // Work done so far: rule attempts plus bytes examined by scans.
   std::size_t steps() const { return steps_; }
