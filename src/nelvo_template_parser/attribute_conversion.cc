@@ -87,7 +87,7 @@ ParseResult<void> analyze_value(HtmlAttr& attr, const Conversion& conversion) {
 }
 
 ParseResult<void> convert_meta(HtmlAttr& attr, const Conversion& conversion) {
-  const std::string& name = attr.key.content;
+  const std::string_view name = attr.key.content;
   attr.kind = HtmlAttrKind::Meta;
   if (name == "#n-key") {
     if (is_blank_value(attr)) {
@@ -165,7 +165,7 @@ ParseResult<void> convert_dynamic(HtmlAttr& attr, Conversion& conversion, std::v
   attr.kind = HtmlAttrKind::Expression;
   if (!attr.inner_value) return {};
   if (std::optional<Token> nested_text = nested_template_of(*attr.inner_value)) {
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if (name == "n-if" || name == "n-elif") {
       return std::unexpected(error_at_attr(
           conversion, attr, fmt::format("'{}' condition must be an expression; template values are not allowed.", name)));
@@ -192,7 +192,7 @@ ParseResult<AttributeConversion> convert_attributes(const SignificantChildren& n
     HtmlAttr& attr = result.attrs.emplace_back();
     auto is_meta = read_shape(node, conversion, attr);
     if (!is_meta) return std::unexpected(std::move(is_meta.error()));
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if ((name == "n-else" || name == "n-empty") && attr.value) {
       return std::unexpected(error_at_attr(
           conversion, attr, fmt::format("'{}' takes no value. Write it as a bare control-flow marker.", name)));

@@ -32,7 +32,7 @@ bool has_attribute(const HtmlStartTag& start_tag, std::string_view name) {
 // Which control-flow tag a node stands for: its own name, or the first control-flow name, in
 // table order, among its attributes.
 std::string_view control_flow_role(const Node& node) {
-  const std::string& name = node.name();
+  const std::string_view name = node.name();
   if (is_control_flow_tag_name(name)) return name;
   for (std::string_view attribute : kControlFlowTagNames) {
     if (has_attribute(node.start_tag(), attribute)) return attribute;
@@ -84,7 +84,7 @@ class NodeChecks {
 ParseResult<void> NodeChecks::fill_placement() const {
   if (tag_ != "n-fill") return {};
   for (auto frame = open_.frames.rbegin(); frame != open_.frames.rend(); ++frame) {
-    const std::string& parent = frame->start_tag.name.content;
+    const std::string_view parent = frame->start_tag.name.content;
     if (is_control_flow_tag_name(parent)) continue;
     if (!parent.starts_with("n-") || is_reserved_structural_tag(parent)) {
       return std::unexpected(at_start_tag(fmt::format(
@@ -112,7 +112,7 @@ ParseResult<void> NodeChecks::attribute_names() const {
   std::optional<GroupClaim> if_group;
   std::optional<GroupClaim> loop_group;
   for (const HtmlAttr& attr : start_tag_.attrs) {
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if (name == "n-bind") continue;
     if (seen.find_or_add(name, name) != nullptr) {
       return std::unexpected(at(attr.token, fmt::format("Duplicate attribute '{}' found. Each attribute name can only "
@@ -164,7 +164,7 @@ ParseResult<void> NodeChecks::attribute_names() const {
 // Values that must not be empty, and attributes that take no template value.
 ParseResult<void> NodeChecks::attribute_values() const {
   for (const HtmlAttr& attr : start_tag_.attrs) {
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     const bool empty = is_blank_value(attr);
     if (is_is_attribute(tag_, name) && empty) {
       return std::unexpected(at(attr.token, fmt::format("Tag '<{}>' static 'is' must have a non-empty value.", tag_)));
@@ -262,7 +262,7 @@ ParseResult<void> NodeChecks::fill_grouping() const {
 std::optional<StaticNamedSlot> static_slot_of(const HtmlStartTag& start_tag) {
   std::optional<Token> name;
   for (auto attr = start_tag.attrs.rbegin(); attr != start_tag.attrs.rend() && !name; ++attr) {
-    const std::string& key = attr->key.content;
+    const std::string_view key = attr->key.content;
     if (key == "n-name" || key == "n-bind") return std::nullopt;
     if (key == "name") {
       if (!attr->inner_value) return std::nullopt;
@@ -272,7 +272,7 @@ std::optional<StaticNamedSlot> static_slot_of(const HtmlStartTag& start_tag) {
   if (!name) name = Token{"default", start_tag.token.start_index, start_tag.token.end_index, start_tag.token.line_col};
   std::optional<bool> required = false;
   for (auto attr = start_tag.attrs.rbegin(); attr != start_tag.attrs.rend(); ++attr) {
-    const std::string& key = attr->key.content;
+    const std::string_view key = attr->key.content;
     if (key == "n-required" || key == "n-bind") {
       required.reset();
       break;

@@ -56,7 +56,7 @@ struct FillName {
 FillName fill_name_of(const Node& fill) {
   const std::vector<HtmlAttr>& attrs = fill.start_tag().attrs;
   for (auto attr = attrs.rbegin(); attr != attrs.rend(); ++attr) {
-    const std::string& key = attr->key.content;
+    const std::string_view key = attr->key.content;
     if (key == "name") return {FillName::static_name, attr->inner_value ? attr->inner_value->content : ""};
     if (key == "n-name" || key == "n-bind") return {FillName::dynamic, {}};
   }
@@ -68,7 +68,7 @@ FillName fill_name_of(const Node& fill) {
 const std::vector<FillDataField>* destructured_fields(const Node& fill) {
   const std::vector<HtmlAttr>& attrs = fill.start_tag().attrs;
   for (auto attr = attrs.rbegin(); attr != attrs.rend(); ++attr) {
-    const std::string& key = attr->key.content;
+    const std::string_view key = attr->key.content;
     if (key == "n-bind") return nullptr;
     if (key == "data") {
       if (!attr->fill_data_pattern || attr->fill_data_pattern->fields.empty()) return nullptr;
@@ -91,7 +91,7 @@ ParseResult<void> check_content_next_to_fills(std::span<const TemplateElement> b
   std::optional<ParseError> error;
   walk_through_control_flow(body, [&](const TemplateElement& element) {
     if (const auto* node = std::get_if<Node>(&element.payload)) {
-      const std::string& name = node->name();
+      const std::string_view name = node->name();
       if (name == "n-fill" || is_control_flow_tag_name(name)) return true;
       error = error_at_token(source, node->start_tag().token,
                              fmt::format("Tag '<{}>' cannot appear next to '<n-fill>' tags. When a component body "
@@ -136,7 +136,7 @@ std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> ele
     }
     const auto* node = std::get_if<Node>(&frame.elements[frame.next++].payload);
     if (node == nullptr) continue;
-    const std::string& name = node->name();
+    const std::string_view name = node->name();
     if (name == "n-fill") {
       fills.push_back({node, frame.in_loop, frame.in_control_flow});
     } else if (const Template* body = body_of(*node); body != nullptr && is_control_flow_tag_name(name)) {

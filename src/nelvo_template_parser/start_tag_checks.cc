@@ -37,7 +37,7 @@ bool contains(const Names& names, std::string_view name) { return std::ranges::f
 std::vector<std::string_view> governed_attribute_names(const HtmlStartTag& start_tag, bool is_component) {
   std::vector<std::string_view> names;
   for (const HtmlAttr& attr : start_tag.attrs) {
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if (attr.kind == HtmlAttrKind::Meta || name == "n-bind" || name == "$n-props" || name == "n-$n-props") continue;
     if (is_component && is_client_event_attribute(name)) continue;
     names.push_back(name);
@@ -92,7 +92,7 @@ ParseResult<void> check_structural_tag_case(const Token& name, bool is_end_tag, 
 ParseResult<void> check_client_props_directive(const HtmlStartTag& start_tag, std::string_view source) {
   const bool on_component = is_component_tag(start_tag.name.content);
   for (const HtmlAttr& attr : start_tag.attrs) {
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     const bool props = equals_ignoring_ascii_case(name, "$n-props");
     if (!props && !equals_ignoring_ascii_case(name, "n-$n-props")) continue;
     if (name != "$n-props" && name != "n-$n-props") {
@@ -120,7 +120,7 @@ ParseResult<void> check_node_metadata_placement(const HtmlStartTag& start_tag, s
   const bool reserved = is_reserved_structural_tag(start_tag.name.content);
   for (const HtmlAttr& attr : start_tag.attrs) {
     if (attr.kind != HtmlAttrKind::Meta) continue;
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if (name == "#n-ignore") {
       if (reserved) {
         return std::unexpected(misplaced(source, start_tag, attr,

@@ -127,7 +127,7 @@ ParseResult<std::vector<Token>> bind_n_fill_tag(std::vector<HtmlAttr>& attrs, co
   std::optional<Recorded> fallback;
   for (std::size_t i = 0; i < attrs.size(); ++i) {
     HtmlAttr& attr = attrs[i];
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if (name == "n-bind") {
       data.reset();
       fallback.reset();
@@ -153,7 +153,7 @@ ParseResult<std::vector<Token>> bind_other_tag(std::string_view tag_name, std::v
   const bool has_condition = tag_name == "n-if" || tag_name == "n-elif";
   std::vector<Token> introduced;
   for (HtmlAttr& attr : attrs) {
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     const bool has_text = attr.inner_value && !is_blank(attr.inner_value->content);
     if (has_condition && name == "cond" && has_text) {
       auto use = analyze_attribute_expression(*attr.inner_value, std::nullopt, context);

@@ -30,7 +30,7 @@ const std::vector<Token>& used_variables_of(const TemplateElement& element) {
 // non-control-flow attributes.
 std::vector<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<Token>& introduced,
                              std::vector<Token> from_body) {
-  const std::string& tag = start_tag.name.content;
+  const std::string_view tag = start_tag.name.content;
   const bool loop_on_element =
       tag != "n-for" && tag != "n-fill" && !introduced.empty() &&
       std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });

@@ -95,7 +95,7 @@ bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token
                           const ParserContext& context) {
   Event event{false, start_tag.name.content, introduced, {}};
   if (!context.defined_variables.empty()) {
-    const std::string& tag = start_tag.name.content;
+    const std::string_view tag = start_tag.name.content;
     const bool loop_on_element =
         tag != "n-fill" && tag != "n-for" && !introduced.empty() &&
         std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
