@@ -3,19 +3,23 @@
 Both sides go from template text to the Python source of the template's code: Jinja2 parses and
 generates its render function, nelvo parses (with its checks) and generates generate_template().
 The page is the dashboard of parse_template.py, written in each syntax; compile_template alone
-(from a parsed Template) is timed as well.
+(from a parsed Template) is timed as well, and, when build/bench/compile_template_bench exists,
+the same steps without the Python call.
 """
+import os
+
 import jinja2
 
 from nelvo_core._native import template_parser
-from parse_template import JINJA_SECTION, NELVO_SECTION, best_seconds, build_page
+from parse_template import BENCH_EXECUTABLES, JINJA_SECTION, NELVO_SECTION, best_seconds, build_page, cpp_milliseconds
 
 
 def main():
     environment = jinja2.Environment()
     base_sections = 100
     print("parse_template + compile_template vs jinja2.Environment().compile(source, raw=True)")
-    for scale in (1, 4, 16):
+    scales = (1, 4, 16)
+    for scale in scales:
         nelvo = build_page(NELVO_SECTION, base_sections * scale)
         jinja = build_page(JINJA_SECTION, base_sections * scale)
         parsed = template_parser.parse_template(nelvo)
@@ -30,6 +34,11 @@ def main():
         print(f"  {scale:2d}x  {kilobytes:6.0f} KB  parse+compile {both * 1e3:7.2f} ms  "
               f"(compile_template alone {alone * 1e3:6.2f} ms)   jinja2 {theirs * 1e3:8.2f} ms   "
               f"ratio {theirs / both:6.1f}x")
+    cpp = cpp_milliseconds([build_page(NELVO_SECTION, base_sections * scale) for scale in scales],
+                           os.path.join(BENCH_EXECUTABLES, "compile_template_bench"))
+    if cpp is not None:
+        print("compile_template alone in C++ (copy, compile, print; no Python objects): " +
+              "   ".join(f"{scale}x {milliseconds:.2f} ms" for scale, milliseconds in zip(scales, cpp)))
 
 
 if __name__ == "__main__":

@@ -97,13 +97,13 @@ def best_seconds(function, repeat):
     return best
 
 
-CPP_BENCH = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "bench",
-                         "parse_template_bench")
+BENCH_EXECUTABLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "bench")
+CPP_BENCH = os.path.join(BENCH_EXECUTABLES, "parse_template_bench")
 
 
-def cpp_milliseconds(pages):
-    """Best milliseconds of parse_template_source per page, or None without the executable."""
-    if not os.path.exists(CPP_BENCH):
+def cpp_milliseconds(pages, executable=CPP_BENCH):
+    """Best milliseconds of the C++ benchmark `executable` per page, or None without it."""
+    if not os.path.exists(executable):
         return None
     with tempfile.TemporaryDirectory() as directory:
         paths = []
@@ -112,7 +112,7 @@ def cpp_milliseconds(pages):
             with open(path, "w", encoding="utf-8") as handle:
                 handle.write(page)
             paths.append(path)
-        output = subprocess.run([CPP_BENCH, *paths], check=True, capture_output=True, text=True).stdout
+        output = subprocess.run([executable, *paths], check=True, capture_output=True, text=True).stdout
     return [float(line.split()[1]) for line in output.strip().splitlines()]
 
 
