@@ -16,7 +16,7 @@ PyObject* get_variant_field(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
     auto node = borrow_shared<Node>(self, node_cell());
     if (!node) return std::unexpected(std::move(node.error()));
-    const Variant* variant = std::get_if<Variant>(&(**node).variant);
+    const Variant* variant = std::get_if<Variant>(&(**node).variant());
     if (variant == nullptr) return std::unexpected(cast_error(self, variant_cell().class_name()));
     return to_python(variant->*Member);
   });
@@ -32,7 +32,7 @@ PyObject* get_name(PyObject* self, void*) noexcept {
 
 // `contains_fills` is not shown.
 std::string node_repr(const Node& node) {
-  if (const auto* with_body = std::get_if<WithBody>(&node.variant)) {
+  if (const auto* with_body = std::get_if<WithBody>(&node.variant())) {
     return ReprWriter("Node::WithBody")
         .field("start_tag", with_body->start_tag)
         .field("end_tag", with_body->end_tag)
@@ -42,7 +42,7 @@ std::string node_repr(const Node& node) {
         .field("comments", with_body->comments)
         .finish();
   }
-  const auto& self_closing = std::get<SelfClosing>(node.variant);
+  const auto& self_closing = std::get<SelfClosing>(node.variant());
   return ReprWriter("Node::SelfClosing")
       .field("start_tag", self_closing.start_tag)
       .field("used_variables", self_closing.used_variables)
@@ -182,7 +182,7 @@ TypeCell& node_with_body_cell() { return with_body_storage; }
 TypeCell& node_self_closing_cell() { return self_closing_storage; }
 
 PyResult<PyRef> node_to_python(tree::Node&& node) {
-  TypeCell& cell = std::holds_alternative<WithBody>(node.variant) ? with_body_storage : self_closing_storage;
+  TypeCell& cell = std::holds_alternative<WithBody>(node.variant()) ? with_body_storage : self_closing_storage;
   return new_object(cell, std::move(node));
 }
 

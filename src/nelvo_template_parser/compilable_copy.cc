@@ -42,7 +42,7 @@ bool reads_used_variables(const HtmlStartTag& tag) {
 
 // The node without its body's elements, which the caller copies in their turn.
 Node node_shell(const Node& node) {
-  if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant)) {
+  if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {
     Node::WithBody copy;
     copy.start_tag = start_tag_copy(with_body->start_tag);
     copy.end_tag.token = positions_of(with_body->end_tag.token);
@@ -51,7 +51,7 @@ Node node_shell(const Node& node) {
     copy.contains_fills = with_body->contains_fills;
     return Node{std::move(copy)};
   }
-  const auto& self_closing = std::get<Node::SelfClosing>(node.variant);
+  const auto& self_closing = std::get<Node::SelfClosing>(node.variant());
   Node::SelfClosing copy{
       start_tag_copy(self_closing.start_tag), {}, self_closing.introduced_variables, {}, self_closing.contains_fills};
   if (reads_used_variables(self_closing.start_tag)) copy.used_variables = self_closing.used_variables;
@@ -78,8 +78,8 @@ Template compilable_copy(const Template& record) {
       } else {
         const Node& node = std::get<Node>(element.payload);
         target->elements.push_back(TemplateElement{node_shell(node)});
-        if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant)) {
-          auto& shell = std::get<Node::WithBody>(std::get<Node>(target->elements.back().payload).variant);
+        if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {
+          auto& shell = std::get<Node::WithBody>(std::get<Node>(target->elements.back().payload).variant());
           pending.emplace_back(&with_body->body, &shell.body);
         }
       }

@@ -12,23 +12,23 @@ std::unexpected<CompileError> syntax_error(std::string message) {
 }
 
 HtmlStartTag& start_tag(Node& node) {
-  return std::visit([](auto& variant) -> HtmlStartTag& { return variant.start_tag; }, node.variant);
+  return std::visit([](auto& variant) -> HtmlStartTag& { return variant.start_tag; }, node.variant());
 }
 
 std::vector<Token>& used_variables(Node& node) {
-  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.used_variables; }, node.variant);
+  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.used_variables; }, node.variant());
 }
 
 std::vector<Token>& introduced_variables(Node& node) {
-  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.introduced_variables; }, node.variant);
+  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.introduced_variables; }, node.variant());
 }
 
 bool contains_fills(const Node& node) {
-  return std::visit([](const auto& variant) { return variant.contains_fills; }, node.variant);
+  return std::visit([](const auto& variant) { return variant.contains_fills; }, node.variant());
 }
 
 BodyRequest after_body(Node& node, BodyContinuation then) {
-  auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   if (with_body == nullptr) return BodyRequest{{}, std::move(then)};
   return BodyRequest{std::move(with_body->body.elements), std::move(then)};
 }
@@ -39,7 +39,7 @@ CompiledValue source_range(std::uint64_t start, std::uint64_t end) {
 
 CompiledValue node_range(const Node& node) {
   const Token& start = node.start_tag().token;
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   return source_range(start.start_index, with_body != nullptr ? with_body->end_tag.token.end_index : start.end_index);
 }
 

@@ -80,7 +80,7 @@ Compiled<Node> wrap_in_directive_node(Node node, std::size_t directive_index) {
   wrapper.start_tag.token = tag.token;
   wrapper.start_tag.name = tag.name;
   wrapper.start_tag.name.content = directive_name;
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   wrapper.end_tag.token = with_body != nullptr ? with_body->end_tag.token : tag.token;
   wrapper.end_tag.token.content = "</" + directive_name + ">";
   wrapper.end_tag.name = wrapper.start_tag.name;

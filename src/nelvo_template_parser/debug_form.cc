@@ -100,7 +100,7 @@ class ElementListPrinter {
       if (index != 0) out_ += ", ";
       const TemplateElement& element = elements[index];
       const Node* node = std::get_if<Node>(&element.payload);
-      const Node::WithBody* with_body = node == nullptr ? nullptr : std::get_if<Node::WithBody>(&node->variant);
+      const Node::WithBody* with_body = node == nullptr ? nullptr : std::get_if<Node::WithBody>(&node->variant());
       if (with_body == nullptr) {
         append_debug_form(out_, element);
         continue;
@@ -226,13 +226,13 @@ void append_debug_form(std::string& out, const StaticNamedSlot& slot) {
 }
 
 void append_debug_form(std::string& out, const Node& node) {
-  if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant)) {
+  if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {
     RecordWriter writer(out, "WithBody");
     writer.field("start_tag", with_body->start_tag).field("end_tag", with_body->end_tag).field("body", with_body->body);
     append_fields_after_body(writer, *with_body);
     return;
   }
-  const auto& self_closing = std::get<Node::SelfClosing>(node.variant);
+  const auto& self_closing = std::get<Node::SelfClosing>(node.variant());
   RecordWriter(out, "SelfClosing")
       .field("start_tag", self_closing.start_tag)
       .field("used_variables", self_closing.used_variables)

@@ -132,7 +132,7 @@ NodeStep compile_element(Node node, CompiledValues& out) {
     out.push_back(std::move(*value));
   }
 
-  if (!std::holds_alternative<Node::WithBody>(node.variant)) {
+  if (!std::holds_alternative<Node::WithBody>(node.variant())) {
     if (is_void_element(name)) {
       out.push_back(escaped_value("/>"));
     } else {
@@ -159,7 +159,7 @@ NodeStep compile_dynamic_element(Node node, CompiledValues& out) {
   HtmlStartTag& tag = start_tag(node);
   tag.name.content = *tag_name;
   std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return equals_ignoring_ascii_case(attr.key.content, "is"); });
-  if (auto* with_body = std::get_if<Node::WithBody>(&node.variant); with_body && is_void_element(*tag_name)) {
+  if (auto* with_body = std::get_if<Node::WithBody>(&node.variant()); with_body && is_void_element(*tag_name)) {
     if (has_content(with_body->body.elements)) {
       return syntax_error(fmt::format("<n-element>: void element '{}' cannot have children", *tag_name));
     }

@@ -50,7 +50,7 @@ std::string format_tag_list(std::span<const std::string_view> names) {
 }
 
 const Template* body_of(const Node& node) {
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   return with_body ? &with_body->body : nullptr;
 }
 
@@ -297,7 +297,7 @@ void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags&
         if constexpr (std::is_same_v<std::decay_t<decltype(n)>, Node::WithBody>) append(parent.slots, n.body.slots);
         append(parent.comments, n.comments);
       },
-      node.variant);
+      node.variant());
   if (node.name() == "n-fill") open.current_holds_fill() = true;
   open.add_element(std::move(node));
 }
@@ -307,7 +307,7 @@ void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags&
 ParseResult<void> finish_node(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags& open,
                               const ParserContext& context) {
   const std::string_view source = context.source;
-  auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   const std::vector<FillEntry> fills = with_body ? collect_direct_fills(with_body->body.elements) : std::vector<FillEntry>{};
   if (auto r = check_structural_tag_case(node.start_tag().name, false, source); !r) return r;
   if (with_body) {

@@ -17,7 +17,7 @@ namespace nelvo_template_parser {
 namespace {
 
 const Template* body_of(const Node& node) {
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   return with_body ? &with_body->body : nullptr;
 }
 

@@ -5,14 +5,17 @@
 namespace nelvo_template_parser {
 namespace {
 
+// A node that was moved from has no body to walk.
 const Node::WithBody* with_body_of(const TemplateElement& element) {
   const Node* node = std::get_if<Node>(&element.payload);
-  return node == nullptr ? nullptr : std::get_if<Node::WithBody>(&node->variant);
+  if (node == nullptr || node->valueless_after_move()) return nullptr;
+  return std::get_if<Node::WithBody>(&node->variant());
 }
 
 Node::WithBody* with_body_of(TemplateElement& element) {
   Node* node = std::get_if<Node>(&element.payload);
-  return node == nullptr ? nullptr : std::get_if<Node::WithBody>(&node->variant);
+  if (node == nullptr || node->valueless_after_move()) return nullptr;
+  return std::get_if<Node::WithBody>(&node->variant());
 }
 
 // A node with a body, copied without its body.

@@ -1,6 +1,7 @@
 #pragma once
-// The records of a parsed template. Every record owns its fields by value: no pointers
-// between records, no sharing, no parent links; copying a record copies its subtree.
+// The records of a parsed template. Every record owns its fields by value (a node keeps them
+// on the heap, still its own): no sharing between records, no parent links; copying a record
+// copies its subtree.
 // Trees nest through `Node::WithBody::body`, to any depth: copying, comparing and destroying
 // a `Template` walk its subtree with an explicit stack, never with the C++ call stack.
 #include <array>
@@ -8,8 +9,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 #include <vector>
+
+#include "nelvo_template_parser/indirect.h"
 
 namespace nelvo_template_parser {
 
@@ -127,8 +131,10 @@ struct Template {
   bool operator==(const Template& other) const;
 };
 
-// An element or a component, with or without a body.
-struct Node {
+// An element or a component, with or without a body. Its fields live on the heap, so that a
+// node in a list of elements takes the room of a pointer, not of its largest variant.
+class Node {
+ public:
   struct WithBody {
     HtmlStartTag start_tag;
     HtmlEndTag end_tag;
@@ -147,15 +153,28 @@ struct Node {
     bool contains_fills = false;
     bool operator==(const SelfClosing&) const = default;
   };
+  using Variant = std::variant<WithBody, SelfClosing>;
 
-  std::variant<WithBody, SelfClosing> variant;
+  explicit Node(WithBody node) : variant_(std::in_place, std::move(node)) {}
+  explicit Node(SelfClosing node) : variant_(std::in_place, std::move(node)) {}
+  // Builds the variant `Kind` in place from `fields`.
+  template <class Kind, class... Fields>
+  explicit Node(std::in_place_type_t<Kind> kind, Fields&&... fields)
+      : variant_(std::in_place, kind, std::forward<Fields>(fields)...) {}
 
+  // Only a node that was moved from has no variant; it may only be assigned to or destroyed.
+  bool valueless_after_move() const { return variant_.valueless_after_move(); }
+  Variant& variant() { return *variant_; }
+  const Variant& variant() const { return *variant_; }
   const HtmlStartTag& start_tag() const {
-    return std::visit([](const auto& node) -> const HtmlStartTag& { return node.start_tag; }, variant);
+    return std::visit([](const auto& node) -> const HtmlStartTag& { return node.start_tag; }, variant());
   }
   // The tag name as written.
   const std::string& name() const { return start_tag().name.content; }
   bool operator==(const Node&) const = default;
+
+ private:
+  Indirect<Variant> variant_;
 };
 
 struct TemplateElement {

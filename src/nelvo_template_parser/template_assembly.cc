@@ -20,7 +20,7 @@ const std::vector<Token>& used_variables_of(const TemplateElement& element) {
   static const std::vector<Token> kNone;
   if (const auto* expr = std::get_if<Expr>(&element.payload)) return expr->used_variables;
   if (const auto* node = std::get_if<Node>(&element.payload)) {
-    return std::visit([](const auto& n) -> const std::vector<Token>& { return n.used_variables; }, node->variant);
+    return std::visit([](const auto& n) -> const std::vector<Token>& { return n.used_variables; }, node->variant());
   }
   return kNone;
 }
@@ -61,9 +61,8 @@ Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& bo
   append(comments, start_tag.comments);
   collect_used_variables(body);
   std::vector<Token> uses = node_uses(start_tag, introduced, exclude_introduced(body.used_variables, introduced));
-  return Node{std::variant<Node::WithBody, Node::SelfClosing>(std::in_place_type<Node::WithBody>, std::move(start_tag),
-                                                              std::move(end_tag), std::move(body), std::move(uses),
-                                                              std::move(introduced), std::move(comments), false)};
+  return Node(std::in_place_type<Node::WithBody>, std::move(start_tag), std::move(end_tag), std::move(body),
+              std::move(uses), std::move(introduced), std::move(comments), false);
 }
 
 Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, bool with_attribute_comments) {
@@ -78,9 +77,8 @@ Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introd
     for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   }
   std::vector<Token> uses = node_uses(start_tag, introduced, {});
-  return Node{std::variant<Node::WithBody, Node::SelfClosing>(std::in_place_type<Node::SelfClosing>,
-                                                              std::move(start_tag), std::move(uses),
-                                                              std::move(introduced), std::move(comments), false)};
+  return Node(std::in_place_type<Node::SelfClosing>, std::move(start_tag), std::move(uses), std::move(introduced),
+              std::move(comments), false);
 }
 
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced) {

@@ -24,7 +24,7 @@ Compiled<CompiledValue> compile_expression(Expr expr) {
 // `<n-raw>`: the texts of its body, verbatim; anything else in it is dropped, and so is an
 // empty text (the body of `<n-raw></n-raw>`), which would be an empty literal on its own.
 void append_raw_block(Node node, CompiledValues& out) {
-  auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   if (with_body == nullptr) return;
   for (TemplateElement& element : with_body->body.elements) {
     Text* text = std::get_if<Text>(&element.payload);

@@ -17,12 +17,12 @@ const std::vector<Token>* definitions_of(const HtmlAttr& attr, const ParserConte
 }
 
 const Template* body_of(const Node& node) {
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant);
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
   return with_body ? &with_body->body : nullptr;
 }
 
 const std::vector<Token>& introduced_of(const Node& node) {
-  return std::visit([](const auto& n) -> const std::vector<Token>& { return n.introduced_variables; }, node.variant);
+  return std::visit([](const auto& n) -> const std::vector<Token>& { return n.introduced_variables; }, node.variant());
 }
 
 // Visits the nodes of `elements` and of every body inside, in document order. `enter(node)`

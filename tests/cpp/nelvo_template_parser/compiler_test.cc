@@ -124,7 +124,7 @@ TEST(Compiler, ErrorKinds) {
   is.key = token("is", 0);
   is.value = token("\"br\"", 3);
   is.inner_value = token("br", 4);
-  std::get<Node::WithBody>(element.variant).start_tag.attrs.push_back(is);
+  std::get<Node::WithBody>(element.variant()).start_tag.attrs.push_back(is);
   Template record;
   record.elements.push_back(TemplateElement{std::move(element)});
   auto values = compile_template_ast(record);

@@ -103,7 +103,7 @@ TEST(SyntaxTree, EqualityComparesEveryFieldAndVariant) {
   EXPECT_EQ(left, right);
   Template* innermost = &right;
   while (!innermost->elements.empty() && std::holds_alternative<Node>(innermost->elements[0].payload)) {
-    innermost = &std::get<Node::WithBody>(std::get<Node>(innermost->elements[0].payload).variant).body;
+    innermost = &std::get<Node::WithBody>(std::get<Node>(innermost->elements[0].payload).variant()).body;
   }
   innermost->comments.push_back(a);
   EXPECT_NE(left, right);
@@ -113,11 +113,31 @@ TEST(SyntaxTree, CopiesAreDeepAndIndependent) {
   const Template original = nested(3);
   Template copy = original;
   EXPECT_EQ(copy, original);
-  auto& body = std::get<Node::WithBody>(std::get<Node>(copy.elements[0].payload).variant).body;
+  auto& body = std::get<Node::WithBody>(std::get<Node>(copy.elements[0].payload).variant()).body;
   body.used_variables.push_back(token("y", 0));
   EXPECT_NE(copy, original);
   copy = original;
   EXPECT_EQ(copy, original);
+}
+
+TEST(SyntaxTree, NodesAreValuesThoughTheirFieldsLiveOnTheHeap) {
+  const Node original{Node::WithBody{start_tag("p"), HtmlEndTag{}, nested(2), {}, {}, {}, false}};
+  Node copy = original;
+  EXPECT_EQ(copy, original);
+  std::get<Node::WithBody>(copy.variant()).body.used_variables.push_back(token("x", 0));
+  EXPECT_NE(copy, original);
+  copy = original;
+  EXPECT_EQ(copy, original);
+
+  // A template still holding a node that was moved out of it is copied, compared and
+  // destroyed without reaching into that node.
+  Template tree = nested(3);
+  const Node taken = std::get<Node>(std::move(tree.elements[0].payload));
+  EXPECT_TRUE(std::get<Node>(tree.elements[0].payload).valueless_after_move());
+  EXPECT_FALSE(taken.valueless_after_move());
+  const Template tree_copy = tree;
+  EXPECT_EQ(tree_copy, tree);
+  EXPECT_NE(tree_copy, nested(3));
 }
 
 TEST(SyntaxTree, DeepTreesDoNotExhaustTheStack) {
