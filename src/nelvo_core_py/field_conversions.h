@@ -82,12 +82,20 @@ PyResult<PyRef> to_python(const Record& record) {
 template <class T>
 PyResult<PyRef> to_python(const std::optional<T>& value);
 template <class T>
+PyResult<PyRef> to_python(const tree::HeapOptional<T>& value);
+template <class T>
 PyResult<PyRef> to_python(const std::vector<T>& items);
 template <class T>
 PyResult<PyRef> to_python(const std::map<std::string, T>& entries);
 
 template <class T>
 PyResult<PyRef> to_python(const std::optional<T>& value) {
+  if (!value) return PyRef::borrow(Py_None);
+  return to_python(*value);
+}
+
+template <class T>
+PyResult<PyRef> to_python(const tree::HeapOptional<T>& value) {
   if (!value) return PyRef::borrow(Py_None);
   return to_python(*value);
 }
@@ -168,6 +176,16 @@ struct FromPython<std::optional<T>> {
     auto value = FromPython<T>::read(object);
     if (!value) return std::unexpected(std::move(value.error()));
     return std::optional<T>(std::move(*value));
+  }
+};
+
+template <class T>
+struct FromPython<tree::HeapOptional<T>> {
+  static PyResult<tree::HeapOptional<T>> read(PyObject* object) {
+    if (object == Py_None) return tree::HeapOptional<T>();
+    auto value = FromPython<T>::read(object);
+    if (!value) return std::unexpected(std::move(value.error()));
+    return tree::HeapOptional<T>(std::move(*value));
   }
 };
 

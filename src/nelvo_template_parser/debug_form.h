@@ -39,12 +39,25 @@ void append_debug_form(std::string& out, const Template& record);
 template <class T>
 void append_debug_form(std::string& out, const std::optional<T>& value);
 template <class T>
+void append_debug_form(std::string& out, const HeapOptional<T>& value);
+template <class T>
 void append_debug_form(std::string& out, const std::vector<T>& items);
 template <class Key, class Value, class Compare>
 void append_debug_form(std::string& out, const std::map<Key, Value, Compare>& entries);
 
 template <class T>
 void append_debug_form(std::string& out, const std::optional<T>& value) {
+  if (!value) {
+    out += "None";
+    return;
+  }
+  out += "Some(";
+  append_debug_form(out, *value);
+  out += ')';
+}
+
+template <class T>
+void append_debug_form(std::string& out, const HeapOptional<T>& value) {
   if (!value) {
     out += "None";
     return;

@@ -13,6 +13,7 @@
 #include <variant>
 #include <vector>
 
+#include "nelvo_template_parser/heap_optional.h"
 #include "nelvo_template_parser/indirect.h"
 
 namespace nelvo_template_parser {
@@ -83,7 +84,7 @@ struct HtmlAttr {
   HtmlAttrKind kind = HtmlAttrKind::Static;
   std::vector<Comment> comments;
   std::vector<Token> used_variables;
-  std::optional<FillDataPattern> fill_data_pattern;
+  HeapOptional<FillDataPattern> fill_data_pattern;  // on `<n-fill data>` only
   bool operator==(const HtmlAttr&) const = default;
 };
 

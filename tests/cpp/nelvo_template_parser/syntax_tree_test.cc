@@ -140,6 +140,23 @@ TEST(SyntaxTree, NodesAreValuesThoughTheirFieldsLiveOnTheHeap) {
   EXPECT_NE(tree_copy, nested(3));
 }
 
+TEST(SyntaxTree, AFillDataPatternIsCopiedComparedAndPrintedAsAnOptional) {
+  HtmlAttr attr{token("data=\"x\"", 0), token("data", 0), {}, {}, {}, HtmlAttrKind::Static, {}, {}, {}};
+  EXPECT_NE(debug_form(attr).find("fill_data_pattern: None }"), std::string::npos) << debug_form(attr);
+  attr.fill_data_pattern = FillDataPattern{token("x", 6), token("x", 6), {}, std::nullopt};
+  HtmlAttr copy = attr;
+  EXPECT_EQ(copy, attr);
+  EXPECT_NE(debug_form(copy).find("fill_data_pattern: Some(FillDataPattern { token: "), std::string::npos)
+      << debug_form(copy);
+  copy.fill_data_pattern->rest = token("rest", 9);
+  EXPECT_NE(copy, attr);
+  EXPECT_FALSE(attr.fill_data_pattern->rest.has_value());
+  copy.fill_data_pattern = std::nullopt;
+  EXPECT_NE(copy, attr);
+  HtmlAttr moved = std::move(attr);
+  EXPECT_TRUE(moved.fill_data_pattern.has_value());
+}
+
 TEST(SyntaxTree, DeepTreesDoNotExhaustTheStack) {
   constexpr std::size_t depth = 100'000;
   Template tree = nested(depth);
