@@ -7,8 +7,11 @@
 //   tuple        () or (a,) or (a, b,)
 //   list         [] or [a,] or [a, b,]
 //   call         name(a, b) with no trailing comma
-#include <fmt/format.h>
-
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <vector>
 
 #include "nelvo_template_parser/python_backend.h"
@@ -16,28 +19,39 @@
 namespace nelvo_template_parser {
 namespace {
 
+// The escape of a byte inside a triple-quoted literal, or null for a byte written as it is.
+constexpr const char* escape_of(char byte) {
+  switch (byte) {
+    case '\\':
+      return R"(\\)";
+    case '"':
+      return R"(\")";
+    case '\r':
+      return R"(\r)";
+    case '\0':
+      return R"(\x00)";
+    default:
+      return nullptr;
+  }
+}
+
+constexpr std::array<bool, 256> kEscapedBytes = [] {
+  std::array<bool, 256> escaped{};
+  for (int byte = 0; byte < 256; ++byte) escaped[byte] = escape_of(static_cast<char>(byte)) != nullptr;
+  return escaped;
+}();
+
+// Bytes are copied in runs between the bytes to escape.
 void append_escaped_literal(std::string& out, std::string_view text) {
   out += R"(""")";
-  for (std::size_t at = 0; at < text.size();) {
-    std::size_t special = text.find_first_of(std::string_view("\\\"\r\0", 4), at);
-    out.append(text.substr(at, special - at));
-    if (special == std::string_view::npos) break;
-    switch (text[special]) {
-      case '\\':
-        out += R"(\\)";
-        break;
-      case '"':
-        out += R"(\")";
-        break;
-      case '\r':
-        out += R"(\r)";
-        break;
-      default:
-        out += R"(\x00)";
-        break;
-    }
-    at = special + 1;
+  std::size_t run = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (!kEscapedBytes[static_cast<unsigned char>(text[at])]) continue;
+    out.append(text.substr(run, at - run));
+    out += escape_of(text[at]);
+    run = at + 1;
   }
+  out.append(text.substr(run));
   out += R"(""")";
 }
 
@@ -61,7 +75,11 @@ struct Printer {
     out += plain.text;
     out += '"';
   }
-  void operator()(const CompiledUInt& number) const { fmt::format_to(std::back_inserter(out), "{}", number.number); }
+  void operator()(const CompiledUInt& number) const {
+    char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number.number);
+    out.append(digits, written.ptr);
+  }
   void operator()(const CompiledBool& flag) const { out += flag.flag ? "True" : "False"; }
   void operator()(const CompiledTuple& tuple) const { container(tuple.items, "(", ",)", "()"); }
   void operator()(const CompiledList& list) const { container(list.items, "[", ",]", "[]"); }
