@@ -4,6 +4,7 @@
 // attribute's value, or True for an attribute without one.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "nelvo_template_parser/compiler_steps.h"
@@ -53,7 +54,7 @@ Compiled<CompiledValue> attribute_value(HtmlAttr& attr) {
 Compiled<CompiledValue> compile_attribute(HtmlAttr attr, std::string_view call_name) {
   auto value = attribute_value(attr);
   if (!value) return std::unexpected(std::move(value.error()));
-  auto used = plain_tuple(names_as_written(attr.used_variables));
+  auto used = plain_tuple_as_written(std::move(attr.used_variables));
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value(std::string(call_name),
                     compiled_values(source_identifier(), source_range(attr.token.start_index, attr.token.end_index),
@@ -78,6 +79,10 @@ Compiled<CompiledValues> compile_attributes(std::vector<HtmlAttr> attrs) {
 
 SplitAttributes split_meta_attributes(std::vector<HtmlAttr> attrs) {
   SplitAttributes split;
+  if (std::ranges::none_of(attrs, [](const HtmlAttr& attr) { return attr.kind == HtmlAttrKind::Meta; })) {
+    split.others = std::move(attrs);
+    return split;
+  }
   for (HtmlAttr& attr : attrs) {
     (attr.kind == HtmlAttrKind::Meta ? split.meta : split.others).push_back(std::move(attr));
   }

@@ -1,6 +1,7 @@
 // Variable names as the generated code lists them.
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <set>
 
 #include "nelvo_template_parser/compiler_steps.h"
@@ -11,7 +12,10 @@ namespace nelvo_template_parser::compiler {
 
 Compiled<CompiledValue> plain_name(std::string name) {
   // Between double quotes without escaping, these would end the literal or break the line.
-  if (name.find_first_of(std::string_view("\"\\\r\n\0", 5)) != std::string::npos) {
+  auto breaks_literal = [](char byte) {
+    return byte == '"' || byte == '\\' || byte == '\r' || byte == '\n' || byte == '\0';
+  };
+  if (std::ranges::any_of(name, breaks_literal)) {
     return value_error(fmt::format("Internal error: the name {} cannot be written into the generated code",
                                    unicode::debug_quoted(name)));
   }
@@ -29,30 +33,58 @@ Compiled<CompiledValue> plain_tuple(std::vector<std::string> names) {
   return tuple_value(std::move(items));
 }
 
-std::vector<std::string> names_as_written(const std::vector<Token>& names) {
-  std::vector<std::string> texts;
-  texts.reserve(names.size());
-  for (const Token& name : names) texts.push_back(name.content);
-  return texts;
+Compiled<CompiledValue> plain_tuple_as_written(std::vector<Token> names) {
+  CompiledValues items;
+  items.reserve(names.size());
+  for (Token& name : names) {
+    auto value = plain_name(std::move(name.content));
+    if (!value) return std::unexpected(std::move(value.error()));
+    items.push_back(std::move(*value));
+  }
+  return tuple_value(std::move(items));
 }
 
-std::vector<std::string> unique_names_as_written(std::span<const Token* const> names) {
-  std::vector<std::string> texts;
-  std::set<std::string_view> seen;  // ordered: no hash to flood
-  for (const Token* name : names) {
-    if (seen.insert(name->content).second) texts.push_back(name->content);
+namespace {
+
+// Appends `name` unless it is already among `texts`. Lists of names are short; a scan of the
+// texts taken so far is cheaper than any set until they are many, when an ordered set takes
+// over (ordered: no hash to flood).
+class UniqueTexts {
+ public:
+  void add(std::string name) {
+    constexpr std::size_t kMostScanned = 16;
+    if (seen_.empty() && texts_.size() < kMostScanned) {
+      if (std::ranges::find(texts_, name) == texts_.end()) texts_.push_back(std::move(name));
+      return;
+    }
+    if (seen_.empty()) seen_.insert(texts_.begin(), texts_.end());
+    if (seen_.insert(name).second) texts_.push_back(std::move(name));
   }
-  return texts;
+  std::vector<std::string> take() { return std::move(texts_); }
+
+ private:
+  std::vector<std::string> texts_;
+  std::set<std::string> seen_;
+};
+
+}  // namespace
+
+std::vector<std::string> unique_names_as_written(std::span<const Token* const> names) {
+  UniqueTexts texts;
+  for (const Token* name : names) texts.add(name->content);
+  return texts.take();
+}
+
+std::vector<std::string> unique_normalized_names(std::span<const Token* const> names) {
+  UniqueTexts texts;
+  for (const Token* name : names) texts.add(unicode::nfkc(name->content));
+  return texts.take();
 }
 
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names) {
-  std::vector<std::string> texts;
-  std::set<std::string> seen;
-  for (const Token& name : names) {
-    std::string normalized = unicode::nfkc(name.content);
-    if (seen.insert(normalized).second) texts.push_back(std::move(normalized));
-  }
-  return texts;
+  UniqueTexts texts;
+  for (const Token& name : names) texts.add(unicode::nfkc(name.content));
+  return texts.take();
 }
 
 }  // namespace nelvo_template_parser::compiler

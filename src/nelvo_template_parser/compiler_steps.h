@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string>
@@ -45,6 +46,15 @@ struct BodyRequest {
 // The body of `node` (taken out of it) to be compiled before `then` runs.
 BodyRequest after_body(Node& node, BodyContinuation then);
 
+// --- a level's values (template_compiler.cc)
+// Adjacent literals of a level are joined as they are appended: a literal goes onto the end of
+// the last value when that is a literal too. (The merge at the end of the level joins whatever
+// was appended otherwise.)
+void append_literal(CompiledValues& out, std::initializer_list<std::string_view> pieces);
+void append_value(CompiledValues& out, CompiledValue value);
+// The values of a compiled body, the first joined to a literal before it.
+void append_values(CompiledValues& out, CompiledValues values);
+
 // --- nodes (compiled_node_fields.cc)
 HtmlStartTag& start_tag(Node& node);
 std::vector<Token>& used_variables(Node& node);
@@ -61,12 +71,13 @@ CompiledValue source_identifier();  // the bare `source` every node call starts 
 Compiled<CompiledValue> plain_name(std::string name);
 // A tuple of plain names, in the given order.
 Compiled<CompiledValue> plain_tuple(std::vector<std::string> names);
-// Every name in order, duplicates kept.
-std::vector<std::string> names_as_written(const std::vector<Token>& names);
+// A tuple of every name in order, duplicates kept, taken out of the tokens.
+Compiled<CompiledValue> plain_tuple_as_written(std::vector<Token> names);
 // Names in order of first occurrence of the exact text.
 std::vector<std::string> unique_names_as_written(std::span<const Token* const> names);
 // Names normalised to NFKC, in order of first occurrence of the normalised text.
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names);
+std::vector<std::string> unique_normalized_names(std::span<const Token* const> names);
 
 // --- attributes (attribute_compilation.cc)
 Compiled<CompiledValue> compile_attribute(HtmlAttr attr, std::string_view call_name);

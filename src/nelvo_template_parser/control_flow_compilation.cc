@@ -128,7 +128,7 @@ NodeStep next_branch(std::unique_ptr<GroupCompilation> state, CompiledValues& ou
     out.push_back(call_value(
         std::string(state->group.call_name),
         compiled_values(source_identifier(), tuple_value(std::move(state->branches)), std::move(state->used))));
-    for (std::string& text : state->members.trailing_white_space) out.push_back(escaped_value(std::move(text)));
+    for (std::string& text : state->members.trailing_white_space) append_value(out, escaped_value(std::move(text)));
     return std::nullopt;
   }
   Node& node = state->members.nodes[index];
@@ -204,6 +204,9 @@ NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup
     return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
   }
   std::vector<const Token*> reads;
+  std::size_t count = 0;
+  for (Node& node : members.nodes) count += used_variables(node).size();
+  reads.reserve(count);
   for (Node& node : members.nodes) {
     for (const Token& name : used_variables(node)) reads.push_back(&name);
   }

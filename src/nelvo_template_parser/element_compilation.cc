@@ -41,11 +41,10 @@ bool is_blank(std::string_view text) {
 
 // Markup of static attributes: ` key` when there is no value, else ` key=` and the value as
 // written, quotes included.
-Compiled<CompiledValues> static_attribute_markup(std::vector<HtmlAttr> attrs) {
-  CompiledValues pieces;
-  for (HtmlAttr& attr : attrs) {
+Compiled<void> append_static_attribute_markup(const std::vector<HtmlAttr>& attrs, CompiledValues& out) {
+  for (const HtmlAttr& attr : attrs) {
     if (!attr.inner_value || attr.inner_value->content.empty()) {
-      pieces.push_back(escaped_value(" " + attr.key.content));
+      append_literal(out, {" ", attr.key.content});
       continue;
     }
     if (!attr.value) {
@@ -54,14 +53,16 @@ Compiled<CompiledValues> static_attribute_markup(std::vector<HtmlAttr> attrs) {
                       "written value",
                       attr.key.content));
     }
-    pieces.push_back(escaped_value(fmt::format(" {}={}", attr.key.content, attr.value->content)));
+    append_literal(out, {" ", attr.key.content, "=", attr.value->content});
   }
-  return pieces;
+  return {};
 }
 
 Compiled<CompiledValue> dynamic_attributes_node(const HtmlStartTag& tag, std::vector<HtmlAttr> attrs) {
-  std::vector<Token> used;
-  for (const HtmlAttr& attr : attrs) used.insert(used.end(), attr.used_variables.begin(), attr.used_variables.end());
+  std::vector<const Token*> used;
+  for (const HtmlAttr& attr : attrs) {
+    for (const Token& name : attr.used_variables) used.push_back(&name);
+  }
   auto names = plain_tuple(unique_normalized_names(used));
   if (!names) return std::unexpected(std::move(names.error()));
   auto calls = compile_attributes(std::move(attrs));
@@ -111,8 +112,8 @@ Node without_body(Node::WithBody node) {
 
 NodeStep compile_element(Node node, CompiledValues& out) {
   HtmlStartTag& tag = start_tag(node);
-  std::string name = tag.name.content;
-  out.push_back(escaped_value("<" + name));
+  const std::string& name = tag.name.content;
+  append_literal(out, {"<", name});
 
   auto [meta, others] = split_meta_attributes(std::move(tag.attrs));
   if (!others.empty()) {
@@ -120,33 +121,34 @@ NodeStep compile_element(Node node, CompiledValues& out) {
       auto call = dynamic_attributes_node(tag, std::move(others));
       if (!call) return std::unexpected(std::move(call.error()));
       out.push_back(std::move(*call));
-    } else {
-      auto pieces = static_attribute_markup(std::move(others));
-      if (!pieces) return std::unexpected(std::move(pieces.error()));
-      out.insert(out.end(), std::make_move_iterator(pieces->begin()), std::make_move_iterator(pieces->end()));
+    } else if (auto markup = append_static_attribute_markup(others, out); !markup) {
+      return std::unexpected(std::move(markup.error()));
     }
   }
   for (HtmlAttr& attr : meta) {
     auto value = meta_attribute_value(std::move(attr));
     if (!value) return std::unexpected(std::move(value.error()));
-    out.push_back(std::move(*value));
+    append_value(out, std::move(*value));
   }
 
   if (!std::holds_alternative<Node::WithBody>(node.variant())) {
     if (is_void_element(name)) {
-      out.push_back(escaped_value("/>"));
+      append_literal(out, {"/>"});
     } else {
-      out.push_back(escaped_value(">"));
-      out.push_back(escaped_value("</" + name + ">"));
+      append_literal(out, {"></", name, ">"});
     }
     return std::nullopt;
   }
-  out.push_back(escaped_value(">"));
-  return after_body(node, [name = std::move(name)](CompiledValues body, CompiledValues& out) -> NodeStep {
-    out.insert(out.end(), std::make_move_iterator(body.begin()), std::make_move_iterator(body.end()));
-    out.push_back(escaped_value("</" + name + ">"));
+  append_literal(out, {">"});
+  BodyRequest request = after_body(node, {});
+  // The node, now without its body's elements, is kept for its name: a pointer wide, the
+  // continuation needs no allocation of its own.
+  request.then = [node = std::move(node)](CompiledValues body, CompiledValues& out) -> NodeStep {
+    append_values(out, std::move(body));
+    append_literal(out, {"</", node.name(), ">"});
     return std::nullopt;
-  });
+  };
+  return request;
 }
 
 NodeStep compile_dynamic_element(Node node, CompiledValues& out) {

@@ -14,7 +14,7 @@ namespace compiler {
 namespace {
 
 Compiled<CompiledValue> compile_expression(Expr expr) {
-  auto used = plain_tuple(names_as_written(expr.used_variables));
+  auto used = plain_tuple_as_written(std::move(expr.used_variables));
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value("ExprNode",
                     compiled_values(source_identifier(), source_range(expr.token.start_index, expr.token.end_index),
@@ -28,7 +28,9 @@ void append_raw_block(Node node, CompiledValues& out) {
   if (with_body == nullptr) return;
   for (TemplateElement& element : with_body->body.elements) {
     Text* text = std::get_if<Text>(&element.payload);
-    if (text != nullptr && !text->token.content.empty()) out.push_back(escaped_value(std::move(text->token.content)));
+    if (text != nullptr && !text->token.content.empty()) {
+      append_value(out, escaped_value(std::move(text->token.content)));
+    }
   }
 }
 
@@ -54,7 +56,7 @@ NodeStep compile_node(std::vector<TemplateElement>& elements, std::size_t& index
 }
 
 // Joins every run of adjacent escaped literals, and of adjacent plain strings, into one, in
-// place.
+// place. Most literals were joined as they were appended; this joins the rest.
 void merge_text_pieces(CompiledValues& values) {
   std::size_t kept = 0;
   for (std::size_t index = 0; index < values.size(); ++index) {
@@ -79,6 +81,44 @@ void merge_text_pieces(CompiledValues& values) {
   values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept), values.end());
 }
 
+CompiledEscaped* last_literal(CompiledValues& out) {
+  return out.empty() ? nullptr : std::get_if<CompiledEscaped>(&out.back().payload);
+}
+
+}  // namespace
+
+void append_literal(CompiledValues& out, std::initializer_list<std::string_view> pieces) {
+  CompiledEscaped* last = last_literal(out);
+  if (last == nullptr) {
+    out.push_back(escaped_value({}));
+    last = &std::get<CompiledEscaped>(out.back().payload);
+  }
+  for (std::string_view piece : pieces) last->text += piece;
+}
+
+void append_value(CompiledValues& out, CompiledValue value) {
+  CompiledEscaped* last = last_literal(out);
+  const CompiledEscaped* literal = std::get_if<CompiledEscaped>(&value.payload);
+  if (last != nullptr && literal != nullptr) {
+    last->text += literal->text;
+  } else {
+    out.push_back(std::move(value));
+  }
+}
+
+void append_values(CompiledValues& out, CompiledValues values) {
+  if (values.empty()) return;
+  if (out.empty()) {
+    out = std::move(values);
+    return;
+  }
+  auto value = values.begin();
+  append_value(out, std::move(*value));
+  out.insert(out.end(), std::make_move_iterator(value + 1), std::make_move_iterator(values.end()));
+}
+
+namespace {
+
 // One level being compiled: its (desugared) elements, the values appended so far, and, while
 // the body of one of its nodes is compiled on the level above it, that node's continuation.
 struct Level {
@@ -93,7 +133,10 @@ class LevelStack {
   Compiled<void> open(std::vector<TemplateElement> elements) {
     auto desugared = desugar_directive_attributes(std::move(elements));
     if (!desugared) return std::unexpected(std::move(desugared.error()));
-    levels_.push_back(Level{std::move(*desugared), 0, {}, {}});
+    // An element gives a value or a few, most of them joined to the literal before them.
+    CompiledValues out;
+    out.reserve(desugared->size());
+    levels_.push_back(Level{std::move(*desugared), 0, std::move(out), {}});
     return {};
   }
 
@@ -124,7 +167,7 @@ class LevelStack {
       std::size_t index = level.next;
       auto& payload = level.elements[index].payload;
       if (Text* text = std::get_if<Text>(&payload)) {
-        level.out.push_back(escaped_value(std::move(text->token.content)));
+        append_value(level.out, escaped_value(std::move(text->token.content)));
         level.next = index + 1;
         continue;
       }
