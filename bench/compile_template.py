@@ -37,7 +37,7 @@ def main():
     cpp = cpp_milliseconds([build_page(NELVO_SECTION, base_sections * scale) for scale in scales],
                            os.path.join(BENCH_EXECUTABLES, "compile_template_bench"))
     if cpp is not None:
-        print("compile_template alone in C++ (copy, compile, print; no Python objects): " +
+        print("compile_template alone in C++ (compile, print, release; no Python objects): " +
               "   ".join(f"{scale}x {milliseconds:.2f} ms" for scale, milliseconds in zip(scales, cpp)))
 
 

@@ -1,7 +1,6 @@
 // The template compiler alone, without the Python objects: each file is parsed once, then the
-// steps of compile_template are timed on the parsed tree: the copy of what the compiler reads
-// (the caller's tree stays as it is), the compilation, the printing of the generated code, and
-// the release of the compiled values.
+// steps of compile_template are timed on the parsed tree: the compilation (which reads the tree
+// in place), the printing of the generated code, and the release of the compiled values.
 // Usage: compile_template_bench FILE...   Each file is compiled until half a second has passed
 // (at least three times); prints one line per file:
 //   bytes best_milliseconds
@@ -41,7 +40,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 3 || Clock::now() - began < std::chrono::milliseconds(500); ++run) {
       const auto start = Clock::now();
       {
-        auto values = parser::compile_template_ast(parser::compilable_copy(*parsed));
+        auto values = parser::compile_template_ast(*parsed);
         if (!values) {
           std::fprintf(stderr, "%s: not compiled: %s\n", argv[arg], values.error().message.c_str());
           return 1;

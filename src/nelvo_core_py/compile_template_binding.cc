@@ -18,14 +18,6 @@ constexpr Parameter kParameters[] = {{"template", true, ParameterKind::positiona
                                      {"lang", false, ParameterKind::positional_or_keyword}};
 constexpr Signature kSignature{"compile_template", kParameters};
 
-// What the compiler reads of the tree, copied under a shared borrow: the caller's object is
-// left as it was.
-PyResult<tree::Template> compilable_tree(PyObject* object) {
-  auto borrowed = borrow_shared<tree::Template>(object, template_cell());
-  if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-  return tree::compilable_copy(**borrowed);
-}
-
 std::unexpected<PyError> compile_failure(ErrorType type, std::string_view message) {
   return fail(type, fmt::format("Compile error: {}", message));
 }
@@ -37,7 +29,9 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
   if (!bound) return std::unexpected(std::move(bound.error()));
   auto [template_object, lang] = *bound;
 
-  auto record = argument("template", compilable_tree(template_object));
+  // The compiler reads the tree in place, under a shared borrow held until it is done; the
+  // caller's object is left as it was.
+  auto record = argument("template", borrow_shared<tree::Template>(template_object, template_cell()));
   if (!record) return std::unexpected(std::move(record.error()));
   auto text = lang_text(lang);
   if (!text) return std::unexpected(std::move(text.error()));
@@ -45,7 +39,7 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
   if (!language) return std::unexpected(std::move(language.error()));
   const tree::LanguageBackend& backend = tree::make_language_backend(*language);
 
-  auto values = tree::compile_template_ast(std::move(*record));
+  auto values = tree::compile_template_ast(**record);
   if (!values) {
     const tree::CompileError& error = values.error();
     return compile_failure(error.kind == tree::CompileErrorKind::Syntax ? ErrorType::syntax : ErrorType::value,

@@ -33,11 +33,11 @@ Compiled<CompiledValue> plain_tuple(std::vector<std::string> names) {
   return tuple_value(std::move(items));
 }
 
-Compiled<CompiledValue> plain_tuple_as_written(std::vector<Token> names) {
+Compiled<CompiledValue> plain_tuple_as_written(const std::vector<Token>& names) {
   CompiledValues items;
   items.reserve(names.size());
-  for (Token& name : names) {
-    auto value = plain_name(std::move(name.content));
+  for (const Token& name : names) {
+    auto value = plain_name(name.content);
     if (!value) return std::unexpected(std::move(value.error()));
     items.push_back(std::move(*value));
   }

@@ -11,35 +11,61 @@ std::unexpected<CompileError> syntax_error(std::string message) {
   return std::unexpected(CompileError{CompileErrorKind::Syntax, std::move(message)});
 }
 
-HtmlStartTag& start_tag(Node& node) {
-  return std::visit([](auto& variant) -> HtmlStartTag& { return variant.start_tag; }, node.variant());
+const HtmlStartTag& start_tag(const NodeView& node) { return node.fields->start_tag(); }
+
+HtmlStartTag& start_tag(Node& fields) {
+  return std::visit([](auto& variant) -> HtmlStartTag& { return variant.start_tag; }, fields.variant());
 }
 
-std::vector<Token>& used_variables(Node& node) {
-  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.used_variables; }, node.variant());
+std::vector<Token>& used_variables(Node& fields) {
+  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.used_variables; }, fields.variant());
 }
 
-std::vector<Token>& introduced_variables(Node& node) {
-  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.introduced_variables; }, node.variant());
+std::vector<Token>& introduced_variables(Node& fields) {
+  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.introduced_variables; },
+                    fields.variant());
 }
 
-bool contains_fills(const Node& node) {
-  return std::visit([](const auto& variant) { return variant.contains_fills; }, node.variant());
+const std::string& name_of(const NodeView& node) { return node.fields->name(); }
+
+const std::vector<Token>& used_variables(const NodeView& node) {
+  return std::visit([](const auto& variant) -> const std::vector<Token>& { return variant.used_variables; },
+                    node.fields->variant());
 }
 
-BodyRequest after_body(Node& node, BodyContinuation then) {
-  auto* with_body = std::get_if<Node::WithBody>(&node.variant());
-  if (with_body == nullptr) return BodyRequest{{}, std::move(then)};
-  return BodyRequest{std::move(with_body->body.elements), std::move(then)};
+const std::vector<Token>& introduced_variables(const NodeView& node) {
+  return std::visit([](const auto& variant) -> const std::vector<Token>& { return variant.introduced_variables; },
+                    node.fields->variant());
+}
+
+bool contains_fills(const NodeView& node) {
+  return std::visit([](const auto& variant) { return variant.contains_fills; }, node.fields->variant());
+}
+
+bool has_body(const NodeView& node) { return std::holds_alternative<Node::WithBody>(node.fields->variant()); }
+
+Node fields_without_body(const Node& node) {
+  if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {
+    return Node(std::in_place_type<Node::WithBody>, with_body->start_tag, with_body->end_tag, Template(),
+                with_body->used_variables, with_body->introduced_variables, with_body->comments,
+                with_body->contains_fills);
+  }
+  return node;
+}
+
+BodyRequest after_body(const NodeView& node, BodyContinuation then) {
+  if (!has_body(node)) return BodyRequest{{}, std::move(then)};
+  if (node.wrapped != nullptr) return BodyRequest{LevelElements(*node.wrapped), std::move(then)};
+  return BodyRequest{LevelElements(node.body), std::move(then)};
 }
 
 CompiledValue source_range(std::uint64_t start, std::uint64_t end) {
   return tuple_value(compiled_values(uint_value(start), uint_value(end)));
 }
 
-CompiledValue node_range(const Node& node) {
-  const Token& start = node.start_tag().token;
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
+CompiledValue node_range(const NodeView& node) {
+  const Token& start = start_tag(node).token;
+  const auto* with_body = std::get_if<Node::WithBody>(&node.fields->variant());
   return source_range(start.start_index, with_body != nullptr ? with_body->end_tag.token.end_index : start.end_index);
 }
 

@@ -21,11 +21,8 @@ struct CompileError {
 };
 
 // The top-level values of `record`, in document order, with adjacent literals merged; or the
-// first error met. Consumes the tree; trees of any depth are compiled without recursion.
-std::expected<CompiledValues, CompileError> compile_template_ast(Template record);
-
-// What compile_template_ast reads of `record`, copied: compiling the copy gives the same result
-// as compiling the record itself, which is left as it is.
-Template compilable_copy(const Template& record);
+// first error met. The tree is read where it is and left as it is (the values copy what they
+// hold); trees of any depth are compiled without recursion.
+std::expected<CompiledValues, CompileError> compile_template_ast(const Template& record);
 
 }  // namespace nelvo_template_parser

@@ -22,16 +22,17 @@ std::string ascii_lowercase(std::string_view text) {
 
 // The optional last argument of ComponentNode: the morph word, then the key and the morph
 // marker when present, in that order whatever the source order.
-Compiled<CompiledValue> component_meta_argument(std::vector<HtmlAttr> meta, std::string_view morph_word) {
-  std::optional<HtmlAttr> key;
+Compiled<CompiledValue> component_meta_argument(const HtmlStartTag& tag, std::string_view morph_word) {
+  const HtmlAttr* key = nullptr;
   bool ignore = false;
-  for (HtmlAttr& attr : meta) {
+  for (const HtmlAttr& attr : tag.attrs) {
+    if (!is_meta_attribute(attr)) continue;
     const std::string& name = attr.key.content;
     if (name == "#n-key" || name == "#n-ignore") {
-      bool seen = name == "#n-key" ? key.has_value() : ignore;
+      bool seen = name == "#n-key" ? key != nullptr : ignore;
       if (seen) return value_error(fmt::format("Internal error: duplicate '{}' metadata on component tag", name));
       if (name == "#n-key") {
-        key = std::move(attr);
+        key = &attr;
       } else {
         ignore = true;
       }
@@ -40,8 +41,8 @@ Compiled<CompiledValue> component_meta_argument(std::vector<HtmlAttr> meta, std:
     return value_error(fmt::format("Internal error: unexpected '#n-*' attribute '{}' on component tag", name));
   }
   CompiledValues items = compiled_values(plain_value(std::string(morph_word)));
-  if (key) {
-    auto call = compile_attribute(std::move(*key), "ExprHtmlAttr");
+  if (key != nullptr) {
+    auto call = compile_attribute(*key, "ExprHtmlAttr");
     if (!call) return std::unexpected(std::move(call.error()));
     items.push_back(tuple_value(compiled_values(plain_value("key"), std::move(*call))));
   }
@@ -51,8 +52,8 @@ Compiled<CompiledValue> component_meta_argument(std::vector<HtmlAttr> meta, std:
 
 }  // namespace
 
-std::optional<std::string> static_is_value(const Node& node) {
-  const HtmlStartTag& tag = node.start_tag();
+std::optional<std::string> static_is_value(const NodeView& node) {
+  const HtmlStartTag& tag = start_tag(node);
   if (std::ranges::any_of(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-bind"; })) {
     return std::nullopt;
   }
@@ -64,8 +65,8 @@ std::optional<std::string> static_is_value(const Node& node) {
   return std::nullopt;
 }
 
-std::optional<CompileError> both_is_attributes_error(const Node& node) {
-  const HtmlStartTag& tag = node.start_tag();
+std::optional<CompileError> both_is_attributes_error(const NodeView& node) {
+  const HtmlStartTag& tag = start_tag(node);
   auto has = [&](bool (*classifier)(std::string_view, std::string_view)) {
     return std::ranges::any_of(tag.attrs,
                                [&](const HtmlAttr& attr) { return classifier(tag.name.content, attr.key.content); });
@@ -75,27 +76,27 @@ std::optional<CompileError> both_is_attributes_error(const Node& node) {
                       fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
 }
 
-NodeStep compile_component(Node node, std::string_view morph_word, CompiledValues& out) {
-  HtmlStartTag& tag = start_tag(node);
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& out) {
+  const HtmlStartTag& tag = start_tag(node);
   if (!tag.name.content.starts_with("n-")) {
     return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
   }
   std::string component_name = ascii_lowercase(std::string_view(tag.name.content).substr(2));
-  auto [meta, others] = split_meta_attributes(std::move(tag.attrs));
-  auto attrs = compile_attributes(std::move(others));
+  auto attrs = compile_attributes(tag.attrs, MetaAttributes::left_out);
   if (!attrs) return std::unexpected(std::move(attrs.error()));
   auto used = plain_tuple(unique_normalized_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
 
   // The meta attributes are looked at only once the body has compiled.
+  const bool has_meta = std::ranges::any_of(tag.attrs, is_meta_attribute);
   BodyContinuation finish = [range = node_range(node), attrs = tuple_value(std::move(*attrs)), used = std::move(*used),
-                             name = std::move(component_name), fills = contains_fills(node), meta = std::move(meta),
+                             name = std::move(component_name), fills = contains_fills(node), tag = &tag, has_meta,
                              morph_word](CompiledValues body, CompiledValues& out) mutable -> NodeStep {
     CompiledValues arguments =
         compiled_values(source_identifier(), std::move(range), std::move(attrs), list_value(std::move(body)),
                         std::move(used), escaped_value(std::move(name)), bool_value(fills));
-    if (!meta.empty()) {
-      auto argument = component_meta_argument(std::move(meta), morph_word);
+    if (has_meta) {
+      auto argument = component_meta_argument(*tag, morph_word);
       if (!argument) return std::unexpected(std::move(argument.error()));
       arguments.push_back(std::move(*argument));
     }
@@ -105,18 +106,19 @@ NodeStep compile_component(Node node, std::string_view morph_word, CompiledValue
   return after_body(node, std::move(finish));
 }
 
-NodeStep compile_component_reference(Node node, CompiledValues& out) {
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, CompiledValues& out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
-  if (std::optional<std::string> name = static_is_value(node)) {
-    HtmlStartTag& tag = start_tag(node);
-    tag.name.content = "n-" + *name;
-    std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "is"; });
-  }
-  return compile_component(std::move(node), "range", out);
+  std::optional<std::string> name = static_is_value(node);
+  if (!name) return compile_component(node, "range", out);
+  Node fields = fields_without_body(*node.fields);
+  HtmlStartTag& tag = start_tag(fields);
+  tag.name.content = "n-" + *name;
+  std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "is"; });
+  return compile_component(NodeView{&rewrites.keep(std::move(fields)), node.body, node.wrapped}, "range", out);
 }
 
-NodeStep compile_fill_or_slot(Node node, std::string_view call_name, CompiledValues& /*out*/) {
-  auto attrs = compile_attributes(std::move(start_tag(node).attrs));
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, CompiledValues& /*out*/) {
+  auto attrs = compile_attributes(start_tag(node).attrs, MetaAttributes::refused);
   if (!attrs) return std::unexpected(std::move(attrs.error()));
   auto used = plain_tuple(unique_normalized_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));

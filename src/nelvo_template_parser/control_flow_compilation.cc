@@ -63,14 +63,17 @@ Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
 }
 
 // `node` with its directive taken off, inside a reserved-tag node named after the directive.
-Compiled<Node> wrap_in_directive_node(Node node, std::size_t directive_index) {
-  HtmlStartTag& tag = start_tag(node);
+// Both are read from copies of their fields: the node's body stays in the tree.
+Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size_t directive_index,
+                                                 Rewrites& rewrites) {
+  Node inner = fields_without_body(*node.fields);
+  HtmlStartTag& tag = start_tag(inner);
   HtmlAttr directive = std::move(tag.attrs[directive_index]);
   tag.attrs.erase(tag.attrs.begin() + static_cast<std::ptrdiff_t>(directive_index));
   std::string directive_name = directive.key.content;
 
   // The directive's own reads leave the element: they belong to the wrapper now.
-  std::erase_if(used_variables(node), [&](const Token& name) {
+  std::erase_if(used_variables(inner), [&](const Token& name) {
     return std::ranges::find(directive.used_variables, name) != directive.used_variables.end();
   });
   auto attribute = wrapper_attribute(std::move(directive));
@@ -80,23 +83,22 @@ Compiled<Node> wrap_in_directive_node(Node node, std::size_t directive_index) {
   wrapper.start_tag.token = tag.token;
   wrapper.start_tag.name = tag.name;
   wrapper.start_tag.name.content = directive_name;
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
+  const auto* with_body = std::get_if<Node::WithBody>(&inner.variant());
   wrapper.end_tag.token = with_body != nullptr ? with_body->end_tag.token : tag.token;
   wrapper.end_tag.token.content = "</" + directive_name + ">";
   wrapper.end_tag.name = wrapper.start_tag.name;
-  wrapper.used_variables = used_variables(node);
+  wrapper.used_variables = used_variables(inner);
   if (*attribute) {
     const std::vector<Token>& read = (*attribute)->used_variables;
     wrapper.used_variables.insert(wrapper.used_variables.end(), read.begin(), read.end());
     wrapper.start_tag.attrs.push_back(std::move(**attribute));
   }
-  if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(introduced_variables(node), {});
-  wrapper.body.elements.push_back(TemplateElement{std::move(node)});
-  return Node{std::move(wrapper)};
+  if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(introduced_variables(inner), {});
+  const NodeView& wrapped = rewrites.keep(NodeView{&rewrites.keep(std::move(inner)), node.body, node.wrapped});
+  return &rewrites.keep(NodeView{&rewrites.keep(Node{std::move(wrapper)}), {}, &wrapped});
 }
 
-bool is_blank_text(const TemplateElement& element) {
-  const Text* text = std::get_if<Text>(&element.payload);
+bool is_blank_text(const Text* text) {
   if (text == nullptr) return false;
   std::string_view content = text->token.content;
   for (std::size_t at = 0; at < content.size();) {
@@ -107,9 +109,8 @@ bool is_blank_text(const TemplateElement& element) {
   return true;
 }
 
-bool is_continuation(const TemplateElement& element, const ControlFlowGroup& group) {
-  const Node* node = std::get_if<Node>(&element.payload);
-  return node != nullptr && std::ranges::find(group.continuations, node->name()) != group.continuations.end();
+bool is_continuation(const std::optional<NodeView>& node, const ControlFlowGroup& group) {
+  return node && std::ranges::find(group.continuations, name_of(*node)) != group.continuations.end();
 }
 
 // A group between its branches: the branches compiled so far, and the nodes still to come.
@@ -131,14 +132,14 @@ NodeStep next_branch(std::unique_ptr<GroupCompilation> state, CompiledValues& ou
     for (std::string& text : state->members.trailing_white_space) append_value(out, escaped_value(std::move(text)));
     return std::nullopt;
   }
-  Node& node = state->members.nodes[index];
+  const NodeView& node = state->members.nodes[index];
   CompiledValue range = node_range(node);
-  auto attrs = compile_attributes(std::move(start_tag(node).attrs));
+  auto attrs = compile_attributes(start_tag(node).attrs, MetaAttributes::refused);
   if (!attrs) return std::unexpected(std::move(attrs.error()));
   BodyRequest request = after_body(node, {});
   request.then = [state = std::move(state), range = std::move(range), attrs = tuple_value(std::move(*attrs))](
                      CompiledValues body, CompiledValues& out) mutable -> NodeStep {
-    Node& node = state->members.nodes[state->branches.size()];
+    const NodeView& node = state->members.nodes[state->branches.size()];
     auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
     if (!introduced) return std::unexpected(std::move(introduced.error()));
     state->branches.push_back(tuple_value(
@@ -150,17 +151,17 @@ NodeStep next_branch(std::unique_ptr<GroupCompilation> state, CompiledValues& ou
 
 }  // namespace
 
-Compiled<std::vector<TemplateElement>> desugar_directive_attributes(std::vector<TemplateElement> elements) {
-  for (TemplateElement& element : elements) {
-    Node* node = std::get_if<Node>(&element.payload);
-    if (node == nullptr || is_control_flow_tag_name(node->name())) continue;
+Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites) {
+  for (std::size_t index = 0; index < elements.size(); ++index) {
+    std::optional<NodeView> node = elements.node_at(index);
+    if (!node || is_control_flow_tag_name(name_of(*node))) continue;
     std::optional<std::size_t> directive = find_directive(start_tag(*node).attrs);
     if (!directive) continue;
-    auto wrapper = wrap_in_directive_node(std::move(*node), *directive);
+    auto wrapper = wrap_in_directive_node(*node, *directive, rewrites);
     if (!wrapper) return std::unexpected(std::move(wrapper.error()));
-    element.payload = std::move(*wrapper);
+    elements.wrap(index, **wrapper);
   }
-  return elements;
+  return {};
 }
 
 const ControlFlowGroup* control_flow_group_of(std::string_view tag_name) {
@@ -174,25 +175,22 @@ const ControlFlowGroup* control_flow_group_of(std::string_view tag_name) {
   return nullptr;
 }
 
-GroupMembers collect_group_members(std::vector<TemplateElement>& elements, std::size_t& index,
-                                   const ControlFlowGroup& group) {
+GroupMembers collect_group_members(const LevelElements& elements, std::size_t& index, const ControlFlowGroup& group) {
   GroupMembers members;
-  members.nodes.push_back(std::move(std::get<Node>(elements[index].payload)));
+  members.nodes.push_back(*elements.node_at(index));
   std::vector<std::size_t> pending;  // indexes of blank texts since the last member
   for (std::size_t next = index + 1; next < elements.size(); ++next) {
-    if (is_blank_text(elements[next])) {
+    if (is_blank_text(elements.text_at(next))) {
       pending.push_back(next);
-    } else if (is_continuation(elements[next], group)) {
-      members.nodes.push_back(std::move(std::get<Node>(elements[next].payload)));
+    } else if (std::optional<NodeView> node = elements.node_at(next); is_continuation(node, group)) {
+      members.nodes.push_back(*node);
       pending.clear();
     } else {
       break;
     }
     index = next;
   }
-  for (std::size_t at : pending) {
-    members.trailing_white_space.push_back(std::move(std::get<Text>(elements[at].payload).token.content));
-  }
+  for (std::size_t at : pending) members.trailing_white_space.push_back(elements.text_at(at)->token.content);
   return members;
 }
 
@@ -200,14 +198,14 @@ NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup
   if (members.nodes.empty()) {
     return value_error(fmt::format("{} requires at least one node ({})", group.call_name, group.first_tag_name));
   }
-  if (members.nodes.front().name() != group.first_tag_name) {
+  if (name_of(members.nodes.front()) != group.first_tag_name) {
     return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
   }
   std::vector<const Token*> reads;
   std::size_t count = 0;
-  for (Node& node : members.nodes) count += used_variables(node).size();
+  for (const NodeView& node : members.nodes) count += used_variables(node).size();
   reads.reserve(count);
-  for (Node& node : members.nodes) {
+  for (const NodeView& node : members.nodes) {
     for (const Token& name : used_variables(node)) reads.push_back(&name);
   }
   auto used = plain_tuple(unique_names_as_written(reads));

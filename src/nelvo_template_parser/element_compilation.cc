@@ -41,8 +41,8 @@ bool is_blank(std::string_view text) {
 
 // Markup of static attributes: ` key` when there is no value, else ` key=` and the value as
 // written, quotes included.
-Compiled<void> append_static_attribute_markup(const std::vector<HtmlAttr>& attrs, CompiledValues& out) {
-  for (const HtmlAttr& attr : attrs) {
+Compiled<void> append_static_attribute_markup(const HtmlStartTag& tag, CompiledValues& out) {
+  for (const HtmlAttr& attr : ordinary_attributes(tag)) {
     if (!attr.inner_value || attr.inner_value->content.empty()) {
       append_literal(out, {" ", attr.key.content});
       continue;
@@ -58,27 +58,27 @@ Compiled<void> append_static_attribute_markup(const std::vector<HtmlAttr>& attrs
   return {};
 }
 
-Compiled<CompiledValue> dynamic_attributes_node(const HtmlStartTag& tag, std::vector<HtmlAttr> attrs) {
+Compiled<CompiledValue> dynamic_attributes_node(const HtmlStartTag& tag) {
   std::vector<const Token*> used;
-  for (const HtmlAttr& attr : attrs) {
+  for (const HtmlAttr& attr : ordinary_attributes(tag)) {
     for (const Token& name : attr.used_variables) used.push_back(&name);
   }
   auto names = plain_tuple(unique_normalized_names(used));
   if (!names) return std::unexpected(std::move(names.error()));
-  auto calls = compile_attributes(std::move(attrs));
+  auto calls = compile_attributes(tag.attrs, MetaAttributes::left_out);
   if (!calls) return std::unexpected(std::move(calls.error()));
   return call_value("ElementAttrsNode",
                     compiled_values(source_identifier(), source_range(tag.token.start_index, tag.token.end_index),
                                     tuple_value(std::move(*calls)), std::move(*names)));
 }
 
-Compiled<CompiledValue> meta_attribute_value(HtmlAttr attr) {
+Compiled<CompiledValue> meta_attribute_value(const HtmlAttr& attr) {
   if (attr.key.content == "#n-ignore") return escaped_value(R"( data-nelvo-morph="ignore")");
   if (attr.key.content == "#n-key") {
     if (!attr.inner_value || is_blank(attr.inner_value->content)) {
       return value_error("Internal error: '#n-key' reached the compiler without its expression value");
     }
-    auto key = compile_attribute(std::move(attr), "ExprHtmlAttr");
+    auto key = compile_attribute(attr, "ExprHtmlAttr");
     if (!key) return std::unexpected(std::move(key.error()));
     return call_value("ElementKeyNode", compiled_values(std::move(*key)));
   }
@@ -96,42 +96,43 @@ bool is_valid_tag_name(std::string_view text) {
   return !text.empty() && is_letter(text.front()) && std::ranges::all_of(text.substr(1), is_name_char);
 }
 
-bool has_content(const std::vector<TemplateElement>& elements) {
+bool has_content(std::span<const TemplateElement> elements) {
   return std::ranges::any_of(elements, [](const TemplateElement& element) {
     const Text* text = std::get_if<Text>(&element.payload);
     return text == nullptr || !is_blank(text->token.content);
   });
 }
 
-Node without_body(Node::WithBody node) {
-  return Node{Node::SelfClosing{std::move(node.start_tag), std::move(node.used_variables),
-                                std::move(node.introduced_variables), std::move(node.comments), node.contains_fills}};
+Node without_body(const Node::WithBody& node) {
+  return Node{Node::SelfClosing{node.start_tag, node.used_variables, node.introduced_variables, node.comments,
+                                node.contains_fills}};
 }
 
 }  // namespace
 
-NodeStep compile_element(Node node, CompiledValues& out) {
-  HtmlStartTag& tag = start_tag(node);
+NodeStep compile_element(const NodeView& node, CompiledValues& out) {
+  const HtmlStartTag& tag = start_tag(node);
   const std::string& name = tag.name.content;
   append_literal(out, {"<", name});
 
-  auto [meta, others] = split_meta_attributes(std::move(tag.attrs));
-  if (!others.empty()) {
-    if (std::ranges::any_of(others, is_dynamic_attribute)) {
-      auto call = dynamic_attributes_node(tag, std::move(others));
+  auto ordinary = ordinary_attributes(tag);
+  if (!std::ranges::empty(ordinary)) {
+    if (std::ranges::any_of(ordinary, is_dynamic_attribute)) {
+      auto call = dynamic_attributes_node(tag);
       if (!call) return std::unexpected(std::move(call.error()));
       out.push_back(std::move(*call));
-    } else if (auto markup = append_static_attribute_markup(others, out); !markup) {
+    } else if (auto markup = append_static_attribute_markup(tag, out); !markup) {
       return std::unexpected(std::move(markup.error()));
     }
   }
-  for (HtmlAttr& attr : meta) {
-    auto value = meta_attribute_value(std::move(attr));
+  for (const HtmlAttr& attr : tag.attrs) {
+    if (!is_meta_attribute(attr)) continue;
+    auto value = meta_attribute_value(attr);
     if (!value) return std::unexpected(std::move(value.error()));
     append_value(out, std::move(*value));
   }
 
-  if (!std::holds_alternative<Node::WithBody>(node.variant())) {
+  if (!has_body(node)) {
     if (is_void_element(name)) {
       append_literal(out, {"/>"});
     } else {
@@ -140,34 +141,33 @@ NodeStep compile_element(Node node, CompiledValues& out) {
     return std::nullopt;
   }
   append_literal(out, {">"});
-  BodyRequest request = after_body(node, {});
-  // The node, now without its body's elements, is kept for its name: a pointer wide, the
-  // continuation needs no allocation of its own.
-  request.then = [node = std::move(node)](CompiledValues body, CompiledValues& out) -> NodeStep {
+  return after_body(node, [name = std::string_view(name)](CompiledValues body, CompiledValues& out) -> NodeStep {
     append_values(out, std::move(body));
-    append_literal(out, {"</", node.name(), ">"});
+    append_literal(out, {"</", name, ">"});
     return std::nullopt;
-  };
-  return request;
+  });
 }
 
-NodeStep compile_dynamic_element(Node node, CompiledValues& out) {
+NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, CompiledValues& out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   std::optional<std::string> tag_name = contains_fills(node) ? std::nullopt : static_is_value(node);
-  if (!tag_name) return compile_component(std::move(node), "element", out);
+  if (!tag_name) return compile_component(node, "element", out);
   if (!is_valid_tag_name(*tag_name)) {
     return syntax_error(fmt::format("<n-element>: {} is not a valid HTML tag name", unicode::debug_quoted(*tag_name)));
   }
-  HtmlStartTag& tag = start_tag(node);
+  Node fields = fields_without_body(*node.fields);
+  HtmlStartTag& tag = start_tag(fields);
   tag.name.content = *tag_name;
   std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return equals_ignoring_ascii_case(attr.key.content, "is"); });
-  if (auto* with_body = std::get_if<Node::WithBody>(&node.variant()); with_body && is_void_element(*tag_name)) {
-    if (has_content(with_body->body.elements)) {
+  NodeView element{&rewrites.keep(std::move(fields)), node.body, node.wrapped};
+  if (const auto* with_body = std::get_if<Node::WithBody>(&element.fields->variant());
+      with_body && is_void_element(*tag_name)) {
+    if (has_content(node.body)) {
       return syntax_error(fmt::format("<n-element>: void element '{}' cannot have children", *tag_name));
     }
-    node = without_body(std::move(*with_body));
+    element = NodeView{&rewrites.keep(without_body(*with_body))};
   }
-  return compile_element(std::move(node), out);
+  return compile_element(element, out);
 }
 
 }  // namespace nelvo_template_parser::compiler

@@ -1,58 +1,77 @@
 // The compiler's entry and its element loop. Each level of the tree goes through three passes:
-// directive attributes become reserved-tag nodes, each element appends its values, and runs
-// of adjacent literals are merged. Bodies are compiled the same way as levels of their own,
+// nodes carrying a directive attribute are wrapped in the reserved tag it stands for, each
+// element appends its values, and runs of adjacent literals are merged. Bodies are compiled the same way as levels of their own,
 // so a body's literals are already merged when the enclosing level merges across them.
 //
 // The levels being compiled are kept on an explicit stack: a template may nest as deep as
 // memory allows without touching the C++ call stack.
+#include <algorithm>
+
 #include "nelvo_template_parser/compiler.h"
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 
 namespace nelvo_template_parser {
 namespace compiler {
+
+const Text* LevelElements::text_at(std::size_t index) const {
+  return wrapped_ != nullptr ? nullptr : std::get_if<Text>(&elements_[index].payload);
+}
+
+const Expr* LevelElements::expr_at(std::size_t index) const {
+  return wrapped_ != nullptr ? nullptr : std::get_if<Expr>(&elements_[index].payload);
+}
+
+std::optional<NodeView> LevelElements::node_at(std::size_t index) const {
+  auto wrapper = std::ranges::lower_bound(wrappers_, index, {}, [](const auto& entry) { return entry.first; });
+  if (wrapper != wrappers_.end() && wrapper->first == index) return *wrapper->second;
+  if (wrapped_ != nullptr) return *wrapped_;
+  const Node* node = std::get_if<Node>(&elements_[index].payload);
+  if (node == nullptr) return std::nullopt;
+  const auto* with_body = std::get_if<Node::WithBody>(&node->variant());
+  if (with_body == nullptr) return NodeView{node};
+  return NodeView{node, with_body->body.elements};
+}
+
 namespace {
 
-Compiled<CompiledValue> compile_expression(Expr expr) {
-  auto used = plain_tuple_as_written(std::move(expr.used_variables));
+Compiled<CompiledValue> compile_expression(const Expr& expr) {
+  auto used = plain_tuple_as_written(expr.used_variables);
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value("ExprNode",
                     compiled_values(source_identifier(), source_range(expr.token.start_index, expr.token.end_index),
-                                    escaped_value(std::move(expr.value.content)), std::move(*used)));
+                                    escaped_value(expr.value.content), std::move(*used)));
 }
 
 // `<n-raw>`: the texts of its body, verbatim; anything else in it is dropped, and so is an
 // empty text (the body of `<n-raw></n-raw>`), which would be an empty literal on its own.
-void append_raw_block(Node node, CompiledValues& out) {
-  auto* with_body = std::get_if<Node::WithBody>(&node.variant());
-  if (with_body == nullptr) return;
-  for (TemplateElement& element : with_body->body.elements) {
-    Text* text = std::get_if<Text>(&element.payload);
-    if (text != nullptr && !text->token.content.empty()) {
-      append_value(out, escaped_value(std::move(text->token.content)));
-    }
+void append_raw_block(const NodeView& node, CompiledValues& out) {
+  if (!has_body(node)) return;
+  for (const TemplateElement& element : node.body) {
+    const Text* text = std::get_if<Text>(&element.payload);
+    if (text != nullptr && !text->token.content.empty()) append_literal(out, {text->token.content});
   }
 }
 
 // The node at `elements[index]`, dispatched on its tag name. A control-flow group also takes
 // the continuations after it, moving `index` to the last one.
-NodeStep compile_node(std::vector<TemplateElement>& elements, std::size_t& index, CompiledValues& out) {
-  Node& node = std::get<Node>(elements[index].payload);
-  const std::string& name = node.name();
+NodeStep compile_node(const LevelElements& elements, std::size_t& index, Rewrites& rewrites, CompiledValues& out) {
+  const NodeView node = *elements.node_at(index);
+  const std::string& name = name_of(node);
   // A continuation tag outside a group is refused by the group's first-node check.
   if (const ControlFlowGroup* group = control_flow_group_of(name)) {
     return compile_control_flow_group(collect_group_members(elements, index, *group), *group, out);
   }
-  if (name == "n-slot") return compile_fill_or_slot(std::move(node), "SlotNode", out);
-  if (name == "n-fill") return compile_fill_or_slot(std::move(node), "FillNode", out);
+  if (name == "n-slot") return compile_fill_or_slot(node, "SlotNode", out);
+  if (name == "n-fill") return compile_fill_or_slot(node, "FillNode", out);
   if (name == "n-raw") {
-    append_raw_block(std::move(node), out);
+    append_raw_block(node, out);
     return std::nullopt;
   }
-  if (is_dynamic_element_tag_name(name)) return compile_dynamic_element(std::move(node), out);
-  if (is_component_reference_tag_name(name)) return compile_component_reference(std::move(node), out);
-  if (name.starts_with("n-")) return compile_component(std::move(node), "range", out);
-  return compile_element(std::move(node), out);
+  if (is_dynamic_element_tag_name(name)) return compile_dynamic_element(node, rewrites, out);
+  if (is_component_reference_tag_name(name)) return compile_component_reference(node, rewrites, out);
+  if (name.starts_with("n-")) return compile_component(node, "range", out);
+  return compile_element(node, out);
 }
 
 // Joins every run of adjacent escaped literals, and of adjacent plain strings, into one, in
@@ -119,10 +138,10 @@ void append_values(CompiledValues& out, CompiledValues values) {
 
 namespace {
 
-// One level being compiled: its (desugared) elements, the values appended so far, and, while
-// the body of one of its nodes is compiled on the level above it, that node's continuation.
+// One level being compiled: its elements, the values appended so far, and, while the body of
+// one of its nodes is compiled on the level above it, that node's continuation.
 struct Level {
-  std::vector<TemplateElement> elements;
+  LevelElements elements;
   std::size_t next = 0;
   CompiledValues out;
   BodyContinuation waiting;
@@ -130,13 +149,14 @@ struct Level {
 
 class LevelStack {
  public:
-  Compiled<void> open(std::vector<TemplateElement> elements) {
-    auto desugared = desugar_directive_attributes(std::move(elements));
-    if (!desugared) return std::unexpected(std::move(desugared.error()));
+  Compiled<void> open(LevelElements elements) {
+    if (auto desugared = desugar_directive_attributes(elements, rewrites_); !desugared) {
+      return std::unexpected(std::move(desugared.error()));
+    }
     // An element gives a value or a few, most of them joined to the literal before them.
     CompiledValues out;
-    out.reserve(desugared->size());
-    levels_.push_back(Level{std::move(*desugared), 0, std::move(out), {}});
+    out.reserve(elements.size());
+    levels_.push_back(Level{std::move(elements), 0, std::move(out), {}});
     return {};
   }
 
@@ -165,20 +185,19 @@ class LevelStack {
         continue;
       }
       std::size_t index = level.next;
-      auto& payload = level.elements[index].payload;
-      if (Text* text = std::get_if<Text>(&payload)) {
-        append_value(level.out, escaped_value(std::move(text->token.content)));
+      if (const Text* text = level.elements.text_at(index)) {
+        append_literal(level.out, {text->token.content});
         level.next = index + 1;
         continue;
       }
-      if (Expr* expr = std::get_if<Expr>(&payload)) {
-        auto call = compile_expression(std::move(*expr));
+      if (const Expr* expr = level.elements.expr_at(index)) {
+        auto call = compile_expression(*expr);
         if (!call) return std::unexpected(std::move(call.error()));
         level.out.push_back(std::move(*call));
         level.next = index + 1;
         continue;
       }
-      NodeStep step = compile_node(level.elements, index, level.out);
+      NodeStep step = compile_node(level.elements, index, rewrites_, level.out);
       level.next = index + 1;
       if (auto settled = settle(std::move(step)); !settled) return std::unexpected(std::move(settled.error()));
     }
@@ -186,20 +205,21 @@ class LevelStack {
 
  private:
   std::vector<Level> levels_;
+  Rewrites rewrites_;
 };
 
 }  // namespace
 
-Compiled<CompiledValues> compile_elements(std::vector<TemplateElement> elements) {
+Compiled<CompiledValues> compile_elements(const std::vector<TemplateElement>& elements) {
   LevelStack stack;
-  if (auto opened = stack.open(std::move(elements)); !opened) return std::unexpected(std::move(opened.error()));
+  if (auto opened = stack.open(LevelElements(elements)); !opened) return std::unexpected(std::move(opened.error()));
   return stack.run();
 }
 
 }  // namespace compiler
 
-std::expected<CompiledValues, CompileError> compile_template_ast(Template record) {
-  return compiler::compile_elements(std::move(record.elements));
+std::expected<CompiledValues, CompileError> compile_template_ast(const Template& record) {
+  return compiler::compile_elements(record.elements);
 }
 
 }  // namespace nelvo_template_parser

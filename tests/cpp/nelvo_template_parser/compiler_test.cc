@@ -16,8 +16,8 @@ Token token(std::string content, std::uint64_t start) {
 
 TemplateElement text(std::string content, std::uint64_t start) { return {Text{token(std::move(content), start)}}; }
 
-std::string body_of(Template record) {
-  auto values = compile_template_ast(std::move(record));
+std::string body_of(const Template& record) {
+  auto values = compile_template_ast(record);
   if (!values) return "error: " + values.error().message;
   std::string out;
   emit_python_list(out, *values);
@@ -133,7 +133,9 @@ TEST(Compiler, ErrorKinds) {
             (CompileError{CompileErrorKind::Syntax, "<n-element>: void element 'br' cannot have children"}));
 }
 
-TEST(Compiler, CompilableCopyCompilesLikeTheRecord) {
+// The compiler reads the tree in place, rewriting nodes (directives, a literal `is`) on copies
+// of their fields: the record is left as it was and compiles the same again.
+TEST(Compiler, CompilingLeavesTheRecordAsItWas) {
   for (const char* source : {
            "<ul class=\"a\"><li n-for=\"x in xs\" n-title=\"x.t\" #n-key=\"x.id\">{{ x }}</li>"
            "<li n-empty>-</li></ul><p n-if=\"y\" n-for=\"z in y\">{{ z }}</p>",
@@ -144,7 +146,10 @@ TEST(Compiler, CompilableCopyCompilesLikeTheRecord) {
        }) {
     auto parsed = parse_template_source(source, std::nullopt, nullptr);
     ASSERT_TRUE(parsed) << source;
-    EXPECT_EQ(body_of(compilable_copy(*parsed)), body_of(*parsed)) << source;
+    const Template before = *parsed;
+    const std::string first = body_of(*parsed);
+    EXPECT_EQ(*parsed, before) << source;
+    EXPECT_EQ(body_of(*parsed), first) << source;
   }
 }
 
