@@ -17,7 +17,7 @@ class PythonBackend final : public LanguageBackend {
     return python_extract_loop_variables(clause);
   }
   std::expected<std::string, std::string> generate_code(CompiledValues values) const override {
-    return python_generate_code(values);
+    return python_generate_code(std::move(values));
   }
 };
 

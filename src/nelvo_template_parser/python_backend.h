@@ -15,7 +15,7 @@ std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::stri
 std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause);
 
 // "def generate_template():\n    body = [...]\n    return body\n"; never fails.
-std::string python_generate_code(const CompiledValues& values);
+std::string python_generate_code(CompiledValues values);
 
 // A list as Python source: "[]", or "[a, b,]".
 void emit_python_list(std::string& out, const CompiledValues& values);

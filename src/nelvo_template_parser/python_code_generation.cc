@@ -98,6 +98,11 @@ struct Printer {
     open.push_back({&items, 0, close});
   }
 
+  void print(const CompiledValue& value) const {
+    std::visit(*this, value.payload);
+    finish();
+  }
+
   // Prints the items of every open container, closing each when its items are done.
   void finish() const {
     while (!open.empty()) {
@@ -118,9 +123,7 @@ struct Printer {
 
 void emit_python_value(std::string& out, const CompiledValue& value) {
   std::vector<OpenContainer> open;
-  Printer printer{out, open};
-  std::visit(printer, value.payload);
-  printer.finish();
+  Printer{out, open}.print(value);
 }
 
 void emit_python_list(std::string& out, const CompiledValues& values) {
@@ -130,9 +133,23 @@ void emit_python_list(std::string& out, const CompiledValues& values) {
   printer.finish();
 }
 
-std::string python_generate_code(const CompiledValues& values) {
+// Each value is released as soon as it is printed, while what it holds is still in the cache
+// (the list is printed as emit_python_list prints it).
+std::string python_generate_code(CompiledValues values) {
   std::string out = "def generate_template():\n    body = ";
-  emit_python_list(out, values);
+  if (values.empty()) {
+    out += "[]";
+  } else {
+    std::vector<OpenContainer> open;
+    Printer printer{out, open};
+    out += '[';
+    for (std::size_t index = 0; index < values.size(); ++index) {
+      if (index != 0) out += ", ";
+      printer.print(values[index]);
+      CompiledValue printed = std::move(values[index]);
+    }
+    out += ",]";
+  }
   out += "\n    return body\n";
   return out;
 }
