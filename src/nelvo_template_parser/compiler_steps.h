@@ -4,8 +4,8 @@
 // Bodies nest as deep as the template does, so the compiler never recurses into them. A node
 // compiles what comes before its body, then hands the body's elements back to the driver
 // (template_compiler.cc) with a continuation; the driver compiles the body on its own stack of
-// levels and calls the continuation with the body's values, which finishes the node or asks
-// for the next body (a control-flow group has one per branch).
+// levels and calls the continuation with the body's values (none when they went inline), which
+// finishes the node or asks for the next body (a control-flow group has one per branch).
 #include <cstddef>
 #include <deque>
 #include <expected>
@@ -94,6 +94,9 @@ using BodyContinuation = std::move_only_function<NodeStep(CompiledValues body, C
 struct BodyRequest {
   LevelElements body;  // empty for a node without body
   BodyContinuation then;
+  // The body's values go straight on after the node's own (an HTML element's body between its
+  // tags), rather than into a list of their own for `then`, which is then given none.
+  bool inline_values = false;
 };
 
 // The body of `node`, to be compiled before `then` runs.
@@ -105,8 +108,6 @@ BodyRequest after_body(const NodeView& node, BodyContinuation then);
 // was appended otherwise.)
 void append_literal(CompiledValues& out, std::initializer_list<std::string_view> pieces);
 void append_value(CompiledValues& out, CompiledValue value);
-// The values of a compiled body, the first joined to a literal before it.
-void append_values(CompiledValues& out, CompiledValues values);
 
 // --- nodes (compiled_node_fields.cc)
 const HtmlStartTag& start_tag(const NodeView& node);

@@ -141,11 +141,13 @@ NodeStep compile_element(const NodeView& node, CompiledValues& out) {
     return std::nullopt;
   }
   append_literal(out, {">"});
-  return after_body(node, [name = std::string_view(name)](CompiledValues body, CompiledValues& out) -> NodeStep {
-    append_values(out, std::move(body));
+  auto end_tag = [name = std::string_view(name)](CompiledValues /*inline*/, CompiledValues& out) -> NodeStep {
     append_literal(out, {"</", name, ">"});
     return std::nullopt;
-  });
+  };
+  BodyRequest request = after_body(node, std::move(end_tag));
+  request.inline_values = true;
+  return request;
 }
 
 NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, CompiledValues& out) {

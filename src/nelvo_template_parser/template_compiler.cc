@@ -1,7 +1,9 @@
 // The compiler's entry and its element loop. Each level of the tree goes through three passes:
 // nodes carrying a directive attribute are wrapped in the reserved tag it stands for, each
-// element appends its values, and runs of adjacent literals are merged. Bodies are compiled the same way as levels of their own,
-// so a body's literals are already merged when the enclosing level merges across them.
+// element appends its values, and runs of adjacent literals are merged (mostly as they are
+// appended). Bodies are compiled the same way, as levels of their own; the body of an HTML
+// element appends its values straight after the element's start tag, so literals join across
+// its tags, and a body kept apart (a component's, a branch's) is merged before it is wrapped.
 //
 // The levels being compiled are kept on an explicit stack: a template may nest as deep as
 // memory allows without touching the C++ call stack.
@@ -125,79 +127,81 @@ void append_value(CompiledValues& out, CompiledValue value) {
   }
 }
 
-void append_values(CompiledValues& out, CompiledValues values) {
-  if (values.empty()) return;
-  if (out.empty()) {
-    out = std::move(values);
-    return;
-  }
-  auto value = values.begin();
-  append_value(out, std::move(*value));
-  out.insert(out.end(), std::make_move_iterator(value + 1), std::make_move_iterator(values.end()));
-}
-
 namespace {
 
 // One level being compiled: its elements, the values appended so far, and, while the body of
-// one of its nodes is compiled on the level above it, that node's continuation.
+// one of its nodes is compiled on the level above it, that node's continuation. A level whose
+// values go inline appends them to the values of the nearest level below it whose values do
+// not (`values_of`).
 struct Level {
   LevelElements elements;
   std::size_t next = 0;
+  std::size_t values_of = 0;
   CompiledValues out;
   BodyContinuation waiting;
 };
 
 class LevelStack {
  public:
-  Compiled<void> open(LevelElements elements) {
+  Compiled<void> open(LevelElements elements, bool inline_values) {
     if (auto desugared = desugar_directive_attributes(elements, rewrites_); !desugared) {
       return std::unexpected(std::move(desugared.error()));
+    }
+    if (inline_values) {
+      const std::size_t values_of = levels_.back().values_of;
+      levels_.push_back(Level{std::move(elements), 0, values_of, {}, {}});
+      return {};
     }
     // An element gives a value or a few, most of them joined to the literal before them.
     CompiledValues out;
     out.reserve(elements.size());
-    levels_.push_back(Level{std::move(elements), 0, std::move(out), {}});
+    levels_.push_back(Level{std::move(elements), 0, levels_.size(), std::move(out), {}});
     return {};
   }
+
+  // The values the innermost level appends to.
+  CompiledValues& values() { return levels_[levels_.back().values_of].out; }
 
   // Runs the steps of the innermost level's node until it is finished or waits for a body
   // that has elements; that body becomes a new level.
   Compiled<void> settle(NodeStep step) {
-    while (step && *step && (*step)->body.empty()) step = (*step)->then({}, levels_.back().out);
+    while (step && *step && (*step)->body.empty()) step = (*step)->then({}, values());
     if (!step) return std::unexpected(std::move(step.error()));
     if (!*step) return {};
     levels_.back().waiting = std::move((*step)->then);
-    return open(std::move((*step)->body));
+    return open(std::move((*step)->body), (*step)->inline_values);
   }
 
   Compiled<CompiledValues> run() {
     while (true) {
       Level& level = levels_.back();
       if (level.next == level.elements.size()) {
-        CompiledValues values = std::move(level.out);
+        const bool own_values = level.values_of == levels_.size() - 1;
+        CompiledValues values = own_values ? std::move(level.out) : CompiledValues();
         merge_text_pieces(values);
         levels_.pop_back();
         if (levels_.empty()) return values;
         BodyContinuation then = std::move(levels_.back().waiting);
-        if (auto settled = settle(then(std::move(values), levels_.back().out)); !settled) {
+        if (auto settled = settle(then(std::move(values), this->values())); !settled) {
           return std::unexpected(std::move(settled.error()));
         }
         continue;
       }
       std::size_t index = level.next;
+      CompiledValues& out = values();
       if (const Text* text = level.elements.text_at(index)) {
-        append_literal(level.out, {text->token.content});
+        append_literal(out, {text->token.content});
         level.next = index + 1;
         continue;
       }
       if (const Expr* expr = level.elements.expr_at(index)) {
         auto call = compile_expression(*expr);
         if (!call) return std::unexpected(std::move(call.error()));
-        level.out.push_back(std::move(*call));
+        out.push_back(std::move(*call));
         level.next = index + 1;
         continue;
       }
-      NodeStep step = compile_node(level.elements, index, rewrites_, level.out);
+      NodeStep step = compile_node(level.elements, index, rewrites_, out);
       level.next = index + 1;
       if (auto settled = settle(std::move(step)); !settled) return std::unexpected(std::move(settled.error()));
     }
@@ -212,7 +216,7 @@ class LevelStack {
 
 Compiled<CompiledValues> compile_elements(const std::vector<TemplateElement>& elements) {
   LevelStack stack;
-  if (auto opened = stack.open(LevelElements(elements)); !opened) return std::unexpected(std::move(opened.error()));
+  if (auto opened = stack.open(LevelElements(elements), false); !opened) return std::unexpected(std::move(opened.error()));
   return stack.run();
 }
 
