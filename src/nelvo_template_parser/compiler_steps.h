@@ -61,6 +61,7 @@ class LevelElements {
  public:
   LevelElements() = default;
   LevelElements(const std::vector<TemplateElement>& elements) : elements_(elements) {}
+  LevelElements(std::vector<TemplateElement>&&) = delete;  // it would outlive them
   LevelElements(std::span<const TemplateElement> elements) : elements_(elements) {}
   explicit LevelElements(const NodeView& wrapped) : wrapped_(&wrapped) {}
 
