@@ -76,7 +76,7 @@ std::optional<CompileError> both_is_attributes_error(const NodeView& node) {
                       fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
 }
 
-NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& out) {
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& /*out*/) {
   const HtmlStartTag& tag = start_tag(node);
   if (!tag.name.content.starts_with("n-")) {
     return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
