@@ -60,7 +60,7 @@ demo: build
 	PYTHONPATH=python $(PYTHON) examples/demo.py
 
 bench: bench-deps build
-	@for script in bench/*.py; do \
+	@for script in bench/[!_]*.py; do \
 	  [ -e "$$script" ] || { echo "no benchmarks yet"; break; }; \
 	  echo "== $$script"; PYTHONPATH=python $(PYTHON) "$$script" || exit 1; \
 	done

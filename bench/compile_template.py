@@ -10,8 +10,9 @@ import os
 
 import jinja2
 
+from _timing import best_seconds
 from nelvo_core._native import template_parser
-from parse_template import BENCH_EXECUTABLES, JINJA_SECTION, NELVO_SECTION, best_seconds, build_page, cpp_milliseconds
+from parse_template import BENCH_EXECUTABLES, JINJA_SECTION, NELVO_SECTION, build_page, cpp_milliseconds
 
 
 def main():

@@ -5,9 +5,9 @@ sections with navigation, articles, tables, forms, comments, entities and child 
 The anchor is the standard library's HTMLParser driving the attribute splice: it rebuilds the
 text event by event and inserts the attributes into the start tags it must mark.
 """
-import time
 from html.parser import HTMLParser
 
+from _timing import best_seconds
 from nelvo_core._native import html_transform
 
 PLACEHOLDER_ATTR = "n-render-id"
@@ -158,15 +158,6 @@ def anchor_transform(page):
     parser.feed(page)
     parser.close()
     return "".join(parser.out)
-
-
-def best_seconds(function, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 def main():

@@ -13,10 +13,10 @@ parse_template_source alone, without the Python call (the tree is destroyed eith
 import os
 import subprocess
 import tempfile
-import time
 
 import jinja2
 
+from _timing import best_seconds
 from nelvo_core._native import template_parser
 
 HEAD = """<!DOCTYPE html>
@@ -86,15 +86,6 @@ JINJA_SECTION = """<section class="card" id="s{n}" data-region="{{ region_{n}.co
 
 def build_page(section, sections):
     return HEAD + "".join(section.replace("{n}", str(n)) for n in range(sections)) + TAIL
-
-
-def best_seconds(function, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
-    return best
 
 
 BENCH_EXECUTABLES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "build", "bench")
