@@ -56,9 +56,7 @@ const ClassDefinition& kind_definition() {
 constexpr Parameter kFieldParameters[] = {{"source"}, {"target"}};
 constexpr Signature kFieldSignature{"FillDataField.__new__", kFieldParameters};
 
-std::string field_repr(const FillDataField& field) {
-  return ReprWriter("FillDataField").field("source", field.source).field("target", field.target).finish();
-}
+std::string field_repr(const FillDataField& field) { return record_repr("FillDataField", field); }
 
 PyGetSetDef field_getters[] = {
     {"source", get_field<&FillDataField::source>, nullptr, "Slot-data key read by this field.", nullptr},
@@ -89,14 +87,7 @@ const ClassDefinition& field_definition() {
 constexpr Parameter kPatternParameters[] = {{"token"}, {"whole"}, {"fields"}, {"rest"}};
 constexpr Signature kPatternSignature{"FillDataPattern.__new__", kPatternParameters};
 
-std::string pattern_repr(const FillDataPattern& pattern) {
-  return ReprWriter("FillDataPattern")
-      .field("token", pattern.token)
-      .field("whole", pattern.whole)
-      .field("fields", pattern.fields)
-      .field("rest", pattern.rest)
-      .finish();
-}
+std::string pattern_repr(const FillDataPattern& pattern) { return record_repr("FillDataPattern", pattern); }
 
 PyGetSetDef pattern_getters[] = {
     {"token", get_field<&FillDataPattern::token>, nullptr, "Token containing the complete binding expression.",
@@ -136,19 +127,7 @@ constexpr Parameter kAttrParameters[] = {
 };
 constexpr Signature kAttrSignature{"HtmlAttr.__new__", kAttrParameters};
 
-std::string attr_repr(const HtmlAttr& attr) {
-  return ReprWriter("HtmlAttr")
-      .field("token", attr.token)
-      .field("key", attr.key)
-      .field("value", attr.value)
-      .field("inner_value", attr.inner_value)
-      .field("quote_char", attr.quote_char)
-      .field("kind", attr.kind)
-      .field("comments", attr.comments)
-      .field("used_variables", attr.used_variables)
-      .field("fill_data_pattern", attr.fill_data_pattern)
-      .finish();
-}
+std::string attr_repr(const HtmlAttr& attr) { return record_repr("HtmlAttr", attr); }
 
 PyGetSetDef attr_getters[] = {
     {"token", get_field<&HtmlAttr::token>, nullptr, "Token containing the entire attribute span", nullptr},

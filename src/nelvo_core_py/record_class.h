@@ -13,6 +13,7 @@
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/field_conversions.h"
 #include "nelvo_template_parser/debug_form.h"
+#include "nelvo_template_parser/record_fields.h"
 
 namespace nelvo_py {
 
@@ -147,6 +148,15 @@ class ReprWriter {
   std::string text_;
   bool first_ = true;
 };
+
+// `Name(field=<debug form>, ...)` with every field of a leaf record of the tree.
+template <class Record>
+std::string record_repr(std::string_view name, const Record& record) {
+  ReprWriter writer(name);
+  nelvo_template_parser::visit_fields(
+      record, [&writer](std::string_view field, const auto& value) { writer.field(field, value); });
+  return writer.finish();
+}
 
 // tp_repr of a record class from a function of its record.
 template <class Record, std::string (*Repr)(const Record&)>

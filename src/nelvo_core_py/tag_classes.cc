@@ -12,15 +12,7 @@ constexpr const char* kTagTokenDoc = "Token containing the entire tag span inclu
 constexpr Parameter kStartParameters[] = {{"token"}, {"name"}, {"attrs"}, {"is_self_closing"}, {"comments"}};
 constexpr Signature kStartSignature{"HtmlStartTag.__new__", kStartParameters};
 
-std::string start_repr(const HtmlStartTag& tag) {
-  return ReprWriter("HtmlStartTag")
-      .field("token", tag.token)
-      .field("name", tag.name)
-      .field("attrs", tag.attrs)
-      .field("is_self_closing", tag.is_self_closing)
-      .field("comments", tag.comments)
-      .finish();
-}
+std::string start_repr(const HtmlStartTag& tag) { return record_repr("HtmlStartTag", tag); }
 
 PyGetSetDef start_getters[] = {
     {"token", get_field<&HtmlStartTag::token>, nullptr, kTagTokenDoc, nullptr},
@@ -53,9 +45,7 @@ const ClassDefinition& start_definition() {
 constexpr Parameter kEndParameters[] = {{"token"}, {"name"}, {"comments"}};
 constexpr Signature kEndSignature{"HtmlEndTag.__new__", kEndParameters};
 
-std::string end_repr(const HtmlEndTag& tag) {
-  return ReprWriter("HtmlEndTag").field("token", tag.token).field("name", tag.name).field("comments", tag.comments).finish();
-}
+std::string end_repr(const HtmlEndTag& tag) { return record_repr("HtmlEndTag", tag); }
 
 PyGetSetDef end_getters[] = {
     {"token", get_field<&HtmlEndTag::token>, nullptr, kTagTokenDoc, nullptr},

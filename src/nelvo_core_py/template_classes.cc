@@ -77,9 +77,7 @@ const ClassDefinition& template_definition() {
 constexpr Parameter kSlotParameters[] = {{"token"}, {"required"}};
 constexpr Signature kSlotSignature{"StaticNamedSlot.__new__", kSlotParameters};
 
-std::string slot_repr(const StaticNamedSlot& slot) {
-  return ReprWriter("StaticNamedSlot").field("token", slot.token).field("required", slot.required).finish();
-}
+std::string slot_repr(const StaticNamedSlot& slot) { return record_repr("StaticNamedSlot", slot); }
 
 PyGetSetDef slot_getters[] = {
     {"token", get_field<&StaticNamedSlot::token>, nullptr,

@@ -51,9 +51,7 @@ const ClassDefinition& token_definition() {
 constexpr Parameter kCommentParameters[] = {{"token"}, {"value"}};
 constexpr Signature kCommentSignature{"Comment.__new__", kCommentParameters};
 
-std::string comment_repr(const Comment& comment) {
-  return ReprWriter("Comment").field("token", comment.token).field("value", comment.value).finish();
-}
+std::string comment_repr(const Comment& comment) { return record_repr("Comment", comment); }
 
 PyGetSetDef comment_getters[] = {
     {"token", get_field<&Comment::token>, nullptr,
@@ -86,7 +84,7 @@ const ClassDefinition& comment_definition() {
 constexpr Parameter kTextParameters[] = {{"token"}};
 constexpr Signature kTextSignature{"Text.__new__", kTextParameters};
 
-std::string text_repr(const Text& text) { return ReprWriter("Text").field("token", text.token).finish(); }
+std::string text_repr(const Text& text) { return record_repr("Text", text); }
 
 PyGetSetDef text_getters[] = {
     {"token", get_field<&Text::token>, nullptr, "Token containing the text content and position information",
@@ -113,14 +111,7 @@ const ClassDefinition& text_definition() {
 constexpr Parameter kExprParameters[] = {{"token"}, {"value"}, {"used_variables"}, {"comments"}};
 constexpr Signature kExprSignature{"Expr.__new__", kExprParameters};
 
-std::string expr_repr(const Expr& expr) {
-  return ReprWriter("Expr")
-      .field("token", expr.token)
-      .field("value", expr.value)
-      .field("used_variables", expr.used_variables)
-      .field("comments", expr.comments)
-      .finish();
-}
+std::string expr_repr(const Expr& expr) { return record_repr("Expr", expr); }
 
 PyGetSetDef expr_getters[] = {
     {"token", get_field<&Expr::token>, nullptr,

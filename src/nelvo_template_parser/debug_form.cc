@@ -4,6 +4,7 @@
 
 #include <iterator>
 
+#include "nelvo_template_parser/record_fields.h"
 #include "unicode/debug_escape.h"
 #include "unicode/utf8.h"
 
@@ -40,6 +41,14 @@ class RecordWriter {
   std::string& out_;
   bool first_ = true;
 };
+
+// Writes `Name { field: value, ... }` with every field of a leaf record.
+template <class Record>
+void append_record(std::string& out, std::string_view name, const Record& record) {
+  RecordWriter writer(out, name);
+  visit_fields(record, [&writer](std::string_view field, const auto& value) { writer.field(field, value); });
+  writer.close();
+}
 
 void append_fields_after_body(RecordWriter& writer, const Node::WithBody& node) {
   writer.field("used_variables", node.used_variables)
@@ -165,65 +174,25 @@ void append_debug_form(std::string& out, const Token& token) {
       .close();
 }
 
-void append_debug_form(std::string& out, const Comment& comment) {
-  RecordWriter(out, "Comment").field("token", comment.token).field("value", comment.value).close();
-}
+void append_debug_form(std::string& out, const Comment& comment) { append_record(out, "Comment", comment); }
 
-void append_debug_form(std::string& out, const Text& text) { RecordWriter(out, "Text").field("token", text.token).close(); }
+void append_debug_form(std::string& out, const Text& text) { append_record(out, "Text", text); }
 
-void append_debug_form(std::string& out, const Expr& expr) {
-  RecordWriter(out, "Expr")
-      .field("token", expr.token)
-      .field("value", expr.value)
-      .field("used_variables", expr.used_variables)
-      .field("comments", expr.comments)
-      .close();
-}
+void append_debug_form(std::string& out, const Expr& expr) { append_record(out, "Expr", expr); }
 
-void append_debug_form(std::string& out, const FillDataField& field) {
-  RecordWriter(out, "FillDataField").field("source", field.source).field("target", field.target).close();
-}
+void append_debug_form(std::string& out, const FillDataField& field) { append_record(out, "FillDataField", field); }
 
 void append_debug_form(std::string& out, const FillDataPattern& pattern) {
-  RecordWriter(out, "FillDataPattern")
-      .field("token", pattern.token)
-      .field("whole", pattern.whole)
-      .field("fields", pattern.fields)
-      .field("rest", pattern.rest)
-      .close();
+  append_record(out, "FillDataPattern", pattern);
 }
 
-void append_debug_form(std::string& out, const HtmlAttr& attr) {
-  RecordWriter(out, "HtmlAttr")
-      .field("token", attr.token)
-      .field("key", attr.key)
-      .field("value", attr.value)
-      .field("inner_value", attr.inner_value)
-      .field("quote_char", attr.quote_char)
-      .field("kind", attr.kind)
-      .field("comments", attr.comments)
-      .field("used_variables", attr.used_variables)
-      .field("fill_data_pattern", attr.fill_data_pattern)
-      .close();
-}
+void append_debug_form(std::string& out, const HtmlAttr& attr) { append_record(out, "HtmlAttr", attr); }
 
-void append_debug_form(std::string& out, const HtmlStartTag& tag) {
-  RecordWriter(out, "HtmlStartTag")
-      .field("token", tag.token)
-      .field("name", tag.name)
-      .field("attrs", tag.attrs)
-      .field("is_self_closing", tag.is_self_closing)
-      .field("comments", tag.comments)
-      .close();
-}
+void append_debug_form(std::string& out, const HtmlStartTag& tag) { append_record(out, "HtmlStartTag", tag); }
 
-void append_debug_form(std::string& out, const HtmlEndTag& tag) {
-  RecordWriter(out, "HtmlEndTag").field("token", tag.token).field("name", tag.name).field("comments", tag.comments).close();
-}
+void append_debug_form(std::string& out, const HtmlEndTag& tag) { append_record(out, "HtmlEndTag", tag); }
 
-void append_debug_form(std::string& out, const StaticNamedSlot& slot) {
-  RecordWriter(out, "StaticNamedSlot").field("token", slot.token).field("required", slot.required).close();
-}
+void append_debug_form(std::string& out, const StaticNamedSlot& slot) { append_record(out, "StaticNamedSlot", slot); }
 
 void append_debug_form(std::string& out, const Node& node) {
   if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {

@@ -45,8 +45,11 @@ void append_debug_form(std::string& out, const std::vector<T>& items);
 template <class Key, class Value, class Compare>
 void append_debug_form(std::string& out, const std::map<Key, Value, Compare>& entries);
 
-template <class T>
-void append_debug_form(std::string& out, const std::optional<T>& value) {
+namespace detail {
+
+// `Some(value)` or `None`, for either kind of optional.
+template <class Optional>
+void append_optional_debug_form(std::string& out, const Optional& value) {
   if (!value) {
     out += "None";
     return;
@@ -56,15 +59,16 @@ void append_debug_form(std::string& out, const std::optional<T>& value) {
   out += ')';
 }
 
+}  // namespace detail
+
+template <class T>
+void append_debug_form(std::string& out, const std::optional<T>& value) {
+  detail::append_optional_debug_form(out, value);
+}
+
 template <class T>
 void append_debug_form(std::string& out, const HeapOptional<T>& value) {
-  if (!value) {
-    out += "None";
-    return;
-  }
-  out += "Some(";
-  append_debug_form(out, *value);
-  out += ')';
+  detail::append_optional_debug_form(out, value);
 }
 
 template <class T>
