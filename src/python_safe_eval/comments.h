@@ -11,8 +11,10 @@ struct CommentSpan {
   std::size_t end;
 };
 
-// The comments of `text` in order. Strings are skipped by pairing quote characters (single or
-// triple, a backslash escaping the next byte); prefixes and replacement fields are not read.
+// The comments of `text`, a text that parses as Python, in order. They are read from Python's
+// own tokens: a `#` inside a string is none, and neither is one inside a string nested in an
+// f-string's replacement field, while a comment inside a field of a triple-quoted f-string is
+// one. A text that does not tokenize has none.
 std::vector<CommentSpan> find_comments(std::string_view text);
 
 }  // namespace python_safe_eval

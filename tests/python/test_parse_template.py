@@ -90,6 +90,21 @@ def test_expression_comments_are_in_source_positions():
     assert where(comment.value) == (" note", 10, 15, (2, 7))
 
 
+@pytest.mark.parametrize("expression, comments", [
+    # A quote inside a replacement field does not end the f-string around it.
+    ("f'{'#'}' + x", []),
+    ("f'{'#'}' # real", ["# real"]),
+    ('t"{d["#"]}"', []),
+    ("f'{'a'}' + f'{'#'}'", []),
+    # A comment inside a field of a triple-quoted f-string is a comment.
+    ("f'''{x # inside\n}'''", ["# inside"]),
+    ("'#' + \"#\" + '''#''' # end", ["# end"]),
+])
+def test_expression_comments_follow_python_tokens(expression, comments):
+    template = parse("{{ " + expression + " }}")
+    assert [c.token.content.rstrip() for c in template.comments] == comments
+
+
 def test_template_comments_all_go_to_the_top_level_list_in_text_order():
     template = parse("{# a #}<div>{# b #}<p>x</p></div>{# c #}")
     assert [c.value.content for c in template.comments] == [" a ", " b ", " c "]

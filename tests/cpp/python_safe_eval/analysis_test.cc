@@ -77,6 +77,14 @@ TEST(Analysis, HashesInsideStringsAreNoComments) {
   EXPECT_TRUE(analyse(R"(""  # after an empty string)").comments.size() == 1);
 }
 
+TEST(Analysis, CommentsInsideReplacementFields) {
+  EXPECT_TRUE(analyse("f'{'#'}' + x").comments.empty());
+  const SafeEvalResult result = analyse("f'''{x # c\n}'''");
+  ASSERT_EQ(result.comments.size(), 1u);
+  EXPECT_EQ(result.comments[0].whole, at("# c", 7, 10, 1, 8));
+  EXPECT_EQ(result.comments[0].content, at(" c", 8, 10, 1, 9));
+}
+
 TEST(Analysis, EmptyAndBlankTextsAreAnEmptyTuple) {
   for (std::string_view source : {"", "  ", "\n\r\n", "\t"}) {
     const SafeEvalResult result = analyse(source);

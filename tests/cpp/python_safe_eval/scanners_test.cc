@@ -56,6 +56,11 @@ TEST(FindComments, Table) {
   EXPECT_EQ(comment_texts("'unclosed # inside"), Texts{});
   EXPECT_EQ(comment_texts("'ends in backslash\\"), Texts{});
   EXPECT_EQ(comment_texts("#"), (Texts{"#"}));
+  // Python's own tokens decide: quotes nested in a replacement field do not end the f-string,
+  // and a field of a triple-quoted f-string may hold a comment.
+  EXPECT_EQ(comment_texts("f'{'#'}' + x"), Texts{});
+  EXPECT_EQ(comment_texts("t\"{d[\"#\"]}\" # real"), (Texts{"# real"}));
+  EXPECT_EQ(comment_texts("f'''{x # inside\n}'''"), (Texts{"# inside"}));
   EXPECT_EQ(comment_texts(""), Texts{});
 }
 
