@@ -105,6 +105,20 @@ def test_expression_comments_follow_python_tokens(expression, comments):
     assert [c.token.content.rstrip() for c in template.comments] == comments
 
 
+# Python ends a line at a lone CR as well, but template positions count LF only, so a name
+# after a lone CR stays on the template's line.
+@pytest.mark.parametrize("source, used, comments", [
+    ("{{ a +\r b }}", [("a", 3, 4, (1, 4)), ("b", 8, 9, (1, 9))], []),
+    ("<p n-x='a +\r\n b'></p>", [("a", 8, 9, (1, 9)), ("b", 14, 15, (2, 2))], []),
+    ("x\n{{ a # c\r + b }}", [("a", 5, 6, (2, 4)), ("b", 14, 15, (2, 13))], [("# c", 7, 10, (2, 6))]),
+    ("<p n-x='a +\r b'></p>", [("a", 8, 9, (1, 9)), ("b", 13, 14, (1, 14))], []),
+])
+def test_expression_positions_after_a_lone_carriage_return(source, used, comments):
+    template = parse(source)
+    assert [where(v) for v in template.used_variables] == used
+    assert [where(c.token) for c in template.comments] == comments
+
+
 def test_template_comments_all_go_to_the_top_level_list_in_text_order():
     template = parse("{# a #}<div>{# b #}<p>x</p></div>{# c #}")
     assert [c.value.content for c in template.comments] == [" a ", " b ", " c "]
