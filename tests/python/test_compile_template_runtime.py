@@ -101,3 +101,30 @@ def test_call_structure():
     branch_range, (condition,), body, introduced = nodes[3].args[1][0]
     assert (branch_range, body, introduced, nodes[3].args[2]) == ((24, 47), ["x"], (), ("b",))
     assert condition.args[1:] == ((30, 38), "cond", "b", ("b",))
+
+
+EVERY_CHARACTER = "".join(chr(code) for code in range(0x110000) if not 0xD800 <= code < 0xE000) + '"'
+
+
+def test_every_character_of_template_content_survives_into_the_values():
+    """Texts, expressions, attribute values and component names hold template content as written:
+    whatever it contains, CPython reads back exactly that text from the generated literal."""
+    def tok(content):
+        return tp.Token(content, 0, len(content.encode()), (1, 1))
+
+    content = EVERY_CHARACTER
+    attribute = tp.HtmlAttr(tok("n-x"), tok("n-x"), tok(content), tok(content), '"', tp.HtmlAttrKind.Expression, [], [],
+                            None)
+    component = tp.HtmlStartTag(tok("<n-c>"), tok("n-" + content), [attribute], True, [])
+    tree = tp.Template([tp.TemplateElement.Text(tp.Text(tok(content))),
+                        tp.TemplateElement.Expr(tp.Expr(tok("{{x}}"), tok(content), [], [])),
+                        tp.TemplateElement.Node(tp.Node.SelfClosing(component, [], [], [], False))], None, [], None)
+    scope = {name: type(name, (RuntimeNode,), {}) for name in RUNTIME_CLASSES}
+    scope["source"] = ""
+    exec(compile(tp.compile_template(tree), "<generated>", "exec"), scope)
+    text, expression, node = scope["generate_template"]()
+    lowered = "".join(c.lower() if "A" <= c <= "Z" else c for c in content)
+    assert text == content
+    assert expression.args[2] == content
+    assert node.args[2][0].args[2:4] == ("n-x", content)
+    assert node.args[5] == lowered
