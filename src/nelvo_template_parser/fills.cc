@@ -139,10 +139,13 @@ std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> ele
     const std::string_view name = node->name();
     if (name == "n-fill") {
       fills.push_back({node, frame.in_loop, frame.in_control_flow});
-    } else if (const Template* body = body_of(*node); body != nullptr && is_control_flow_tag_name(name)) {
+    } else if (const auto* control_flow = std::get_if<Node::WithBody>(&node->variant());
+               control_flow != nullptr && control_flow->contains_fills && is_control_flow_tag_name(name)) {
+      // A finished control-flow tag knows whether fills are reachable in it; skipping those
+      // without keeps deep nesting from walking every body once per enclosing tag.
       const bool in_loop = frame.in_loop || name == "n-for";
       stack.push_back(frame);
-      frame = Frame{body->elements, 0, in_loop, true};
+      frame = Frame{control_flow->body.elements, 0, in_loop, true};
     }
   }
   return fills;

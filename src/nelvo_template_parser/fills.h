@@ -16,7 +16,8 @@ struct FillEntry {
 };
 
 // The `<n-fill>` nodes among `elements` and inside the bodies of control-flow tags, in document
-// order. Other nodes are not entered.
+// order. Other nodes are not entered, nor control-flow tags whose `contains_fills` is false: the
+// parser sets it as each tag finishes, before its parent looks.
 std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> elements);
 
 // True when `elements` hold only fills, white-space text and control-flow tags that do too.
