@@ -145,6 +145,10 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   if (auto r = check_client_props_directive(raw.start_tag(), source); !r) return failed(r);
   if (auto r = check_tag_rules(raw.start_tag(), context().user_rules, source); !r) return failed(r);
   if (auto r = check_node_metadata_placement(raw.start_tag(), source); !r) return failed(r);
+  // Its body holds no comment, but its tags may: they belong to every enclosing list.
+  const std::vector<Comment>& comments = std::get<Node::WithBody>(raw.variant()).comments;
+  std::vector<Comment>& enclosing = open_.current().comments;
+  enclosing.insert(enclosing.end(), comments.begin(), comments.end());
   open_.add_element(std::move(raw));
   return {};
 }
@@ -237,7 +241,7 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
   if (!start) return failed(start);
   if (is_void_element(start->tag.name.content)) {
     log_childless(start->tag, start->introduced_variables);
-    Node element = assemble_self_closing(std::move(start->tag), std::move(start->introduced_variables), false);
+    Node element = assemble_self_closing(std::move(start->tag), std::move(start->introduced_variables));
     return finish_node(std::move(element), std::move(start->pending_slots), open_, context());
   }
   if (open_.frames.size() >= kMaxOpenTags) {
@@ -293,7 +297,7 @@ ParseResult<void> PairWalk::self_closing_tag(const GrammarNode& node) {
   HtmlStartTag start_tag{std::move(token), std::move(name), std::move(attributes->attrs), true,
                          std::move(split->comments)};
   log_childless(start_tag, *introduced);
-  Node element = assemble_self_closing(std::move(start_tag), std::move(*introduced), true);
+  Node element = assemble_self_closing(std::move(start_tag), std::move(*introduced));
   return finish_node(std::move(element), std::move(attributes->slots), open_, context());
 }
 

@@ -65,17 +65,13 @@ Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& bo
               std::move(uses), std::move(introduced), std::move(comments), false);
 }
 
-Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced, bool with_attribute_comments) {
+Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced) {
   std::vector<Comment> comments;
   std::size_t count = start_tag.comments.size();
-  if (with_attribute_comments) {
-    for (const HtmlAttr& attr : start_tag.attrs) count += attr.comments.size();
-  }
+  for (const HtmlAttr& attr : start_tag.attrs) count += attr.comments.size();
   comments.reserve(count);
   append(comments, start_tag.comments);
-  if (with_attribute_comments) {
-    for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
-  }
+  for (const HtmlAttr& attr : start_tag.attrs) append(comments, attr.comments);
   std::vector<Token> uses = node_uses(start_tag, introduced, {});
   return Node(std::in_place_type<Node::SelfClosing>, std::move(start_tag), std::move(uses), std::move(introduced),
               std::move(comments), false);

@@ -145,6 +145,19 @@ def test_node_comments_gather_body_end_tag_attributes_and_start_tag():
     assert [c.value.content for c in node.comments] == [" body ", " e ", " attr", " s "]
 
 
+@pytest.mark.parametrize("source, comments", [
+    ('<br {# s #} n-a="x # attr">', [" s ", " attr"]),
+    ('<br {# s #} n-a="x # attr"/>', [" s ", " attr"]),
+    ('<div><img n-src="x # attr"></div>', [" attr"]),
+    ("<n-raw {# s #}>{# body #}</n-raw>", [" s "]),
+    ('<div><n-raw {# s #}></n-raw><br n-a="x # attr"></div>', [" s ", " attr"]),
+])
+def test_comments_on_void_and_raw_tags_reach_the_template(source, comments):
+    template = parse(source)
+    assert [c.value.content for c in template.comments] == comments
+    assert [c.value.content for c in first_node(template).comments] == comments
+
+
 def test_raw_block_body_is_one_verbatim_text():
     node = first_node(parse("<n-raw>{{ x }}<b>{# c #}</n-raw>"))
     assert node.start_tag.name.content == "n-raw" and node.end_tag.name.content == "n-raw"
