@@ -105,6 +105,8 @@ ParseResult<void> NodeChecks::attribute_names() const {
     const HtmlAttr* attr;
     bool is_head;
   };
+  // Every check compares two attributes; most tags have fewer, and the indexes cost a clearing.
+  if (start_tag_.attrs.size() < 2) return {};
   const bool plain = is_plain_element(tag_);
   const bool component = is_component_tag(tag_);
   NameIndex seen(plain);
