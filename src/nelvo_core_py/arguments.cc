@@ -57,6 +57,17 @@ Py_ssize_t find_parameter(const Signature& signature, PyObject* keyword) {
   return -1;
 }
 
+// A keyword as UTF-8 for a message. A keyword may hold lone surrogates, which UTF-8 cannot
+// carry: they are written as backslash escapes rather than failing the error report itself.
+std::string printable_keyword(PyObject* keyword) {
+  PyRef bytes = PyRef::steal(PyUnicode_AsEncodedString(keyword, "utf-8", "backslashreplace"));
+  if (!bytes) {
+    PyErr_Clear();
+    return {};
+  }
+  return std::string(PyBytes_AS_STRING(bytes.get()), static_cast<std::size_t>(PyBytes_GET_SIZE(bytes.get())));
+}
+
 PyObject* sequence_abc = nullptr;  // collections.abc.Sequence, looked up once
 
 PyResult<PyObject*> sequence_abc_type() {
@@ -105,9 +116,8 @@ PyResult<void> bind_arguments(const Signature& signature, PyObject* const* args,
     PyObject* keyword = PyTuple_GET_ITEM(kwnames, k);
     const Py_ssize_t index = find_parameter(signature, keyword);
     if (index < 0) {
-      return std::unexpected(
-          binding_error(fmt::format("{} got an unexpected keyword argument '{}'", callable(signature),
-                                    PyUnicode_AsUTF8(keyword) ? PyUnicode_AsUTF8(keyword) : "")));
+      return std::unexpected(binding_error(
+          fmt::format("{} got an unexpected keyword argument '{}'", callable(signature), printable_keyword(keyword))));
     }
     const Parameter& parameter = parameters[static_cast<std::size_t>(index)];
     if (parameter.kind == ParameterKind::positional_only) {

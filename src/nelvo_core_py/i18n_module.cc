@@ -16,14 +16,12 @@ constexpr Signature kLocaleDirectionSignature{"locale_direction", kLocaleDirecti
 PyMethodDef canonicalize_locale_definition = function_definition<not_built<kCanonicalizeLocaleSignature>>(
     "canonicalize_locale",
     "canonicalize_locale(value)\n--\n\n"
-    "Parse a strict Unicode BCP 47 locale identifier and apply CLDR aliases.\n\n"
-    "Returns the canonical identifier; raises ValueError for a malformed one.");
+    "Parse a strict Unicode BCP 47 locale identifier and apply CLDR aliases.");
 
 PyMethodDef locale_direction_definition = function_definition<not_built<kLocaleDirectionSignature>>(
     "locale_direction",
     "locale_direction(value)\n--\n\n"
-    "Return the writing direction derived from a canonical locale's likely script.\n\n"
-    "The result is \"ltr\" or \"rtl\".");
+    "Return the writing direction derived from a canonical locale's likely script.");
 
 }  // namespace
 

@@ -20,8 +20,9 @@ PyMethodDef format_template_definition = function_definition<not_built<kFormatTe
     "format_template",
     "format_template(source)\n--\n\n"
     "Format authored Nelvo template text without app discovery or global state.\n\n"
-    "Returns the formatted text, verified by reparsing; raises TemplateFormatError when the\n"
-    "source cannot be formatted safely.");
+    "Raises `TemplateFormatError` with a stable `code`, optional UTF-8 byte\n"
+    "`range`, and optional parser `diagnostic` when the formatter refuses the\n"
+    "input.");
 
 PyMethodDef python_expression_provider_definition = function_definition<not_built<kPythonExpressionProviderSignature>>(
     "python_expression_provider",
@@ -31,9 +32,7 @@ PyMethodDef python_expression_provider_definition = function_definition<not_buil
 PyMethodDef prepare_embedded_format_definition = function_definition<not_built<kPrepareEmbeddedFormatSignature>>(
     "prepare_embedded_format",
     "prepare_embedded_format(source)\n--\n\n"
-    "Prepare structural Nelvo output and discover safe embedded provider regions.\n\n"
-    "Returns a plan handle and the requests for the script and style bodies that outside\n"
-    "formatters may format.");
+    "Prepare structural Nelvo output and discover safe embedded provider regions.");
 
 PyMethodDef finish_embedded_format_definition = function_definition<not_built<kFinishEmbeddedFormatSignature>>(
     "finish_embedded_format",

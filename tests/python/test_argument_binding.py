@@ -31,3 +31,15 @@ def test_binding_errors(call, message):
         call()
     assert str(info.value) == message
 
+
+
+@pytest.mark.parametrize("call, name", [
+    (lambda **kwargs: template_parser.parse_template("x", **kwargs), "parse_template()"),
+    (lambda **kwargs: template_parser.TagRules(**kwargs), "TagRules.__new__()"),
+    (lambda **kwargs: i18n.locale_direction("en", **kwargs), "locale_direction()"),
+])
+def test_unexpected_keyword_that_utf8_cannot_hold(call, name):
+    with pytest.raises(TypeError) as info:
+        call(**{"a\ud800": 1})
+    assert str(info.value) == name + " got an unexpected keyword argument 'a\\ud800'"
+    assert info.value.__context__ is None

@@ -120,6 +120,60 @@ def test_function_signatures_and_docstrings(function, signature, first_sentence)
     assert function.__self__.__name__ == function.__module__
 
 
+PARSE_TEMPLATE_DOC = (
+    "Parse a Nelvo template string into a Template AST.\n\n**Args:**\n\n- input (str): The template string to parse.\n"
+    "- lang (str, optional): Expression language. One of \"python\" (default),\n  \"js\", \"php\", \"go\", \"rust\".\n"
+    "- user_rules (dict[str, TagRules], optional): Custom validation rules\n  keyed by tag name.\n\n**Returns:**\n\n"
+    "- Template: The parsed AST.\n\n**Raises:**\n\n- SyntaxError: If the template has invalid syntax.\n"
+    "- ValueError: If an unknown language is specified or a semantic error occurs.")
+
+COMPILE_TEMPLATE_DOC = (
+    "Compile a parsed Template AST into host-language source code.\n\nFor Python (the default), the output is a "
+    "`generate_template()` function\nthat returns a list of runtime node objects.\n\n**Args:**\n\n"
+    "- template (Template): The parsed AST from `parse_template`.\n- lang (str, optional): Target language. One of "
+    "\"python\" (default),\n  \"js\", \"php\", \"go\", \"rust\".\n\n**Returns:**\n\n- str: The generated source code.\n\n"
+    "**Raises:**\n\n- ValueError: If compilation fails or an unknown language is specified.")
+
+
+# Functions whose whole docstring is fixed, not only its first sentence.
+@pytest.mark.parametrize("function, doc", [
+    (template_parser.parse_template, PARSE_TEMPLATE_DOC),
+    (template_parser.compile_template, COMPILE_TEMPLATE_DOC),
+    (template_formatter.format_template,
+     "Format authored Nelvo template text without app discovery or global state.\n\n"
+     "Raises `TemplateFormatError` with a stable `code`, optional UTF-8 byte\n"
+     "`range`, and optional parser `diagnostic` when the formatter refuses the\ninput."),
+    (template_formatter.prepare_embedded_format,
+     "Prepare structural Nelvo output and discover safe embedded provider regions."),
+    (template_formatter.finish_embedded_format, "Validate provider replies and atomically compose the prepared plan."),
+    (template_formatter.python_expression_provider,
+     "Return the pinned identity of the built-in Python expression formatter."),
+    (i18n.canonicalize_locale, "Parse a strict Unicode BCP 47 locale identifier and apply CLDR aliases."),
+    (i18n.locale_direction, "Return the writing direction derived from a canonical locale's likely script."),
+    (template_parser.analyze_browser_source,
+     "Parse one Alpine expression/statement and return exact free identifier ranges."),
+    (template_parser.analyze_component_scope_writes,
+     "Return direct synchronous `$component` scope writes and their source ranges."),
+    (template_parser.analyze_component_source, "Return detached source facts for runtime `$component` initializers."),
+])
+def test_whole_docstrings(function, doc):
+    assert function.__doc__ == doc
+
+
+def test_safe_eval_docstring_sections():
+    doc = safe_eval.safe_eval.__doc__
+    assert doc.startswith(
+        "Transform a Python expression string to make it safe for evaluation.\n\nThis function takes a Python "
+        "expression string and transforms it into safe code\nby wrapping potentially unsafe operations (like variable "
+        "access, function calls,\nattribute access, etc.) with sandboxed function calls.\n\n**Args:**\n\n"
+        "- source (str): The Python expression string to transform.\n\n**Returns:**\n\n"
+        "- str: The transformed Python expression as a string.\n\n**Raises:**\n\n"
+        "- SyntaxError: If the input is not valid Python syntax or contains forbidden constructs.\n\n**Examples:**")
+    transformations = doc.split("**Transformations:**\n\n")[1]
+    numbers = [line.split(".")[0] for line in transformations.splitlines() if line[:1].isdigit()]
+    assert numbers == [str(n) for n in range(1, 9)]
+
+
 def test_module_names_of_functions_classes_and_exceptions():
     assert template_parser.parse_template.__module__ == "template_parser"
     assert template_parser.Template.__module__ == "builtins"
