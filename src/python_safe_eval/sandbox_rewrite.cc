@@ -356,8 +356,8 @@ class Rewriter {
 
   // ----- f- and t-strings
 
-  // A replacement field's conversion. A self-documenting field {x=} without conversion or spec
-  // converts with repr, as Python does.
+  // A replacement field's conversion. A self-documenting field {x=} without a conversion or a
+  // format specifier converts with repr, as Python does.
   NodeId conversion_node(const FStringElement& field) {
     Conversion conversion = field.conversion;
     if (conversion == Conversion::None && !field.debug_text.empty() && !field.has_format_spec) {
@@ -371,7 +371,7 @@ class Rewriter {
     return std::ranges::any_of(field.format_spec, &FStringElement::is_field);
   }
 
-  // The spec's text with "{}" for each nested field, whose expressions are walked and
+  // The format specifier's text with "{}" for each nested field, whose expressions are walked and
   // appended to `nested`. `escape_braces` doubles the braces of the literal text, for a text
   // that str.format reads.
   std::string spec_template(const FStringElement& field, bool escape_braces, std::vector<NodeId>& nested) {
@@ -393,7 +393,8 @@ class Rewriter {
     return text;
   }
 
-  // '' without a spec, the spec's text without nested fields, else ('text {}', nested...).
+  // '' without a format specifier, its text when it has no nested field, else
+  // ('text {}', nested...).
   NodeId fstring_spec(const FStringElement& field) {
     std::vector<NodeId> nested;
     const bool tuple = has_nested_fields(field);
@@ -404,7 +405,8 @@ class Rewriter {
     return tree_.add(TupleDisplay{std::move(nested), true}, field.range);
   }
 
-  // '' without a spec, the spec's text without nested fields, else 'text {}'.format(nested...):
+  // '' without a format specifier, its text when it has no nested field, else
+  // 'text {}'.format(nested...):
   // a plain method call on a literal the rewrite made, not routed through the helpers.
   NodeId tstring_spec(const FStringElement& field) {
     std::vector<NodeId> nested;
@@ -417,7 +419,8 @@ class Rewriter {
   }
 
   // The walk of a formatted string in `Mode::check`: its fields and the fields nested in their
-  // specs in the order the rewrite walks them, with the checks of the helpers it would call.
+  // format specifiers, in the order the rewrite walks them, with the checks of the helpers it
+  // would call.
   void check_formatted_parts(const std::vector<FormattedPart>& parts, bool interpolations) {
     for (const FormattedPart& part : parts) {
       for (const FStringElement& element : part.elements) {

@@ -63,7 +63,7 @@ def v(start, end, name):
     ("f'{x:{y:>3}}'", f"format(context, source, (0, 13), '{{}}', ({v(3, 4, 'x')}, None, ('{{}}', {v(6, 7, 'y')})))"),
     ("f'{f\"{x}\"}'",
      f"format(context, source, (0, 11), '{{}}', (format(context, source, (3, 9), '{{}}', ({v(6, 7, 'x')}, None, '')), None, ''))"),
-    # t-strings: literal parts and interpolation helpers; a spec with fields becomes str.format
+    # t-strings: literal parts and interpolation helpers; a format specifier with fields becomes str.format
     ("t'a{x}'", f"template(context, source, (0, 7), 'a', interpolation(context, source, (3, 6), {v(4, 5, 'x')}, '', None, ''))"),
     ("t'{x!s:>{w}}' t'!'",
      f"template(context, source, (0, 18), interpolation(context, source, (2, 12), {v(3, 4, 'x')}, '', 's', "
@@ -91,7 +91,7 @@ def test_self_documenting_fields_keep_their_text_and_repr():
 
 
 def test_tstring_spec_braces_stay_literal_for_str_format():
-    # \x7b and \x7d are braces in the spec's text; str.format must print them, not read a field.
+    # \x7b and \x7d are braces in the format specifier; str.format must print them, not read a field.
     rewritten = safe_eval(r"t'{x:\x7b0.__class__\x7d{y}}'")
     assert "'{{0.__class__}}{}'.format(" in rewritten
 
@@ -571,8 +571,8 @@ HELPERS = {"variable", "attribute", "subscript", "call", "assign", "slice", "for
 class SandboxChecker(ast.NodeVisitor):
     """Fails on any read that does not go through a helper: a Name that is neither a helper, nor
     context or source, nor bound by an enclosing lambda or comprehension; and any attribute,
-    subscript, call, walrus or f-string that is not a helper call (save str.format on a spec
-    literal the rewrite made)."""
+    subscript, call, walrus or f-string that is not a helper call (save str.format on a
+    format-specifier literal the rewrite made)."""
 
     def __init__(self):
         self.bound = [frozenset()]

@@ -81,7 +81,8 @@ TEST(Tokenizer, FStringsFollowTheNewRules) {
   EXPECT_EQ(describe("f'a{x!r:>{w}}b'"),
             "FStringStart:f' FStringMiddle:a Lbrace:{ Name:x Exclamation:! Name:r Colon:: FStringMiddle:> Lbrace:{ "
             "Name:w Rbrace:} Rbrace:} FStringMiddle:b FStringEnd:'");
-  // The same quote inside a field, doubled braces, a dict in a field and a walrus-looking spec.
+  // The same quote inside a field, doubled braces, a dict in a field and a format specifier that
+  // looks like a walrus.
   EXPECT_EQ(describe("f\"{d[\"k\"]}{{}}{ {1: 2} }{x:=3}\""),
             "FStringStart:f\" Lbrace:{ Name:d Lsqb:[ String:\"k\" Rsqb:] Rbrace:} FStringMiddle:{{}} Lbrace:{ "
             "Lbrace:{ Int:1 Colon:: Int:2 Rbrace:} Rbrace:} Lbrace:{ Name:x Colon:: FStringMiddle:=3 Rbrace:} "
