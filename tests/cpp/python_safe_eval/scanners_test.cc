@@ -82,6 +82,21 @@ TEST(LineTable, BreaksAndColumns) {
   check(1, 1, 2);
 }
 
+TEST(LineTable, CountsLinesAtEveryBreakAndColumnsInCharacters) {
+  LineTable table("a\r\nb\rc\n\xC3\xA9x");
+  const auto check = [&](std::size_t offset, std::uint64_t line, std::uint64_t column) {
+    const LineColumn found = table.locate(offset);
+    EXPECT_EQ(found.line, line) << offset;
+    EXPECT_EQ(found.column, column) << offset;
+  };
+  check(0, 1, 1);
+  check(3, 2, 1);
+  check(5, 3, 1);
+  check(9, 4, 2);
+  check(10, 4, 3);
+  check(99, 4, 3);
+}
+
 TEST(LineTable, EveryOffsetInAnyOrderMatchesACountFromTheStart) {
   const std::string_view text = "a\r\n\xC3\xA9\r\rb\n\nc\r\n\r\n\xE2\x82\xAC d\r";
   const auto expected = [&](std::size_t offset) {

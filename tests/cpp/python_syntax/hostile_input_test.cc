@@ -6,7 +6,6 @@
 #include <string>
 
 #include "python_syntax/debug_form.h"
-#include "python_syntax/line_index.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/printer.h"
 #include "unicode/utf8.h"
@@ -102,17 +101,6 @@ TEST(HostileInput, RandomBytes) {
     for (std::size_t i = 0; i < length; ++i) text += alphabet[random() % alphabet.size()];
     survives(text);
   }
-}
-
-TEST(LineIndex, CountsLinesAtEveryBreakAndColumnsInCharacters) {
-  const std::string text = "a\r\nb\rc\n\xC3\xA9x";
-  const LineIndex index(text);
-  EXPECT_EQ(index.locate(0), (LineColumn{1, 1}));
-  EXPECT_EQ(index.locate(3), (LineColumn{2, 1}));
-  EXPECT_EQ(index.locate(5), (LineColumn{3, 1}));
-  EXPECT_EQ(index.locate(9), (LineColumn{4, 2}));
-  EXPECT_EQ(index.locate(10), (LineColumn{4, 3}));
-  EXPECT_EQ(index.locate(99), (LineColumn{4, 3}));
 }
 
 }  // namespace
