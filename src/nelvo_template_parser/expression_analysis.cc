@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -23,27 +22,6 @@ Comment comment_of(ExpressionComment&& comment, const SourceOffsets& at) {
   return Comment{token_of(std::move(comment.whole), at), token_of(std::move(comment.content), at)};
 }
 
-// Python ends a line at a lone CR too, but a template's lines end at LF only: places `name`
-// by its offset in `text` the template's way.
-void relocate_by_line_feeds(std::string_view text, NameOccurrence& name) {
-  const std::size_t offset = std::min<std::size_t>(name.start, text.size());
-  if (!unicode::is_char_boundary(text, offset)) return;
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t last_break = before.rfind('\n');
-  const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  name.line = 1 + static_cast<std::uint64_t>(std::ranges::count(before, '\n'));
-  name.column = 1 + unicode::count_chars(before.substr(line_start));
-}
-
-void relocate_by_line_feeds(std::string_view text, ExpressionAnalysis& analysis) {
-  if (text.find('\r') == std::string_view::npos) return;
-  for (NameOccurrence& name : analysis.referenced) relocate_by_line_feeds(text, name);
-  for (ExpressionComment& comment : analysis.comments) {
-    relocate_by_line_feeds(text, comment.whole);
-    relocate_by_line_feeds(text, comment.content);
-  }
-}
-
 }  // namespace
 
 ParseResult<ExpressionUse> analyze_attribute_expression(
@@ -58,7 +36,6 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
     }
     return std::unexpected(error_at_token(context.source, expression, std::move(message)));
   }
-  relocate_by_line_feeds(expression.content, *analysis);
   const SourceOffsets at = SourceOffsets::of(expression);
   ExpressionUse use;
   use.used_variables.reserve(analysis->referenced.size());

@@ -16,7 +16,7 @@ namespace nelvo_template_parser {
 
 // One occurrence of a name in an analysed text: the name as written there, UTF-8 byte offsets
 // (end exclusive) and the 1-based line and character column of the start, all relative to
-// the text the backend was given.
+// the text the backend was given. Lines end at LF only, as they do in a template.
 struct NameOccurrence {
   std::string name;
   std::uint64_t start = 0;

@@ -36,15 +36,14 @@ std::vector<NameOccurrence> occurrences_of(std::vector<python_safe_eval::NameOcc
   return converted;
 }
 
-// Line and column of `offset` in a clause, where only LF ends a line.
-void locate_in_clause(std::string_view clause, NameOccurrence& name) {
-  const std::size_t n = std::min<std::size_t>(name.start, clause.size());
-  const std::string_view before = clause.substr(0, n);
+// Places `name` by its start offset in `text` the template's way: only LF ends a line.
+void locate_by_line_feeds(std::string_view text, NameOccurrence& name) {
+  const std::size_t n = std::min<std::size_t>(name.start, text.size());
+  const std::string_view before = text.substr(0, n);
   const std::size_t last_break = before.rfind('\n');
   name.line = 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
   const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  name.column =
-      unicode::is_char_boundary(clause, n) ? 1 + unicode::count_chars(before.substr(line_start)) : 1;
+  name.column = unicode::is_char_boundary(text, n) ? 1 + unicode::count_chars(before.substr(line_start)) : 1;
 }
 
 std::uint64_t clause_offset(std::uint32_t wrapped_offset) {
@@ -82,7 +81,7 @@ std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targe
       name.end = clause_offset(node.range.end);
       name.name = name.end <= clause_.size() ? std::string(clause_.substr(name.start, name.end - name.start))
                                               : std::get<syntax::Name>(node.data).id;
-      locate_in_clause(clause_, name);
+      locate_by_line_feeds(clause_, name);
       names.push_back(std::move(name));
     } else if (const auto* tuple = std::get_if<syntax::TupleDisplay>(&node.data)) {
       pending.insert(pending.end(), tuple->elements.rbegin(), tuple->elements.rend());
@@ -110,7 +109,7 @@ std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
     if (bound.contains(unicode::nfkc(name.name))) continue;
     name.start += shift;
     name.end += shift;
-    locate_in_clause(clause_, name);
+    locate_by_line_feeds(clause_, name);
     out.push_back(std::move(name));
   }
   return {};
@@ -152,6 +151,15 @@ std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::stri
   analysis.comments.reserve(result->comments.size());
   for (python_safe_eval::ExpressionComment& comment : result->comments) {
     analysis.comments.push_back({occurrence_of(std::move(comment.whole)), occurrence_of(std::move(comment.content))});
+  }
+  // Python ends a line at a lone CR too; without one, its lines are the template's.
+  if (text.find('\r') != std::string_view::npos) {
+    for (NameOccurrence& name : analysis.referenced) locate_by_line_feeds(text, name);
+    for (NameOccurrence& name : analysis.assigned) locate_by_line_feeds(text, name);
+    for (ExpressionComment& comment : analysis.comments) {
+      locate_by_line_feeds(text, comment.whole);
+      locate_by_line_feeds(text, comment.content);
+    }
   }
   return analysis;
 }
