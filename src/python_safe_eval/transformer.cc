@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "python_safe_eval/byte_range_text.h"
-#include "python_safe_eval/comments.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/line_table.h"
 #include "python_safe_eval/sandbox_rewrite.h"
@@ -57,9 +56,10 @@ std::vector<NameOccurrence> to_occurrences(std::vector<RecordedName> names, Posi
   return occurrences;
 }
 
-std::vector<ExpressionComment> comments_of(std::string_view wrapped, PositionMapper& mapper) {
+std::vector<ExpressionComment> comments_of(const python_syntax::Expression& tree, PositionMapper& mapper) {
   std::vector<ExpressionComment> comments;
-  for (const CommentSpan& span : find_comments(wrapped)) {
+  comments.reserve(tree.comments.size());
+  for (const python_syntax::ByteRange& span : tree.comments) {
     NameOccurrence whole = mapper.occurrence({}, span.start, span.end);
     comments.push_back({std::move(whole), mapper.occurrence({}, span.start + 1, span.end)});
   }
@@ -89,7 +89,8 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
   PositionMapper mapper(wrapped);
   std::vector<NameOccurrence> referenced = to_occurrences(std::move(names->referenced), mapper);
   std::vector<NameOccurrence> assigned = to_occurrences(std::move(names->assigned), mapper);
-  return SafeEvalResult{std::move(referenced), std::move(assigned), comments_of(wrapped, mapper), std::move(*tree)};
+  std::vector<ExpressionComment> comments = comments_of(*tree, mapper);
+  return SafeEvalResult{std::move(referenced), std::move(assigned), std::move(comments), std::move(*tree)};
 }
 
 std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source) {
@@ -103,7 +104,7 @@ std::expected<ExpressionNames, std::string> analyze_expression_source(std::strin
   PositionMapper mapper(wrapped);
   std::vector<NameOccurrence> referenced = to_occurrences(std::move(names->referenced), mapper);
   std::vector<NameOccurrence> assigned = to_occurrences(std::move(names->assigned), mapper);
-  return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(wrapped, mapper)};
+  return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(*tree, mapper)};
 }
 
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source) {

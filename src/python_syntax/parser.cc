@@ -1009,8 +1009,14 @@ class Parser {
 std::expected<Expression, SyntaxError> parse_expression(std::string_view text) {
   std::expected<std::vector<Token>, SyntaxError> tokens = tokenize(text);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
+  std::vector<ByteRange> comments;
+  for (const Token& token : *tokens) {
+    if (token.kind == TokenKind::Comment) comments.push_back(token.range);
+  }
   std::erase_if(*tokens, [](const Token& token) { return is_trivia(token.kind); });
-  return Parser(text, std::move(*tokens)).run();
+  auto tree = Parser(text, std::move(*tokens)).run();
+  if (tree) tree->comments = std::move(comments);
+  return tree;
 }
 
 }  // namespace python_syntax

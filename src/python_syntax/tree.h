@@ -319,6 +319,9 @@ struct Node {
 struct Expression {
   std::vector<Node> nodes;
   NodeId root = kNoNode;
+  // The `#` comments of the parsed text in order, each from its `#` to the end of its line;
+  // no node holds them and the printer leaves them out.
+  std::vector<ByteRange> comments;
 
   Node& operator[](NodeId id) { return nodes.at(id); }
   const Node& operator[](NodeId id) const { return nodes.at(id); }

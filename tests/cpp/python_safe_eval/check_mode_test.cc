@@ -110,7 +110,9 @@ TEST(DottedNames, LongChainsAndBlanksAroundDots) {
     EXPECT_EQ(analyze_expression_source(chain), analyze_expression_source(chain + " ")) << i;
     const auto rewritten = transform_expression_source(chain);
     ASSERT_EQ(analyze_expression_source(chain).has_value(), rewritten.has_value()) << i;
-    if (rewritten) EXPECT_EQ(analyze_expression_source(chain)->referenced, rewritten->referenced) << i;
+    if (rewritten) {
+      EXPECT_EQ(analyze_expression_source(chain)->referenced, rewritten->referenced) << i;
+    }
   }
 }
 

@@ -1,11 +1,10 @@
-// The plain scanners of the analysis: byte ranges in error messages, comments, line table.
+// The plain scanners of the analysis: byte ranges in error messages, line table.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "python_safe_eval/byte_range_text.h"
-#include "python_safe_eval/comments.h"
 #include "python_safe_eval/line_table.h"
 
 namespace python_safe_eval {
@@ -36,32 +35,6 @@ TEST(RebaseByteRanges, Table) {
     EXPECT_EQ(rebase_byte_ranges(c.message, c.source, 2), c.expected) << c.message;
   }
   EXPECT_EQ(rebase_byte_ranges("byte range 12..14", "x in y", 10), "byte range 2..4: 'in'");
-}
-
-std::vector<std::string> comment_texts(std::string_view text) {
-  std::vector<std::string> texts;
-  for (const CommentSpan& span : find_comments(text)) texts.emplace_back(text.substr(span.start, span.end - span.start));
-  return texts;
-}
-
-TEST(FindComments, Table) {
-  using Texts = std::vector<std::string>;
-  EXPECT_EQ(comment_texts("a # one\nb # two"), (Texts{"# one", "# two"}));
-  EXPECT_EQ(comment_texts("a # one\r\nb #\rc"), (Texts{"# one", "#"}));
-  EXPECT_EQ(comment_texts("'#' \"#\" # real"), (Texts{"# real"}));
-  EXPECT_EQ(comment_texts(R"('\'#' # real)"), (Texts{"# real"}));
-  EXPECT_EQ(comment_texts("'''a '' # in''' # out"), (Texts{"# out"}));
-  EXPECT_EQ(comment_texts("\"\"\"a\"\"#\"\"\" #x"), (Texts{"#x"}));
-  EXPECT_EQ(comment_texts("'' # after empty"), (Texts{"# after empty"}));
-  EXPECT_EQ(comment_texts("'unclosed # inside"), Texts{});
-  EXPECT_EQ(comment_texts("'ends in backslash\\"), Texts{});
-  EXPECT_EQ(comment_texts("#"), (Texts{"#"}));
-  // Python's own tokens decide: quotes nested in a replacement field do not end the f-string,
-  // and a field of a triple-quoted f-string may hold a comment.
-  EXPECT_EQ(comment_texts("f'{'#'}' + x"), Texts{});
-  EXPECT_EQ(comment_texts("t\"{d[\"#\"]}\" # real"), (Texts{"# real"}));
-  EXPECT_EQ(comment_texts("f'''{x # inside\n}'''"), (Texts{"# inside"}));
-  EXPECT_EQ(comment_texts(""), Texts{});
 }
 
 TEST(LineTable, BreaksAndColumns) {

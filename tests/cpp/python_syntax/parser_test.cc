@@ -160,6 +160,13 @@ TEST(Parser, FStringsAndTStrings) {
   EXPECT_EQ(error_of("f'{lambda x: 1}'").description, "f-string: lambda expressions are not allowed without parentheses");
 }
 
+TEST(Parser, KeepsTheCommentsOfTheText) {
+  const auto tree = parse_expression("(a # one\n + f'{b # two\n}' # three\r\n)");
+  ASSERT_TRUE(tree.has_value());
+  EXPECT_EQ(tree->comments, (std::vector<ByteRange>{{3, 8}, {17, 22}, {26, 33}}));
+  EXPECT_TRUE(parse_expression("a + '#'")->comments.empty());
+}
+
 TEST(Parser, SyntaxErrors) {
   EXPECT_EQ(error_of("").description, "expected an expression");
   EXPECT_EQ(error_of("# only\n").description, "expected an expression");

@@ -31,6 +31,39 @@ SyntaxError error_of(std::string_view text) {
   return tokens ? SyntaxError{} : tokens.error();
 }
 
+// The text of every comment token; none when the text does not tokenize.
+std::vector<std::string> comment_texts(std::string_view text) {
+  std::vector<std::string> texts;
+  const auto tokens = tokenize(text);
+  if (!tokens) return texts;
+  for (const Token& token : *tokens) {
+    if (token.kind == TokenKind::Comment) {
+      texts.emplace_back(text.substr(token.range.start, token.range.end - token.range.start));
+    }
+  }
+  return texts;
+}
+
+TEST(Tokenizer, Comments) {
+  using Texts = std::vector<std::string>;
+  EXPECT_EQ(comment_texts("a # one\nb # two"), (Texts{"# one", "# two"}));
+  EXPECT_EQ(comment_texts("a # one\r\nb #\rc"), (Texts{"# one", "#"}));
+  EXPECT_EQ(comment_texts("'#' \"#\" # real"), (Texts{"# real"}));
+  EXPECT_EQ(comment_texts(R"('\'#' # real)"), (Texts{"# real"}));
+  EXPECT_EQ(comment_texts("'''a '' # in''' # out"), (Texts{"# out"}));
+  EXPECT_EQ(comment_texts("\"\"\"a\"\"#\"\"\" #x"), (Texts{"#x"}));
+  EXPECT_EQ(comment_texts("'' # after empty"), (Texts{"# after empty"}));
+  EXPECT_EQ(comment_texts("'unclosed # inside"), Texts{});
+  EXPECT_EQ(comment_texts("'ends in backslash\\"), Texts{});
+  EXPECT_EQ(comment_texts("#"), (Texts{"#"}));
+  // Quotes nested in a replacement field do not end the f-string, and a field of a
+  // triple-quoted f-string may hold a comment.
+  EXPECT_EQ(comment_texts("f'{'#'}' + x"), Texts{});
+  EXPECT_EQ(comment_texts("t\"{d[\"#\"]}\" # real"), (Texts{"# real"}));
+  EXPECT_EQ(comment_texts("f'''{x # inside\n}'''"), (Texts{"# inside"}));
+  EXPECT_EQ(comment_texts(""), Texts{});
+}
+
 TEST(Tokenizer, NamesKeywordsAndOperators) {
   EXPECT_EQ(describe("lambda x: x**2 if not y else z"),
             "Lambda:lambda Name:x Colon:: Name:x DoubleStar:** Int:2 If:if Not:not Name:y Else:else Name:z");
