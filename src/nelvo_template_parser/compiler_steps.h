@@ -105,8 +105,8 @@ BodyRequest after_body(const NodeView& node, BodyContinuation then);
 
 // --- a level's values (template_compiler.cc)
 // Adjacent literals of a level are joined as they are appended: a literal goes onto the end of
-// the last value when that is a literal too. (The merge at the end of the level joins whatever
-// was appended otherwise.)
+// the last value when that is a literal too. Every literal a level holds is appended through
+// these two, so no two of its values are ever adjacent literals.
 void append_literal(CompiledValues& out, std::initializer_list<std::string_view> pieces);
 void append_value(CompiledValues& out, CompiledValue value);
 

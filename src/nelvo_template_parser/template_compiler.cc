@@ -1,9 +1,9 @@
-// The compiler's entry and its element loop. Each level of the tree goes through three passes:
-// nodes carrying a directive attribute are wrapped in the reserved tag it stands for, each
-// element appends its values, and runs of adjacent literals are merged (mostly as they are
-// appended). Bodies are compiled the same way, as levels of their own; the body of an HTML
-// element appends its values straight after the element's start tag, so literals join across
-// its tags, and a body kept apart (a component's, a branch's) is merged before it is wrapped.
+// The compiler's entry and its element loop. Each level of the tree goes through two passes:
+// nodes carrying a directive attribute are wrapped in the reserved tag it stands for, then each
+// element appends its values, a literal joined to the literal before it. Bodies are compiled
+// the same way, as levels of their own; the body of an HTML element appends its values straight
+// after the element's start tag, so literals join across its tags, and a body kept apart (a
+// component's, a branch's) is joined the same way within itself before it is wrapped.
 //
 // The levels being compiled are kept on an explicit stack: a template may nest as deep as
 // memory allows without touching the C++ call stack.
@@ -74,32 +74,6 @@ NodeStep compile_node(const LevelElements& elements, std::size_t& index, Rewrite
   if (is_component_reference_tag_name(name)) return compile_component_reference(node, rewrites, out);
   if (name.starts_with("n-")) return compile_component(node, "range", out);
   return compile_element(node, out);
-}
-
-// Joins every run of adjacent escaped literals, and of adjacent plain strings, into one, in
-// place. Most literals were joined as they were appended; this joins the rest.
-void merge_text_pieces(CompiledValues& values) {
-  std::size_t kept = 0;
-  for (std::size_t index = 0; index < values.size(); ++index) {
-    CompiledValue& value = values[index];
-    if (kept != 0) {
-      CompiledValue& last = values[kept - 1];
-      if (auto* text = std::get_if<CompiledEscaped>(&value.payload)) {
-        if (auto* previous = std::get_if<CompiledEscaped>(&last.payload)) {
-          previous->text += text->text;
-          continue;
-        }
-      } else if (auto* text = std::get_if<CompiledPlain>(&value.payload)) {
-        if (auto* previous = std::get_if<CompiledPlain>(&last.payload)) {
-          previous->text += text->text;
-          continue;
-        }
-      }
-    }
-    if (kept != index) values[kept] = std::move(value);
-    ++kept;
-  }
-  values.erase(values.begin() + static_cast<std::ptrdiff_t>(kept), values.end());
 }
 
 CompiledEscaped* last_literal(CompiledValues& out) {
@@ -178,7 +152,6 @@ class LevelStack {
       if (level.next == level.elements.size()) {
         const bool own_values = level.values_of == levels_.size() - 1;
         CompiledValues values = own_values ? std::move(level.out) : CompiledValues();
-        merge_text_pieces(values);
         levels_.pop_back();
         if (levels_.empty()) return values;
         BodyContinuation then = std::move(levels_.back().waiting);
