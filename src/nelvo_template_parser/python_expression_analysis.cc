@@ -2,18 +2,17 @@
 // and `n-for` clauses read as the clauses of a generator expression.
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <optional>
 #include <string>
 #include <unordered_set>
 #include <vector>
 
 #include "nelvo_template_parser/python_backend.h"
+#include "peg/line_index.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/transformer.h"
 #include "python_syntax/tree.h"
 #include "unicode/properties.h"
-#include "unicode/utf8.h"
 
 namespace nelvo_template_parser {
 namespace {
@@ -36,15 +35,24 @@ std::vector<NameOccurrence> occurrences_of(std::vector<python_safe_eval::NameOcc
   return converted;
 }
 
-// Places `name` by its start offset in `text` the template's way: only LF ends a line.
-void locate_by_line_feeds(std::string_view text, NameOccurrence& name) {
-  const std::size_t n = std::min<std::size_t>(name.start, text.size());
-  const std::string_view before = text.substr(0, n);
-  const std::size_t last_break = before.rfind('\n');
-  name.line = 1 + static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
-  const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  name.column = unicode::is_char_boundary(text, n) ? 1 + unicode::count_chars(before.substr(line_start)) : 1;
-}
+// Places names by their start offsets in a text the template's way: only LF ends a line.
+// Names placed in ascending order cost only the text between them.
+class LineFeedPlacer {
+ public:
+  explicit LineFeedPlacer(std::string_view text) : lines_(text), cursor_(lines_, text) {}
+  LineFeedPlacer(const LineFeedPlacer&) = delete;  // the cursor refers to the index
+  LineFeedPlacer& operator=(const LineFeedPlacer&) = delete;
+
+  void place(NameOccurrence& name) {
+    const peg::LineColumn at = cursor_.locate(name.start);
+    name.line = at.line;
+    name.column = at.column;
+  }
+
+ private:
+  peg::LineIndex lines_;
+  peg::LineCursor cursor_;
+};
 
 std::uint64_t clause_offset(std::uint32_t wrapped_offset) {
   return wrapped_offset > kClauseOffset ? wrapped_offset - kClauseOffset : 0;
@@ -53,21 +61,22 @@ std::uint64_t clause_offset(std::uint32_t wrapped_offset) {
 class ClauseReader {
  public:
   ClauseReader(std::string_view clause, std::string_view wrapped, const syntax::Expression& tree)
-      : clause_(clause), wrapped_(wrapped), tree_(tree) {}
+      : clause_(clause), wrapped_(wrapped), tree_(tree), placer_(clause) {}
 
   // The names a for-clause's target binds: names, through starred expressions and tuples.
-  std::expected<std::vector<NameOccurrence>, std::string> loop_targets(syntax::NodeId target) const;
+  std::expected<std::vector<NameOccurrence>, std::string> loop_targets(syntax::NodeId target);
   // The free names of an iterable or a condition, leaving out those in `bound`.
   std::expected<void, std::string> free_names(syntax::NodeId id, const std::unordered_set<std::string>& bound,
-                                              std::vector<NameOccurrence>& out) const;
+                                              std::vector<NameOccurrence>& out);
 
  private:
   std::string_view clause_;
   std::string_view wrapped_;
   const syntax::Expression& tree_;
+  LineFeedPlacer placer_;
 };
 
-std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targets(syntax::NodeId target) const {
+std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targets(syntax::NodeId target) {
   std::vector<NameOccurrence> names;
   std::vector<syntax::NodeId> pending{target};  // the tuple elements still to read, last on top
   while (!pending.empty()) {
@@ -81,7 +90,7 @@ std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targe
       name.end = clause_offset(node.range.end);
       name.name = name.end <= clause_.size() ? std::string(clause_.substr(name.start, name.end - name.start))
                                               : std::get<syntax::Name>(node.data).id;
-      locate_by_line_feeds(clause_, name);
+      placer_.place(name);
       names.push_back(std::move(name));
     } else if (const auto* tuple = std::get_if<syntax::TupleDisplay>(&node.data)) {
       pending.insert(pending.end(), tuple->elements.rbegin(), tuple->elements.rend());
@@ -97,7 +106,7 @@ std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targe
 
 std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
                                                           const std::unordered_set<std::string>& bound,
-                                                          std::vector<NameOccurrence>& out) const {
+                                                          std::vector<NameOccurrence>& out) {
   const syntax::ByteRange range = tree_[id].range;
   if (range.start < kClauseOffset || range.end > wrapped_.size() || range.start > range.end) {
     return std::unexpected(std::string("Internal error while mapping for-loop variable ranges."));
@@ -109,7 +118,7 @@ std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
     if (bound.contains(unicode::nfkc(name.name))) continue;
     name.start += shift;
     name.end += shift;
-    locate_by_line_feeds(clause_, name);
+    placer_.place(name);
     out.push_back(std::move(name));
   }
   return {};
@@ -154,11 +163,12 @@ std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::stri
   }
   // Python ends a line at a lone CR too; without one, its lines are the template's.
   if (text.find('\r') != std::string_view::npos) {
-    for (NameOccurrence& name : analysis.referenced) locate_by_line_feeds(text, name);
-    for (NameOccurrence& name : analysis.assigned) locate_by_line_feeds(text, name);
+    LineFeedPlacer placer(text);
+    for (NameOccurrence& name : analysis.referenced) placer.place(name);
+    for (NameOccurrence& name : analysis.assigned) placer.place(name);
     for (ExpressionComment& comment : analysis.comments) {
-      locate_by_line_feeds(text, comment.whole);
-      locate_by_line_feeds(text, comment.content);
+      placer.place(comment.whole);
+      placer.place(comment.content);
     }
   }
   return analysis;
@@ -177,7 +187,7 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
         "Tag '<n-for>' 'each' attribute must be a comprehension expression (e.g., 'target in iterable' or 'x in "
         "range(3) for y in range(2) if x > y')."));
   }
-  const ClauseReader reader(clause, wrapped, *tree);
+  ClauseReader reader(clause, wrapped, *tree);
   LoopVariableAnalysis result;
   std::vector<std::vector<NameOccurrence>> targets_by_clause;
   for (const syntax::Comprehension& comprehension : generator->generators) {

@@ -119,6 +119,29 @@ def test_expression_positions_after_a_lone_carriage_return(source, used, comment
     assert [where(c.token) for c in template.comments] == comments
 
 
+def line_col_of(source, start_index):
+    before = source.encode()[:start_index].decode()
+    return (before.count("\n") + 1, len(before) - (before.rfind("\n") + 1) + 1)
+
+
+# Names of a loop clause are read target first, then iterables and conditions, so their
+# offsets are not in one ascending run.
+@pytest.mark.parametrize("source", [
+    '<n-for each="\u00e9 in xs\n  for b in \u00e9.ys if\r b and\n \u00e9"></n-for>',
+    '<li n-for="(a,\r b) in\n  pairs"></li>',
+    "{{ [\n  a,\r b, f(c # c\n), \u00e9\n] }}",
+])
+def test_every_name_is_placed_by_line_feeds(source):
+    template = parse(source)
+    node = template.elements[0][0] if hasattr(template.elements[0][0], "start_tag") else None
+    tokens = list(template.used_variables) + [c.token for c in template.comments]
+    if node is not None:
+        tokens += list(node.introduced_variables)
+    assert tokens
+    for token in tokens:
+        assert token.line_col == line_col_of(source, token.start_index), where(token)
+
+
 def test_template_comments_all_go_to_the_top_level_list_in_text_order():
     template = parse("{# a #}<div>{# b #}<p>x</p></div>{# c #}")
     assert [c.value.content for c in template.comments] == [" a ", " b ", " c "]
