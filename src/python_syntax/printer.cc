@@ -49,16 +49,6 @@ Prec binary_precedence(BinaryOperator op) {
   }
 }
 
-// Decodes one character of a str value, reading a lone surrogate's three bytes as one.
-unicode::DecodedChar decode_value_char(std::string_view text, std::size_t offset) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  if (byte(offset) == 0xED && offset + 2 < text.size() && byte(offset + 1) >= 0xA0 && byte(offset + 1) <= 0xBF &&
-      (byte(offset + 2) & 0xC0) == 0x80) {
-    return {static_cast<char32_t>(0xD000 | ((byte(offset + 1) & 0x3F) << 6) | (byte(offset + 2) & 0x3F)), 3};
-  }
-  return unicode::decode_at(text, offset);
-}
-
 bool is_surrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
 // A name that normalises to a keyword cannot be written plainly; its full-width first letter
@@ -489,7 +479,7 @@ class Printer {
   void escaped(std::string_view value, char quote, bool bytes, bool braces) {
     for (std::size_t offset = 0; offset < value.size();) {
       const unicode::DecodedChar decoded =
-          bytes ? unicode::DecodedChar{static_cast<unsigned char>(value[offset]), 1} : decode_value_char(value, offset);
+          bytes ? unicode::DecodedChar{static_cast<unsigned char>(value[offset]), 1} : unicode::decode_at_allowing_surrogates(value, offset);
       const char32_t cp = decoded.code_point;
       if (cp == static_cast<unsigned char>(quote) || cp == '\\') {
         out_ += '\\';

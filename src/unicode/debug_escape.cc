@@ -9,8 +9,14 @@ namespace unicode {
 
 void append_debug_escaped(std::string& out, std::string_view text, char quote) {
   for (std::size_t offset = 0; offset < text.size();) {
-    const DecodedChar decoded = decode_at(text, offset);
+    const DecodedChar decoded = decode_at_allowing_surrogates(text, offset);
     const char32_t cp = decoded.code_point;
+    if (cp == 0xFFFD && decoded.length == 1) {
+      // A byte of no character (a bytes value's, say): copied, it would make the text invalid.
+      fmt::format_to(std::back_inserter(out), "\\x{:02x}", static_cast<unsigned char>(text[offset]));
+      offset += 1;
+      continue;
+    }
     switch (cp) {
       case U'\t': out += "\\t"; break;
       case U'\r': out += "\\r"; break;

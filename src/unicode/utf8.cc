@@ -40,6 +40,15 @@ DecodedChar decode_at(std::string_view text, std::size_t offset) {
   return {value, length};
 }
 
+DecodedChar decode_at_allowing_surrogates(std::string_view text, std::size_t offset) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  if (offset + 2 < text.size() && byte(offset) == 0xED && byte(offset + 1) >= 0xA0 && byte(offset + 1) <= 0xBF &&
+      is_continuation(byte(offset + 2))) {
+    return {static_cast<char32_t>(0xD000 | ((byte(offset + 1) & 0x3F) << 6) | (byte(offset + 2) & 0x3F)), 3};
+  }
+  return decode_at(text, offset);
+}
+
 DecodedChar decode_before(std::string_view text, std::size_t offset) {
   std::size_t start = offset - 1;
   while (start > 0 && offset - start < 4 && is_continuation(static_cast<unsigned char>(text[start]))) {

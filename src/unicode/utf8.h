@@ -16,6 +16,10 @@ struct DecodedChar {
 // starts no valid sequence decodes as U+FFFD of length 1, so walks always advance.
 DecodedChar decode_at(std::string_view text, std::size_t offset);
 
+// As `decode_at`, but the three bytes `append_utf8` writes for a lone surrogate (which a Python
+// str may hold) decode as that surrogate.
+DecodedChar decode_at_allowing_surrogates(std::string_view text, std::size_t offset);
+
 // Decodes the character that ends right before `offset` (offset > 0).
 DecodedChar decode_before(std::string_view text, std::size_t offset);
 

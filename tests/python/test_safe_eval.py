@@ -121,6 +121,11 @@ def test_tstring_spec_braces_stay_literal_for_str_format():
     # an unsupported comprehension target ends the analysis at once
     ("(await z) + [i for [i] in y]", "Validation Error: Unsupported target type in comprehension: ListDisplay {"),
     ("[i for [i] in y] + (await z)", "Validation Error: Unsupported target type in comprehension: ListDisplay {"),
+    # values that are not UTF-8 text are escaped in the message, which stays a str
+    (r"await b'\xff\xed\xa0\x80'", 'Validation Error: Unsupported expression: Await { range: 2..27, '
+     'value: BytesLiteral { range: 8..27, value: "\\xff\\u{d800}"'),
+    (r"await '\ud800'", 'Validation Error: Unsupported expression: Await { range: 2..16, '
+     'value: StringLiteral { range: 8..16, value: "\\u{d800}"'),
 ])
 def test_refusals(source, message):
     with pytest.raises(SyntaxError) as info:

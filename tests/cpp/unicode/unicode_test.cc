@@ -73,6 +73,8 @@ TEST(DebugEscape, TextAndCharQuoting) {
   EXPECT_EQ(unicode::debug_quoted("'", '\''), "'\\''");
   EXPECT_EQ(unicode::debug_quoted("\"", '\''), "'\"'");
   EXPECT_EQ(unicode::debug_quoted(std::string_view("\0\x01", 2)), "\"\\0\\u{1}\"");
+  // A lone surrogate as a Python str holds it, and bytes that begin no character.
+  EXPECT_EQ(unicode::debug_quoted("\xED\xA0\x80\xFF\xEF\xBF\xBD"), "\"\\u{d800}\\xff\xEF\xBF\xBD\"");
 }
 
 }  // namespace
