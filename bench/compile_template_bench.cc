@@ -4,14 +4,11 @@
 // Usage: compile_template_bench FILE...   Each file is compiled until half a second has passed
 // (at least three times); prints one line per file:
 //   bytes best_milliseconds
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
+#include "bench_support.h"
 #include "nelvo_template_parser/compiler.h"
 #include "nelvo_template_parser/language_backend.h"
 #include "nelvo_template_parser/template_parser.h"
@@ -25,34 +22,26 @@ int main(int argc, char** argv) {
   }
   const parser::LanguageBackend& backend = parser::make_language_backend(parser::TemplateLanguage::python);
   for (int arg = 1; arg < argc; ++arg) {
-    std::ifstream file(argv[arg], std::ios::binary);
-    std::stringstream contents;
-    contents << file.rdbuf();
-    const std::string text = contents.str();
+    const std::string text = bench::read_file(argv[arg]);
     const auto parsed = parser::parse_template_source(text, std::nullopt, nullptr);
     if (!parsed) {
       std::fprintf(stderr, "%s: not parsed\n", argv[arg]);
       return 1;
     }
-    using Clock = std::chrono::steady_clock;
-    double best = 1e300;
-    const auto began = Clock::now();
-    for (int run = 0; run < 3 || Clock::now() - began < std::chrono::milliseconds(500); ++run) {
-      const auto start = Clock::now();
-      {
-        auto values = parser::compile_template_ast(*parsed);
-        if (!values) {
-          std::fprintf(stderr, "%s: not compiled: %s\n", argv[arg], values.error().message.c_str());
-          return 1;
-        }
-        auto source = backend.generate_code(std::move(*values));
-        if (!source) {
-          std::fprintf(stderr, "%s: no code generated: %s\n", argv[arg], source.error().c_str());
-          return 1;
-        }
+    const double best = bench::best_seconds([&] {
+      auto values = parser::compile_template_ast(*parsed);
+      if (!values) {
+        std::fprintf(stderr, "%s: not compiled: %s\n", argv[arg], values.error().message.c_str());
+        return false;
       }
-      best = std::min(best, std::chrono::duration<double>(Clock::now() - start).count());
-    }
+      auto source = backend.generate_code(std::move(*values));
+      if (!source) {
+        std::fprintf(stderr, "%s: no code generated: %s\n", argv[arg], source.error().c_str());
+        return false;
+      }
+      return true;
+    });
+    if (best < 0) return 1;
     std::printf("%zu %.3f\n", text.size(), best * 1e3);
   }
   return 0;

@@ -2,39 +2,33 @@
 // Usage: python_syntax_bench FILE   FILE holds expressions separated by NUL bytes. Parses all of
 // them (then parses and prints all of them) in rounds until half a second has passed, and
 // prints the best round of each as: expressions parse_nanoseconds parse_print_nanoseconds
-#include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/printer.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// The fastest round, in nanoseconds; -1 when an expression does not parse.
+// The fastest round, in nanoseconds; negative when an expression does not parse.
 double best_round(const std::vector<std::string>& expressions, bool print) {
-  double best = 1e300;
   std::size_t sink = 0;
-  const auto began = Clock::now();
-  for (int round = 0; round < 3 || Clock::now() - began < std::chrono::milliseconds(500); ++round) {
-    const auto start = Clock::now();
+  const double best = bench::best_seconds([&] {
     for (const std::string& expression : expressions) {
       const auto tree = python_syntax::parse_expression(expression);
       if (!tree) {
         std::fprintf(stderr, "does not parse: %s: %s\n", expression.c_str(), tree.error().description.c_str());
-        return -1;
+        return false;
       }
       sink += print ? python_syntax::print_expression(*tree).size() : tree->nodes.size();
     }
-    best = std::min(best, std::chrono::duration<double, std::nano>(Clock::now() - start).count());
-  }
+    return true;
+  });
   if (sink == 0) std::fprintf(stderr, "nothing parsed\n");
-  return best;
+  return best * 1e9;
 }
 
 }  // namespace
@@ -44,9 +38,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
     return 2;
   }
-  std::ifstream file(argv[1], std::ios::binary);
-  std::stringstream contents;
-  contents << file.rdbuf();
+  std::stringstream contents(bench::read_file(argv[1]));
   std::vector<std::string> expressions;
   std::string expression;
   while (std::getline(contents, expression, '\0')) expressions.push_back(expression);
