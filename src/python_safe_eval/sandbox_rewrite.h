@@ -26,7 +26,7 @@ struct RecordedNames {
 // the names it reads and assigns. The caller's text starts `source_offset` bytes into the
 // parsed text; the ranges written into helper calls are relative to it. A refused construct
 // gives the refusal's message; when there are several, the last in walk order (children
-// before their parent).
+// before their parent), except that an unsupported comprehension target ends the walk at once.
 std::expected<RecordedNames, std::string> rewrite_for_sandbox(python_syntax::Expression& tree,
                                                               std::uint32_t source_offset);
 

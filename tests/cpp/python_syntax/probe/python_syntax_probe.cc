@@ -1,4 +1,4 @@
-// Test and benchmark driver: our parser on expressions read from stdin, for comparison with
+// Differential-test driver: our parser on expressions read from stdin, for comparison with
 // CPython. Input: records of "<byte length>\n<bytes>". Output, one JSON line per record:
 //   {"ok":true,"nodes":[[kind,start,end],...],"printed":"..."}   kind is the node kind number,
 //                                                               or "keyword"/"arg"
