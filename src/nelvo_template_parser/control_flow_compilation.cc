@@ -11,8 +11,7 @@
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_rules.h"
-#include "unicode/properties.h"
-#include "unicode/utf8.h"
+#include "nelvo_template_parser/white_space.h"
 
 namespace nelvo_template_parser::compiler {
 namespace {
@@ -98,17 +97,6 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   return &rewrites.keep(NodeView{&rewrites.keep(Node{std::move(wrapper)}), {}, &wrapped});
 }
 
-bool is_blank_text(const Text* text) {
-  if (text == nullptr) return false;
-  std::string_view content = text->token.content;
-  for (std::size_t at = 0; at < content.size();) {
-    auto decoded = unicode::decode_at(content, at);
-    if (!unicode::is_white_space(decoded.code_point)) return false;
-    at += decoded.length;
-  }
-  return true;
-}
-
 bool is_continuation(const std::optional<NodeView>& node, const ControlFlowGroup& group) {
   return node && std::ranges::find(group.continuations, name_of(*node)) != group.continuations.end();
 }
@@ -180,7 +168,7 @@ GroupMembers collect_group_members(const LevelElements& elements, std::size_t& i
   members.nodes.push_back(*elements.node_at(index));
   std::vector<std::size_t> pending;  // indexes of blank texts since the last member
   for (std::size_t next = index + 1; next < elements.size(); ++next) {
-    if (is_blank_text(elements.text_at(next))) {
+    if (const Text* text = elements.text_at(next); text != nullptr && is_blank(text->token.content)) {
       pending.push_back(next);
     } else if (std::optional<NodeView> node = elements.node_at(next); is_continuation(node, group)) {
       members.nodes.push_back(*node);

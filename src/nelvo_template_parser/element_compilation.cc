@@ -9,9 +9,8 @@
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/void_elements.h"
+#include "nelvo_template_parser/white_space.h"
 #include "unicode/debug_escape.h"
-#include "unicode/properties.h"
-#include "unicode/utf8.h"
 
 namespace nelvo_template_parser::compiler {
 namespace {
@@ -28,15 +27,6 @@ bool is_dynamic_attribute(const HtmlAttr& attr) {
   }
   return key.size() >= kDynamicDataPrefix.size() &&
          equals_ignoring_ascii_case(key.substr(0, kDynamicDataPrefix.size()), kDynamicDataPrefix);
-}
-
-bool is_blank(std::string_view text) {
-  for (std::size_t at = 0; at < text.size();) {
-    auto decoded = unicode::decode_at(text, at);
-    if (!unicode::is_white_space(decoded.code_point)) return false;
-    at += decoded.length;
-  }
-  return true;
 }
 
 // Markup of static attributes: ` key` when there is no value, else ` key=` and the value as
@@ -94,13 +84,6 @@ bool is_valid_tag_name(std::string_view text) {
     return is_letter(c) || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '_';
   };
   return !text.empty() && is_letter(text.front()) && std::ranges::all_of(text.substr(1), is_name_char);
-}
-
-bool has_content(std::span<const TemplateElement> elements) {
-  return std::ranges::any_of(elements, [](const TemplateElement& element) {
-    const Text* text = std::get_if<Text>(&element.payload);
-    return text == nullptr || !is_blank(text->token.content);
-  });
 }
 
 Node without_body(const Node::WithBody& node) {

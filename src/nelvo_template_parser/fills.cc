@@ -42,11 +42,6 @@ bool walk_through_control_flow(std::span<const TemplateElement> elements, Visit 
   return true;
 }
 
-bool is_blank_text(const TemplateElement& element) {
-  const auto* text = std::get_if<Text>(&element.payload);
-  return text != nullptr && is_blank(text->token.content);
-}
-
 // The name a fill gives its slot: the last of `name`, `n-name` and `n-bind` decides.
 struct FillName {
   enum Kind { none, static_name, dynamic } kind = none;
@@ -182,12 +177,9 @@ ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<Fill
   };
 
   if (fills.empty()) {
-    const bool has_content =
-        body != nullptr && std::ranges::any_of(body->elements, [](const TemplateElement& element) {
-          return !std::holds_alternative<Text>(element.payload) || !is_blank_text(element);
-        });
-    const std::size_t counted = has_content ? 1 : 0;
-    if (has_content && !allows("default")) {
+    const bool default_content = body != nullptr && has_content(body->elements);
+    const std::size_t counted = default_content ? 1 : 0;
+    if (default_content && !allows("default")) {
       return std::unexpected(
           at_tag(fmt::format("Tag '<{}>' does not allow a 'default' slot, but body content was provided.", tag)));
     }

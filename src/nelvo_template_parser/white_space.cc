@@ -1,5 +1,7 @@
 #include "nelvo_template_parser/white_space.h"
 
+#include <algorithm>
+
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
 
@@ -24,6 +26,15 @@ std::string_view trim_white_space(std::string_view text) {
     end -= c.length;
   }
   return text.substr(0, end);
+}
+
+bool is_blank_text(const TemplateElement& element) {
+  const auto* text = std::get_if<Text>(&element.payload);
+  return text != nullptr && is_blank(text->token.content);
+}
+
+bool has_content(std::span<const TemplateElement> elements) {
+  return !std::ranges::all_of(elements, is_blank_text);
 }
 
 }  // namespace nelvo_template_parser

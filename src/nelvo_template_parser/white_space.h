@@ -1,7 +1,11 @@
 #pragma once
-// Unicode White_Space trimming, as the parser's rules about text values use it.
+// Unicode White_Space trimming, as the parser's rules about text values use it, and the blank
+// texts of a template, which its rules about bodies pass over.
 #include <cstddef>
+#include <span>
 #include <string_view>
+
+#include "nelvo_template_parser/syntax_tree.h"
 
 namespace nelvo_template_parser {
 
@@ -9,5 +13,10 @@ namespace nelvo_template_parser {
 std::size_t leading_white_space(std::string_view text);
 std::string_view trim_white_space(std::string_view text);
 inline bool is_blank(std::string_view text) { return leading_white_space(text) == text.size(); }
+
+// A text of white space only (an empty one too); never a node or an expression.
+bool is_blank_text(const TemplateElement& element);
+// Whether any of `elements` is more than a blank text.
+bool has_content(std::span<const TemplateElement> elements);
 
 }  // namespace nelvo_template_parser
