@@ -8,17 +8,10 @@
 
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
+#include "nelvo_template_parser/tag_kinds.h"
 
 namespace nelvo_template_parser::compiler {
 namespace {
-
-std::string ascii_lowercase(std::string_view text) {
-  std::string lower(text);
-  for (char& byte : lower) {
-    if (byte >= 'A' && byte <= 'Z') byte = static_cast<char>(byte - 'A' + 'a');
-  }
-  return lower;
-}
 
 // The optional last argument of ComponentNode: the morph word, then the key and the morph
 // marker when present, in that order whatever the source order.
