@@ -4,7 +4,8 @@
 // these records only say what each value is.
 //
 // Trees nest as deep as the template does. A value can be moved but not copied, and releasing
-// one walks its subtree with an explicit stack, never with the C++ call stack.
+// one recurses only a bounded number of levels: anything deeper is released from an explicit
+// list, so no depth of tree can exhaust the C++ call stack.
 #include <concepts>
 #include <cstdint>
 #include <string>
