@@ -143,7 +143,7 @@ NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, Compi
   Node fields = fields_without_body(*node.fields);
   HtmlStartTag& tag = start_tag(fields);
   tag.name.content = *tag_name;
-  std::erase_if(tag.attrs, [](const HtmlAttr& attr) { return equals_ignoring_ascii_case(attr.key.content, "is"); });
+  std::erase_if(tag.attrs, [&](const HtmlAttr& attr) { return is_is_attribute(name_of(node), attr.key.content); });
   NodeView element{&rewrites.keep(std::move(fields)), node.body, node.wrapped};
   if (const auto* with_body = std::get_if<Node::WithBody>(&element.fields->variant());
       with_body && is_void_element(*tag_name)) {
