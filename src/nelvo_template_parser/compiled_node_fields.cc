@@ -13,36 +13,15 @@ std::unexpected<CompileError> syntax_error(std::string message) {
 
 const HtmlStartTag& start_tag(const NodeView& node) { return node.fields->start_tag(); }
 
-HtmlStartTag& start_tag(Node& fields) {
-  return std::visit([](auto& variant) -> HtmlStartTag& { return variant.start_tag; }, fields.variant());
-}
-
-std::vector<Token>& used_variables(Node& fields) {
-  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.used_variables; }, fields.variant());
-}
-
-std::vector<Token>& introduced_variables(Node& fields) {
-  return std::visit([](auto& variant) -> std::vector<Token>& { return variant.introduced_variables; },
-                    fields.variant());
-}
-
 const std::string& name_of(const NodeView& node) { return node.fields->name(); }
 
-const std::vector<Token>& used_variables(const NodeView& node) {
-  return std::visit([](const auto& variant) -> const std::vector<Token>& { return variant.used_variables; },
-                    node.fields->variant());
-}
+const std::vector<Token>& used_variables(const NodeView& node) { return node.fields->used_variables(); }
 
-const std::vector<Token>& introduced_variables(const NodeView& node) {
-  return std::visit([](const auto& variant) -> const std::vector<Token>& { return variant.introduced_variables; },
-                    node.fields->variant());
-}
+const std::vector<Token>& introduced_variables(const NodeView& node) { return node.fields->introduced_variables(); }
 
-bool contains_fills(const NodeView& node) {
-  return std::visit([](const auto& variant) { return variant.contains_fills; }, node.fields->variant());
-}
+bool contains_fills(const NodeView& node) { return node.fields->contains_fills(); }
 
-bool has_body(const NodeView& node) { return std::holds_alternative<Node::WithBody>(node.fields->variant()); }
+bool has_body(const NodeView& node) { return node.fields->body() != nullptr; }
 
 Node fields_without_body(const Node& node) {
   if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {

@@ -118,11 +118,8 @@ const std::vector<Token>& introduced_variables(const NodeView& node);
 bool contains_fills(const NodeView& node);
 bool has_body(const NodeView& node);
 // A copy of the node's fields to rewrite, its body's elements left out (they are read from the
-// tree), and the fields of such a copy.
+// tree).
 Node fields_without_body(const Node& node);
-HtmlStartTag& start_tag(Node& fields);
-std::vector<Token>& used_variables(Node& fields);
-std::vector<Token>& introduced_variables(Node& fields);
 // (start tag start, end tag end), or the start tag's own range without body.
 CompiledValue node_range(const NodeView& node);
 CompiledValue source_range(std::uint64_t start, std::uint64_t end);

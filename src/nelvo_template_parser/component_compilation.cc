@@ -104,7 +104,7 @@ NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, C
   std::optional<std::string> name = static_is_value(node);
   if (!name) return compile_component(node, "range", out);
   Node fields = fields_without_body(*node.fields);
-  HtmlStartTag& tag = start_tag(fields);
+  HtmlStartTag& tag = fields.start_tag();
   tag.name.content = "n-" + *name;
   std::erase_if(tag.attrs, [&](const HtmlAttr& attr) { return is_is_attribute(name_of(node), attr.key.content); });
   return compile_component(NodeView{&rewrites.keep(std::move(fields)), node.body, node.wrapped}, "range", out);

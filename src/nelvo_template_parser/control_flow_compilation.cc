@@ -66,13 +66,13 @@ Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
 Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size_t directive_index,
                                                  Rewrites& rewrites) {
   Node inner = fields_without_body(*node.fields);
-  HtmlStartTag& tag = start_tag(inner);
+  HtmlStartTag& tag = inner.start_tag();
   HtmlAttr directive = std::move(tag.attrs[directive_index]);
   tag.attrs.erase(tag.attrs.begin() + static_cast<std::ptrdiff_t>(directive_index));
   std::string directive_name = directive.key.content;
 
   // The directive's own reads leave the element: they belong to the wrapper now.
-  std::erase_if(used_variables(inner), [&](const Token& name) {
+  std::erase_if(inner.used_variables(), [&](const Token& name) {
     return std::ranges::find(directive.used_variables, name) != directive.used_variables.end();
   });
   auto attribute = wrapper_attribute(std::move(directive));
@@ -86,13 +86,13 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   wrapper.end_tag.token = with_body != nullptr ? with_body->end_tag.token : tag.token;
   wrapper.end_tag.token.content = "</" + directive_name + ">";
   wrapper.end_tag.name = wrapper.start_tag.name;
-  wrapper.used_variables = used_variables(inner);
+  wrapper.used_variables = inner.used_variables();
   if (*attribute) {
     const std::vector<Token>& read = (*attribute)->used_variables;
     wrapper.used_variables.insert(wrapper.used_variables.end(), read.begin(), read.end());
     wrapper.start_tag.attrs.push_back(std::move(**attribute));
   }
-  if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(introduced_variables(inner), {});
+  if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(inner.introduced_variables(), {});
   const NodeView& wrapped = rewrites.keep(NodeView{&rewrites.keep(std::move(inner)), node.body, node.wrapped});
   return &rewrites.keep(NodeView{&rewrites.keep(Node{std::move(wrapper)}), {}, &wrapped});
 }

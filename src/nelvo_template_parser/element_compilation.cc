@@ -141,7 +141,7 @@ NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, Compi
     return syntax_error(fmt::format("<n-element>: {} is not a valid HTML tag name", unicode::debug_quoted(*tag_name)));
   }
   Node fields = fields_without_body(*node.fields);
-  HtmlStartTag& tag = start_tag(fields);
+  HtmlStartTag& tag = fields.start_tag();
   tag.name.content = *tag_name;
   std::erase_if(tag.attrs, [&](const HtmlAttr& attr) { return is_is_attribute(name_of(node), attr.key.content); });
   NodeView element{&rewrites.keep(std::move(fields)), node.body, node.wrapped};

@@ -49,11 +49,6 @@ std::string format_tag_list(std::span<const std::string_view> names) {
   return list;
 }
 
-const Template* body_of(const Node& node) {
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
-  return with_body ? &with_body->body : nullptr;
-}
-
 bool is_blank_value(const HtmlAttr& attr) { return !attr.inner_value || is_blank(attr.inner_value->content); }
 
 class NodeChecks {
@@ -248,7 +243,7 @@ ParseResult<void> NodeChecks::fill_grouping() const {
   }
   if (!fill_like(node_)) return {};
   for (const Node* member : {&node_, previous}) {
-    const Template* body = body_of(*member);
+    const Template* body = member->body();
     if (body == nullptr || !is_control_flow_tag_name(member->name()) || contains_only_fills(body->elements)) continue;
     return std::unexpected(at(member->start_tag().token,
                               fmt::format("Control flow tag '<{}>' is a sibling of '<n-fill>' but contains non-fill "
@@ -294,12 +289,8 @@ void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags&
   }
   parent.slots.insert(parent.slots.end(), std::make_move_iterator(pending_slots.begin()),
                       std::make_move_iterator(pending_slots.end()));
-  std::visit(
-      [&](const auto& n) {
-        if constexpr (std::is_same_v<std::decay_t<decltype(n)>, Node::WithBody>) append(parent.slots, n.body.slots);
-        append(parent.comments, n.comments);
-      },
-      node.variant());
+  if (const Template* body = node.body()) append(parent.slots, body->slots);
+  append(parent.comments, node.comments());
   if (node.name() == "n-fill") open.current_holds_fill() = true;
   open.add_element(std::move(node));
 }

@@ -16,11 +16,6 @@
 namespace nelvo_template_parser {
 namespace {
 
-const Template* body_of(const Node& node) {
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
-  return with_body ? &with_body->body : nullptr;
-}
-
 // Visits `elements` and, depth first, the bodies of the control-flow tags among them.
 // `visit(element)` returns false to stop the walk; the walk returns whether it ran to the end.
 template <class Visit>
@@ -36,7 +31,7 @@ bool walk_through_control_flow(std::span<const TemplateElement> elements, Visit 
     if (!visit(element)) return false;
     const auto* node = std::get_if<Node>(&element.payload);
     if (node != nullptr && is_control_flow_tag_name(node->name())) {
-      if (const Template* body = body_of(*node)) stack.push_back({body->elements, 0});  // `span` unused after this
+      if (const Template* body = node->body()) stack.push_back({body->elements, 0});  // `span` unused after this
     }
   }
   return true;
@@ -134,13 +129,13 @@ std::vector<FillEntry> collect_direct_fills(std::span<const TemplateElement> ele
     const std::string_view name = node->name();
     if (name == "n-fill") {
       fills.push_back({node, frame.in_loop, frame.in_control_flow});
-    } else if (const auto* control_flow = std::get_if<Node::WithBody>(&node->variant());
-               control_flow != nullptr && control_flow->contains_fills && is_control_flow_tag_name(name)) {
+    } else if (const Template* body = node->body();
+               body != nullptr && node->contains_fills() && is_control_flow_tag_name(name)) {
       // A finished control-flow tag knows whether fills are reachable in it; skipping those
       // without keeps deep nesting from walking every body once per enclosing tag.
       const bool in_loop = frame.in_loop || name == "n-for";
       stack.push_back(frame);
-      frame = Frame{control_flow->body.elements, 0, in_loop, true};
+      frame = Frame{body->elements, 0, in_loop, true};
     }
   }
   return fills;
@@ -163,7 +158,7 @@ ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<Fill
   const TagRules* found = find_tag_rules(tag, context.user_rules);
   const TagRules& rules = found ? *found : kNoRules;
   const std::string_view source = context.source;
-  const Template* body = body_of(node);
+  const Template* body = node.body();
   const auto at_tag = [&](std::string message) { return error_at_token(source, node.start_tag().token, std::move(message)); };
   const auto allows = [&](std::string_view slot) {
     return !rules.allowed_slots || std::ranges::find(*rules.allowed_slots, slot) != rules.allowed_slots->end();

@@ -167,8 +167,36 @@ class Node {
   bool valueless_after_move() const { return variant_.valueless_after_move(); }
   Variant& variant() { return *variant_; }
   const Variant& variant() const { return *variant_; }
+  // The fields both variants have.
   const HtmlStartTag& start_tag() const {
     return std::visit([](const auto& node) -> const HtmlStartTag& { return node.start_tag; }, variant());
+  }
+  HtmlStartTag& start_tag() {
+    return std::visit([](auto& node) -> HtmlStartTag& { return node.start_tag; }, variant());
+  }
+  const std::vector<Token>& used_variables() const {
+    return std::visit([](const auto& node) -> const std::vector<Token>& { return node.used_variables; }, variant());
+  }
+  std::vector<Token>& used_variables() {
+    return std::visit([](auto& node) -> std::vector<Token>& { return node.used_variables; }, variant());
+  }
+  const std::vector<Token>& introduced_variables() const {
+    return std::visit([](const auto& node) -> const std::vector<Token>& { return node.introduced_variables; },
+                      variant());
+  }
+  std::vector<Token>& introduced_variables() {
+    return std::visit([](auto& node) -> std::vector<Token>& { return node.introduced_variables; }, variant());
+  }
+  const std::vector<Comment>& comments() const {
+    return std::visit([](const auto& node) -> const std::vector<Comment>& { return node.comments; }, variant());
+  }
+  bool contains_fills() const {
+    return std::visit([](const auto& node) { return node.contains_fills; }, variant());
+  }
+  // The body, or null for a self-closing node.
+  const Template* body() const {
+    const auto* with_body = std::get_if<WithBody>(&variant());
+    return with_body != nullptr ? &with_body->body : nullptr;
   }
   // The tag name as written.
   const std::string& name() const { return start_tag().name.content; }

@@ -20,7 +20,7 @@ const std::vector<Token>& used_variables_of(const TemplateElement& element) {
   static const std::vector<Token> kNone;
   if (const auto* expr = std::get_if<Expr>(&element.payload)) return expr->used_variables;
   if (const auto* node = std::get_if<Node>(&element.payload)) {
-    return std::visit([](const auto& n) -> const std::vector<Token>& { return n.used_variables; }, node->variant());
+    return node->used_variables();
   }
   return kNone;
 }

@@ -16,15 +16,6 @@ const std::vector<Token>* definitions_of(const HtmlAttr& attr, const ParserConte
   return found == context.defined_variables.end() ? nullptr : &found->second;
 }
 
-const Template* body_of(const Node& node) {
-  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
-  return with_body ? &with_body->body : nullptr;
-}
-
-const std::vector<Token>& introduced_of(const Node& node) {
-  return std::visit([](const auto& n) -> const std::vector<Token>& { return n.introduced_variables; }, node.variant());
-}
-
 // Visits the nodes of `elements` and of every body inside, in document order. `enter(node)`
 // runs before the node's body is visited and `leave(node)` after; both may fail.
 template <class Enter, class Leave>
@@ -50,7 +41,7 @@ ParseResult<void> walk_nodes(std::span<const TemplateElement> elements, Enter en
       continue;
     }
     if (auto r = enter(*node); !r) return r;
-    if (const Template* body = body_of(*node)) {
+    if (const Template* body = node->body()) {
       stack.push_back({body->elements});  // `frame` is not used past this point
       continue;
     }
@@ -73,7 +64,7 @@ std::vector<Token> collect_nested_definitions(std::span<const TemplateElement> e
                                               const ParserContext& context) {
   std::vector<Token> definitions;
   const auto enter = [&](const Node& node) -> ParseResult<void> {
-    const std::vector<Token>& introduced = introduced_of(node);
+    const std::vector<Token>& introduced = node.introduced_variables();
     definitions.insert(definitions.end(), introduced.begin(), introduced.end());
     for (const HtmlAttr& attr : node.start_tag().attrs) {
       if (const std::vector<Token>* found = definitions_of(attr, context)) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "nelvo_template_parser/debug_form.h"
 #include "nelvo_template_parser/syntax_tree.h"
 
@@ -138,6 +140,33 @@ TEST(SyntaxTree, NodesAreValuesThoughTheirFieldsLiveOnTheHeap) {
   const Template tree_copy = tree;
   EXPECT_EQ(tree_copy, tree);
   EXPECT_NE(tree_copy, nested(3));
+}
+
+TEST(SyntaxTree, NodeFieldsReadTheSameFromEitherVariant) {
+  const std::vector<Token> used{token("a", 0)};
+  const std::vector<Token> introduced{token("b", 2)};
+  const std::vector<Comment> comments{Comment{token("{# c #}", 4), token(" c ", 6)}};
+  Node with_body{Node::WithBody{start_tag("p"), HtmlEndTag{}, nested(1), used, introduced, comments, true}};
+  const Node self_closing{Node::SelfClosing{start_tag("br"), used, introduced, comments, false}};
+
+  ASSERT_NE(std::as_const(with_body).body(), nullptr);
+  EXPECT_EQ(*std::as_const(with_body).body(), nested(1));
+  EXPECT_EQ(self_closing.body(), nullptr);
+  for (const Node* node : {&std::as_const(with_body), &self_closing}) {
+    EXPECT_EQ(node->used_variables(), used);
+    EXPECT_EQ(node->introduced_variables(), introduced);
+    EXPECT_EQ(node->comments(), comments);
+  }
+  EXPECT_TRUE(with_body.contains_fills());
+  EXPECT_FALSE(self_closing.contains_fills());
+
+  // The writable fields are the node's own.
+  with_body.start_tag().name.content = "div";
+  with_body.used_variables().clear();
+  with_body.introduced_variables().push_back(token("d", 8));
+  EXPECT_EQ(with_body.name(), "div");
+  EXPECT_TRUE(std::get<Node::WithBody>(with_body.variant()).used_variables.empty());
+  EXPECT_EQ(std::get<Node::WithBody>(with_body.variant()).introduced_variables.size(), 2u);
 }
 
 TEST(SyntaxTree, AFillDataPatternIsCopiedComparedAndPrintedAsAnOptional) {
