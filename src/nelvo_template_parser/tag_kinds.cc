@@ -36,4 +36,10 @@ std::string ascii_lowercase(std::string_view text) {
   return lowered;
 }
 
+bool carries_own_loop(const HtmlStartTag& start_tag, const std::vector<Token>& introduced) {
+  const std::string_view tag = start_tag.name.content;
+  return tag != "n-for" && tag != "n-fill" && !introduced.empty() &&
+         std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
+}
+
 }  // namespace nelvo_template_parser

@@ -4,6 +4,9 @@
 // is compared exactly.
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "nelvo_template_parser/syntax_tree.h"
 
 namespace nelvo_template_parser {
 
@@ -23,5 +26,10 @@ bool is_client_event_attribute(std::string_view name);
 bool is_client_directive_attribute(std::string_view name);
 
 std::string ascii_lowercase(std::string_view text);
+
+// A tag that loops itself through an `n-for` attribute: not `n-for` or `n-fill`, and it
+// introduces names (`introduced`). Its loop variables are hidden from its other,
+// non-control-flow attributes.
+bool carries_own_loop(const HtmlStartTag& start_tag, const std::vector<Token>& introduced);
 
 }  // namespace nelvo_template_parser

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "nelvo_template_parser/tag_classifiers.h"
+#include "nelvo_template_parser/tag_kinds.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {
@@ -30,10 +31,7 @@ const std::vector<Token>& used_variables_of(const TemplateElement& element) {
 // non-control-flow attributes.
 std::vector<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<Token>& introduced,
                              std::vector<Token> from_body) {
-  const std::string_view tag = start_tag.name.content;
-  const bool loop_on_element =
-      tag != "n-for" && tag != "n-fill" && !introduced.empty() &&
-      std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
+  const bool loop_on_element = carries_own_loop(start_tag, introduced);
   std::vector<Token> uses = std::move(from_body);
   std::size_t count = uses.size();
   for (const HtmlAttr& attr : start_tag.attrs) count += attr.used_variables.size();

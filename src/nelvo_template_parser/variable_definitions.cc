@@ -6,6 +6,7 @@
 
 #include "nelvo_template_parser/conversion.h"
 #include "nelvo_template_parser/tag_classifiers.h"
+#include "nelvo_template_parser/tag_kinds.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {
@@ -86,10 +87,7 @@ bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token
                           const ParserContext& context) {
   Event event{false, start_tag.name.content, introduced, {}};
   if (!context.defined_variables.empty()) {
-    const std::string_view tag = start_tag.name.content;
-    const bool loop_on_element =
-        tag != "n-fill" && tag != "n-for" && !introduced.empty() &&
-        std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
+    const bool loop_on_element = carries_own_loop(start_tag, introduced);
     for (const HtmlAttr& attr : start_tag.attrs) {
       if (const std::vector<Token>* definitions = definitions_of(attr, context)) {
         event.nested.push_back({definitions, loop_on_element && !is_control_flow_tag_name(attr.key.content)});

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "nelvo_template_parser/tag_kinds.h"
+
 namespace nelvo_template_parser {
 namespace {
 
@@ -29,6 +31,22 @@ TEST(TagClassifiers, IsAttributes) {
   EXPECT_FALSE(is_prefixed_is_attribute("n-element", "N-is"));
   EXPECT_FALSE(is_prefixed_is_attribute("n-component", "n-IS"));
   EXPECT_TRUE(is_prefixed_is_attribute("n-component", "n-is"));
+}
+
+TEST(TagKinds, OnlyATagThatIntroducesNamesThroughItsOwnNForCarriesALoop) {
+  const auto tag = [](std::string name, std::vector<std::string> keys) {
+    HtmlStartTag start_tag;
+    start_tag.name.content = std::move(name);
+    for (std::string& key : keys) start_tag.attrs.push_back(HtmlAttr{.key = Token{.content = std::move(key)}});
+    return start_tag;
+  };
+  const std::vector<Token> item{Token{.content = "item"}};
+  EXPECT_TRUE(carries_own_loop(tag("li", {"class", "n-for"}), item));
+  EXPECT_TRUE(carries_own_loop(tag("n-card", {"n-for"}), item));
+  EXPECT_FALSE(carries_own_loop(tag("li", {"n-for"}), {}));
+  EXPECT_FALSE(carries_own_loop(tag("li", {"n-if", "N-for"}), item));
+  EXPECT_FALSE(carries_own_loop(tag("n-for", {"n-for"}), item));
+  EXPECT_FALSE(carries_own_loop(tag("n-fill", {"n-for"}), item));
 }
 
 }  // namespace
