@@ -5,11 +5,13 @@
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <ranges>
 #include <string>
 
 #include "nelvo_template_parser/conversion.h"
 #include "nelvo_template_parser/fills.h"
 #include "nelvo_template_parser/name_index.h"
+#include "nelvo_template_parser/name_list.h"
 #include "nelvo_template_parser/start_tag_checks.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_kinds.h"
@@ -41,12 +43,7 @@ std::string_view control_flow_role(const Node& node) {
 }
 
 std::string format_tag_list(std::span<const std::string_view> names) {
-  std::string list;
-  for (std::string_view name : names) {
-    if (!list.empty()) list += ", ";
-    list += fmt::format("<{}>", name);
-  }
-  return list;
+  return join(names | std::views::transform([](std::string_view name) { return fmt::format("<{}>", name); }), ", ");
 }
 
 bool is_blank_value(const HtmlAttr& attr) { return !attr.inner_value || is_blank(attr.inner_value->content); }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/name_list.h"
 #include "nelvo_template_parser/start_tag_checks.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_kinds.h"
@@ -66,15 +67,6 @@ const std::vector<FillDataField>* destructured_fields(const Node& fill) {
     }
   }
   return nullptr;
-}
-
-std::string join(const std::vector<std::string>& names) {
-  std::string joined;
-  for (const std::string& name : names) {
-    if (!joined.empty()) joined += ", ";
-    joined += name;
-  }
-  return joined;
 }
 
 ParseResult<void> check_content_next_to_fills(std::span<const TemplateElement> body, std::string_view source) {
@@ -223,7 +215,7 @@ ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<Fill
           if (std::ranges::find(declared->second, field.source.content) != declared->second.end()) continue;
           const std::string note = declared->second.empty()
                                        ? std::string("This slot's declared data shape has no fields.")
-                                       : fmt::format("Available fields: {}.", join(declared->second));
+                                       : fmt::format("Available fields: {}.", join(declared->second, ", "));
           return std::unexpected(error_at_token(
               source, field.source,
               fmt::format("Slot '{}' on tag '<{}>' does not expose a slot-data field named '{}'. {}", name.name, tag,

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/name_list.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_kinds.h"
 #include "nelvo_template_parser/tag_tables.h"
@@ -16,19 +17,6 @@ namespace nelvo_template_parser {
 namespace {
 
 using Names = std::vector<std::string>;
-
-std::string join(const std::vector<std::string_view>& names, std::string_view separator) {
-  std::string joined;
-  for (std::string_view name : names) {
-    if (!joined.empty()) joined += separator;
-    joined += name;
-  }
-  return joined;
-}
-
-std::string join(const Names& names, std::string_view separator) {
-  return join(std::vector<std::string_view>(names.begin(), names.end()), separator);
-}
 
 bool contains(const Names& names, std::string_view name) { return std::ranges::find(names, name) != names.end(); }
 

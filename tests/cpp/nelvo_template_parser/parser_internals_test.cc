@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "nelvo_template_parser/fragment_delimiters.h"
 #include "nelvo_template_parser/conversion.h"
+#include "nelvo_template_parser/name_list.h"
 #include "nelvo_template_parser/template_assembly.h"
 #include "nelvo_template_parser/template_parser.h"
 
@@ -75,6 +78,12 @@ TEST(ParseTemplateSource, EmptyTextSkipsTheGrammar) {
   auto parsed = parse_template_source("", TemplateLanguage::go, nullptr);
   ASSERT_TRUE(parsed);
   EXPECT_EQ(*parsed, Template{});
+}
+
+TEST(NameList, JoinsAnyListOfNames) {
+  EXPECT_EQ(join(std::vector<std::string>{}, ", "), "");
+  EXPECT_EQ(join(std::vector<std::string>{"a", "b", "c"}, "', '"), "a', 'b', 'c");
+  EXPECT_EQ(join(std::vector<std::string_view>{"", "a", "", "b"}, ", "), "a, , b");
 }
 
 }  // namespace
