@@ -5,33 +5,26 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <memory>
 
 #include "nelvo_template_parser/compiler_steps.h"
 #include "nelvo_template_parser/tag_classifiers.h"
 #include "nelvo_template_parser/tag_rules.h"
+#include "nelvo_template_parser/tag_tables.h"
 #include "nelvo_template_parser/white_space.h"
 
 namespace nelvo_template_parser::compiler {
 namespace {
 
-constexpr std::array<std::string_view, 2> kIfContinuations = {"n-elif", "n-else"};
-constexpr std::array<std::string_view, 1> kForContinuations = {"n-empty"};
-constexpr ControlFlowGroup kIfGroup = {"n-if", "IfNode", kIfContinuations};
-constexpr ControlFlowGroup kForGroup = {"n-for", "ForNode", kForContinuations};
+constexpr ControlFlowGroup kIfGroup = {kIfTagGroup.head(), "IfNode", kIfTagGroup.continuations()};
+constexpr ControlFlowGroup kForGroup = {kForTagGroup.head(), "ForNode", kForTagGroup.continuations()};
 
-// Directive names in the order they are taken: the if-group first, the loop at the next level.
-constexpr std::array<std::string_view, 3> kIfDirectives = {"n-if", "n-elif", "n-else"};
-constexpr std::array<std::string_view, 2> kForDirectives = {"n-for", "n-empty"};
-
-// The index of the directive attribute to take at this level, if any.
+// The index of the directive attribute to take at this level, if any. Directives are taken
+// group by group in table order: the if-group first, the loop at the next level.
 std::optional<std::size_t> find_directive(const std::vector<HtmlAttr>& attrs) {
-  using Names = std::span<const std::string_view>;
-  for (Names directives : {Names(kIfDirectives), Names(kForDirectives)}) {
-    auto found = std::ranges::find_if(attrs, [&](const HtmlAttr& attr) {
-      return std::ranges::find(directives, attr.key.content) != directives.end();
-    });
+  for (const ControlFlowTagGroup& directives : kControlFlowTagGroups) {
+    auto found =
+        std::ranges::find_if(attrs, [&](const HtmlAttr& attr) { return directives.contains(attr.key.content); });
     if (found != attrs.end()) return static_cast<std::size_t>(found - attrs.begin());
   }
   return std::nullopt;
@@ -153,13 +146,8 @@ Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& r
 }
 
 const ControlFlowGroup* control_flow_group_of(std::string_view tag_name) {
-  if (tag_name == kIfGroup.first_tag_name || std::ranges::find(kIfContinuations, tag_name) != kIfContinuations.end()) {
-    return &kIfGroup;
-  }
-  if (tag_name == kForGroup.first_tag_name ||
-      std::ranges::find(kForContinuations, tag_name) != kForContinuations.end()) {
-    return &kForGroup;
-  }
+  if (kIfTagGroup.contains(tag_name)) return &kIfGroup;
+  if (kForTagGroup.contains(tag_name)) return &kForGroup;
   return nullptr;
 }
 

@@ -131,18 +131,17 @@ ParseResult<void> NodeChecks::attribute_names() const {
         }
       }
     }
-    const bool in_if_group = name == "n-if" || name == "n-elif" || name == "n-else";
-    const bool in_loop_group = name == "n-for" || name == "n-empty";
-    if (!in_if_group && !in_loop_group) continue;
+    const bool in_if_group = kIfTagGroup.contains(name);
+    if (!in_if_group && !kForTagGroup.contains(name)) continue;
+    const ControlFlowTagGroup& tags = in_if_group ? kIfTagGroup : kForTagGroup;
     std::optional<GroupClaim>& group = in_if_group ? if_group : loop_group;
     if (group) {
       return std::unexpected(at(attr.token, fmt::format("Cannot have both '{}' and '{}' attributes on the same tag. "
                                                         "Only one control flow attribute from the group [{}] is "
                                                         "allowed.",
-                                                        group->attr->key.content, name,
-                                                        in_if_group ? "n-if, n-elif, n-else" : "n-for, n-empty")));
+                                                        group->attr->key.content, name, join(tags.tags, ", "))));
     }
-    group = GroupClaim{&attr, name == "n-if" || name == "n-for"};
+    group = GroupClaim{&attr, name == tags.head()};
   }
   if (if_group && loop_group && !loop_group->is_head) {
     const std::string& condition = if_group->attr->key.content;

@@ -1,6 +1,9 @@
 #include "nelvo_template_parser/tag_rules.h"
 
 #include <array>
+#include <cstddef>
+
+#include "nelvo_template_parser/tag_tables.h"
 
 namespace nelvo_template_parser {
 namespace {
@@ -44,14 +47,15 @@ constexpr std::array<BuiltinRule, 10> kBuiltinRules = {{
     {"n-element", std::nullopt, kIsRequiredGroups, Names(kDefaultSlot)},
 }};
 
-constexpr std::string_view kIfPredecessors[] = {"n-if", "n-elif"};
-constexpr std::string_view kForPredecessors[] = {"n-for"};
-
-constexpr std::array<ContinuationRule, 3> kContinuationTagTable = {{
-    {"n-elif", kIfPredecessors},
-    {"n-else", kIfPredecessors},
-    {"n-empty", kForPredecessors},
-}};
+// Every tag of a group but its head, with the tags of the group it may follow.
+constexpr auto kContinuationTagTable = [] {
+  std::array<ContinuationRule, kControlFlowTagNames.size() - kControlFlowTagGroups.size()> table{};
+  std::size_t next = 0;
+  for (const ControlFlowTagGroup& group : kControlFlowTagGroups) {
+    for (std::string_view tag : group.continuations()) table[next++] = {tag, group.continued_tags()};
+  }
+  return table;
+}();
 
 std::vector<std::string> names_of(Names names) { return {names.begin(), names.end()}; }
 
