@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "nelvo_template_parser/python_backend.h"
@@ -119,6 +120,25 @@ struct Printer {
   }
 };
 
+// "[]", or "[a, b,]". Given values it may change, it releases each as soon as it is printed,
+// while what the value holds is still in the cache.
+template <class Values>
+void print_list(std::string& out, Values& values) {
+  if (values.empty()) {
+    out += "[]";
+    return;
+  }
+  std::vector<OpenContainer> open;
+  Printer printer{out, open};
+  out += '[';
+  for (std::size_t index = 0; index < values.size(); ++index) {
+    if (index != 0) out += ", ";
+    printer.print(values[index]);
+    if constexpr (!std::is_const_v<Values>) CompiledValue printed = std::move(values[index]);
+  }
+  out += ",]";
+}
+
 }  // namespace
 
 void emit_python_value(std::string& out, const CompiledValue& value) {
@@ -126,30 +146,11 @@ void emit_python_value(std::string& out, const CompiledValue& value) {
   Printer{out, open}.print(value);
 }
 
-void emit_python_list(std::string& out, const CompiledValues& values) {
-  std::vector<OpenContainer> open;
-  Printer printer{out, open};
-  printer.container(values, "[", ",]", "[]");
-  printer.finish();
-}
+void emit_python_list(std::string& out, const CompiledValues& values) { print_list(out, values); }
 
-// Each value is released as soon as it is printed, while what it holds is still in the cache
-// (the list is printed as emit_python_list prints it).
 std::string python_generate_code(CompiledValues values) {
   std::string out = "def generate_template():\n    body = ";
-  if (values.empty()) {
-    out += "[]";
-  } else {
-    std::vector<OpenContainer> open;
-    Printer printer{out, open};
-    out += '[';
-    for (std::size_t index = 0; index < values.size(); ++index) {
-      if (index != 0) out += ", ";
-      printer.print(values[index]);
-      CompiledValue printed = std::move(values[index]);
-    }
-    out += ",]";
-  }
+  print_list(out, values);
   out += "\n    return body\n";
   return out;
 }
