@@ -72,8 +72,6 @@ ParseResult<bool> read_shape(const GrammarNode& node, Conversion& conversion, Ht
   return is_meta;
 }
 
-bool is_blank_value(const HtmlAttr& attr) { return !attr.inner_value || is_blank(attr.inner_value->content); }
-
 ParseError error_at_attr(const Conversion& conversion, const HtmlAttr& attr, std::string message) {
   return error_at_token(conversion.context.source, attr.token, std::move(message));
 }

@@ -46,8 +46,6 @@ std::string format_tag_list(std::span<const std::string_view> names) {
   return join(names | std::views::transform([](std::string_view name) { return fmt::format("<{}>", name); }), ", ");
 }
 
-bool is_blank_value(const HtmlAttr& attr) { return !attr.inner_value || is_blank(attr.inner_value->content); }
-
 class NodeChecks {
  public:
   NodeChecks(const Node& node, OpenTags& open, const ParserContext& context)

@@ -14,6 +14,9 @@ std::size_t leading_white_space(std::string_view text);
 std::string_view trim_white_space(std::string_view text);
 inline bool is_blank(std::string_view text) { return leading_white_space(text) == text.size(); }
 
+// An attribute without a value or with one of white space only.
+inline bool is_blank_value(const HtmlAttr& attr) { return !attr.inner_value || is_blank(attr.inner_value->content); }
+
 // A text of white space only (an empty one too); never a node or an expression.
 bool is_blank_text(const TemplateElement& element);
 // Whether any of `elements` is more than a blank text.
