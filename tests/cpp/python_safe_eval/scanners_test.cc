@@ -37,37 +37,33 @@ TEST(RebaseByteRanges, Table) {
   EXPECT_EQ(rebase_byte_ranges("byte range 12..14", "x in y", 10), "byte range 2..4: 'in'");
 }
 
+void expect_at(LineTable& table, std::size_t offset, std::uint64_t line, std::uint64_t column) {
+  const LineColumn found = table.locate(offset);
+  EXPECT_EQ(found.line, line) << offset;
+  EXPECT_EQ(found.column, column) << offset;
+}
+
 TEST(LineTable, BreaksAndColumns) {
   LineTable table("ab\r\ncd\re\nf\xC3\xA9g");
-  const auto check = [&](std::size_t offset, std::uint64_t line, std::uint64_t column) {
-    const LineColumn found = table.locate(offset);
-    EXPECT_EQ(found.line, line) << offset;
-    EXPECT_EQ(found.column, column) << offset;
-  };
-  check(0, 1, 1);
-  check(2, 1, 3);  // the CR of CR LF still ends line 1
-  check(4, 2, 1);
-  check(7, 3, 1);
-  check(9, 4, 1);
-  check(13, 4, 4);  // after a two-byte character
-  check(12, 4, 3);  // lookups may go backwards
-  check(100, 4, 4);  // past the end: the end
-  check(1, 1, 2);
+  expect_at(table, 0, 1, 1);
+  expect_at(table, 2, 1, 3);  // the CR of CR LF still ends line 1
+  expect_at(table, 4, 2, 1);
+  expect_at(table, 7, 3, 1);
+  expect_at(table, 9, 4, 1);
+  expect_at(table, 13, 4, 4);  // after a two-byte character
+  expect_at(table, 12, 4, 3);  // lookups may go backwards
+  expect_at(table, 100, 4, 4);  // past the end: the end
+  expect_at(table, 1, 1, 2);
 }
 
 TEST(LineTable, CountsLinesAtEveryBreakAndColumnsInCharacters) {
   LineTable table("a\r\nb\rc\n\xC3\xA9x");
-  const auto check = [&](std::size_t offset, std::uint64_t line, std::uint64_t column) {
-    const LineColumn found = table.locate(offset);
-    EXPECT_EQ(found.line, line) << offset;
-    EXPECT_EQ(found.column, column) << offset;
-  };
-  check(0, 1, 1);
-  check(3, 2, 1);
-  check(5, 3, 1);
-  check(9, 4, 2);
-  check(10, 4, 3);
-  check(99, 4, 3);
+  expect_at(table, 0, 1, 1);
+  expect_at(table, 3, 2, 1);
+  expect_at(table, 5, 3, 1);
+  expect_at(table, 9, 4, 2);
+  expect_at(table, 10, 4, 3);
+  expect_at(table, 99, 4, 3);
 }
 
 TEST(LineTable, EveryOffsetInAnyOrderMatchesACountFromTheStart) {
