@@ -8,7 +8,7 @@ ASAN_BUILD := build-asan
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
             libgtest-dev libtree-sitter-dev ccache
-BENCH_PACKAGES := python3-jinja2
+BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1

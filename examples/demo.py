@@ -1,6 +1,6 @@
 """A tour of what nelvo_core._native can do so far, from Python."""
 from nelvo_core import _native
-from nelvo_core._native import html_transform, safe_eval, template_parser
+from nelvo_core._native import html_transform, i18n, safe_eval, template_parser
 
 
 def show_module():
@@ -160,6 +160,17 @@ def show_compile_template():
             print(f"  {bad!r}{f' (lang={lang!r})' if lang else ''} -> {type(error).__name__}: {error}")
 
 
+def show_locales():
+    print()
+    print("i18n.canonicalize_locale and i18n.locale_direction: strict identifiers, CLDR aliases, direction")
+    for value in ["EN-us", "iw", "sh", "und-SU", "en-u-nu-latn-ca-gregory", "und-EG", "und"]:
+        print(f"  {value!r:28} -> {i18n.canonicalize_locale(value)!r:28} {i18n.locale_direction(value)}")
+    try:
+        i18n.canonicalize_locale("en_US")
+    except ValueError as error:
+        print("  refused:", error)
+
+
 def main():
     show_module()
     show_html_transform()
@@ -167,6 +178,7 @@ def main():
     show_parse_template()
     show_safe_eval()
     show_compile_template()
+    show_locales()
 
 
 if __name__ == "__main__":

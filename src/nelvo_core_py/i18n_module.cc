@@ -1,24 +1,19 @@
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/exception_types.h"
-#include "nelvo_core_py/not_built.h"
+#include "nelvo_core_py/locale_bindings.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
 
 namespace nelvo_py {
 namespace {
 
-constexpr Parameter kCanonicalizeLocaleParameters[] = {{"value", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kCanonicalizeLocaleSignature{"canonicalize_locale", kCanonicalizeLocaleParameters};
-constexpr Parameter kLocaleDirectionParameters[] = {{"value", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kLocaleDirectionSignature{"locale_direction", kLocaleDirectionParameters};
-
-PyMethodDef canonicalize_locale_definition = function_definition<not_built<kCanonicalizeLocaleSignature>>(
+PyMethodDef canonicalize_locale_definition = function_definition<canonicalize_locale>(
     "canonicalize_locale",
     "canonicalize_locale(value)\n--\n\n"
     "Parse a strict Unicode BCP 47 locale identifier and apply CLDR aliases.");
 
-PyMethodDef locale_direction_definition = function_definition<not_built<kLocaleDirectionSignature>>(
+PyMethodDef locale_direction_definition = function_definition<locale_direction>(
     "locale_direction",
     "locale_direction(value)\n--\n\n"
     "Return the writing direction derived from a canonical locale's likely script.");

@@ -1,0 +1,44 @@
+#include "icu_locale/canonical_locale.h"
+
+#include <fmt/format.h>
+
+#include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_syntax.h"
+#include "unicode/debug_escape.h"
+
+namespace icu_locale {
+
+std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
+  if (auto syntax = check_locale_syntax(text); !syntax) {
+    return std::unexpected(std::string(reason_text(syntax.error())));
+  }
+  use_root_as_default_locale();
+  UErrorCode status = U_ZERO_ERROR;
+  icu::Locale locale =
+      icu::Locale::forLanguageTag(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
+  if (failed(status) || locale.isBogus()) return std::unexpected(error_text(status));
+  return locale;
+}
+
+std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) {
+  auto locale = parse_locale(text);
+  if (!locale) return std::unexpected(std::move(locale.error()));
+  UErrorCode status = U_ZERO_ERROR;
+  locale->canonicalize(status);
+  if (failed(status) || locale->isBogus()) return std::unexpected(error_text(status));
+  std::string tag = locale->toLanguageTag<std::string>(status);
+  if (failed(status)) return std::unexpected(error_text(status));
+  return CanonicalLocale{std::move(*locale), std::move(tag)};
+}
+
+std::expected<CanonicalLocale, std::string> parse_canonical_locale(std::string_view text) {
+  if (text.empty()) return std::unexpected(std::string("locale must not be empty"));
+  auto canonical = canonicalize(text);
+  if (!canonical) {
+    return std::unexpected(
+        fmt::format("invalid Unicode locale identifier {}: {}", unicode::debug_quoted(text), canonical.error()));
+  }
+  return canonical;
+}
+
+}  // namespace icu_locale

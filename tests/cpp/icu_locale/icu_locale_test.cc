@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "icu_locale/canonical_locale.h"
+#include "icu_locale/format_locale.h"
+#include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_direction.h"
+#include "icu_locale/locale_syntax.h"
+
+namespace {
+
+using icu_locale::LocaleSyntaxError;
+
+TEST(LocaleSyntax, AcceptsWellFormedIdentifiersInAnyCase) {
+  for (const char* text :
+       {"en", "EN-us", "und", "abcdefgh", "zh-Hant-TW", "de-419", "sl-rozaj-biske-1994", "en-u-ca-gregory",
+        "en-u-attr-ca-gregory-nu-latn", "en-u-ca", "en-u-attr", "en-t-de-h0-hybrid", "en-t-h0-hybrid", "en-t-de",
+        "en-a-bbb-x-y", "en-x-a-bcdefgh", "en-US-u-va-posix", "en-0abc", "en-a-bb-b-cc", "ja-u-ca-japanese-hc-h12",
+        "en-u-1a-abc", "en-t-de-latn-de-1996-m0-ungegn"}) {
+    EXPECT_TRUE(icu_locale::check_locale_syntax(text)) << text;
+  }
+}
+
+TEST(LocaleSyntax, RefusesIllFormedIdentifiersWithTheirReason) {
+  const std::vector<std::pair<const char*, LocaleSyntaxError>> cases = {
+      {"", LocaleSyntaxError::invalid_language},
+      {"root", LocaleSyntaxError::invalid_language},
+      {"e", LocaleSyntaxError::invalid_language},
+      {"en_US", LocaleSyntaxError::invalid_language},
+      {"i-klingon", LocaleSyntaxError::invalid_language},
+      {"x-private", LocaleSyntaxError::invalid_language},
+      {"abcdefghi", LocaleSyntaxError::invalid_language},
+      {"-en", LocaleSyntaxError::invalid_language},
+      {"en-", LocaleSyntaxError::invalid_subtag},
+      {"en--US", LocaleSyntaxError::invalid_subtag},
+      {"zh-min-nan", LocaleSyntaxError::invalid_subtag},
+      {"en-US-Latn", LocaleSyntaxError::invalid_subtag},
+      {"en-rozaj-ROZAJ", LocaleSyntaxError::invalid_subtag},
+      {"en-abcdefghi", LocaleSyntaxError::invalid_subtag},
+      {"en-u", LocaleSyntaxError::invalid_extension},
+      {"en-u-", LocaleSyntaxError::invalid_extension},
+      {"en-u-a1-abc", LocaleSyntaxError::invalid_extension},
+      {"en-u-ca-gregory-toolongvalue", LocaleSyntaxError::invalid_extension},
+      {"en-t-h0", LocaleSyntaxError::invalid_extension},
+      {"en-t", LocaleSyntaxError::invalid_extension},
+      {"en-a-b", LocaleSyntaxError::invalid_extension},
+      {"en-x", LocaleSyntaxError::invalid_extension},
+      {"en-x-abcdefghi", LocaleSyntaxError::invalid_extension},
+      {"en-_", LocaleSyntaxError::invalid_extension},
+      {"en-u-ca-gregory-U-nu-latn", LocaleSyntaxError::duplicated_extension},
+      {"en-a-bb-a-cc", LocaleSyntaxError::duplicated_extension},
+      {"en-t-de-t-fr", LocaleSyntaxError::duplicated_extension},
+  };
+  for (const auto& [text, reason] : cases) {
+    auto result = icu_locale::check_locale_syntax(text);
+    ASSERT_FALSE(result) << text;
+    EXPECT_EQ(result.error(), reason) << text;
+  }
+  EXPECT_EQ(icu_locale::reason_text(LocaleSyntaxError::invalid_language), "The given language subtag is invalid");
+  EXPECT_EQ(icu_locale::reason_text(LocaleSyntaxError::duplicated_extension), "Duplicated extension");
+}
+
+TEST(LocaleSyntax, EveryWellFormedIdentifierIsAcceptedByIcu) {
+  // Subtags of every shape, joined in every pair: whatever passes our check, ICU must take.
+  const std::vector<std::string> pieces = {"en", "Latn", "US", "419", "rozaj", "1994", "u", "ca", "gregory",
+                                           "t", "h0", "x", "a", "bb", "abcdefgh", "de", "x-y"};
+  std::size_t checked = 0;
+  for (const auto& a : pieces) {
+    for (const auto& b : pieces) {
+      for (const auto& c : pieces) {
+        const std::string text = "en-" + a + "-" + b + "-" + c;
+        if (!icu_locale::check_locale_syntax(text)) continue;
+        ++checked;
+        EXPECT_TRUE(icu_locale::canonicalize(text)) << text;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100u);
+}
+
+TEST(CanonicalLocale, AppliesAliasesAndKeepsMessages) {
+  EXPECT_EQ(icu_locale::canonicalize("EN-us")->tag, "en-US");
+  EXPECT_EQ(icu_locale::canonicalize("iw")->tag, "he");
+  EXPECT_EQ(icu_locale::canonicalize("und-SU")->tag, "und-RU");
+  EXPECT_EQ(icu_locale::canonicalize("").error(), "The given language subtag is invalid");
+  EXPECT_EQ(icu_locale::parse_canonical_locale("").error(), "locale must not be empty");
+  EXPECT_EQ(icu_locale::parse_canonical_locale("a\"b").error(),
+            "invalid Unicode locale identifier \"a\\\"b\": The given language subtag is invalid");
+}
+
+TEST(CanonicalLocale, IcuAvailableLocalesHaveFixedCanonicalForms) {
+  int32_t count = 0;
+  const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
+  ASSERT_GT(count, 500);
+  for (int32_t i = 0; i < count; ++i) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string tag = locales[i].toLanguageTag<std::string>(status);
+    auto once = icu_locale::canonicalize(tag);
+    ASSERT_TRUE(once) << tag;
+    auto twice = icu_locale::canonicalize(once->tag);
+    ASSERT_TRUE(twice) << tag;
+    EXPECT_EQ(twice->tag, once->tag) << tag;
+  }
+}
+
+TEST(CanonicalLocale, LongIdentifiersParseOrFailCleanly) {
+  std::string text = "en";
+  for (int i = 0; i < 5000; ++i) text += "-x" + std::to_string(i % 10) + "abc";
+  auto syntax = icu_locale::check_locale_syntax(text);
+  EXPECT_FALSE(syntax);  // the variants repeat
+  std::string attributes = "en-u";
+  for (int i = 0; i < 5000; ++i) attributes += "-abc" + std::to_string(i);
+  (void)icu_locale::canonicalize(attributes);  // either result, no fault
+}
+
+TEST(LocaleDirection, ScriptListsAndLikelyScripts) {
+  EXPECT_EQ(icu_locale::script_direction("Arab"), icu_locale::TextDirection::rtl);
+  EXPECT_EQ(icu_locale::script_direction("Latn"), icu_locale::TextDirection::ltr);
+  EXPECT_EQ(icu_locale::script_direction("Zyyy"), std::nullopt);
+  EXPECT_EQ(icu_locale::script_direction("arab"), std::nullopt);
+  auto direction = [](const char* text) { return icu_locale::locale_direction(icu_locale::canonicalize(text)->locale); };
+  EXPECT_EQ(direction("az-IQ"), icu_locale::TextDirection::rtl);  // (language, region) before language
+  EXPECT_EQ(direction("az"), icu_locale::TextDirection::ltr);
+  EXPECT_EQ(direction("und-EG"), icu_locale::TextDirection::rtl);
+  EXPECT_EQ(direction("und"), std::nullopt);
+  EXPECT_EQ(direction("qaa"), std::nullopt);
+}
+
+TEST(FormatLocale, KeepsPreferencesAndDropsUnknownNumberingSystems) {
+  auto keep = icu_locale::parse_format_locale("ar-EG-u-nu-latn-ca-islamic-hc-h23");
+  ASSERT_TRUE(keep);
+  EXPECT_STREQ(keep->getName(), "ar_EG@calendar=islamic;hours=h23;numbers=latn");
+  for (const char* dropped : {"en-u-nu-foo", "en-u-nu-roman"}) {
+    auto locale = icu_locale::parse_format_locale(dropped);
+    ASSERT_TRUE(locale) << dropped;
+    EXPECT_STREQ(locale->getName(), "en") << dropped;
+  }
+  EXPECT_STREQ(icu_locale::parse_format_locale("iw")->getName(), "iw");  // no alias applied
+  EXPECT_EQ(icu_locale::parse_format_locale("en_US").error(), "The given language subtag is invalid");
+}
+
+TEST(IcuSetup, RootIsTheDefaultLocaleAndOffsetsCountUtf8) {
+  icu_locale::use_root_as_default_locale();
+  EXPECT_STREQ(icu::Locale::getDefault().getName(), "");
+  const icu::UnicodeString text = icu::UnicodeString::fromUTF8("a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
+  EXPECT_EQ(icu_locale::utf8_offset(text, 0), 0u);
+  EXPECT_EQ(icu_locale::utf8_offset(text, 2), 3u);
+  EXPECT_EQ(icu_locale::utf8_offset(text, 3), 6u);
+  EXPECT_EQ(icu_locale::utf8_offset(text, 4), 6u);  // inside the surrogate pair
+  EXPECT_EQ(icu_locale::utf8_offset(text, 5), 10u);
+  EXPECT_EQ(icu_locale::utf8_offset(text, 99), 11u);
+  EXPECT_EQ(icu_locale::to_utf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z");
+}
+
+}  // namespace
