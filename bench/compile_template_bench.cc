@@ -9,9 +9,9 @@
 #include <string>
 
 #include "bench_support.h"
-#include "nelvo_template_parser/compiler.h"
-#include "nelvo_template_parser/language_backend.h"
-#include "nelvo_template_parser/template_parser.h"
+#include "compiler/code_generation.h"
+#include "compiler/compiler.h"
+#include "parser/template_parser.h"
 
 namespace parser = nelvo_template_parser;
 
@@ -20,7 +20,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
     return 2;
   }
-  const parser::LanguageBackend& backend = parser::make_language_backend(parser::TemplateLanguage::python);
   for (int arg = 1; arg < argc; ++arg) {
     const std::string text = bench::read_file(argv[arg]);
     const auto parsed = parser::parse_template_source(text, std::nullopt, nullptr);
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: not compiled: %s\n", argv[arg], values.error().message.c_str());
         return false;
       }
-      auto source = backend.generate_code(std::move(*values));
+      auto source = parser::generate_code(parser::TemplateLanguage::python, std::move(*values));
       if (!source) {
         std::fprintf(stderr, "%s: no code generated: %s\n", argv[arg], source.error().c_str());
         return false;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "nelvo_template_parser/grammar.h"
+#include "grammar/grammar.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

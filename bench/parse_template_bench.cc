@@ -8,7 +8,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "nelvo_template_parser/template_parser.h"
+#include "parser/template_parser.h"
 
 int main(int argc, char** argv) {
   if (argc < 2) {

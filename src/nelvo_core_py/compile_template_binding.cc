@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 
+#include "compiler/code_generation.h"
+#include "compiler/compiler.h"
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/field_conversions.h"
 #include "nelvo_core_py/language_argument.h"
 #include "nelvo_core_py/record_object.h"
-#include "nelvo_template_parser/compiler.h"
-#include "nelvo_template_parser/language_backend.h"
 
 namespace nelvo_py {
 namespace {
@@ -37,7 +37,6 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
   if (!text) return std::unexpected(std::move(text.error()));
   auto language = parse_lang_argument(*text);
   if (!language) return std::unexpected(std::move(language.error()));
-  const tree::LanguageBackend& backend = tree::make_language_backend(*language);
 
   auto values = tree::compile_template_ast(**record);
   if (!values) {
@@ -45,7 +44,7 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
     return compile_failure(error.kind == tree::CompileErrorKind::Syntax ? ErrorType::syntax : ErrorType::value,
                            error.message);
   }
-  auto source = backend.generate_code(std::move(*values));
+  auto source = tree::generate_code(*language, std::move(*values));
   if (!source) return compile_failure(ErrorType::value, source.error());
   return to_python(*source);
 }

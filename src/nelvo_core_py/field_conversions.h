@@ -15,8 +15,8 @@
 #include "nelvo_core_py/arguments.h"
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/record_object.h"
-#include "nelvo_template_parser/syntax_tree.h"
-#include "nelvo_template_parser/tag_rules.h"
+#include "parser/tag_rules.h"
+#include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_py {
 

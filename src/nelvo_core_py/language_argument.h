@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "nelvo_core_py/py_error.h"
-#include "nelvo_template_parser/template_language.h"
+#include "parser/template_language.h"
 
 namespace nelvo_py {
 

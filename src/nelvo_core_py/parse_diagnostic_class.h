@@ -1,6 +1,6 @@
 #pragma once
+#include "grammar/parse_diagnostic.h"
 #include "nelvo_core_py/py_error.h"
-#include "nelvo_template_parser/parse_diagnostic.h"
 
 namespace nelvo_py {
 

@@ -10,7 +10,7 @@
 #include "nelvo_core_py/language_argument.h"
 #include "nelvo_core_py/parse_diagnostic_class.h"
 #include "nelvo_core_py/tag_rules_class.h"
-#include "nelvo_template_parser/template_parser.h"
+#include "parser/template_parser.h"
 
 namespace nelvo_py {
 namespace {

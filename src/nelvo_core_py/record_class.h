@@ -12,8 +12,8 @@
 
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/field_conversions.h"
-#include "nelvo_template_parser/debug_form.h"
-#include "nelvo_template_parser/record_fields.h"
+#include "syntax_tree/debug_form.h"
+#include "syntax_tree/record_fields.h"
 
 namespace nelvo_py {
 

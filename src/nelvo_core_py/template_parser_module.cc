@@ -5,7 +5,7 @@
 #include "nelvo_core_py/parse_template_binding.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
-#include "nelvo_template_parser/tag_tables.h"
+#include "parser/tag_tables.h"
 
 namespace nelvo_py {
 namespace {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "nelvo_html_transform/ascii.h"
-#include "nelvo_template_parser/tag_tables.h"
+#include "parser/tag_tables.h"
 
 namespace nelvo_html_transform {
 namespace {

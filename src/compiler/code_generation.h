@@ -1,0 +1,15 @@
+#pragma once
+// The generated source of a compiled template, printed in its expression language.
+#include <expected>
+#include <string>
+
+#include "compiler/compiled_value.h"
+#include "parser/template_language.h"
+
+namespace nelvo_template_parser {
+
+// The complete generated source of a template from its top-level compiled values. Python
+// works; php, js, go and rust are accepted by name and refuse with a fixed message.
+std::expected<std::string, std::string> generate_code(TemplateLanguage language, CompiledValues values);
+
+}  // namespace nelvo_template_parser

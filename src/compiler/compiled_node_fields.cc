@@ -1,0 +1,53 @@
+// The fields every node has, whichever variant it is, and the values made of them.
+#include "compiler/compiler_steps.h"
+
+namespace nelvo_template_parser::compiler {
+
+std::unexpected<CompileError> value_error(std::string message) {
+  return std::unexpected(CompileError{CompileErrorKind::Value, std::move(message)});
+}
+
+std::unexpected<CompileError> syntax_error(std::string message) {
+  return std::unexpected(CompileError{CompileErrorKind::Syntax, std::move(message)});
+}
+
+const HtmlStartTag& start_tag(const NodeView& node) { return node.fields->start_tag(); }
+
+const std::string& name_of(const NodeView& node) { return node.fields->name(); }
+
+const std::vector<Token>& used_variables(const NodeView& node) { return node.fields->used_variables(); }
+
+const std::vector<Token>& introduced_variables(const NodeView& node) { return node.fields->introduced_variables(); }
+
+bool contains_fills(const NodeView& node) { return node.fields->contains_fills(); }
+
+bool has_body(const NodeView& node) { return node.fields->body() != nullptr; }
+
+Node fields_without_body(const Node& node) {
+  if (const auto* with_body = std::get_if<Node::WithBody>(&node.variant())) {
+    return Node(std::in_place_type<Node::WithBody>, with_body->start_tag, with_body->end_tag, Template(),
+                with_body->used_variables, with_body->introduced_variables, with_body->comments,
+                with_body->contains_fills);
+  }
+  return node;
+}
+
+BodyRequest after_body(const NodeView& node, BodyContinuation then) {
+  if (!has_body(node)) return BodyRequest{{}, std::move(then)};
+  if (node.wrapped != nullptr) return BodyRequest{LevelElements(*node.wrapped), std::move(then)};
+  return BodyRequest{LevelElements(node.body), std::move(then)};
+}
+
+CompiledValue source_range(std::uint64_t start, std::uint64_t end) {
+  return tuple_value(compiled_values(uint_value(start), uint_value(end)));
+}
+
+CompiledValue node_range(const NodeView& node) {
+  const Token& start = start_tag(node).token;
+  const auto* with_body = std::get_if<Node::WithBody>(&node.fields->variant());
+  return source_range(start.start_index, with_body != nullptr ? with_body->end_tag.token.end_index : start.end_index);
+}
+
+CompiledValue source_identifier() { return raw_value("source"); }
+
+}  // namespace nelvo_template_parser::compiler

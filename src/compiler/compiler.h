@@ -1,0 +1,28 @@
+#pragma once
+// The template compiler: a parsed template becomes the list of values that a language
+// backend prints as the template's generated code (for Python, the body of
+// `generate_template()`). The compiler never looks at the expression language.
+#include <cstdint>
+#include <expected>
+#include <string>
+
+#include "compiler/compiled_value.h"
+#include "syntax_tree/syntax_tree.h"
+
+namespace nelvo_template_parser {
+
+// compile_template raises ValueError for `Value` and SyntaxError for `Syntax`.
+enum class CompileErrorKind : std::uint8_t { Value, Syntax };
+
+struct CompileError {
+  CompileErrorKind kind = CompileErrorKind::Value;
+  std::string message;
+  bool operator==(const CompileError&) const = default;
+};
+
+// The top-level values of `record`, in document order, with adjacent literals merged; or the
+// first error met. The tree is read where it is and left as it is (the values copy what they
+// hold); trees of any depth are compiled without recursion.
+std::expected<CompiledValues, CompileError> compile_template_ast(const Template& record);
+
+}  // namespace nelvo_template_parser

@@ -1,0 +1,192 @@
+#pragma once
+// The steps of the template compiler, shared by its source files; only compiler.h is its face.
+//
+// Bodies nest as deep as the template does, so the compiler never recurses into them. A node
+// compiles what comes before its body, then hands the body's elements back to the driver
+// (template_compiler.cc) with a continuation; the driver compiles the body on its own stack of
+// levels and calls the continuation with the body's values (none when they went inline), which
+// finishes the node or asks for the next body (a control-flow group has one per branch).
+#include <cstddef>
+#include <deque>
+#include <expected>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <ranges>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "compiler/compiled_value.h"
+#include "compiler/compiler.h"
+#include "syntax_tree/syntax_tree.h"
+
+namespace nelvo_template_parser::compiler {
+
+template <class T>
+using Compiled = std::expected<T, CompileError>;
+
+std::unexpected<CompileError> value_error(std::string message);
+std::unexpected<CompileError> syntax_error(std::string message);
+
+// A node as the compiler reads it. Compilation never changes the caller's tree: a node is read
+// where it stands. A node that compilation rewrites (a directive attribute taken off it and
+// made into a control-flow node around it; the literal `is` of `<n-element>` or
+// `<n-component>` resolved) is read from a copy of its fields that `Rewrites` keeps, made
+// without its body, whose elements are still read where they stand.
+struct NodeView {
+  const Node* fields = nullptr;
+  std::span<const TemplateElement> body;
+  // The node a directive's wrapper was made for, the one element of the wrapper's body.
+  const NodeView* wrapped = nullptr;
+};
+
+// The copies and wrappers that rewritten nodes are read from, kept at stable addresses until
+// the compilation ends.
+class Rewrites {
+ public:
+  const Node& keep(Node fields) { return nodes_.emplace_back(std::move(fields)); }
+  const NodeView& keep(NodeView view) { return views_.emplace_back(view); }
+
+ private:
+  std::deque<Node> nodes_;
+  std::deque<NodeView> views_;
+};
+
+// The elements of one level: the body of a node or, for a directive's wrapper, the node it
+// wraps; a node that carries a directive is seen through the wrapper made for it.
+class LevelElements {
+ public:
+  LevelElements() = default;
+  LevelElements(const std::vector<TemplateElement>& elements) : elements_(elements) {}
+  LevelElements(std::vector<TemplateElement>&&) = delete;  // it would outlive them
+  LevelElements(std::span<const TemplateElement> elements) : elements_(elements) {}
+  explicit LevelElements(const NodeView& wrapped) : wrapped_(&wrapped) {}
+
+  std::size_t size() const { return wrapped_ != nullptr ? 1 : elements_.size(); }
+  bool empty() const { return size() == 0; }
+  // The element at `index` when it is a text or an expression.
+  const Text* text_at(std::size_t index) const;
+  const Expr* expr_at(std::size_t index) const;
+  // The node at `index`, or its wrapper; absent for a text or an expression.
+  std::optional<NodeView> node_at(std::size_t index) const;
+  // `wrapper` stands for the node at `index` from now on (indexes taken in increasing order).
+  void wrap(std::size_t index, const NodeView& wrapper) { wrappers_.emplace_back(index, &wrapper); }
+
+ private:
+  std::span<const TemplateElement> elements_;
+  const NodeView* wrapped_ = nullptr;
+  std::vector<std::pair<std::size_t, const NodeView*>> wrappers_;
+};
+
+// The passes over one level and, level by level, over every body below it.
+Compiled<CompiledValues> compile_elements(const std::vector<TemplateElement>& elements);
+
+struct BodyRequest;
+
+// What a node does once the body it asked for is compiled: append its values to `out` (the
+// values of the level the node stands in), or ask for another body. What a node's continuation
+// refers to in the tree, or in `Rewrites`, outlives it.
+using NodeStep = Compiled<std::optional<BodyRequest>>;
+using BodyContinuation = std::move_only_function<NodeStep(CompiledValues body, CompiledValues& out)>;
+
+struct BodyRequest {
+  LevelElements body;  // empty for a node without body
+  BodyContinuation then;
+  // The body's values go straight on after the node's own (an HTML element's body between its
+  // tags), rather than into a list of their own for `then`, which is then given none.
+  bool inline_values = false;
+};
+
+// The body of `node`, to be compiled before `then` runs.
+BodyRequest after_body(const NodeView& node, BodyContinuation then);
+
+// --- a level's values (template_compiler.cc)
+// Adjacent literals of a level are joined as they are appended: a literal goes onto the end of
+// the last value when that is a literal too. Every literal a level holds is appended through
+// these two, so no two of its values are ever adjacent literals.
+void append_literal(CompiledValues& out, std::initializer_list<std::string_view> pieces);
+void append_value(CompiledValues& out, CompiledValue value);
+
+// --- nodes (compiled_node_fields.cc)
+const HtmlStartTag& start_tag(const NodeView& node);
+const std::string& name_of(const NodeView& node);
+const std::vector<Token>& used_variables(const NodeView& node);
+const std::vector<Token>& introduced_variables(const NodeView& node);
+bool contains_fills(const NodeView& node);
+bool has_body(const NodeView& node);
+// A copy of the node's fields to rewrite, its body's elements left out (they are read from the
+// tree).
+Node fields_without_body(const Node& node);
+// (start tag start, end tag end), or the start tag's own range without body.
+CompiledValue node_range(const NodeView& node);
+CompiledValue source_range(std::uint64_t start, std::uint64_t end);
+CompiledValue source_identifier();  // the bare `source` every node call starts with
+
+// --- names (compiled_names.cc)
+// A name printed as a plain string. Refuses a text that could not stand unescaped between
+// double quotes, which the parser never produces but a hand-built tree can.
+Compiled<CompiledValue> plain_name(std::string name);
+// A tuple of plain names, in the given order.
+Compiled<CompiledValue> plain_tuple(std::vector<std::string> names);
+// A tuple of every name in order, duplicates kept.
+Compiled<CompiledValue> plain_tuple_as_written(const std::vector<Token>& names);
+// Names in order of first occurrence of the exact text.
+std::vector<std::string> unique_names_as_written(std::span<const Token* const> names);
+// Names normalised to NFKC, in order of first occurrence of the normalised text.
+std::vector<std::string> unique_normalized_names(const std::vector<Token>& names);
+std::vector<std::string> unique_normalized_names(std::span<const Token* const> names);
+
+// --- attributes (attribute_compilation.cc)
+Compiled<CompiledValue> compile_attribute(const HtmlAttr& attr, std::string_view call_name);
+
+inline bool is_meta_attribute(const HtmlAttr& attr) { return attr.kind == HtmlAttrKind::Meta; }
+// The attributes of a tag other than its meta attributes (`#n-key`, `#n-ignore`), in order.
+inline auto ordinary_attributes(const HtmlStartTag& tag) {
+  return tag.attrs | std::views::filter([](const HtmlAttr& attr) { return !is_meta_attribute(attr); });
+}
+
+enum class MetaAttributes { refused, left_out };
+// Each attribute with the call of its kind; a meta attribute is left out, or is an error.
+Compiled<CompiledValues> compile_attributes(const std::vector<HtmlAttr>& attrs, MetaAttributes meta);
+
+// --- HTML elements (element_compilation.cc)
+NodeStep compile_element(const NodeView& node, CompiledValues& out);
+// `<n-element>`: an HTML element when its `is` names one literally, a component otherwise.
+NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, CompiledValues& out);
+
+// --- components, fills and slots (component_compilation.cc)
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& out);
+// `<n-component>`: named by a literal `is` when it has one.
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, CompiledValues& out);
+std::optional<std::string> static_is_value(const NodeView& node);
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, CompiledValues& out);
+// The error for a tag that has both `is` and `n-is`, if it has.
+std::optional<CompileError> both_is_attributes_error(const NodeView& node);
+
+// --- control flow (control_flow_compilation.cc)
+// Wraps every node of the level that carries a directive attribute in the reserved tag the
+// directive stands for.
+Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites);
+
+struct ControlFlowGroup {
+  std::string_view first_tag_name;
+  std::string_view call_name;
+  std::span<const std::string_view> continuations;
+};
+// The group a control-flow tag opens or continues; absent for any other name.
+const ControlFlowGroup* control_flow_group_of(std::string_view tag_name);
+
+struct GroupMembers {
+  std::vector<NodeView> nodes;                    // the first node and its continuations
+  std::vector<std::string> trailing_white_space;  // texts after the last member
+};
+// Takes the node at `elements[index]` and the continuations that follow it; `index` is left
+// on the last element taken.
+GroupMembers collect_group_members(const LevelElements& elements, std::size_t& index, const ControlFlowGroup& group);
+// The group's call, followed by the white space that trailed it.
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, CompiledValues& out);
+
+}  // namespace nelvo_template_parser::compiler

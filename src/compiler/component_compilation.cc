@@ -1,0 +1,131 @@
+// Components, fills and slots are never markup: each is one runtime node call carrying its
+// attributes, its compiled body and its variable names.
+//   ComponentNode(source, range, (attrs,), [body,], (used,), """name""", contains_fills[, (meta,)])
+//   FillNode / SlotNode(source, range, (attrs,), [body,], (used,), (introduced,))
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "compiler/compiler_steps.h"
+#include "parser/tag_classifiers.h"
+#include "parser/tag_kinds.h"
+
+namespace nelvo_template_parser::compiler {
+namespace {
+
+// The optional last argument of ComponentNode: the morph word, then the key and the morph
+// marker when present, in that order whatever the source order.
+Compiled<CompiledValue> component_meta_argument(const HtmlStartTag& tag, std::string_view morph_word) {
+  const HtmlAttr* key = nullptr;
+  bool ignore = false;
+  for (const HtmlAttr& attr : tag.attrs) {
+    if (!is_meta_attribute(attr)) continue;
+    const std::string& name = attr.key.content;
+    if (name == "#n-key" || name == "#n-ignore") {
+      bool seen = name == "#n-key" ? key != nullptr : ignore;
+      if (seen) return value_error(fmt::format("Internal error: duplicate '{}' metadata on component tag", name));
+      if (name == "#n-key") {
+        key = &attr;
+      } else {
+        ignore = true;
+      }
+      continue;
+    }
+    return value_error(fmt::format("Internal error: unexpected '#n-*' attribute '{}' on component tag", name));
+  }
+  CompiledValues items = compiled_values(plain_value(std::string(morph_word)));
+  if (key != nullptr) {
+    auto call = compile_attribute(*key, "ExprHtmlAttr");
+    if (!call) return std::unexpected(std::move(call.error()));
+    items.push_back(tuple_value(compiled_values(plain_value("key"), std::move(*call))));
+  }
+  if (ignore) items.push_back(tuple_value(compiled_values(plain_value("morph"), plain_value("ignore"))));
+  return tuple_value(std::move(items));
+}
+
+}  // namespace
+
+std::optional<std::string> static_is_value(const NodeView& node) {
+  const HtmlStartTag& tag = start_tag(node);
+  if (std::ranges::any_of(tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-bind"; })) {
+    return std::nullopt;
+  }
+  for (const HtmlAttr& attr : tag.attrs) {
+    if (is_is_attribute(tag.name.content, attr.key.content) && attr.inner_value && !attr.inner_value->content.empty()) {
+      return attr.inner_value->content;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<CompileError> both_is_attributes_error(const NodeView& node) {
+  const HtmlStartTag& tag = start_tag(node);
+  auto has = [&](bool (*classifier)(std::string_view, std::string_view)) {
+    return std::ranges::any_of(tag.attrs,
+                               [&](const HtmlAttr& attr) { return classifier(tag.name.content, attr.key.content); });
+  };
+  if (!has(is_is_attribute) || !has(is_prefixed_is_attribute)) return std::nullopt;
+  return CompileError{CompileErrorKind::Syntax,
+                      fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
+}
+
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& /*out*/) {
+  const HtmlStartTag& tag = start_tag(node);
+  if (!tag.name.content.starts_with("n-")) {
+    return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
+  }
+  std::string component_name = ascii_lowercase(std::string_view(tag.name.content).substr(2));
+  auto attrs = compile_attributes(tag.attrs, MetaAttributes::left_out);
+  if (!attrs) return std::unexpected(std::move(attrs.error()));
+  auto used = plain_tuple(unique_normalized_names(used_variables(node)));
+  if (!used) return std::unexpected(std::move(used.error()));
+
+  // The meta attributes are looked at only once the body has compiled.
+  const bool has_meta = std::ranges::any_of(tag.attrs, is_meta_attribute);
+  BodyContinuation finish = [range = node_range(node), attrs = tuple_value(std::move(*attrs)), used = std::move(*used),
+                             name = std::move(component_name), fills = contains_fills(node), tag = &tag, has_meta,
+                             morph_word](CompiledValues body, CompiledValues& out) mutable -> NodeStep {
+    CompiledValues arguments =
+        compiled_values(source_identifier(), std::move(range), std::move(attrs), list_value(std::move(body)),
+                        std::move(used), escaped_value(std::move(name)), bool_value(fills));
+    if (has_meta) {
+      auto argument = component_meta_argument(*tag, morph_word);
+      if (!argument) return std::unexpected(std::move(argument.error()));
+      arguments.push_back(std::move(*argument));
+    }
+    out.push_back(call_value("ComponentNode", std::move(arguments)));
+    return std::nullopt;
+  };
+  return after_body(node, std::move(finish));
+}
+
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, CompiledValues& out) {
+  if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
+  std::optional<std::string> name = static_is_value(node);
+  if (!name) return compile_component(node, "range", out);
+  Node fields = fields_without_body(*node.fields);
+  HtmlStartTag& tag = fields.start_tag();
+  tag.name.content = "n-" + *name;
+  std::erase_if(tag.attrs, [&](const HtmlAttr& attr) { return is_is_attribute(name_of(node), attr.key.content); });
+  return compile_component(NodeView{&rewrites.keep(std::move(fields)), node.body, node.wrapped}, "range", out);
+}
+
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, CompiledValues& /*out*/) {
+  auto attrs = compile_attributes(start_tag(node).attrs, MetaAttributes::refused);
+  if (!attrs) return std::unexpected(std::move(attrs.error()));
+  auto used = plain_tuple(unique_normalized_names(used_variables(node)));
+  if (!used) return std::unexpected(std::move(used.error()));
+  auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+  if (!introduced) return std::unexpected(std::move(introduced.error()));
+  BodyContinuation finish = [call_name, range = node_range(node), attrs = tuple_value(std::move(*attrs)),
+                             used = std::move(*used), introduced = std::move(*introduced)](
+                                CompiledValues body, CompiledValues& out) mutable -> NodeStep {
+    out.push_back(call_value(std::string(call_name),
+                             compiled_values(source_identifier(), std::move(range), std::move(attrs),
+                                             list_value(std::move(body)), std::move(used), std::move(introduced))));
+    return std::nullopt;
+  };
+  return after_body(node, std::move(finish));
+}
+
+}  // namespace nelvo_template_parser::compiler

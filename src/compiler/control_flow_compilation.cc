@@ -1,0 +1,194 @@
+// Conditionals and loops: every group becomes one call holding all its branches,
+//   IfNode / ForNode(source, (((start, end,), (attrs,), [body,], (introduced,),), ...), (used,))
+// Directive attributes (`<li n-for="x in xs">`) are first turned into the reserved tag they
+// stand for, wrapped around their element, so groups are only ever made of tags.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "compiler/compiler_steps.h"
+#include "parser/tag_classifiers.h"
+#include "parser/tag_rules.h"
+#include "parser/tag_tables.h"
+#include "parser/white_space.h"
+
+namespace nelvo_template_parser::compiler {
+namespace {
+
+constexpr ControlFlowGroup kIfGroup = {kIfTagGroup.head(), "IfNode", kIfTagGroup.continuations()};
+constexpr ControlFlowGroup kForGroup = {kForTagGroup.head(), "ForNode", kForTagGroup.continuations()};
+
+// The index of the directive attribute to take at this level, if any. Directives are taken
+// group by group in table order: the if-group first, the loop at the next level.
+std::optional<std::size_t> find_directive(const std::vector<HtmlAttr>& attrs) {
+  for (const ControlFlowTagGroup& directives : kControlFlowTagGroups) {
+    auto found =
+        std::ranges::find_if(attrs, [&](const HtmlAttr& attr) { return directives.contains(attr.key.content); });
+    if (found != attrs.end()) return static_cast<std::size_t>(found - attrs.begin());
+  }
+  return std::nullopt;
+}
+
+// The wrapper's attribute: the directive renamed to the one attribute the tag takes (`cond`,
+// `each`), or none for `n-else` and `n-empty`.
+Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
+  const std::string& tag = directive.key.content;
+  const TagRulesMap& rules = builtin_tag_rules();
+  auto found = rules.find(tag);
+  if (found == rules.end()) {
+    return value_error(fmt::format("Unexpected TagRules for control flow tag '{}': not found in rules", tag));
+  }
+  const std::optional<AttributeGroups>& allowed = found->second.allowed_attrs;
+  if (!allowed) {
+    return value_error(fmt::format("Unexpected TagRules for control flow tag '{}': allows any attributes", tag));
+  }
+  if (allowed->empty()) return std::optional<HtmlAttr>();
+  if (allowed->size() != 1 || allowed->front().size() != 1) {
+    return value_error(fmt::format(
+        "Unexpected TagRules for control flow tag '{}': tag allows multiple attributes, expected at most one", tag));
+  }
+  const std::string& name = allowed->front().front();
+  directive.key.content = name;
+  directive.key.end_index = directive.key.start_index + name.size();
+  return std::optional<HtmlAttr>(std::move(directive));
+}
+
+// `node` with its directive taken off, inside a reserved-tag node named after the directive.
+// Both are read from copies of their fields: the node's body stays in the tree.
+Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size_t directive_index,
+                                                 Rewrites& rewrites) {
+  Node inner = fields_without_body(*node.fields);
+  HtmlStartTag& tag = inner.start_tag();
+  HtmlAttr directive = std::move(tag.attrs[directive_index]);
+  tag.attrs.erase(tag.attrs.begin() + static_cast<std::ptrdiff_t>(directive_index));
+  std::string directive_name = directive.key.content;
+
+  // The directive's own reads leave the element: they belong to the wrapper now.
+  std::erase_if(inner.used_variables(), [&](const Token& name) {
+    return std::ranges::find(directive.used_variables, name) != directive.used_variables.end();
+  });
+  auto attribute = wrapper_attribute(std::move(directive));
+  if (!attribute) return std::unexpected(std::move(attribute.error()));
+
+  Node::WithBody wrapper;
+  wrapper.start_tag.token = tag.token;
+  wrapper.start_tag.name = tag.name;
+  wrapper.start_tag.name.content = directive_name;
+  const auto* with_body = std::get_if<Node::WithBody>(&inner.variant());
+  wrapper.end_tag.token = with_body != nullptr ? with_body->end_tag.token : tag.token;
+  wrapper.end_tag.token.content = "</" + directive_name + ">";
+  wrapper.end_tag.name = wrapper.start_tag.name;
+  wrapper.used_variables = inner.used_variables();
+  if (*attribute) {
+    const std::vector<Token>& read = (*attribute)->used_variables;
+    wrapper.used_variables.insert(wrapper.used_variables.end(), read.begin(), read.end());
+    wrapper.start_tag.attrs.push_back(std::move(**attribute));
+  }
+  if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(inner.introduced_variables(), {});
+  const NodeView& wrapped = rewrites.keep(NodeView{&rewrites.keep(std::move(inner)), node.body, node.wrapped});
+  return &rewrites.keep(NodeView{&rewrites.keep(Node{std::move(wrapper)}), {}, &wrapped});
+}
+
+bool is_continuation(const std::optional<NodeView>& node, const ControlFlowGroup& group) {
+  return node && std::ranges::find(group.continuations, name_of(*node)) != group.continuations.end();
+}
+
+// A group between its branches: the branches compiled so far, and the nodes still to come.
+struct GroupCompilation {
+  GroupMembers members;
+  const ControlFlowGroup& group;
+  CompiledValue used;
+  CompiledValues branches;
+};
+
+// Starts the branch of the next node (range and attributes, then its body), or appends the
+// finished call when every branch is done.
+NodeStep next_branch(std::unique_ptr<GroupCompilation> state, CompiledValues& out) {
+  std::size_t index = state->branches.size();
+  if (index == state->members.nodes.size()) {
+    out.push_back(call_value(
+        std::string(state->group.call_name),
+        compiled_values(source_identifier(), tuple_value(std::move(state->branches)), std::move(state->used))));
+    for (std::string& text : state->members.trailing_white_space) append_value(out, escaped_value(std::move(text)));
+    return std::nullopt;
+  }
+  const NodeView& node = state->members.nodes[index];
+  CompiledValue range = node_range(node);
+  auto attrs = compile_attributes(start_tag(node).attrs, MetaAttributes::refused);
+  if (!attrs) return std::unexpected(std::move(attrs.error()));
+  BodyRequest request = after_body(node, {});
+  request.then = [state = std::move(state), range = std::move(range), attrs = tuple_value(std::move(*attrs))](
+                     CompiledValues body, CompiledValues& out) mutable -> NodeStep {
+    const NodeView& node = state->members.nodes[state->branches.size()];
+    auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+    if (!introduced) return std::unexpected(std::move(introduced.error()));
+    state->branches.push_back(tuple_value(
+        compiled_values(std::move(range), std::move(attrs), list_value(std::move(body)), std::move(*introduced))));
+    return next_branch(std::move(state), out);
+  };
+  return request;
+}
+
+}  // namespace
+
+Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites) {
+  for (std::size_t index = 0; index < elements.size(); ++index) {
+    std::optional<NodeView> node = elements.node_at(index);
+    if (!node || is_control_flow_tag_name(name_of(*node))) continue;
+    std::optional<std::size_t> directive = find_directive(start_tag(*node).attrs);
+    if (!directive) continue;
+    auto wrapper = wrap_in_directive_node(*node, *directive, rewrites);
+    if (!wrapper) return std::unexpected(std::move(wrapper.error()));
+    elements.wrap(index, **wrapper);
+  }
+  return {};
+}
+
+const ControlFlowGroup* control_flow_group_of(std::string_view tag_name) {
+  if (kIfTagGroup.contains(tag_name)) return &kIfGroup;
+  if (kForTagGroup.contains(tag_name)) return &kForGroup;
+  return nullptr;
+}
+
+GroupMembers collect_group_members(const LevelElements& elements, std::size_t& index, const ControlFlowGroup& group) {
+  GroupMembers members;
+  members.nodes.push_back(*elements.node_at(index));
+  std::vector<std::size_t> pending;  // indexes of blank texts since the last member
+  for (std::size_t next = index + 1; next < elements.size(); ++next) {
+    if (const Text* text = elements.text_at(next); text != nullptr && is_blank(text->token.content)) {
+      pending.push_back(next);
+    } else if (std::optional<NodeView> node = elements.node_at(next); is_continuation(node, group)) {
+      members.nodes.push_back(*node);
+      pending.clear();
+    } else {
+      break;
+    }
+    index = next;
+  }
+  for (std::size_t at : pending) members.trailing_white_space.push_back(elements.text_at(at)->token.content);
+  return members;
+}
+
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, CompiledValues& out) {
+  if (members.nodes.empty()) {
+    return value_error(fmt::format("{} requires at least one node ({})", group.call_name, group.first_tag_name));
+  }
+  if (name_of(members.nodes.front()) != group.first_tag_name) {
+    return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
+  }
+  std::vector<const Token*> reads;
+  std::size_t count = 0;
+  for (const NodeView& node : members.nodes) count += used_variables(node).size();
+  reads.reserve(count);
+  for (const NodeView& node : members.nodes) {
+    for (const Token& name : used_variables(node)) reads.push_back(&name);
+  }
+  auto used = plain_tuple(unique_names_as_written(reads));
+  if (!used) return std::unexpected(std::move(used.error()));
+  auto state = std::make_unique<GroupCompilation>(GroupCompilation{std::move(members), group, std::move(*used), {}});
+  state->branches.reserve(state->members.nodes.size());
+  return next_branch(std::move(state), out);
+}
+
+}  // namespace nelvo_template_parser::compiler

@@ -1,0 +1,17 @@
+#pragma once
+// Compiled templates printed as Python: the source of a `generate_template()` function.
+#include <string>
+
+#include "compiler/compiled_value.h"
+
+namespace nelvo_template_parser {
+
+// "def generate_template():\n    body = [...]\n    return body\n"; never fails.
+std::string python_generate_code(CompiledValues values);
+
+// A list as Python source: "[]", or "[a, b,]".
+void emit_python_list(std::string& out, const CompiledValues& values);
+// One value as Python source (see python_code_generation.cc for the form of each kind).
+void emit_python_value(std::string& out, const CompiledValue& value);
+
+}  // namespace nelvo_template_parser

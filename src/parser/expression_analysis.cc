@@ -1,0 +1,92 @@
+#include "parser/expression_analysis.h"
+
+#include <fmt/format.h>
+
+#include <string>
+#include <unordered_set>
+
+#include "parser/conversion.h"
+#include "parser/python_backend.h"
+#include "unicode/debug_escape.h"
+#include "unicode/properties.h"
+#include "unicode/utf8.h"
+
+namespace nelvo_template_parser {
+namespace {
+
+Token token_of(NameOccurrence&& name, const SourceOffsets& at) {
+  return shift_token(Token{std::move(name.name), name.start, name.end, {name.line, name.column}}, at);
+}
+
+Comment comment_of(ExpressionComment&& comment, const SourceOffsets& at) {
+  return Comment{token_of(std::move(comment.whole), at), token_of(std::move(comment.content), at)};
+}
+
+}  // namespace
+
+ParseResult<ExpressionUse> analyze_attribute_expression(
+    const Token& expression, std::optional<std::pair<std::uint64_t, std::uint64_t>> error_range,
+    const ParserContext& context) {
+  auto analysis = context.backend.parse_expression(expression.content);
+  if (!analysis) {
+    std::string message = "Failed to parse expression: " + analysis.error();
+    if (error_range) {
+      return std::unexpected(error_at_range(context.source, context.byte_offset, error_range->first,
+                                            error_range->second, std::move(message)));
+    }
+    return std::unexpected(error_at_token(context.source, expression, std::move(message)));
+  }
+  const SourceOffsets at = SourceOffsets::of(expression);
+  ExpressionUse use;
+  use.used_variables.reserve(analysis->referenced.size());
+  for (NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(std::move(name), at));
+  use.comments.reserve(analysis->comments.size());
+  for (ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(std::move(comment), at));
+  return use;
+}
+
+ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserContext& context) {
+  auto analysis = context.backend.extract_loop_variables(clause.content);
+  if (!analysis) {
+    return std::unexpected(
+        error_at_token(context.source, clause, "Failed to parse 'each' attribute: " + analysis.error()));
+  }
+  const SourceOffsets at = SourceOffsets::of(clause);
+  LoopClause result;
+  std::unordered_set<std::string> seen;
+  for (NameOccurrence& target : analysis->loop_variables) {
+    // Named as written, though the backend may report the identifier in its normal form.
+    const std::string_view text = clause.content;
+    if (target.start < target.end && target.end <= text.size() && unicode::is_char_boundary(text, target.start) &&
+        unicode::is_char_boundary(text, target.end)) {
+      target.name = std::string(text.substr(target.start, target.end - target.start));
+    }
+    Token token = token_of(std::move(target), at);
+    if (!seen.insert(unicode::nfkc(token.content)).second) {
+      std::string message = fmt::format(
+          "Cannot define variable '{}' more than once in a '<n-for>' clause. Use a distinct name for each loop "
+          "target.",
+          token.content);
+      return std::unexpected(error_at_token(context.source, token, std::move(message)));
+    }
+    result.loop_targets.push_back(std::move(token));
+  }
+  result.used_variables.reserve(analysis->used_names.size());
+  for (NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(std::move(name), at));
+  return result;
+}
+
+ParseResult<void> validate_fill_identifier(const Token& name, std::string_view source) {
+  auto analysis = python_parse_expression(name.content);
+  const bool plain = analysis && analysis->assigned.empty() && analysis->comments.empty() &&
+                     analysis->referenced.size() == 1 && analysis->referenced.front().name == name.content &&
+                     analysis->referenced.front().start == 0 &&
+                     analysis->referenced.front().end == name.content.size();
+  if (plain) return {};
+  return std::unexpected(error_at_token(
+      source, name,
+      fmt::format("<n-fill> data bindings require valid Python identifiers, got {}.",
+                  unicode::debug_quoted(name.content))));
+}
+
+}  // namespace nelvo_template_parser

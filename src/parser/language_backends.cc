@@ -1,0 +1,84 @@
+// The backend of each language: Python works; php, js, go and rust are accepted by name and
+// refuse every operation with a fixed message.
+#include <array>
+
+#include "parser/language_backend.h"
+#include "parser/python_backend.h"
+
+namespace nelvo_template_parser {
+namespace {
+
+class PythonBackend final : public LanguageBackend {
+ public:
+  std::expected<ExpressionAnalysis, std::string> parse_expression(std::string_view text) const override {
+    return python_parse_expression(text);
+  }
+  std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(std::string_view clause) const override {
+    return python_extract_loop_variables(clause);
+  }
+};
+
+// The two refusals of a language that is not implemented, in operation order.
+struct Refusals {
+  std::string_view parse_expression;
+  std::string_view extract_loop_variables;
+};
+
+constexpr Refusals kPhpRefusals = {
+    "PHP expression parsing is not yet implemented",
+    "PHP foreach loop variable extraction is not yet implemented",
+};
+constexpr Refusals kJsRefusals = {
+    "JavaScript/TypeScript expression parsing is not yet implemented",
+    "JavaScript for-loop variable extraction is not yet implemented",
+};
+constexpr Refusals kGoRefusals = {
+    "Go expression parsing is not yet implemented. Expressions use Expr or CEL-Go syntax, not raw Go code.",
+    "Go for-loop variable extraction is not yet implemented. Expressions use Expr or CEL-Go syntax, not raw Go code.",
+};
+constexpr Refusals kRustRefusals = {
+    "Rust expression parsing is not yet implemented. Expressions use CEL-Rust, fasteval, or evalexpr syntax, not "
+    "raw Rust code.",
+    "Rust for-loop variable extraction is not yet implemented. Expressions use CEL-Rust, fasteval, or evalexpr "
+    "syntax, not raw Rust code.",
+};
+
+class RefusingBackend final : public LanguageBackend {
+ public:
+  explicit constexpr RefusingBackend(const Refusals& refusals) : refusals_(refusals) {}
+
+  std::expected<ExpressionAnalysis, std::string> parse_expression(std::string_view) const override {
+    return std::unexpected(std::string(refusals_.parse_expression));
+  }
+  std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(std::string_view) const override {
+    return std::unexpected(std::string(refusals_.extract_loop_variables));
+  }
+
+ private:
+  const Refusals& refusals_;
+};
+
+}  // namespace
+
+const LanguageBackend& make_language_backend(TemplateLanguage language) {
+  static const PythonBackend python;
+  static const RefusingBackend php(kPhpRefusals);
+  static const RefusingBackend js(kJsRefusals);
+  static const RefusingBackend go(kGoRefusals);
+  static const RefusingBackend rust(kRustRefusals);
+  switch (language) {
+    case TemplateLanguage::php:
+      return php;
+    case TemplateLanguage::js:
+      return js;
+    case TemplateLanguage::go:
+      return go;
+    case TemplateLanguage::rust:
+      return rust;
+    case TemplateLanguage::python:
+      break;
+  }
+  return python;
+}
+
+}  // namespace nelvo_template_parser

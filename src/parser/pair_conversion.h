@@ -1,0 +1,20 @@
+#pragma once
+// The conversion of one template text (a whole template, or a template nested in an attribute
+// value) from the grammar's match nodes into a `Template`.
+#include <string_view>
+
+#include "parser/parse_result.h"
+#include "parser/parser_context.h"
+
+namespace nelvo_template_parser {
+
+// Positions are shifted into the source by the context's offsets.
+ParseResult<Template> convert_pairs(std::string_view text, const ParserContext& context);
+
+// Converts the content of `value` (an attribute's inner value, or the part of it between `<>`
+// and `</>`) as a complete template placed where the token lies in the source.
+inline ParseResult<Template> parse_nested_template(const Token& value, const ParserContext& context) {
+  return convert_pairs(value.content, context.nested_at(value));
+}
+
+}  // namespace nelvo_template_parser

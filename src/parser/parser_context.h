@@ -1,0 +1,65 @@
+#pragma once
+// The state every conversion step of one parse reads: the caller's tag rules, the expression
+// backend, the complete source, the definition registry, and where the text being converted
+// starts inside the source (all zero at top level; set for templates nested in attribute values).
+#include <cstdint>
+#include <map>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "parser/language_backend.h"
+#include "parser/tag_rules.h"
+#include "syntax_tree/syntax_tree.h"
+
+namespace nelvo_template_parser {
+
+// Where a piece of text starts inside the source: bytes to add to its offsets, lines to add to
+// its lines, and columns to add on its first line only.
+struct SourceOffsets {
+  std::uint64_t bytes = 0;
+  std::uint64_t lines = 0;
+  std::uint64_t columns = 0;
+
+  // The offsets of a text that is the content of `token`.
+  static SourceOffsets of(const Token& token) {
+    return {token.start_index, token.line_col.line - 1, token.line_col.column - 1};
+  }
+};
+
+// Moves a token positioned in a piece of text into the source.
+inline Token shift_token(Token token, const SourceOffsets& offsets) {
+  token.start_index += offsets.bytes;
+  token.end_index += offsets.bytes;
+  if (token.line_col.line == 1) token.line_col.column += offsets.columns;
+  token.line_col.line += offsets.lines;
+  return token;
+}
+
+// Byte span of an attribute's token in the source -> the variables its nested template defines.
+using DefinitionRegistry = std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<Token>>;
+
+// Nested contexts share everything by reference with the top-level one, which outlives them.
+struct ParserContext {
+  const TagRulesMap& user_rules;
+  const LanguageBackend& backend;
+  std::string_view source;
+  DefinitionRegistry& defined_variables;
+  std::uint64_t line_offset = 0;
+  std::uint64_t column_offset = 0;
+  std::uint64_t byte_offset = 0;
+
+  SourceOffsets offsets() const { return {byte_offset, line_offset, column_offset}; }
+
+  // The context of a template nested in an attribute value whose inner text is `value`.
+  ParserContext nested_at(const Token& value) const {
+    ParserContext child = *this;
+    const SourceOffsets at = SourceOffsets::of(value);
+    child.byte_offset = at.bytes;
+    child.line_offset = at.lines;
+    child.column_offset = at.columns;
+    return child;
+  }
+};
+
+}  // namespace nelvo_template_parser

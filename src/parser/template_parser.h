@@ -1,0 +1,22 @@
+#pragma once
+// The template parser's entry: template source to a checked syntax tree, or the first error.
+#include <optional>
+#include <string_view>
+
+#include "parser/parse_result.h"
+#include "parser/tag_rules.h"
+#include "parser/template_language.h"
+#include "syntax_tree/syntax_tree.h"
+
+namespace nelvo_template_parser {
+
+// `source` is UTF-8 and borrowed for the call; every position in the result and in an error is
+// a byte offset into it. No language means Python; no rules means only the built-in ones.
+ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
+                                            const TagRulesMap* user_rules);
+
+// Tags may be open inside one another at most this deep; deeper nesting is refused rather
+// than walked, since every node's lists hold copies of what its whole subtree uses.
+inline constexpr std::size_t kMaxOpenTags = 512;
+
+}  // namespace nelvo_template_parser

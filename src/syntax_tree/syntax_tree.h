@@ -1,0 +1,214 @@
+#pragma once
+// The records of a parsed template. Every record owns its fields by value (a node keeps them
+// on the heap, still its own): no sharing between records, no parent links; copying a record
+// copies its subtree.
+// Trees nest through `Node::WithBody::body`, to any depth: copying, comparing and destroying
+// a `Template` walk its subtree with an explicit stack, never with the C++ call stack.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "syntax_tree/heap_optional.h"
+#include "syntax_tree/indirect.h"
+
+namespace nelvo_template_parser {
+
+struct LineCol {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+  bool operator==(const LineCol&) const = default;
+};
+
+// A slice of the template source: its text, UTF-8 byte offsets (end exclusive) and the line
+// and column of its start, both counted from 1 (the column in characters).
+struct Token {
+  std::string content;
+  std::uint64_t start_index = 0;
+  std::uint64_t end_index = 0;
+  LineCol line_col;
+  bool operator==(const Token&) const = default;
+};
+
+// A `{# ... #}` or `<!-- ... -->` comment: the whole span and the text between the delimiters.
+struct Comment {
+  Token token;
+  Token value;
+  bool operator==(const Comment&) const = default;
+};
+
+struct Text {
+  Token token;
+  bool operator==(const Text&) const = default;
+};
+
+// A `{{ ... }}` interpolation; `value` is the expression between the delimiters.
+struct Expr {
+  Token token;
+  Token value;
+  std::vector<Token> used_variables;
+  std::vector<Comment> comments;
+  bool operator==(const Expr&) const = default;
+};
+
+enum class HtmlAttrKind : std::uint8_t { Static = 0, Expression = 1, Template = 2, Meta = 3 };
+
+// The member names, indexed by the member's value.
+inline constexpr std::array<std::string_view, 4> kHtmlAttrKindNames = {"Static", "Expression", "Template", "Meta"};
+
+struct FillDataField {
+  Token source;
+  Token target;
+  bool operator==(const FillDataField&) const = default;
+};
+
+// The binding of an `<n-fill data="...">` attribute.
+struct FillDataPattern {
+  Token token;
+  std::optional<Token> whole;
+  std::vector<FillDataField> fields;
+  std::optional<Token> rest;
+  bool operator==(const FillDataPattern&) const = default;
+};
+
+struct HtmlAttr {
+  Token token;
+  Token key;
+  std::optional<Token> value;        // with its quotes
+  std::optional<Token> inner_value;  // without them
+  std::optional<char32_t> quote_char;
+  HtmlAttrKind kind = HtmlAttrKind::Static;
+  std::vector<Comment> comments;
+  std::vector<Token> used_variables;
+  HeapOptional<FillDataPattern> fill_data_pattern;  // on `<n-fill data>` only
+  bool operator==(const HtmlAttr&) const = default;
+};
+
+struct HtmlStartTag {
+  Token token;
+  Token name;
+  std::vector<HtmlAttr> attrs;
+  bool is_self_closing = false;
+  std::vector<Comment> comments;
+  bool operator==(const HtmlStartTag&) const = default;
+};
+
+struct HtmlEndTag {
+  Token token;
+  Token name;
+  std::vector<Comment> comments;
+  bool operator==(const HtmlEndTag&) const = default;
+};
+
+// A slot defined by an `<n-slot>` tag with a static name. `required` absent: left open.
+struct StaticNamedSlot {
+  Token token;
+  std::optional<bool> required;
+  bool operator==(const StaticNamedSlot&) const = default;
+};
+
+struct TemplateElement;
+
+// The root of a tree and the body of every node with a body.
+struct Template {
+  std::vector<TemplateElement> elements;
+  std::vector<Comment> comments;  // at any nesting level
+  std::vector<Token> used_variables;
+  std::vector<StaticNamedSlot> slots;  // at any nesting level
+
+  Template() = default;
+  Template(std::vector<TemplateElement> elements, std::vector<Comment> comments, std::vector<Token> used_variables,
+           std::vector<StaticNamedSlot> slots);
+  Template(const Template& other);
+  Template(Template&& other) noexcept;
+  Template& operator=(const Template& other);
+  Template& operator=(Template&& other) noexcept;
+  ~Template();
+
+  bool operator==(const Template& other) const;
+};
+
+// An element or a component, with or without a body. Its fields live on the heap, so that a
+// node in a list of elements takes the room of a pointer, not of its largest variant.
+class Node {
+ public:
+  struct WithBody {
+    HtmlStartTag start_tag;
+    HtmlEndTag end_tag;
+    Template body;
+    std::vector<Token> used_variables;
+    std::vector<Token> introduced_variables;
+    std::vector<Comment> comments;
+    bool contains_fills = false;
+    bool operator==(const WithBody&) const = default;
+  };
+  struct SelfClosing {
+    HtmlStartTag start_tag;
+    std::vector<Token> used_variables;
+    std::vector<Token> introduced_variables;
+    std::vector<Comment> comments;
+    bool contains_fills = false;
+    bool operator==(const SelfClosing&) const = default;
+  };
+  using Variant = std::variant<WithBody, SelfClosing>;
+
+  explicit Node(WithBody node) : variant_(std::in_place, std::move(node)) {}
+  explicit Node(SelfClosing node) : variant_(std::in_place, std::move(node)) {}
+  // Builds the variant `Kind` in place from `fields`.
+  template <class Kind, class... Fields>
+  explicit Node(std::in_place_type_t<Kind> kind, Fields&&... fields)
+      : variant_(std::in_place, kind, std::forward<Fields>(fields)...) {}
+
+  // Only a node that was moved from has no variant; it may only be assigned to or destroyed.
+  bool valueless_after_move() const { return variant_.valueless_after_move(); }
+  Variant& variant() { return *variant_; }
+  const Variant& variant() const { return *variant_; }
+  // The fields both variants have.
+  const HtmlStartTag& start_tag() const {
+    return std::visit([](const auto& node) -> const HtmlStartTag& { return node.start_tag; }, variant());
+  }
+  HtmlStartTag& start_tag() {
+    return std::visit([](auto& node) -> HtmlStartTag& { return node.start_tag; }, variant());
+  }
+  const std::vector<Token>& used_variables() const {
+    return std::visit([](const auto& node) -> const std::vector<Token>& { return node.used_variables; }, variant());
+  }
+  std::vector<Token>& used_variables() {
+    return std::visit([](auto& node) -> std::vector<Token>& { return node.used_variables; }, variant());
+  }
+  const std::vector<Token>& introduced_variables() const {
+    return std::visit([](const auto& node) -> const std::vector<Token>& { return node.introduced_variables; },
+                      variant());
+  }
+  std::vector<Token>& introduced_variables() {
+    return std::visit([](auto& node) -> std::vector<Token>& { return node.introduced_variables; }, variant());
+  }
+  const std::vector<Comment>& comments() const {
+    return std::visit([](const auto& node) -> const std::vector<Comment>& { return node.comments; }, variant());
+  }
+  bool contains_fills() const {
+    return std::visit([](const auto& node) { return node.contains_fills; }, variant());
+  }
+  // The body, or null for a self-closing node.
+  const Template* body() const {
+    const auto* with_body = std::get_if<WithBody>(&variant());
+    return with_body != nullptr ? &with_body->body : nullptr;
+  }
+  // The tag name as written.
+  const std::string& name() const { return start_tag().name.content; }
+  bool operator==(const Node&) const = default;
+
+ private:
+  Indirect<Variant> variant_;
+};
+
+struct TemplateElement {
+  std::variant<Node, Expr, Text> payload;
+  bool operator==(const TemplateElement&) const = default;
+};
+
+}  // namespace nelvo_template_parser
