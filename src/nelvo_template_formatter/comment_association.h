@@ -13,7 +13,7 @@
 #include "nelvo_template_formatter/edit_plan.h"
 #include "nelvo_template_formatter/format_error.h"
 #include "nelvo_template_formatter/suppression.h"
-#include "nelvo_template_parser/syntax_tree.h"
+#include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string_view>
 
-#include "nelvo_template_parser/syntax_tree.h"
+#include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 

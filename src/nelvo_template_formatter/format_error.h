@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "nelvo_template_formatter/byte_range.h"
-#include "nelvo_template_parser/parse_diagnostic.h"
+#include "grammar/parse_diagnostic.h"
 
 namespace nelvo_template_formatter {
 

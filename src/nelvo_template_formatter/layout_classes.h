@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "nelvo_template_parser/syntax_tree.h"
+#include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 

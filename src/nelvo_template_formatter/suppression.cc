@@ -8,7 +8,7 @@
 #include "nelvo_template_formatter/source_spans.h"
 #include "nelvo_template_formatter/text_layout.h"
 #include "nelvo_template_formatter/tree_access.h"
-#include "nelvo_template_parser/white_space.h"
+#include "parser/white_space.h"
 
 namespace nelvo_template_formatter {
 namespace {

@@ -14,7 +14,7 @@
 #include "nelvo_template_formatter/byte_range.h"
 #include "nelvo_template_formatter/format_error.h"
 #include "nelvo_template_formatter/source_edits.h"
-#include "nelvo_template_parser/syntax_tree.h"
+#include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 

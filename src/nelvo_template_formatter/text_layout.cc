@@ -1,6 +1,6 @@
 #include "nelvo_template_formatter/text_layout.h"
 
-#include "nelvo_template_parser/white_space.h"
+#include "parser/white_space.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
 

@@ -6,7 +6,7 @@
 #include <variant>
 
 #include "nelvo_template_formatter/byte_range.h"
-#include "nelvo_template_parser/syntax_tree.h"
+#include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 

@@ -7,7 +7,7 @@
 
 #include "nelvo_template_formatter/format_error.h"
 #include "nelvo_template_formatter/source_edits.h"
-#include "nelvo_template_parser/template_parser.h"
+#include "parser/template_parser.h"
 
 namespace nelvo_template_formatter::testing {
 
