@@ -15,7 +15,8 @@ namespace {
 
 // The caller's text goes between "(\n" and "\n)": a text of several lines, a trailing comment
 // or a bare walrus still parses as one expression, and the caller's first line keeps its
-// columns.
+// columns. A `)` of the caller's that would close the wrapper's `(` is refused where it
+// stands, so the text cannot reach outside the wrapper.
 constexpr std::string_view kWrapperOpen = "(\n";
 constexpr std::string_view kWrapperClose = "\n)";
 constexpr std::uint32_t kSourceOffset = kWrapperOpen.size();
@@ -71,7 +72,7 @@ std::vector<ExpressionComment> comments_of(const python_syntax::Expression& tree
 std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,
                                                                                std::string_view source,
                                                                                std::uint32_t source_offset) {
-  auto tree = python_syntax::parse_expression(wrapped);
+  auto tree = python_syntax::parse_expression(wrapped, python_syntax::Enclosure::whole_text);
   if (tree) return std::move(*tree);
   const python_syntax::SyntaxError& error = tree.error();
   const std::string message =

@@ -1006,8 +1006,8 @@ class Parser {
 
 }  // namespace
 
-std::expected<Expression, SyntaxError> parse_expression(std::string_view text) {
-  std::expected<std::vector<Token>, SyntaxError> tokens = tokenize(text);
+std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure) {
+  std::expected<std::vector<Token>, SyntaxError> tokens = tokenize(text, enclosure);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   std::vector<ByteRange> comments;
   for (const Token& token : *tokens) {

@@ -57,7 +57,7 @@ std::size_t line_number(std::string_view text, std::size_t offset) {
 
 class Tokenizer {
  public:
-  explicit Tokenizer(std::string_view text) : text_(text) {}
+  Tokenizer(std::string_view text, Enclosure enclosure) : text_(text), enclosure_(enclosure) {}
 
   std::expected<std::vector<Token>, SyntaxError> run() {
     check_encoding();
@@ -555,6 +555,9 @@ class Tokenizer {
     if (c != expected) {
       return fail(fmt::format("closing parenthesis '{}' does not match opening parenthesis '{}'", c, open), pos_, pos_ + 1);
     }
+    if (enclosure_ == Enclosure::whole_text && brackets_.size() == 1 && pos_ + 1 != text_.size()) {
+      return fail(fmt::format("unmatched '{}'", c), pos_, pos_ + 1);
+    }
     brackets_.pop_back();
     emit(c == ')' ? TokenKind::Rpar : c == ']' ? TokenKind::Rsqb : TokenKind::Rbrace, pos_, pos_ + 1);
     ++pos_;
@@ -573,6 +576,7 @@ class Tokenizer {
   }
 
   std::string_view text_;
+  const Enclosure enclosure_;
   std::size_t pos_ = 0;
   std::size_t number_start_ = 0;
   bool at_line_start_ = true;
@@ -585,6 +589,8 @@ class Tokenizer {
 
 }  // namespace
 
-std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text) { return Tokenizer(text).run(); }
+std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, Enclosure enclosure) {
+  return Tokenizer(text, enclosure).run();
+}
 
 }  // namespace python_syntax

@@ -276,6 +276,19 @@ def test_interpolation_error_is_placed_at_the_expression():
     assert span(error)[:4] == (9, 13, 2, 6)
 
 
+@pytest.mark.parametrize("source, position", [
+    ("{{ a)(b }}", (3, 8)),
+    ("{{ )( }}", (3, 6)),
+    ("{{ a) or (b }}", (3, 12)),
+    ('<p n-if="a)(b">x</p>', (9, 13)),
+    ('<n-for each="x in xs) + (y">{{ x }}</n-for>', (13, 26)),
+])
+def test_an_expression_cannot_close_the_parenthesis_it_is_read_in(source, position):
+    error = failure(source)
+    assert "Parse error: unmatched ')' at byte range " in str(error)
+    assert span(error)[:2] == position
+
+
 # ---- Attributes: kinds, value forms, analysis
 
 

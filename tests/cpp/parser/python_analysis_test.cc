@@ -95,8 +95,7 @@ TEST(PythonLoopClauses, Refusals) {
                                "expression, but found: Discriminant(26)"},
       {"() in z", "Tag '<n-for>' 'each' attribute: each 'for ... in ...' clause must have at least one loop "
                   "variable."},
-      {"x in y), (z", "Tag '<n-for>' 'each' attribute must be a comprehension expression (e.g., 'target in "
-                      "iterable' or 'x in range(3) for y in range(2) if x > y')."},
+      {"x in y), (z", "Parse error: unmatched ')' at byte range 6..7: ')'"},
   };
   for (const auto& [clause, message] : cases) {
     auto result = python_extract_loop_variables(clause);

@@ -93,11 +93,18 @@ TEST(Analysis, EmptyAndBlankTextsAreAnEmptyTuple) {
   }
 }
 
-TEST(Analysis, TheWrapperParenthesesCanBeClosedAndReopened) {
-  const SafeEvalResult result = analyse("a) + (b");
-  EXPECT_EQ(result.referenced, (std::vector{at("a", 0, 1, 1, 1), at("b", 6, 7, 1, 7)}));
-  EXPECT_EQ(python_syntax::print_expression(result.expression),
-            "variable(context, source, (0, 1), 'a') + variable(context, source, (6, 7), 'b')");
+TEST(Analysis, TheWrapperParenthesesCannotBeClosedFromInside) {
+  // A `)` that would close the wrapper's `(` is refused where it stands, in the analysis and in
+  // the check mode alike; brackets of the caller's own, and any in strings or comments, are not.
+  for (std::string_view source : {"a) + (b", ")(", "a)(b", "x)", "a)\n", "[a, (b)]) or (c"}) {
+    const std::string error = error_of(source);
+    EXPECT_TRUE(error.starts_with("Parse error: unmatched ')' at byte range ")) << source << ": " << error;
+    EXPECT_EQ(analyze_expression_source(source).error(), error) << source;
+  }
+  EXPECT_EQ(error_of("a) or (b"), "Parse error: unmatched ')' at byte range 1..2: ')'");
+  EXPECT_EQ(error_of("f(a, [b]]"), "Parse error: closing parenthesis ']' does not match opening parenthesis '('"
+                                   " at byte range 8..9: ']'");
+  for (std::string_view source : {"(a) + (b)", "')' + x", "x # )", "f'{x})'", "((a))"}) analyse(source);
 }
 
 TEST(Analysis, LiteralsComeBackUnchanged) {
