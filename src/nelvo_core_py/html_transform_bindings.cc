@@ -66,6 +66,14 @@ PyResult<PyRef> transformed_html_to_py(const nelvo_html_transform::TransformedHt
   return new_tuple(result);
 }
 
+// The names of one attribute-list argument, refused with ValueError when one cannot be written
+// into a tag.
+PyResult<nelvo_html_transform::AttributeNames> attribute_names(const char* parameter, const TextList& list) {
+  auto names = nelvo_html_transform::AttributeNames::check(parameter, list.texts);
+  if (!names) return fail(ErrorType::value, std::move(names.error()));
+  return *names;
+}
+
 }  // namespace
 
 PyResult<PyRef> mark_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -77,8 +85,10 @@ PyResult<PyRef> mark_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
   if (!root_attributes) return std::unexpected(std::move(root_attributes.error()));
   auto placeholder_attr = argument("placeholder_attr", to_text((*bound)[2]));
   if (!placeholder_attr) return std::unexpected(std::move(placeholder_attr.error()));
+  auto root_names = attribute_names("root_attributes", *root_attributes);
+  if (!root_names) return std::unexpected(std::move(root_names.error()));
 
-  return marked_html_to_py(nelvo_html_transform::mark_html(*html, root_attributes->texts, *placeholder_attr));
+  return marked_html_to_py(nelvo_html_transform::mark_html(*html, *root_names, *placeholder_attr));
 }
 
 PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
@@ -96,12 +106,18 @@ PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject
     if (!check) return std::unexpected(std::move(check.error()));
     check_end_names = *check;
   }
-  nelvo_html_transform::TransformSettings settings{root_attributes->texts, all_attributes->texts, std::nullopt};
+  nelvo_html_transform::TransformSettings settings;
   if (!is_absent((*bound)[4])) {
     auto tracked = argument("track_added_attributes_for_tags_with_this_attribute", to_text((*bound)[4]));
     if (!tracked) return std::unexpected(std::move(tracked.error()));
     settings.tracked_attribute = *tracked;
   }
+  auto root_names = attribute_names("root_attributes", *root_attributes);
+  if (!root_names) return std::unexpected(std::move(root_names.error()));
+  settings.root_attributes = *root_names;
+  auto all_names = attribute_names("all_attributes", *all_attributes);
+  if (!all_names) return std::unexpected(std::move(all_names.error()));
+  settings.all_attributes = *all_names;
 
   auto transformed = nelvo_html_transform::transform_html(*html, settings, check_end_names);
   if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));

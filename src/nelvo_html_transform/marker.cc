@@ -225,9 +225,8 @@ class Marker {
 
 }  // namespace
 
-MarkedHtml mark_html(std::string_view html, std::span<const std::string_view> root_attributes,
-                     std::string_view placeholder_attr) {
-  return Marker(html, root_attributes, placeholder_attr).run();
+MarkedHtml mark_html(std::string_view html, const AttributeNames& root_attributes, std::string_view placeholder_attr) {
+  return Marker(html, root_attributes.names(), placeholder_attr).run();
 }
 
 }  // namespace nelvo_html_transform

@@ -1,8 +1,9 @@
 #pragma once
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "nelvo_html_transform/attribute_names.h"
 
 namespace nelvo_html_transform {
 
@@ -24,7 +25,6 @@ struct MarkedHtml {
 // Splices ` name=""` for every root attribute into each start tag at nesting depth 0 and cuts
 // the text at placeholder elements, in one forward scan. Every other byte is copied unchanged;
 // markup that does not parse is taken as text, so this never fails.
-MarkedHtml mark_html(std::string_view html, std::span<const std::string_view> root_attributes,
-                     std::string_view placeholder_attr);
+MarkedHtml mark_html(std::string_view html, const AttributeNames& root_attributes, std::string_view placeholder_attr);
 
 }  // namespace nelvo_html_transform

@@ -26,8 +26,11 @@ std::string written_content(const StartTag& tag) {
 void add_and_track_attributes(const TransformSettings& settings, StartTag& tag, bool root,
                               std::vector<CapturedAttributes>& captured) {
   const std::size_t first_added = tag.appended.size();
-  if (root) tag.appended.insert(tag.appended.end(), settings.root_attributes.begin(), settings.root_attributes.end());
-  tag.appended.insert(tag.appended.end(), settings.all_attributes.begin(), settings.all_attributes.end());
+  const auto append = [&](const AttributeNames& names) {
+    tag.appended.insert(tag.appended.end(), names.names().begin(), names.names().end());
+  };
+  if (root) append(settings.root_attributes);
+  append(settings.all_attributes);
   if (!settings.tracked_attribute) return;
 
   // Read the tag as written, so an added name is found exactly as the output will show it.

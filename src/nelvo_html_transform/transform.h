@@ -1,18 +1,18 @@
 #pragma once
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "nelvo_html_transform/attribute_names.h"
 #include "nelvo_html_transform/markup_events.h"
 
 namespace nelvo_html_transform {
 
 struct TransformSettings {
-  std::span<const std::string_view> root_attributes;  // added to start tags at depth 0
-  std::span<const std::string_view> all_attributes;   // added to every start tag
+  AttributeNames root_attributes;  // added to start tags at depth 0
+  AttributeNames all_attributes;   // added to every start tag
   // Elements carrying this attribute report what was added to them, keyed by its value.
   std::optional<std::string_view> tracked_attribute;
 };

@@ -40,7 +40,6 @@ def joined(segments, placeholders):
     ("<div>", ["a", "b"], '<div a="" b="">'),
     ("<div>", ["a", "a"], '<div a="" a="">'),
     ("<div>", [], "<div>"),
-    ("<div>", ['x"y'], '<div x"y="">'),
     ('<p title="é">ü</p><b>', ["a"], '<p title="é" a="">ü</p><b a="">'),
     ('<div title=">">', ["a"], '<div title=">" a="">'),
     ("<div =x>", ["a"], '<div =x a="">'),
@@ -214,7 +213,6 @@ def test_mark_html_round_trip(seed):
     ("<ul><li>a</li><li>b</li></ul><ul></ul>", ["r"], ["v"],
      '<ul r="" v=""><li v="">a</li><li v="">b</li></ul><ul r="" v=""></ul>'),
     ("<p>é€😀</p>", ["r"], [], '<p r="">é€😀</p>'),
-    ("<div >", ["a b", 'c"d'], [], '<div  a b="" c"d="">'),
 ])
 def test_transform_html_writes_every_event(html, root, every, expected):
     assert transform_html(html, root, every) == (expected, {})
@@ -348,6 +346,36 @@ def test_argument_errors(call, error, message):
     with pytest.raises(error) as info:
         call()
     assert str(info.value) == message
+
+
+# An attribute name is spliced into tags as it is, so one that would end the name or the tag
+# early is refused, naming the argument.
+@pytest.mark.parametrize("name", [
+    "a><script>alert(1)</script><b", "", "a b", "a\tb", "a\nb", "a\fb", "a\rb", 'a"b', "a'b", "a<b", "a>b", "a/b",
+    "a=b", "a\x00b", "a\x1fb", "a\x7fb", "a\x85b", "\x9f",
+])
+@pytest.mark.parametrize("call, parameter", [
+    (lambda names: mark_html("<div>x</div>", ["ok", *names], PH), "root_attributes"),
+    (lambda names: transform_html("<div>x</div>", names, []), "root_attributes"),
+    (lambda names: transform_html("<div>x</div>", ["ok"], names), "all_attributes"),
+])
+def test_attribute_names_that_would_break_the_tag_are_refused(call, parameter, name):
+    with pytest.raises(ValueError) as info:
+        call([name])
+    assert str(info.value).startswith(f"{parameter} holds an attribute name that cannot be written into a tag: ")
+
+
+def test_attribute_names_are_checked_after_the_argument_types():
+    with pytest.raises(ValueError, match="^root_attributes holds an attribute name .*: \"a b\" \\(a name must not be"):
+        mark_html("<p>", ["a b"], PH)
+    with pytest.raises(TypeError, match="argument 'all_attributes'"):
+        transform_html("<p>", ["a b"], None)
+
+
+@pytest.mark.parametrize("name", ["data-x", "n:on-click", "@click.prevent", "x.y", "é", "\xa0", "[x]", "a&b", "#ref"])
+def test_other_attribute_names_are_spliced(name):
+    assert mark_html("<p>", [name], PH) == ([f'<p {name}="">'], [])
+    assert transform_html("<p>", [], [name]) == (f'<p {name}="">', {})
 
 
 def test_arguments_by_position_keyword_and_none():

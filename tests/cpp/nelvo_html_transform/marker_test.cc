@@ -7,10 +7,12 @@
 
 namespace {
 
+using nelvo_html_transform::AttributeNames;
 using nelvo_html_transform::mark_html;
 
 TEST(MarkHtml, SplicesRootTagsAndCutsPlaceholders) {
-  const std::vector<std::string_view> attributes = {"a", "b"};
+  const std::vector<std::string_view> names = {"a", "b"};
+  const AttributeNames attributes = *AttributeNames::check("root_attributes", names);
   const auto marked = mark_html(
       "<div><template n-render-id=\"c1\"></template></div><template n-render-id=\"c2\"> </TEMPLATE>x", attributes,
       "n-render-id");
@@ -27,8 +29,8 @@ TEST(MarkHtml, ManyStrayEndTagsKeepCounting) {
   std::string html;
   for (int i = 0; i < 100000; ++i) html += "</p>";
   html += "<i>";
-  const std::vector<std::string_view> attributes = {"a"};
-  EXPECT_EQ(mark_html(html, attributes, "id").segments.front(), html);
+  const std::vector<std::string_view> names = {"a"};
+  EXPECT_EQ(mark_html(html, *AttributeNames::check("root_attributes", names), "id").segments.front(), html);
 }
 
 }  // namespace
