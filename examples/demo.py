@@ -2,6 +2,8 @@
 from nelvo_core import _native
 from nelvo_core._native import html_transform, i18n, safe_eval, template_parser
 
+import sandbox_helpers
+
 
 def show_module():
     print("nelvo_core._native submodules:")
@@ -120,16 +122,16 @@ def show_safe_eval():
                    "f'{price:.2f} {currency}'", "lambda item: item.price * rate", "rows[offset:offset + 10]"]:
         print(f"  {source}")
         print(f"    -> {safe_eval.safe_eval(source)}")
-    print("  evaluated with helpers that read a dict and call getattr:")
-    helpers = {
-        "variable": lambda context, source, position, name: context[name],
-        "attribute": lambda context, source, position, value, name: getattr(value, name),
-        "call": lambda context, source, position, function, *args, **kwargs: function(*args, **kwargs),
-    }
-    source = "user.name.title()"
-    user = type("User", (), {"name": "ada lovelace"})()
-    print(f"    {source} ->", eval(safe_eval.safe_eval(source), {"__builtins__": {}, **helpers,
-                                                                 "context": {"user": user}, "source": source}))
+    print("  evaluated with the safe helper model of examples/sandbox_helpers.py:")
+    user = type("User", (), {"name": "ada lovelace", "greet": lambda self: "hello"})()
+    for source in ["user.name.title()", "f'{user.name!r:>{width}}'", "dict(source=1, context=2)",
+                   "user.greet.__globals__", "'{0.__globals__}'.format(user.greet)",
+                   "[*(g := (g.gi_frame.f_back.f_builtins for _ in [1]))]"]:
+        try:
+            value = sandbox_helpers.evaluate(safe_eval.safe_eval(source), source, {"user": user, "width": 16, "dict": dict})
+        except sandbox_helpers.SandboxError as error:
+            value = f"refused: {error}"
+        print(f"    {source} -> {value}")
     for refused in ["await task", "[x async for x in feed]", "x = 1"]:
         try:
             safe_eval.safe_eval(refused)

@@ -24,6 +24,8 @@ constexpr std::string_view kUnsupportedTarget = "Validation Error: Unsupported t
 constexpr std::string_view kRebindComprehension =
     "SyntaxError: assignment expression cannot rebind comprehension iteration variable '{}'";
 constexpr std::string_view kRebindLambda = "SyntaxError: assignment expression cannot rebind lambda parameter '{}'";
+constexpr std::string_view kAmbiguousFStringText =
+    "Validation Error: F-string text holds a literal '{}' that would be read as a replacement field";
 constexpr std::string_view kShadowedSandboxName =
     "Validation Error: Cannot shadow sandbox name '{}' in a lambda or comprehension";
 
@@ -358,11 +360,15 @@ class Rewriter {
 
   // A replacement field's conversion. A self-documenting field {x=} without a conversion or a
   // format specifier converts with repr, as Python does.
-  NodeId conversion_node(const FStringElement& field) {
-    Conversion conversion = field.conversion;
-    if (conversion == Conversion::None && !field.debug_text.empty() && !field.has_format_spec) {
-      conversion = Conversion::Repr;
+  static Conversion effective_conversion(const FStringElement& field) {
+    if (field.conversion == Conversion::None && !field.debug_text.empty() && !field.has_format_spec) {
+      return Conversion::Repr;
     }
+    return field.conversion;
+  }
+
+  NodeId conversion_node(const FStringElement& field) {
+    const Conversion conversion = effective_conversion(field);
     if (conversion == Conversion::None) return add_none(tree_, field.range);
     return add_string(tree_, std::string(1, static_cast<char>(conversion)), field.range);
   }
@@ -371,51 +377,114 @@ class Rewriter {
     return std::ranges::any_of(field.format_spec, &FStringElement::is_field);
   }
 
-  // The format specifier's text with "{}" for each nested field, whose expressions are walked and
-  // appended to `nested`. `escape_braces` doubles the braces of the literal text, for a text
-  // that str.format reads.
-  std::string spec_template(const FStringElement& field, bool escape_braces, std::vector<NodeId>& nested) {
+  static void append_doubling_braces(std::string& text, std::string_view literal) {
+    for (char c : literal) {
+      text += c;
+      if (c == '{' || c == '}') text += c;
+    }
+  }
+
+  // A format specifier: its text when it has no nested field. With nested fields it is a
+  // template that the helpers fill with str.format, so its literal braces are doubled (else a
+  // brace written as \x7b would open a field that reads attributes of the arguments), and each
+  // nested field is written as a str.format field carrying its `=` text, conversion and own
+  // specifier, the values going to `values` in the order str.format takes them.
+  struct FormatSpec {
     std::string text;
+    std::vector<NodeId> values;
+    bool is_template = false;
+  };
+
+  FormatSpec format_spec(const FStringElement& field) {
+    FormatSpec spec;
+    spec.is_template = has_nested_fields(field);
     for (const FStringElement& element : field.format_spec) {
-      if (element.is_field) {
-        walk(element.expression);
-        nested.push_back(element.expression);
-        text += "{}";
-      } else if (escape_braces) {
-        for (char c : element.literal) {
-          text += c;
-          if (c == '{' || c == '}') text += c;
+      if (!element.is_field) {
+        if (spec.is_template) {
+          append_doubling_braces(spec.text, element.literal);
+        } else {
+          spec.text += element.literal;
         }
+        continue;
+      }
+      walk(element.expression);
+      spec.values.push_back(element.expression);
+      append_nested_field(spec, element);
+    }
+    return spec;
+  }
+
+  // {!r}, {:>3}, or {:{}} with the specifier as one more value when it holds a brace, which
+  // str.format cannot take inside a specifier. (The parser refuses fields nested any deeper, so
+  // a nested field's own specifier is literal text.)
+  void append_nested_field(FormatSpec& spec, const FStringElement& field) {
+    append_doubling_braces(spec.text, field.debug_text);
+    spec.text += '{';
+    if (const Conversion conversion = effective_conversion(field); conversion != Conversion::None) {
+      spec.text += '!';
+      spec.text += static_cast<char>(conversion);
+    }
+    if (field.has_format_spec) {
+      std::string own;
+      for (const FStringElement& element : field.format_spec) own += element.literal;
+      spec.text += ':';
+      if (own.find_first_of("{}") == std::string::npos) {
+        spec.text += own;
       } else {
-        text += element.literal;
+        spec.text += "{}";
+        spec.values.push_back(add_string(tree_, std::move(own), field.range));
       }
     }
-    return text;
+    spec.text += '}';
   }
 
   // '' without a format specifier, its text when it has no nested field, else
-  // ('text {}', nested...).
+  // ('template', values...).
   NodeId fstring_spec(const FStringElement& field) {
-    std::vector<NodeId> nested;
-    const bool tuple = has_nested_fields(field);
-    std::string text = field.has_format_spec ? spec_template(field, false, nested) : std::string();
-    const NodeId literal = add_string(tree_, std::move(text), field.range);
-    if (!tuple) return literal;
-    nested.insert(nested.begin(), literal);
-    return tree_.add(TupleDisplay{std::move(nested), true}, field.range);
+    FormatSpec spec = format_spec(field);
+    const NodeId text = add_string(tree_, std::move(spec.text), field.range);
+    if (!spec.is_template) return text;
+    spec.values.insert(spec.values.begin(), text);
+    return tree_.add(TupleDisplay{std::move(spec.values), true}, field.range);
   }
 
   // '' without a format specifier, its text when it has no nested field, else
-  // 'text {}'.format(nested...):
-  // a plain method call on a literal the rewrite made, not routed through the helpers.
+  // 'template'.format(values...): a plain method call on a literal the rewrite made, not routed
+  // through the helpers.
   NodeId tstring_spec(const FStringElement& field) {
-    std::vector<NodeId> nested;
-    const bool call = has_nested_fields(field);
-    std::string text = field.has_format_spec ? spec_template(field, call, nested) : std::string();
-    const NodeId literal = add_string(tree_, std::move(text), field.range);
-    if (!call) return literal;
-    const NodeId method = tree_.add(Attribute{literal, "format", field.range}, field.range);
-    return tree_.add(Call{method, std::move(nested), {}}, field.range);
+    FormatSpec spec = format_spec(field);
+    const NodeId text = add_string(tree_, std::move(spec.text), field.range);
+    if (!spec.is_template) return text;
+    const NodeId method = tree_.add(Attribute{text, "format", field.range}, field.range);
+    return tree_.add(Call{method, std::move(spec.values), {}}, field.range);
+  }
+
+  // The template text of an f-string: its literal text with braces single, each field's `=` text,
+  // and "{}" for each field. A format helper finds the fields by reading the "{}" pairs from the
+  // left, so an f-string whose literal text would make that reading find anything other than
+  // exactly its fields has no template text.
+  static std::optional<std::string> fstring_template(const FString& fstring) {
+    std::string text;
+    std::vector<std::size_t> fields;
+    for (const FormattedPart& part : fstring.parts) {
+      if (part.elements.empty()) text += part.value;
+      for (const FStringElement& element : part.elements) {
+        if (!element.is_field) {
+          text += element.literal;
+          continue;
+        }
+        text += element.debug_text;
+        fields.push_back(text.size());
+        text += "{}";
+      }
+    }
+    std::size_t field = 0;
+    for (std::size_t pair = text.find("{}"); pair != std::string::npos; pair = text.find("{}", pair + 2)) {
+      if (field == fields.size() || fields[field] != pair) return std::nullopt;
+      ++field;
+    }
+    if (field != fields.size()) return std::nullopt;
+    return text;
   }
 
   // The walk of a formatted string in `Mode::check`: its fields and the fields nested in their
@@ -439,31 +508,26 @@ class Rewriter {
   void rewrite_fstring(NodeId id) {
     if (!building_) {
       check_formatted_parts(payload<FString>(id).parts, false);
-      if (!stopped_) check_helper_names("format");
-      return;
+      if (stopped_) return;
+      if (!fstring_template(payload<FString>(id))) return record_error(std::string(kAmbiguousFStringText));
+      return check_helper_names("format");
     }
     // The parts are taken out of the node: walking their fields adds nodes to the arena.
     const FString fstring = std::move(payload<FString>(id));
-    const ByteRange range = tree_[id].range;
-    std::string text;
     std::vector<NodeId> arguments{kNoNode};  // the template text goes first
     for (const FormattedPart& part : fstring.parts) {
-      if (part.elements.empty()) text += part.value;
       for (const FStringElement& element : part.elements) {
-        if (!element.is_field) {
-          text += element.literal;
-          continue;
-        }
+        if (!element.is_field) continue;
         walk(element.expression);
-        text += element.debug_text;
-        text += "{}";
         const NodeId conversion = conversion_node(element);
         const NodeId spec = fstring_spec(element);
         arguments.push_back(tree_.add(TupleDisplay{{element.expression, conversion, spec}, true}, element.range));
       }
     }
     if (stopped_) return;
-    arguments[0] = add_string(tree_, std::move(text), range);
+    std::optional<std::string> text = fstring_template(fstring);
+    if (!text) return record_error(std::string(kAmbiguousFStringText));
+    arguments[0] = add_string(tree_, std::move(*text), tree_[id].range);
     become_helper(id, "format", arguments);
   }
 

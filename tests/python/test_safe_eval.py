@@ -1,11 +1,11 @@
 """safe_eval: the sandbox rewrite of one Python expression, its refusals, and two checks over a
 corpus: the rewritten text computes what the original does, and it reads nothing unguarded."""
 import ast
-import builtins
 import random
 import types
 
 import pytest
+import sandbox_helpers
 
 from nelvo_core._native import safe_eval as safe_eval_module
 
@@ -49,8 +49,8 @@ def v(start, end, name):
     ('"it\'s"', '"it\'s"'),
     ("", "()"),
     ("# only a comment", "()"),
-    ("a) + (b", f"{v(0, 1, 'a')} + {v(6, 7, 'b')}"),
     ("x # trailing comment", v(0, 1, "x")),
+    ("(a) or (b) # )", f"{v(1, 2, 'a')} or {v(8, 9, 'b')}"),
     ("a +\r\n  b", f"{v(0, 1, 'a')} + {v(7, 8, 'b')}"),
     ("\u00e9 + \uff58", f"{v(0, 2, 'é')} + {v(5, 8, 'x')}"),
     # f-strings: one template text and one (value, conversion, spec) tuple per field
@@ -60,7 +60,7 @@ def v(start, end, name):
     ("'head' f'{x:>5}'", f"format(context, source, (0, 16), 'head{{}}', ({v(10, 11, 'x')}, None, '>5'))"),
     ("f'plain'", "format(context, source, (0, 8), 'plain')"),
     ('f"it\'s {x!a}"', f"format(context, source, (0, 13), \"it's {{}}\", ({v(8, 9, 'x')}, 'a', ''))"),
-    ("f'{x:{y:>3}}'", f"format(context, source, (0, 13), '{{}}', ({v(3, 4, 'x')}, None, ('{{}}', {v(6, 7, 'y')})))"),
+    ("f'{x:{y:>3}}'", f"format(context, source, (0, 13), '{{}}', ({v(3, 4, 'x')}, None, ('{{:>3}}', {v(6, 7, 'y')})))"),
     ("f'{f\"{x}\"}'",
      f"format(context, source, (0, 11), '{{}}', (format(context, source, (3, 9), '{{}}', ({v(6, 7, 'x')}, None, '')), None, ''))"),
     # t-strings: literal parts and interpolation helpers; a format specifier with fields becomes str.format
@@ -165,6 +165,12 @@ def test_sandbox_names_may_be_bound_where_no_helper_runs(source):
     ("1 +", "Parse error: invalid syntax at byte range 4..5"),  # on the wrapper: no snippet
     ("(a.b := 1)", "Parse error: cannot use assignment expressions with attribute at byte range 5..7: ':='"),
     ("*a", "Parse error: cannot use starred expression here at byte range 0..2: '*a'"),
+    # the text cannot close the parentheses it is parsed in
+    ("a) or (b", "Parse error: unmatched ')' at byte range 1..2: ')'"),
+    ("a)(b", "Parse error: unmatched ')' at byte range 1..2: ')'"),
+    (")(", "Parse error: unmatched ')' at byte range 0..1: ')'"),
+    ("f(x)) or (y", "Parse error: unmatched ')' at byte range 4..5: ')'"),
+    ("x\n)", "Parse error: unmatched ')' at byte range 2..3: ')'"),
 ])
 def test_parse_errors(source, message):
     with pytest.raises(SyntaxError) as info:
@@ -321,47 +327,6 @@ def namespace():
     return dict(NAMESPACE_VALUES)
 
 
-# Straightforward helpers: each does what the construct it replaces would do.
-def sandbox_helpers():
-    def variable(context, source, position, name, /):
-        if name not in context:
-            raise NameError(name)
-        return context[name]
-
-    def attribute(context, source, position, value, name, /):
-        return getattr(value, name)
-
-    def subscript(context, source, position, value, index, /):
-        return value[index]
-
-    def call(context, source, position, function, /, *args, **kwargs):
-        return function(*args, **kwargs)
-
-    def assign(context, source, position, name, value, /):
-        context[name] = value
-        return value
-
-    def make_slice(context, source, position, lower, upper, step, /):
-        return slice(lower, upper, step)
-
-    def convert(value, conversion):
-        return {None: lambda x: x, "s": str, "r": repr, "a": ascii}[conversion](value)
-
-    def format_(context, source, position, text, /, *fields):
-        pieces = text.split("{}")
-        assert len(pieces) == len(fields) + 1, "literal braces are not in this corpus"
-        out = [pieces[0]]
-        for (value, conversion, spec), piece in zip(fields, pieces[1:]):
-            if isinstance(spec, tuple):
-                spec = spec[0].format(*spec[1:])
-            out.append(builtins.format(convert(value, conversion), spec))
-            out.append(piece)
-        return "".join(out)
-
-    return {"variable": variable, "attribute": attribute, "subscript": subscript, "call": call,
-            "assign": assign, "slice": make_slice, "format": format_}
-
-
 def outcome(thunk):
     try:
         value = thunk()
@@ -380,8 +345,7 @@ def evaluate_original(source):
 
 
 def evaluate_rewritten(source, rewritten):
-    scope = {"__builtins__": {}, **sandbox_helpers(), "context": namespace(), "source": source}
-    return outcome(lambda: eval(rewritten, scope))
+    return outcome(lambda: sandbox_helpers.evaluate(rewritten, source, namespace()))
 
 
 # --- generated expressions ------------------------------------------------------------------

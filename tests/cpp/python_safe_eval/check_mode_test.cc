@@ -22,6 +22,10 @@ constexpr std::string_view kSources[] = {
     "not a and b or -c < d <= e is not f",
     "f'a{{b}}{x!r:>{w}}' 'tail' + f'{x=}' + f'{y=:{z}}'",
     "t'{x} and {y!s:{w}.{p}}' + t'{z=}'",
+    "f'{x:{y!r}\\x7b{z=:>3}}' + t'{x:{y=}}'",
+    "f'{{}}{x}' + f'{y}'",
+    "f'{x}' + f'{d[\"{}\"]=}'",
+    "a) + (b",
     "'\\N{BULLET} #' + b'x' + 1_000.5e-3 + 2j + ... + None",
     // refusals, the last in walk order winning unless one stops the walk
     "await x",
