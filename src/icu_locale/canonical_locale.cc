@@ -7,6 +7,35 @@
 #include "unicode/debug_escape.h"
 
 namespace icu_locale {
+namespace {
+
+// ICU keeps an extension whose whole value is "yes" or "true" ("en-a-true", "en-x-yes",
+// "en-t-yes") but writes it as a bare singleton, which is no locale identifier and would not
+// read back. Puts the stored value back after each such singleton.
+std::string restore_valueless_extensions(std::string tag, const icu::Locale& locale) {
+  std::size_t start = 0;
+  while (start < tag.size()) {
+    std::size_t end = tag.find('-', start);
+    if (end == std::string::npos) end = tag.size();
+    const bool singleton = end - start == 1 && start > 0;
+    if (singleton) {
+      const char key = tag[start];
+      // After "-x-" every subtag, one-letter ones included, is private use.
+      const bool bare = key == 'x' ? end == tag.size()
+                                   : end == tag.size() || tag.find('-', end + 1) == end + 2 || end + 2 == tag.size();
+      if (bare && key != 'u') {
+        UErrorCode status = U_ZERO_ERROR;
+        const std::string value = locale.getKeywordValue<std::string>(std::string(1, key), status);
+        if (!failed(status) && !value.empty()) tag.insert(end, "-" + value);
+      }
+      if (key == 'x') break;
+    }
+    start = end + 1;
+  }
+  return tag;
+}
+
+}  // namespace
 
 std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   if (auto syntax = check_locale_syntax(text); !syntax) {
@@ -28,6 +57,7 @@ std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) 
   if (failed(status) || locale->isBogus()) return std::unexpected(error_text(status));
   std::string tag = locale->toLanguageTag<std::string>(status);
   if (failed(status)) return std::unexpected(error_text(status));
+  tag = restore_valueless_extensions(std::move(tag), *locale);
   return CanonicalLocale{std::move(*locale), std::move(tag)};
 }
 

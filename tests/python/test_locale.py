@@ -46,6 +46,13 @@ RIGHT_TO_LEFT_SCRIPTS = [
     ("en-t-de-h0-hybrid", "en-t-de-h0-hybrid"),
     ("en-a-bbb-x-private", "en-a-bbb-x-private"),
     ("abcdefgh", "abcdefgh"),
+    # an extension whose whole value is "true" or "yes" keeps it
+    ("en-x-true", "en-x-true"),
+    ("EN-A-TRUE", "en-a-true"),
+    ("en-t-yes", "en-t-yes"),
+    ("en-z-true-a-yes", "en-a-yes-z-true"),
+    ("en-u-ca-gregory-x-true", "en-u-ca-gregory-x-true"),
+    ("en-a-true-x-t-yes", "en-a-true-x-t-yes"),
 ])
 def test_canonical_forms(value, expected):
     assert canonicalize_locale(value) == expected

@@ -66,7 +66,7 @@ TEST(LocaleSyntax, RefusesIllFormedIdentifiersWithTheirReason) {
   EXPECT_EQ(icu_locale::reason_text(LocaleSyntaxError::duplicated_extension), "Duplicated extension");
 }
 
-TEST(LocaleSyntax, EveryWellFormedIdentifierIsAcceptedByIcu) {
+TEST(LocaleSyntax, EveryWellFormedIdentifierIsAcceptedByIcuAndCanonicalOnce) {
   // Subtags of every shape, joined in every pair: whatever passes our check, ICU must take.
   const std::vector<std::string> pieces = {"en", "Latn", "US", "419", "rozaj", "1994", "u", "ca", "gregory",
                                            "t", "h0", "x", "a", "bb", "abcdefgh", "de", "x-y"};
@@ -77,7 +77,11 @@ TEST(LocaleSyntax, EveryWellFormedIdentifierIsAcceptedByIcu) {
         const std::string text = "en-" + a + "-" + b + "-" + c;
         if (!icu_locale::check_locale_syntax(text)) continue;
         ++checked;
-        EXPECT_TRUE(icu_locale::canonicalize(text)) << text;
+        auto canonical = icu_locale::canonicalize(text);
+        ASSERT_TRUE(canonical) << text;
+        auto again = icu_locale::canonicalize(canonical->tag);  // and the canonical form is a fixed point
+        ASSERT_TRUE(again) << text << " -> " << canonical->tag;
+        EXPECT_EQ(again->tag, canonical->tag) << text;
       }
     }
   }
