@@ -1,0 +1,36 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "unicode/line_column.h"
+
+namespace {
+
+struct Case {
+  std::string text;
+  std::size_t offset;
+  unicode::LineColumn expected;
+};
+
+TEST(LineColumn, CountsLineFeedsAndCharacters) {
+  const Case cases[] = {
+      {"", 0, {1, 1}},
+      {"", 5, {1, 1}},
+      {"abc", 0, {1, 1}},
+      {"a\nbc", 3, {2, 2}},
+      {"a\nbc", 2, {2, 1}},
+      {"a\nbc", 1, {1, 2}},
+      {"x\r\ny", 3, {2, 1}},  // the LF ends the line
+      {"x\r\ny", 2, {1, 3}},  // the CR is a character of line 1
+      {"x\ry", 2, {1, 3}},
+      {"\xc3\xa9z", 2, {1, 2}},
+      {"\xe2\x82\xac\xf0\x9f\x98\x80z", 7, {1, 3}},
+      {"a\n\n\xc3\xa9\xc3\xa9!", 7, {3, 3}},
+      {"a\nbc", 99, {2, 3}},  // past the end: the end of the text
+  };
+  for (const auto& [text, offset, expected] : cases) {
+    EXPECT_EQ(unicode::line_column_at(text, offset), expected) << text << " @" << offset;
+  }
+}
+
+}  // namespace
