@@ -1,0 +1,96 @@
+"""The JSON reader and writer on compile requests, against the standard library's json module.
+
+The documents are compile requests of several sizes: locales with fallbacks, packages with
+export lists, and catalogs whose Fluent sources (line feeds, quotes, non-ASCII letters) make up
+most of the bytes, as in real requests. Ours is timed in a C++ executable (a syntax-only pass, a
+typed read into records, the canonical writing of those records); the anchor is json.loads
+(CPython's C accelerator) building dicts and lists, and json.dumps writing them back compactly.
+Prints MB/s for each and the ratios (the anchor's time over ours).
+"""
+import json
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+from _timing import best_seconds
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXECUTABLE = os.path.join(ROOT, "build", "bench", "json_bench")
+LOCALES = ["en", "de", "fr", "es", "pt-BR", "ja", "ar", "zh-Hant"]
+WORDS = ["order", "total", "cart", "shipping", "zurück", "größe", "café", "naïve", "payé", "出荷", "合計", "name"]
+
+
+def fluent_source(rng, package, locale, messages):
+    lines = [f"## {package} messages for {locale}", ""]
+    for index in range(messages):
+        word = rng.choice(WORDS)
+        lines.append(f"# @param count int - how many {word}s")
+        lines.append(f"{package}-{word}-{index} = {{ $count ->")
+        lines.append(f"    [one] One \"{word}\" in your cart")
+        lines.append(f"   *[other] {{ $count }} {word}s \\ in your cart")
+        lines.append("}")
+        lines.append(f"    .title = {word.capitalize()} {index}\t(see -brand)")
+        lines.append("")
+    return "\n".join(lines)
+
+
+def compile_request(target_bytes, seed=7):
+    rng = random.Random(seed)
+    request = {
+        "schema_version": 1,
+        "active_locales": LOCALES,
+        "fallbacks": {locale: ["en"] for locale in LOCALES[1:]},
+        "packages": [],
+        "catalogs": [],
+    }
+    size = 0
+    package_index = 0
+    while size < target_bytes:
+        package = f"pkg{package_index}"
+        request["packages"].append(
+            {"name": package, "source_locale": "en", "exports": [f"{package}-{w}" for w in WORDS]})
+        for precedence, locale in enumerate(LOCALES):
+            source = fluent_source(rng, package, locale, 40)
+            request["catalogs"].append({
+                "path": f"{package}/{locale}/main.ftl", "package": package, "layer": "app",
+                "precedence": precedence - 3, "locale": locale, "source": source,
+                "missing_param_type": "warning",
+            })
+            size += len(source.encode()) + 150
+        package_index += 1
+    return json.dumps(request, ensure_ascii=False, indent=1)
+
+
+def main():
+    if not os.path.exists(EXECUTABLE):
+        sys.exit(f"missing {EXECUTABLE}: run `make build` first")
+    texts = [compile_request(size) for size in (100_000, 1_000_000, 10_000_000)]
+    paths = []
+    try:
+        for text in texts:
+            with tempfile.NamedTemporaryFile("wb", suffix=".json", delete=False) as handle:
+                handle.write(text.encode())
+                paths.append(handle.name)
+        output = subprocess.run([EXECUTABLE, *paths], check=True, capture_output=True, text=True).stdout
+    finally:
+        for path in paths:
+            os.unlink(path)
+    print("JSON: compile requests; MB/s (ratio = json module's time over ours)")
+    print(f"{'size':>9} {'skip':>8} {'read':>8} {'json.loads':>11} {'ratio':>6} {'write':>8} {'json.dumps':>11} {'ratio':>6}")
+    for text, line in zip(texts, output.splitlines()):
+        size, skip_ms, read_ms, write_ms, written = line.split()
+        size = int(size)
+        repeat = max(3, 20_000_000 // size)
+        loads = best_seconds(lambda: json.loads(text), repeat)
+        value = json.loads(text)
+        dumps = best_seconds(lambda: json.dumps(value, ensure_ascii=False, separators=(",", ":")), repeat)
+        rate = lambda seconds, nbytes=size: nbytes / seconds / 1e6
+        skip, read, write = (float(x) / 1e3 for x in (skip_ms, read_ms, write_ms))
+        print(f"{size / 1e6:7.2f}MB {rate(skip):8.0f} {rate(read):8.0f} {rate(loads):11.0f} {loads / read:5.1f}x "
+              f"{rate(write, int(written)):8.0f} {rate(dumps, int(written)):11.0f} {dumps / write:5.1f}x")
+
+
+if __name__ == "__main__":
+    main()
