@@ -39,6 +39,21 @@ constexpr PyMethodDef function_definition(const char* name, const char* doc) {
           METH_FASTCALL | METH_KEYWORDS, doc};
 }
 
+// A method with the fast-call-with-keywords convention; `self` is the receiver as given.
+using FastMethod = PyResult<PyRef> (*)(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+
+template <FastMethod Method>
+PyObject* fast_method_entry(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) noexcept {
+  return guarded_call([&] { return Method(self, args, nargs, kwnames); });
+}
+
+// The table entry of a method; `doc` holds its text signature, with "$self" first.
+template <FastMethod Method>
+constexpr PyMethodDef method_definition(const char* name, const char* doc) {
+  return {name, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&fast_method_entry<Method>)),
+          METH_FASTCALL | METH_KEYWORDS, doc};
+}
+
 // Adapts `tp_new` to a fast-call body: the tuple and dict are turned into a vector first.
 PyResult<PyRef> call_with_vector(PyObject* args, PyObject* kwargs,
                                  PyResult<PyRef> (*body)(PyTypeObject*, PyObject* const*, Py_ssize_t, PyObject*),

@@ -32,14 +32,6 @@ const ClassDefinition& stub_definition() {
   constexpr char accessor##_doc[] = doc;                                                                  \
   TypeCell accessor##_storage{&stub_definition<accessor##_name, accessor##_doc, constructible, subclassable>};
 
-NELVO_STUB_CLASS(text_catalog, "builtins.TextCatalog",
-                 "TextCatalog(locale, source, origin)\n--\n\n"
-                 "A checked expression-free source unit kept for compatibility.",
-                 true, false)
-NELVO_STUB_CLASS(catalog_compiler, "builtins.CatalogCompiler",
-                 "CatalogCompiler()\n--\n\nStateful parser cache for one complete project catalog graph.", true, false)
-NELVO_STUB_CLASS(compiled_catalog, "builtins.CompiledCatalog", "Immutable checked project catalog and runtime.", false,
-                 false)
 NELVO_STUB_CLASS(embedded_format_plan, "builtins._EmbeddedFormatPlan",
                  "Opaque source-bound handle used to finish an embedded-formatting pass.", false, false)
 
@@ -47,9 +39,6 @@ NELVO_STUB_CLASS(embedded_format_plan, "builtins._EmbeddedFormatPlan",
 
 }  // namespace
 
-TypeCell& text_catalog_cell() { return text_catalog_storage; }
-TypeCell& catalog_compiler_cell() { return catalog_compiler_storage; }
-TypeCell& compiled_catalog_cell() { return compiled_catalog_storage; }
 TypeCell& embedded_format_plan_cell() { return embedded_format_plan_storage; }
 
 }  // namespace nelvo_py

@@ -1,0 +1,423 @@
+// The three classes of the i18n submodule: TextCatalog, CatalogCompiler and CompiledCatalog.
+// Every method binds its arguments, takes a shared borrow of its receiver, converts each
+// argument in parameter order and then runs its body; a body that the engine cannot serve yet
+// refuses the call, naming itself, after the same binding and conversion.
+#include <fmt/format.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/record_object.h"
+
+namespace nelvo_py {
+namespace {
+
+// A loaded catalog: the artifact text as compile wrote it. The runtime built from it joins
+// this state with the artifact loader.
+struct CompiledCatalogState {
+  std::string artifact_json;
+};
+
+// One lock over the compiler's parsed-catalog cache, and whether a fault left that state
+// unusable. The lock is boxed so that the state can move into its Python object.
+struct CatalogCompilerState {
+  std::unique_ptr<std::mutex> lock = std::make_unique<std::mutex>();
+  bool poisoned = false;
+};
+
+// The one-locale catalog of plain-text messages and the text naming where it came from.
+struct TextCatalogState {
+  std::string origin;
+};
+
+// How each parameter is converted.
+enum class Conversion : std::uint8_t { text, optional_text, i32, u8, u32, i64, text_sequence };
+
+struct MethodShape {
+  Signature signature;
+  std::span<const Conversion> conversions;  // one per parameter
+};
+
+PyResult<void> convert(Conversion conversion, PyObject* argument) {
+  const auto checked = [](auto result) -> PyResult<void> {
+    if (!result) return std::unexpected(std::move(result.error()));
+    return {};
+  };
+  switch (conversion) {
+    case Conversion::text:
+      return checked(to_text(argument));
+    case Conversion::optional_text:
+      if (argument == Py_None) return {};
+      return checked(to_text(argument));
+    case Conversion::i32:
+      return checked(to_integer<std::int32_t>(argument));
+    case Conversion::u8:
+      return checked(to_integer<std::uint8_t>(argument));
+    case Conversion::u32:
+      return checked(to_integer<std::uint32_t>(argument));
+    case Conversion::i64:
+      return checked(to_i64(argument));
+    case Conversion::text_sequence:
+      return checked(to_text_list(argument));
+  }
+  return {};
+}
+
+// Binds and converts the arguments of a call; omitted optional arguments are skipped.
+PyResult<std::vector<PyObject*>> bind_and_convert(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
+                                                  PyObject* kwnames, auto&& borrow) {
+  std::vector<PyObject*> bound(shape.signature.parameters.size());
+  if (auto r = bind_arguments(shape.signature, args, nargs, kwnames, bound); !r) {
+    return std::unexpected(std::move(r.error()));
+  }
+  if (auto r = borrow(); !r) return std::unexpected(std::move(r.error()));
+  for (std::size_t i = 0; i < bound.size(); ++i) {
+    if (bound[i] == nullptr) continue;
+    auto converted = convert(shape.conversions[i], bound[i]);
+    if (!converted) {
+      return std::unexpected(std::move(converted.error()).with_argument_name(shape.signature.parameters[i].name));
+    }
+  }
+  return bound;
+}
+
+PyResult<PyRef> not_built_yet(const MethodShape& shape) {
+  return fail(ErrorType::not_implemented, fmt::format("{}() is not implemented yet", shape.signature.name));
+}
+
+// A method whose body is not built yet, of the class whose state is `State` in `cell`.
+template <class State, TypeCell& (*cell)(), const MethodShape& shape>
+PyResult<PyRef> method_not_built(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::optional<SharedBorrow<State>> receiver;
+  auto bound = bind_and_convert(shape, args, nargs, kwnames, [&]() -> PyResult<void> {
+    auto borrowed = borrow_shared<State>(self, cell());
+    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+    receiver.emplace(std::move(*borrowed));
+    return {};
+  });
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  return not_built_yet(shape);
+}
+
+template <class State, TypeCell& (*cell)(), const MethodShape& shape>
+constexpr PyMethodDef not_built_definition(const char* name, const char* doc) {
+  return method_definition<&method_not_built<State, cell, shape>>(name, doc);
+}
+
+// A getter whose body is not built yet.
+template <class State, TypeCell& (*cell)(), const char* name>
+PyObject* getter_not_built(PyObject* self, void*) noexcept {
+  return guarded_call([&]() -> PyResult<PyRef> {
+    auto borrowed = borrow_shared<State>(self, cell());
+    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+    return fail(ErrorType::not_implemented, fmt::format("{}.{} is not implemented yet", cell().class_name(), name));
+  });
+}
+
+// Parameter lists and their conversions. The table of each method follows Python's signature.
+using C = Conversion;
+
+constexpr Parameter kMessageParameters[] = {{"locale"}, {"message_id"}, {"args_json", false}, {"attribute", false}};
+constexpr Conversion kMessageConversions[] = {C::text, C::text, C::text, C::optional_text};
+constexpr Parameter kRichParameters[] = {
+    {"locale"}, {"message_id"}, {"args_json"}, {"slot_names_json"}, {"attribute", false}};
+constexpr Conversion kRichConversions[] = {C::text, C::text, C::text, C::text, C::optional_text};
+constexpr Parameter kValueParameters[] = {{"locale"}, {"profile"}, {"value"}};
+constexpr Parameter kInputParameters[] = {{"locale"}, {"profile"}, {"input"}};
+constexpr Conversion kThreeTexts[] = {C::text, C::text, C::text};
+constexpr Parameter kCurrencyParameters[] = {{"locale"}, {"profile"}, {"value"}, {"currency"}};
+constexpr Parameter kUnitParameters[] = {{"locale"}, {"profile"}, {"value"}, {"unit"}};
+constexpr Conversion kFourTexts[] = {C::text, C::text, C::text, C::text};
+constexpr Parameter kListParameters[] = {{"locale"}, {"profile"}, {"values"}};
+constexpr Conversion kListConversions[] = {C::text, C::text, C::text_sequence};
+constexpr Parameter kDateParameters[] = {{"locale"}, {"profile"}, {"year"}, {"month"}, {"day"}};
+constexpr Conversion kDateConversions[] = {C::text, C::text, C::i32, C::u8, C::u8};
+constexpr Parameter kTimeParameters[] = {{"locale"}, {"profile"}, {"hour"}, {"minute"}, {"second"}, {"nanosecond"}};
+constexpr Conversion kTimeConversions[] = {C::text, C::text, C::u8, C::u8, C::u8, C::u32};
+constexpr Parameter kDateTimeParameters[] = {
+    {"locale"}, {"profile"}, {"year"},       {"month"},    {"day"},           {"hour"},
+    {"minute"}, {"second"},  {"nanosecond"}, {"time_zone"}, {"offset_seconds"}, {"epoch_seconds"}};
+constexpr Conversion kDateTimeConversions[] = {C::text, C::text, C::i32, C::u8,   C::u8,  C::u8,
+                                               C::u8,   C::u8,   C::u32, C::text, C::i32, C::i64};
+constexpr Parameter kDateSegmentParameters[] = {{"locale"}, {"profile"}, {"year"}, {"month"}, {"day"}};
+constexpr Conversion kFiveTexts[] = {C::text, C::text, C::text, C::text, C::text};
+constexpr Parameter kTimeSegmentParameters[] = {
+    {"locale"}, {"profile"}, {"hour"}, {"minute"}, {"second"}, {"day_period"}};
+constexpr Conversion kTimeSegmentConversions[] = {C::text, C::text, C::text, C::text, C::optional_text,
+                                                  C::optional_text};
+constexpr Parameter kDateTimeSegmentParameters[] = {{"locale"}, {"profile"}, {"year"},   {"month"},     {"day"},
+                                                    {"hour"},   {"minute"},  {"second"}, {"day_period"}};
+constexpr Conversion kDateTimeSegmentConversions[] = {C::text, C::text, C::text,          C::text,         C::text,
+                                                      C::text, C::text, C::optional_text, C::optional_text};
+constexpr Parameter kBrowserParameters[] = {{"locale"}, {"request_json"}};
+constexpr Conversion kTwoTexts[] = {C::text, C::text};
+constexpr Parameter kLocaleParameter[] = {{"locale"}};
+constexpr Conversion kOneText[] = {C::text};
+constexpr Parameter kRequestParameter[] = {{"request_json"}};
+constexpr Parameter kAnalyzeParameters[] = {{"path"}, {"source"}};
+constexpr Parameter kTextCatalogParameters[] = {{"locale"}, {"source"}, {"origin"}};
+constexpr Parameter kTextFormatParameters[] = {{"message_id"}, {"attribute", false}};
+constexpr Conversion kTextFormatConversions[] = {C::text, C::optional_text};
+
+// ---- CompiledCatalog ----
+
+TypeCell& compiled_cell() { return compiled_catalog_cell(); }
+
+#define NELVO_COMPILED_METHOD(method, parameters, conversions) \
+  constexpr MethodShape k_##method{{"CompiledCatalog." #method, parameters}, conversions};
+
+NELVO_COMPILED_METHOD(format, kMessageParameters, kMessageConversions)
+NELVO_COMPILED_METHOD(resolve_json, kMessageParameters, kMessageConversions)
+NELVO_COMPILED_METHOD(resolve_rich_json, kRichParameters, kRichConversions)
+NELVO_COMPILED_METHOD(format_number, kValueParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(format_percent, kValueParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(format_currency, kCurrencyParameters, kFourTexts)
+NELVO_COMPILED_METHOD(format_list, kListParameters, kListConversions)
+NELVO_COMPILED_METHOD(format_unit, kUnitParameters, kFourTexts)
+NELVO_COMPILED_METHOD(format_relative_time, kUnitParameters, kFourTexts)
+NELVO_COMPILED_METHOD(format_date, kDateParameters, kDateConversions)
+NELVO_COMPILED_METHOD(format_time, kTimeParameters, kTimeConversions)
+NELVO_COMPILED_METHOD(format_datetime, kDateTimeParameters, kDateTimeConversions)
+NELVO_COMPILED_METHOD(parse_date_json, kInputParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(parse_time_json, kInputParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(parse_datetime_json, kInputParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(parse_date_segments_json, kDateSegmentParameters, kFiveTexts)
+NELVO_COMPILED_METHOD(parse_time_segments_json, kTimeSegmentParameters, kTimeSegmentConversions)
+NELVO_COMPILED_METHOD(parse_datetime_segments_json, kDateTimeSegmentParameters, kDateTimeSegmentConversions)
+NELVO_COMPILED_METHOD(parse_number_json, kInputParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(parse_percent_json, kInputParameters, kThreeTexts)
+NELVO_COMPILED_METHOD(browser_artifact_json, kBrowserParameters, kTwoTexts)
+NELVO_COMPILED_METHOD(browser_parser_artifact_json, kLocaleParameter, kOneText)
+NELVO_COMPILED_METHOD(artifact_json, {}, {})
+
+#undef NELVO_COMPILED_METHOD
+
+template <const MethodShape& shape>
+constexpr PyMethodDef compiled_method(const char* name, const char* doc) {
+  return not_built_definition<CompiledCatalogState, compiled_cell, shape>(name, doc);
+}
+
+PyResult<PyRef> artifact_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::optional<SharedBorrow<CompiledCatalogState>> receiver;
+  auto bound = bind_and_convert(k_artifact_json, args, nargs, kwnames, [&]() -> PyResult<void> {
+    auto borrowed = borrow_shared<CompiledCatalogState>(self, compiled_cell());
+    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+    receiver.emplace(std::move(*borrowed));
+    return {};
+  });
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  return new_str((**receiver).artifact_json);
+}
+
+PyMethodDef compiled_methods[] = {
+    compiled_method<k_format>("format", "format($self, locale, message_id, args_json=\"{}\", attribute=None)\n--\n\n"),
+    compiled_method<k_resolve_json>(
+        "resolve_json", "resolve_json($self, locale, message_id, args_json=\"{}\", attribute=None)\n--\n\n"),
+    compiled_method<k_resolve_rich_json>(
+        "resolve_rich_json",
+        "resolve_rich_json($self, locale, message_id, args_json, slot_names_json, attribute=None)\n--\n\n"),
+    compiled_method<k_format_number>("format_number", "format_number($self, locale, profile, value)\n--\n\n"),
+    compiled_method<k_format_percent>("format_percent", "format_percent($self, locale, profile, value)\n--\n\n"),
+    compiled_method<k_format_currency>("format_currency",
+                                       "format_currency($self, locale, profile, value, currency)\n--\n\n"),
+    compiled_method<k_format_list>("format_list", "format_list($self, locale, profile, values)\n--\n\n"),
+    compiled_method<k_format_unit>("format_unit", "format_unit($self, locale, profile, value, unit)\n--\n\n"),
+    compiled_method<k_format_relative_time>("format_relative_time",
+                                            "format_relative_time($self, locale, profile, value, unit)\n--\n\n"),
+    compiled_method<k_format_date>("format_date", "format_date($self, locale, profile, year, month, day)\n--\n\n"),
+    compiled_method<k_format_time>("format_time",
+                                   "format_time($self, locale, profile, hour, minute, second, nanosecond)\n--\n\n"),
+    compiled_method<k_format_datetime>(
+        "format_datetime",
+        "format_datetime($self, locale, profile, year, month, day, hour, minute, second, nanosecond, time_zone, "
+        "offset_seconds, epoch_seconds)\n--\n\n"),
+    compiled_method<k_parse_date_json>("parse_date_json", "parse_date_json($self, locale, profile, input)\n--\n\n"),
+    compiled_method<k_parse_time_json>("parse_time_json", "parse_time_json($self, locale, profile, input)\n--\n\n"),
+    compiled_method<k_parse_datetime_json>("parse_datetime_json",
+                                           "parse_datetime_json($self, locale, profile, input)\n--\n\n"),
+    compiled_method<k_parse_date_segments_json>(
+        "parse_date_segments_json", "parse_date_segments_json($self, locale, profile, year, month, day)\n--\n\n"),
+    compiled_method<k_parse_time_segments_json>(
+        "parse_time_segments_json",
+        "parse_time_segments_json($self, locale, profile, hour, minute, second, day_period)\n--\n\n"),
+    compiled_method<k_parse_datetime_segments_json>(
+        "parse_datetime_segments_json",
+        "parse_datetime_segments_json($self, locale, profile, year, month, day, hour, minute, second, "
+        "day_period)\n--\n\n"),
+    compiled_method<k_parse_number_json>("parse_number_json",
+                                         "parse_number_json($self, locale, profile, input)\n--\n\n"),
+    compiled_method<k_parse_percent_json>("parse_percent_json",
+                                          "parse_percent_json($self, locale, profile, input)\n--\n\n"),
+    compiled_method<k_browser_artifact_json>("browser_artifact_json",
+                                             "browser_artifact_json($self, locale, request_json)\n--\n\n"),
+    compiled_method<k_browser_parser_artifact_json>("browser_parser_artifact_json",
+                                                    "browser_parser_artifact_json($self, locale)\n--\n\n"),
+    method_definition<&artifact_json>("artifact_json", "artifact_json($self)\n--\n\n"),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+constexpr char kRevision[] = "revision";
+constexpr char kFormatsRevision[] = "formats_revision";
+
+PyObject* get_schema_version(PyObject* self, void*) noexcept {
+  return guarded_call([&]() -> PyResult<PyRef> {
+    auto borrowed = borrow_shared<CompiledCatalogState>(self, compiled_cell());
+    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+    PyRef version = PyRef::steal(PyLong_FromLong(1));  // the only schema written and accepted
+    if (!version) return fail_fetched();
+    return version;
+  });
+}
+
+PyGetSetDef compiled_getters[] = {
+    {kRevision, getter_not_built<CompiledCatalogState, compiled_cell, kRevision>, nullptr, nullptr, nullptr},
+    {kFormatsRevision, getter_not_built<CompiledCatalogState, compiled_cell, kFormatsRevision>, nullptr, nullptr,
+     nullptr},
+    {"schema_version", get_schema_version, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot compiled_slots[] = {
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<CompiledCatalogState>)},
+    {Py_tp_methods, compiled_methods},
+    {Py_tp_getset, compiled_getters},
+    {0, nullptr},
+};
+
+const ClassDefinition& compiled_definition() {
+  static const ClassDefinition value{"builtins.CompiledCatalog", "Immutable checked project catalog and runtime.",
+                                     static_cast<int>(sizeof(RecordObject<CompiledCatalogState>)), Py_TPFLAGS_DISALLOW_INSTANTIATION,
+                                     compiled_slots};
+  return value;
+}
+
+TypeCell compiled_storage{&compiled_definition};
+
+// ---- CatalogCompiler ----
+
+TypeCell& compiler_cell() { return catalog_compiler_cell(); }
+
+constexpr MethodShape k_compile{{"CatalogCompiler.compile", kRequestParameter}, kOneText};
+constexpr MethodShape k_compile_link_unit{{"CatalogCompiler.compile_link_unit", kRequestParameter}, kOneText};
+constexpr MethodShape k_analyze_source{{"CatalogCompiler.analyze_source", kAnalyzeParameters}, kTwoTexts};
+constexpr MethodShape k_clear{{"CatalogCompiler.clear", {}}, {}};
+constexpr Signature kCompilerNew{"CatalogCompiler.__new__", {}};
+
+template <const MethodShape& shape>
+constexpr PyMethodDef compiler_method(const char* name, const char* doc) {
+  return not_built_definition<CatalogCompilerState, compiler_cell, shape>(name, doc);
+}
+
+PyMethodDef compiler_methods[] = {
+    compiler_method<k_compile>("compile", "compile($self, request_json)\n--\n\n"),
+    compiler_method<k_compile_link_unit>("compile_link_unit", "compile_link_unit($self, request_json)\n--\n\n"),
+    compiler_method<k_analyze_source>("analyze_source", "analyze_source($self, path, source)\n--\n\n"),
+    compiler_method<k_clear>("clear", "clear($self)\n--\n\n"),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyObject* new_compiler(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
+  return guarded_call([&] {
+    return call_with_vector(
+        args, kwargs,
+        [](PyTypeObject* called, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
+          auto bound = bind<0>(kCompilerNew, vector, nargs, kwnames);
+          if (!bound) return std::unexpected(std::move(bound.error()));
+          return new_record_object(called, CatalogCompilerState{});
+        },
+        type);
+  });
+}
+
+PyType_Slot compiler_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(&new_compiler)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<CatalogCompilerState>)},
+    {Py_tp_methods, compiler_methods},
+    {0, nullptr},
+};
+
+const ClassDefinition& compiler_definition() {
+  static const ClassDefinition value{
+      "builtins.CatalogCompiler", "CatalogCompiler()\n--\n\nStateful parser cache for one complete project catalog graph.",
+      static_cast<int>(sizeof(RecordObject<CatalogCompilerState>)), 0, compiler_slots};
+  return value;
+}
+
+TypeCell compiler_storage{&compiler_definition};
+
+// ---- TextCatalog ----
+
+TypeCell& text_cell() { return text_catalog_cell(); }
+
+constexpr MethodShape k_text_new{{"TextCatalog.__new__", kTextCatalogParameters}, kThreeTexts};
+constexpr MethodShape k_text_format{{"TextCatalog.format", kTextFormatParameters}, kTextFormatConversions};
+constexpr MethodShape k_entries{{"TextCatalog.entries", {}}, {}};
+
+template <const MethodShape& shape>
+constexpr PyMethodDef text_method(const char* name, const char* doc) {
+  return not_built_definition<TextCatalogState, text_cell, shape>(name, doc);
+}
+
+PyMethodDef text_methods[] = {
+    text_method<k_text_format>("format", "format($self, message_id, attribute=None)\n--\n\n"),
+    text_method<k_entries>("entries", "entries($self)\n--\n\n"),
+    {nullptr, nullptr, 0, nullptr},
+};
+
+PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
+  return guarded_call([&] {
+    return call_with_vector(
+        args, kwargs,
+        [](PyTypeObject*, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
+          auto bound = bind_and_convert(k_text_new, vector, nargs, kwnames, []() -> PyResult<void> { return {}; });
+          if (!bound) return std::unexpected(std::move(bound.error()));
+          return not_built_yet(k_text_new);
+        },
+        type);
+  });
+}
+
+PyObject* get_origin(PyObject* self, void*) noexcept {
+  return guarded_call([&]() -> PyResult<PyRef> {
+    auto borrowed = borrow_shared<TextCatalogState>(self, text_cell());
+    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+    return new_str((*borrowed)->origin);
+  });
+}
+
+PyGetSetDef text_getters[] = {
+    {"origin", get_origin, nullptr, nullptr, nullptr},
+    {nullptr, nullptr, nullptr, nullptr, nullptr},
+};
+
+PyType_Slot text_slots[] = {
+    {Py_tp_new, reinterpret_cast<void*>(&new_text_catalog)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<TextCatalogState>)},
+    {Py_tp_methods, text_methods},
+    {Py_tp_getset, text_getters},
+    {0, nullptr},
+};
+
+const ClassDefinition& text_definition() {
+  static const ClassDefinition value{
+      "builtins.TextCatalog",
+      "TextCatalog(locale, source, origin)\n--\n\nA checked expression-free source unit kept for compatibility.",
+      static_cast<int>(sizeof(RecordObject<TextCatalogState>)), 0, text_slots};
+  return value;
+}
+
+TypeCell text_storage{&text_definition};
+
+}  // namespace
+
+TypeCell& text_catalog_cell() { return text_storage; }
+TypeCell& catalog_compiler_cell() { return compiler_storage; }
+TypeCell& compiled_catalog_cell() { return compiled_storage; }
+
+}  // namespace nelvo_py
