@@ -1,12 +1,15 @@
 #pragma once
 // Conversions between the fields of the system's records and Python values, shared by every
-// record class. Getters use `to_python`, which builds a new Python value from (a copy of) a
-// field; constructors use `FromPython<T>::read`, which converts one argument or fails with
-// the binder's errors (wrap it with `argument()` to name the parameter).
+// record class. Getters use `shared_to_python`, which makes new objects around the parts of a
+// record they share with their owner (so a read costs the same for any size of subtree);
+// `to_python` builds a new Python value from (a copy of) a value; constructors use
+// `FromPython<T>::read`, which converts one argument or fails with the binder's errors (wrap
+// it with `argument()` to name the parameter).
 #include <algorithm>
 #include <concepts>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -59,6 +62,15 @@ PyResult<PyRef> new_object(TypeCell& cell, Record&& record) {
   return new_record_object(type, std::move(record));
 }
 
+// A new object of the cell's class around `part` of a record that `owner` keeps alive.
+using Owner = std::shared_ptr<const void>;
+template <class Record>
+PyResult<PyRef> new_shared_object(TypeCell& cell, const Owner& owner, const Record& part) {
+  PyTypeObject* type = cell.get_or_fault();
+  if (type == nullptr) return fail_fetched();
+  return new_shared_record_object(type, std::shared_ptr<const Record>(owner, &part));
+}
+
 // Record to Python: new objects of the variant classes, defined with those classes.
 PyResult<PyRef> template_to_python(tree::Template&& record);
 PyResult<PyRef> element_to_python(tree::TemplateElement&& element);
@@ -87,6 +99,54 @@ template <class T>
 PyResult<PyRef> to_python(const std::vector<T>& items);
 template <class T>
 PyResult<PyRef> to_python(const std::map<std::string, T>& entries);
+
+// A part of a record held by `owner` to Python: records become objects sharing it, lists
+// become new lists of such objects, other values are converted as by to_python.
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::Template& record);
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::TemplateElement& element);
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::Node& node);
+
+template <HasPythonClass Record>
+PyResult<PyRef> shared_to_python(const Owner& owner, const Record& record) {
+  return new_shared_object(PythonClass<Record>::cell(), owner, record);
+}
+
+template <class T>
+requires(!HasPythonClass<T>) PyResult<PyRef> shared_to_python(const Owner&, const T& value) {
+  return to_python(value);
+}
+
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const std::optional<T>& value);
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::HeapOptional<T>& value);
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const std::vector<T>& items);
+
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const std::optional<T>& value) {
+  if (!value) return PyRef::borrow(Py_None);
+  return shared_to_python(owner, *value);
+}
+
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::HeapOptional<T>& value) {
+  if (!value) return PyRef::borrow(Py_None);
+  return shared_to_python(owner, *value);
+}
+
+// A new list, allocated once at its final length; the caller may change it freely.
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const std::vector<T>& items) {
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+  if (!list) return fail_fetched();
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    auto item = shared_to_python(owner, items[i]);
+    if (!item) return std::unexpected(std::move(item.error()));
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item->release());
+  }
+  return list;
+}
 
 template <class T>
 PyResult<PyRef> to_python(const std::optional<T>& value) {

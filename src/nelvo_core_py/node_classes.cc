@@ -18,7 +18,7 @@ PyObject* get_variant_field(PyObject* self, void*) noexcept {
     if (!node) return std::unexpected(std::move(node.error()));
     const Variant* variant = std::get_if<Variant>(&(**node).variant());
     if (variant == nullptr) return std::unexpected(cast_error(self, variant_cell().class_name()));
-    return to_python(variant->*Member);
+    return shared_to_python(node->shared(), variant->*Member);
   });
 }
 
@@ -175,15 +175,21 @@ TypeCell node_storage{&node_definition};
 TypeCell with_body_storage{&with_body_definition};
 TypeCell self_closing_storage{&self_closing_definition};
 
+
+TypeCell& cell_of(const tree::Node& node) {
+  return std::holds_alternative<WithBody>(node.variant()) ? with_body_storage : self_closing_storage;
+}
+
 }  // namespace
 
 TypeCell& node_cell() { return node_storage; }
 TypeCell& node_with_body_cell() { return with_body_storage; }
 TypeCell& node_self_closing_cell() { return self_closing_storage; }
 
-PyResult<PyRef> node_to_python(tree::Node&& node) {
-  TypeCell& cell = std::holds_alternative<WithBody>(node.variant()) ? with_body_storage : self_closing_storage;
-  return new_object(cell, std::move(node));
+PyResult<PyRef> node_to_python(tree::Node&& node) { return new_object(cell_of(node), std::move(node)); }
+
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::Node& node) {
+  return new_shared_object(cell_of(node), owner, node);
 }
 
 }  // namespace nelvo_py

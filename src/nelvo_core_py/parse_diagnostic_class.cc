@@ -13,7 +13,7 @@ namespace {
 using nelvo_template_parser::ParseDiagnostic;
 using Position = std::optional<std::uint64_t> ParseDiagnostic::*;
 
-const ParseDiagnostic& record_of(PyObject* self) { return as_record_object<ParseDiagnostic>(self)->record; }
+const ParseDiagnostic& record_of(PyObject* self) { return *as_record_object<ParseDiagnostic>(self)->record; }
 
 PyObject* text_getter(PyObject* self, void* field) {
   const auto member = *static_cast<std::string ParseDiagnostic::**>(field);

@@ -71,14 +71,15 @@ PyObject* new_record(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexc
   return new_record_as<Record, Record, signature, Members...>(type, args, kwargs);
 }
 
-// Getter of one field of a record class: a new Python value from the field.
+// Getter of one field of a record class: a new Python value around the field, which it shares
+// with `self`.
 template <auto Member>
 PyObject* get_field(PyObject* self, void*) noexcept {
   using Record = typename MemberOf<decltype(Member)>::record;
   return guarded_call([&]() -> PyResult<PyRef> {
     auto borrowed = borrow_shared<Record>(self, PythonClass<Record>::cell());
     if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-    return to_python((**borrowed).*Member);
+    return shared_to_python(borrowed->shared(), (**borrowed).*Member);
   });
 }
 

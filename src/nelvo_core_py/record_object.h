@@ -1,7 +1,9 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <new>
+#include <type_traits>
 #include <utility>
 
 #include "nelvo_core_py/arguments.h"
@@ -26,11 +28,13 @@ class BorrowCounter {
   std::atomic<std::int64_t> value_{0};
 };
 
-// A Python object of a system class: the object header, the record it owns, the counter.
+// A Python object of a system class: the object header, its record, the counter. Records are
+// never changed once made, so an object may share its record, or a part of a larger record
+// (a subtree of a parsed template), with other objects: the pointer keeps the whole alive.
 template <class Record>
 struct RecordObject {
   PyObject_HEAD
-  Record record;
+  std::shared_ptr<const Record> record;
   BorrowCounter borrow;
 };
 
@@ -39,16 +43,23 @@ RecordObject<Record>* as_record_object(PyObject* object) {
   return reinterpret_cast<RecordObject<Record>*>(object);
 }
 
-// Moves `record` into a new object of `type` (which must use RecordObject<Record>'s layout).
+// A new object of `type` (which must use RecordObject<Record>'s layout) sharing `record`.
 template <class Record>
-PyResult<PyRef> new_record_object(PyTypeObject* type, Record&& record) {
+PyResult<PyRef> new_shared_record_object(PyTypeObject* type, std::shared_ptr<const Record> record) {
   allocfunc allocate = type->tp_alloc != nullptr ? type->tp_alloc : PyType_GenericAlloc;
   PyRef object = PyRef::steal(allocate(type, 0));
   if (!object) return fail_fetched();
   auto* view = as_record_object<Record>(object.get());
-  new (&view->record) Record(std::move(record));
+  new (&view->record) std::shared_ptr<const Record>(std::move(record));
   new (&view->borrow) BorrowCounter();
   return object;
+}
+
+// Moves `record` into a new object of `type`.
+template <class Record>
+PyResult<PyRef> new_record_object(PyTypeObject* type, Record&& record) {
+  using Value = std::remove_cvref_t<Record>;
+  return new_shared_record_object(type, std::shared_ptr<const Value>(std::make_shared<Value>(std::move(record))));
 }
 
 // tp_dealloc of a record class.
@@ -56,7 +67,8 @@ template <class Record>
 void dealloc_record_object(PyObject* object) {
   auto* view = as_record_object<Record>(object);
   PyTypeObject* type = Py_TYPE(object);
-  view->record.~Record();
+  using Shared = std::shared_ptr<const Record>;
+  view->record.~Shared();
   view->borrow.~BorrowCounter();
   type->tp_free(object);
   Py_DECREF(type);  // heap types are owned by their instances
@@ -74,8 +86,10 @@ class SharedBorrow {
   ~SharedBorrow() {
     if (view_ != nullptr) view_->borrow.unshare();
   }
-  const Record& operator*() const { return view_->record; }
-  const Record* operator->() const { return &view_->record; }
+  const Record& operator*() const { return *view_->record; }
+  const Record* operator->() const { return view_->record.get(); }
+  // The ownership of the record, for objects made around its parts.
+  const std::shared_ptr<const Record>& shared() const { return view_->record; }
 
  private:
   PyRef object_;

@@ -134,4 +134,8 @@ TypeCell& static_named_slot_cell() { return slot_storage; }
 
 PyResult<PyRef> template_to_python(tree::Template&& record) { return new_object(template_storage, std::move(record)); }
 
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::Template& record) {
+  return new_shared_object(template_storage, owner, record);
+}
+
 }  // namespace nelvo_py

@@ -11,7 +11,8 @@ using tree::TemplateElement;
 PyResult<PyRef> payload_of(PyObject* self) {
   auto element = borrow_shared<TemplateElement>(self, template_element_cell());
   if (!element) return std::unexpected(std::move(element.error()));
-  return std::visit([](const auto& payload) { return to_python(payload); }, (**element).payload);
+  return std::visit([&](const auto& payload) { return shared_to_python(element->shared(), payload); },
+                    (**element).payload);
 }
 
 PyObject* get_payload(PyObject* self, void*) noexcept {
@@ -150,6 +151,12 @@ TypeCell node_variant_storage{&node_variant_definition};
 TypeCell expr_variant_storage{&expr_variant_definition};
 TypeCell text_variant_storage{&text_variant_definition};
 
+
+TypeCell& cell_of(const tree::TemplateElement& element) {
+  static constexpr TypeCell* kVariantCells[] = {&node_variant_storage, &expr_variant_storage, &text_variant_storage};
+  return *kVariantCells[element.payload.index()];
+}
+
 }  // namespace
 
 TypeCell& template_element_cell() { return element_storage; }
@@ -158,9 +165,11 @@ TypeCell& template_element_expr_cell() { return expr_variant_storage; }
 TypeCell& template_element_text_cell() { return text_variant_storage; }
 
 PyResult<PyRef> element_to_python(tree::TemplateElement&& element) {
-  static constexpr TypeCell* kVariantCells[] = {&node_variant_storage, &expr_variant_storage, &text_variant_storage};
-  TypeCell& cell = *kVariantCells[element.payload.index()];
-  return new_object(cell, std::move(element));
+  return new_object(cell_of(element), std::move(element));
+}
+
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::TemplateElement& element) {
+  return new_shared_object(cell_of(element), owner, element);
 }
 
 }  // namespace nelvo_py
