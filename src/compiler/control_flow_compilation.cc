@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <tuple>
 
 #include "compiler/compiler_steps.h"
 #include "parser/tag_classifiers.h"
@@ -64,10 +65,19 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   tag.attrs.erase(tag.attrs.begin() + static_cast<std::ptrdiff_t>(directive_index));
   std::string directive_name = directive.key.content;
 
-  // The directive's own reads leave the element: they belong to the wrapper now.
-  std::erase_if(inner.used_variables(), [&](const Token& name) {
-    return std::ranges::find(directive.used_variables, name) != directive.used_variables.end();
-  });
+  // The directive's own reads leave the element: they belong to the wrapper now. They are
+  // looked up in a sorted copy, so a long directive over a large body stays linear-logarithmic.
+  const auto key = [](const Token* token) {
+    return std::tie(token->start_index, token->end_index, token->content, token->line_col.line,
+                    token->line_col.column);
+  };
+  const auto before = [&](const Token* a, const Token* b) { return key(a) < key(b); };
+  std::vector<const Token*> directive_reads;
+  directive_reads.reserve(directive.used_variables.size());
+  for (const Token& name : directive.used_variables) directive_reads.push_back(&name);
+  std::ranges::sort(directive_reads, before);
+  std::erase_if(inner.used_variables(),
+                [&](const Token& name) { return std::ranges::binary_search(directive_reads, &name, before); });
   auto attribute = wrapper_attribute(std::move(directive));
   if (!attribute) return std::unexpected(std::move(attribute.error()));
 

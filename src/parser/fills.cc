@@ -211,8 +211,9 @@ ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<Fill
     if (rules.allowed_slots) matched.insert(name.name);
     if (auto declared = rules.slot_data_fields.find(name.name); declared != rules.slot_data_fields.end()) {
       if (const std::vector<FillDataField>* fields = destructured_fields(*fill.node)) {
+        const std::set<std::string_view> exposed(declared->second.begin(), declared->second.end());
         for (const FillDataField& field : *fields) {
-          if (std::ranges::find(declared->second, field.source.content) != declared->second.end()) continue;
+          if (exposed.contains(field.source.content)) continue;
           const std::string note = declared->second.empty()
                                        ? std::string("This slot's declared data shape has no fields.")
                                        : fmt::format("Available fields: {}.", join(declared->second, ", "));

@@ -2,7 +2,8 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "parser/conversion.h"
 #include "parser/tag_classifiers.h"
@@ -104,16 +105,21 @@ ParseResult<void> DefinitionLog::check(const std::vector<Token>& used, const Par
   std::unordered_set<std::string> taken;
   for (const Token& variable : used) taken.insert(unicode::nfkc(variable.content));
   // The NFKC names defined by the recorded nodes around the current one, outermost first, and
-  // how many each open recorded node added.
+  // how many each open recorded node added. A name is defined at most once along the way (a
+  // second definition fails), so each has one position, found by hashing.
   std::vector<std::string> enclosing;
+  std::unordered_map<std::string, std::size_t> position_of;
   std::vector<std::size_t> added;
   const auto is_enclosing = [&](const std::string& name, std::size_t count) {
-    return std::find(enclosing.begin(), enclosing.begin() + static_cast<std::ptrdiff_t>(count), name) !=
-           enclosing.begin() + static_cast<std::ptrdiff_t>(count);
+    const auto found = position_of.find(name);
+    return found != position_of.end() && found->second < count;
   };
   for (const Event& event : events_) {
     if (event.leaves) {
-      enclosing.resize(enclosing.size() - added.back());
+      for (std::size_t n = added.back(); n > 0; --n) {
+        position_of.erase(enclosing.back());
+        enclosing.pop_back();
+      }
       added.pop_back();
       continue;
     }
@@ -121,7 +127,7 @@ ParseResult<void> DefinitionLog::check(const std::vector<Token>& used, const Par
     const std::size_t outer = enclosing.size();
     for (const Token& variable : event.introduced) {
       std::string name = unicode::nfkc(variable.content);
-      if (std::find(enclosing.begin() + static_cast<std::ptrdiff_t>(outer), enclosing.end(), name) != enclosing.end()) {
+      if (const auto found = position_of.find(name); found != position_of.end() && found->second >= outer) {
         return std::unexpected(error_at_token(
             context.source, variable,
             fmt::format("Cannot define variable '{}' more than once in {}. Use a distinct name for each binding.",
@@ -130,6 +136,7 @@ ParseResult<void> DefinitionLog::check(const std::vector<Token>& used, const Par
       if (taken.contains(name) || is_enclosing(name, outer)) {
         return std::unexpected(taken_error(variable, place(), context));
       }
+      position_of.emplace(name, enclosing.size());
       enclosing.push_back(std::move(name));
     }
     for (const NestedDefinitions& nested : event.nested) {
