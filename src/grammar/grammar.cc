@@ -1,5 +1,7 @@
 #include "grammar/grammar.h"
 
+#include <algorithm>
+
 #include "grammar/template_recognizer.h"
 
 namespace nelvo_template_parser {
@@ -11,6 +13,9 @@ std::expected<GrammarTree, GrammarFailure> grammar_parse(Rule rule, std::string_
   TemplateRecognizer recognizer(text, peg::State<Rule>::Records::skipped);
   const bool matched = recognizer.run(rule);
   if (statistics != nullptr) statistics->steps = recognizer.steps();
+  if (!recognizer.state().fits()) {
+    return std::unexpected(GrammarFailure{std::min<std::size_t>(text.size(), peg::MatchEntry::kMostOffset), {}, {}});
+  }
   if (matched) return recognizer.state().take_recognition();
   TemplateRecognizer reporter(text);
   reporter.run(rule);

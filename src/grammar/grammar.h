@@ -30,6 +30,8 @@ using GrammarTree = peg::Recognition<Rule>;
 // A refused text: the farthest failure position and the rules expected / unexpected there.
 using GrammarFailure = peg::FailureReport<Rule>;
 
+inline constexpr std::size_t kMostGrammarBytes = peg::MatchEntry::kMostOffset;
+
 struct GrammarStatistics {
   std::size_t steps = 0;  // rule attempts plus bytes examined by scans
 };
@@ -39,6 +41,7 @@ struct GrammarStatistics {
 // start rules end with EOI. Offsets are UTF-8 byte offsets into `text`, which the result borrows.
 // Any rule can start a recognition (handy for tests), but implicit whitespace is never skipped:
 // exact for the two compound start rules, which never reach a skip point in non-atomic mode.
+// A text of more than kMostGrammarBytes bytes is refused, without expected rules.
 std::expected<GrammarTree, GrammarFailure> grammar_parse(Rule rule, std::string_view text,
                                                          GrammarStatistics* statistics = nullptr);
 

@@ -317,6 +317,10 @@ ParseResult<Template> convert_pairs(std::string_view text, const ParserContext& 
 ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
                                             const TagRulesMap* user_rules) {
   static const TagRulesMap kNoRules;
+  if (source.size() > kMostGrammarBytes) {
+    return std::unexpected(ValueError{fmt::format("Template is too large: {} bytes, at most {} are supported.",
+                                                  source.size(), kMostGrammarBytes)});
+  }
   const LanguageBackend& backend = make_language_backend(language.value_or(TemplateLanguage::python));
   DefinitionRegistry defined_variables;
   const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables};

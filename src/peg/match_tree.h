@@ -8,18 +8,26 @@
 #include <vector>
 
 #include "peg/line_index.h"
+#include "peg/node_allocator.h"
 
 namespace peg {
 
 // One match node as stored: nodes sit in one vector in the order in which they were opened, so a
 // node's descendants follow it directly and `next` is the index just past the last of them.
+// Offsets and indexes take 32 bits, so a node fills 16 bytes: a recognition writes a node for
+// every few bytes of text, and their memory is most of what it touches. Texts and node lists
+// are kept below these bounds (see State).
 struct MatchEntry {
-  MatchEntry() = default;
-  MatchEntry(std::size_t start_at, std::uint32_t rule_id) : start(start_at), end(start_at), next(0), rule(rule_id) {}
+  using Offset = std::uint32_t;
+  static constexpr std::size_t kMostOffset = 0xFFFFFFFFu;
 
-  std::size_t start;
-  std::size_t end;
-  std::size_t next;
+  MatchEntry() = default;
+  MatchEntry(std::size_t start_at, std::uint32_t rule_id)
+      : start(static_cast<Offset>(start_at)), end(static_cast<Offset>(start_at)), next(0), rule(rule_id) {}
+
+  Offset start;
+  Offset end;
+  Offset next;
   std::uint32_t rule;
 };
 
@@ -108,7 +116,7 @@ class NodeList {
 template <typename Rule>
 class Recognition {
  public:
-  Recognition(std::string_view text, std::vector<MatchEntry> entries)
+  Recognition(std::string_view text, NodeVector<MatchEntry> entries)
       : text_(text), entries_(std::move(entries)), lines_(text) {}
 
   std::string_view text() const { return text_; }
@@ -119,7 +127,7 @@ class Recognition {
 
  private:
   std::string_view text_;
-  std::vector<MatchEntry> entries_;
+  NodeVector<MatchEntry> entries_;
   LineIndex lines_;
 };
 

@@ -55,12 +55,20 @@ class State {
   // recognise again with them only when the text is refused.
   enum class Records : bool { kept, skipped };
 
-  // Templates make about one node per three bytes; reserving ahead spares the copies of growing,
-  // up to a bound past which growing by doubling is cheaper than a huge reservation.
+  // Templates make about one node per three bytes; reserving one per two spares the copies of
+  // growing (and the memory of both copies at once), whatever the size of the text: what is
+  // reserved and never written costs address space only.
+  // A text longer than MatchEntry's offsets can hold is not recognised (see fits()).
   explicit State(std::string_view text, Records records = Records::kept)
-      : text_(text), keeps_records_(records == Records::kept) {
-    nodes_.reserve(std::min<std::size_t>(text.size() / 2 + 16, std::size_t{1} << 22));
+      : text_(text.size() <= MatchEntry::kMostOffset ? text : std::string_view()),
+        keeps_records_(records == Records::kept),
+        fits_(text.size() <= MatchEntry::kMostOffset) {
+    nodes_.reserve(text_.size() / 2 + 16);
   }
+
+  // False when the text, or the nodes it made, went past what a MatchEntry can hold: the
+  // recognition then means nothing and must be refused.
+  bool fits() const { return fits_; }
 
   std::string_view text() const { return text_; }
   std::size_t position() const { return position_; }
@@ -151,6 +159,10 @@ class State {
       mark.unexpected_count = unexpected_.size();
     }
     mark.has_node = lookahead_ == Lookahead::none && atomicity_ != Atomicity::atomic;
+    if (mark.has_node && nodes_.size() >= MatchEntry::kMostOffset) {
+      fits_ = false;
+      mark.has_node = false;
+    }
     if (mark.has_node) nodes_.emplace_back(position_, static_cast<std::uint32_t>(id));
     if constexpr (kind == RuleKind::atomic) atomicity_ = Atomicity::atomic;
     return mark;
@@ -163,8 +175,8 @@ class State {
       if (lookahead_ == Lookahead::negative) record(id, mark);
       if (mark.has_node) {
         MatchEntry& entry = nodes_[mark.node_count];
-        entry.end = position_;
-        entry.next = nodes_.size();
+        entry.end = static_cast<MatchEntry::Offset>(position_);
+        entry.next = static_cast<MatchEntry::Offset>(nodes_.size());
       }
     } else {
       if (lookahead_ != Lookahead::negative) record(id, mark);
@@ -291,13 +303,14 @@ class State {
   std::string_view text_;
   bool keeps_records_;
   std::size_t position_ = 0;
-  std::vector<MatchEntry> nodes_;
+  NodeVector<MatchEntry> nodes_;
   Lookahead lookahead_ = Lookahead::none;
   Atomicity atomicity_ = Atomicity::non_atomic;
   std::size_t farthest_ = 0;
   std::vector<Rule> expected_;
   std::vector<Rule> unexpected_;
   std::size_t steps_ = 0;
+  bool fits_;
 };
 
 }  // namespace peg
