@@ -4,6 +4,11 @@ The page is a realistic ~1 MB document: a head with metadata, scripts and styles
 sections with navigation, articles, tables, forms, comments, entities and child placeholders.
 The anchor is the standard library's HTMLParser driving the attribute splice: it rebuilds the
 text event by event and inserts the attributes into the start tags it must mark.
+
+Each function is timed on a new str per call, as a server hands it a freshly rendered page, and
+again on one str passed every time; both on the ASCII page and on the same page with a few
+characters that make CPython store it as UTF-16 (a str keeps the UTF-8 form it was once asked
+for, so only a new str shows what converting it costs).
 """
 from html.parser import HTMLParser
 
@@ -160,6 +165,21 @@ def anchor_transform(page):
     return "".join(parser.out)
 
 
+def timings_of(page, repeat):
+    """Seconds per call of both functions, on a new str each call and on the same str."""
+    encoded = page.encode()
+    fresh = encoded.decode  # a new str with the same text
+    mark = lambda text: html_transform.mark_html(text, ROOT_ATTRIBUTES, PLACEHOLDER_ATTR)  # noqa: E731
+    transform = lambda text: html_transform.transform_html(text, ROOT_ATTRIBUTES, ALL_ATTRIBUTES)  # noqa: E731
+    same = fresh()
+    return {
+        "mark_html, new str": best_seconds(mark, repeat, fresh),
+        "mark_html, same str": best_seconds(lambda: mark(same), repeat),
+        "transform_html, new str": best_seconds(transform, repeat, fresh),
+        "transform_html, same str": best_seconds(lambda: transform(same), repeat),
+    }
+
+
 def main():
     page = build_page()
     megabytes = len(page.encode()) / 1e6
@@ -170,17 +190,22 @@ def main():
     transformed, _ = html_transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES)
     assert transformed.replace("/>", ">") == anchor_transform(page)
 
-    timings = {
-        "mark_html": best_seconds(lambda: html_transform.mark_html(page, ROOT_ATTRIBUTES, PLACEHOLDER_ATTR), 30),
-        "HTMLParser mark": best_seconds(lambda: anchor_mark(page), 5),
-        "transform_html": best_seconds(lambda: html_transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES), 30),
-        "HTMLParser transform": best_seconds(lambda: anchor_transform(page), 5),
+    fresh = page.encode().decode
+    anchors = {
+        "mark_html": best_seconds(anchor_mark, 5, fresh),
+        "transform_html": best_seconds(anchor_transform, 5, fresh),
     }
     print(f"page: {megabytes:.2f} MB, {len(marked_placeholders)} placeholders")
-    for name, seconds in timings.items():
-        print(f"  {name:22s} {seconds * 1e3:8.2f} ms  {megabytes / seconds:8.1f} MB/s")
-    print(f"  mark_html is {timings['HTMLParser mark'] / timings['mark_html']:.1f}x HTMLParser")
-    print(f"  transform_html is {timings['HTMLParser transform'] / timings['transform_html']:.1f}x HTMLParser")
+    print(f"  {'HTMLParser mark':26s} {anchors['mark_html'] * 1e3:8.2f} ms  {megabytes / anchors['mark_html']:8.1f} MB/s")
+    print(f"  {'HTMLParser transform':26s} {anchors['transform_html'] * 1e3:8.2f} ms  "
+          f"{megabytes / anchors['transform_html']:8.1f} MB/s")
+    wide_page = page.replace("Figures are unaudited.", "Figures are unaudited \u2014 \u6570\u5b57.")
+    for label, text in (("ASCII page", page), ("UTF-16 page", wide_page)):
+        size = len(text.encode()) / 1e6
+        print(f"{label} ({size:.2f} MB):")
+        for name, seconds in timings_of(text, 30).items():
+            anchor = anchors[name.split(",")[0]]
+            print(f"  {name:26s} {seconds * 1e3:8.2f} ms  {size / seconds:8.1f} MB/s  {anchor / seconds:6.1f}x HTMLParser")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/str_units.h"
 #include "nelvo_html_transform/marker.h"
 #include "nelvo_html_transform/transform.h"
 
@@ -21,32 +22,86 @@ constexpr Parameter kTransformHtmlParameters[] = {{"html"},
                                                   {"track_added_attributes_for_tags_with_this_attribute", false}};
 constexpr Signature kTransformHtmlSignature{"transform_html", kTransformHtmlParameters};
 
-PyResult<PyRef> placeholder_tuple(const nelvo_html_transform::MarkedPlaceholder& placeholder) {
+// Builds the Python side of a marked text straight from the input str: a substring, or, for
+// a root-level tag, the substrings joined around the splice.
+class MarkedStrings {
+ public:
+  MarkedStrings(PyObject* html, PyObject* splice) : html_(html), splice_(splice) {}
+
+  PyResult<PyRef> substring(std::size_t start, std::size_t end) const {
+    PyRef text = PyRef::steal(PyUnicode_Substring(html_, static_cast<Py_ssize_t>(start), static_cast<Py_ssize_t>(end)));
+    if (!text) return fail_fetched();
+    return text;
+  }
+
+  PyResult<PyRef> text(const nelvo_html_transform::MarkedText& marked) const {
+    if (marked.splice_points.empty()) return substring(marked.start, marked.end);
+    PyRef parts = PyRef::steal(PyList_New(0));
+    if (!parts) return fail_fetched();
+    std::size_t from = marked.start;
+    for (std::size_t i = 0; i <= marked.splice_points.size(); ++i) {
+      const std::size_t to = i < marked.splice_points.size() ? marked.splice_points[i] : marked.end;
+      auto part = substring(from, to);
+      if (!part) return part;
+      if (PyList_Append(parts.get(), part->get()) < 0) return fail_fetched();
+      if (i < marked.splice_points.size() && PyList_Append(parts.get(), splice_) < 0) return fail_fetched();
+      from = to;
+    }
+    PyRef empty = PyRef::steal(PyUnicode_New(0, 0));
+    if (!empty) return fail_fetched();
+    PyRef joined = PyRef::steal(PyUnicode_Join(empty.get(), parts.get()));
+    if (!joined) return fail_fetched();
+    return joined;
+  }
+
+ private:
+  PyObject* html_;
+  PyObject* splice_;
+};
+
+PyResult<PyRef> placeholder_tuple(const MarkedStrings& strings, const nelvo_html_transform::MarkedPlaceholder& placeholder,
+                                  const TextList& root_attributes) {
   std::array<PyRef, 3> items;
-  auto id = new_str(placeholder.id);
+  auto id = strings.substring(placeholder.id_start, placeholder.id_end);
   if (!id) return id;
   items[0] = std::move(*id);
-  auto html = new_str(placeholder.placeholder_html);
+  auto html = strings.text(placeholder.html);
   if (!html) return html;
   items[1] = std::move(*html);
-  auto added = new_str_list(placeholder.added_attributes);
-  if (!added) return added;
-  items[2] = std::move(*added);
+  PyRef added = PyRef::steal(PyList_New(0));
+  if (!added) return fail_fetched();
+  for (std::size_t i = 0; placeholder.at_root && i < root_attributes.texts.size(); ++i) {
+    auto name = new_str(root_attributes.texts[i]);
+    if (!name || PyList_Append(added.get(), name->get()) < 0) return name ? fail_fetched() : std::move(name);
+  }
+  items[2] = std::move(added);
   return new_tuple(items);
 }
 
-PyResult<PyRef> marked_html_to_py(const nelvo_html_transform::MarkedHtml& marked) {
-  auto segments = new_str_list(marked.segments);
-  if (!segments) return segments;
+PyResult<PyRef> marked_html_to_py(const MarkedStrings& strings, const nelvo_html_transform::MarkedHtml& marked,
+                                  const TextList& root_attributes) {
+  PyRef segments = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(marked.segments.size())));
+  if (!segments) return fail_fetched();
+  for (std::size_t i = 0; i < marked.segments.size(); ++i) {
+    auto segment = strings.text(marked.segments[i]);
+    if (!segment) return segment;
+    PyList_SET_ITEM(segments.get(), static_cast<Py_ssize_t>(i), segment->release());
+  }
   PyRef placeholders = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(marked.placeholders.size())));
   if (!placeholders) return fail_fetched();
   for (std::size_t i = 0; i < marked.placeholders.size(); ++i) {
-    auto item = placeholder_tuple(marked.placeholders[i]);
+    auto item = placeholder_tuple(strings, marked.placeholders[i], root_attributes);
     if (!item) return item;
     PyList_SET_ITEM(placeholders.get(), static_cast<Py_ssize_t>(i), item->release());
   }
-  std::array<PyRef, 2> result{std::move(*segments), std::move(placeholders)};
+  std::array<PyRef, 2> result{std::move(segments), std::move(placeholders)};
   return new_tuple(result);
+}
+
+// A str argument, read in place later rather than converted.
+PyResult<PyObject*> str_argument(const char* name, PyObject* object) {
+  if (!PyUnicode_Check(object)) return std::unexpected(cast_error(object, "str").with_argument_name(name));
+  return object;
 }
 
 PyResult<PyRef> transformed_html_to_py(const nelvo_html_transform::TransformedHtml& transformed) {
@@ -79,16 +134,28 @@ PyResult<nelvo_html_transform::AttributeNames> attribute_names(const char* param
 PyResult<PyRef> mark_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto bound = bind<3>(kMarkHtmlSignature, args, nargs, kwnames);
   if (!bound) return std::unexpected(std::move(bound.error()));
-  auto html = argument("html", to_text((*bound)[0]));
+  auto html = str_argument("html", (*bound)[0]);
   if (!html) return std::unexpected(std::move(html.error()));
   auto root_attributes = argument("root_attributes", to_text_list((*bound)[1]));
   if (!root_attributes) return std::unexpected(std::move(root_attributes.error()));
-  auto placeholder_attr = argument("placeholder_attr", to_text((*bound)[2]));
-  if (!placeholder_attr) return std::unexpected(std::move(placeholder_attr.error()));
+  PyObject* placeholder_attr = (*bound)[2];
+  if (auto checked = argument("placeholder_attr", to_text(placeholder_attr)); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
   auto root_names = attribute_names("root_attributes", *root_attributes);
   if (!root_names) return std::unexpected(std::move(root_names.error()));
+  auto splice = new_str(nelvo_html_transform::splice_text(*root_names));
+  if (!splice) return splice;
 
-  return marked_html_to_py(nelvo_html_transform::mark_html(*html, *root_names, *placeholder_attr));
+  // The HTML is scanned in the units the str holds, so a new str costs no conversion.
+  return visit_str_units(*html, [&]<class Unit>(std::basic_string_view<Unit> units) -> PyResult<PyRef> {
+    auto placeholder = str_in_units<Unit>(placeholder_attr);
+    if (!placeholder) return std::unexpected(std::move(placeholder.error()));
+    std::optional<std::basic_string_view<Unit>> placeholder_units;
+    if (*placeholder) placeholder_units = **placeholder;
+    const auto marked = nelvo_html_transform::mark_html(units, placeholder_units);
+    return marked_html_to_py(MarkedStrings(*html, splice->get()), marked, *root_attributes);
+  });
 }
 
 PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {

@@ -41,4 +41,14 @@ std::expected<AttributeNames, std::string> AttributeNames::check(std::string_vie
       list_name, unicode::debug_quoted(*refused)));
 }
 
+std::string splice_text(const AttributeNames& names) {
+  std::string text;
+  for (std::string_view name : names.names()) {
+    text += ' ';
+    text += name;
+    text += "=\"\"";
+  }
+  return text;
+}
+
 }  // namespace nelvo_html_transform

@@ -30,4 +30,7 @@ class AttributeNames {
   std::span<const std::string_view> names_;
 };
 
+// ` name=""` for each name, in order: the names as written into a tag.
+std::string splice_text(const AttributeNames& names);
+
 }  // namespace nelvo_html_transform

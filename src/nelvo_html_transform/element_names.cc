@@ -1,29 +1,55 @@
 #include "nelvo_html_transform/element_names.h"
 
-#include <algorithm>
 #include <array>
 
-#include "nelvo_html_transform/ascii.h"
 #include "parser/tag_tables.h"
 
 namespace nelvo_html_transform {
+namespace element_names_detail {
 namespace {
 
 constexpr std::array<std::string_view, 4> kRawTextElements = {"script", "style", "textarea", "title"};
 
-// No name of either table is longer; longer names skip the comparisons.
-constexpr std::size_t kLongestKnownName = 15;
+// Both tables in one perfect hash, found when compiling: a packed name's slot is its top bits
+// after one multiplication, and a name is known when its slot holds it.
+constexpr int kSlotBits = 6;
 
-template <std::size_t N>
-bool is_listed(const std::array<std::string_view, N>& table, std::string_view name) {
-  if (name.size() > kLongestKnownName) return false;
-  return std::ranges::any_of(table, [&](std::string_view known) { return equals_ascii_case_insensitive(known, name); });
-}
+struct Slot {
+  std::uint64_t name = 0;  // no packed name is 0
+  ElementClass element_class = ElementClass::ordinary;
+};
+
+struct NameHash {
+  std::uint64_t multiplier = 0;
+  std::array<Slot, std::size_t{1} << kSlotBits> slots{};
+
+  constexpr std::size_t slot_of(std::uint64_t name) const { return (name * multiplier) >> (64 - kSlotBits); }
+
+  constexpr bool add(std::string_view text, ElementClass element_class) {
+    const std::uint64_t name = *packed_name(text);
+    Slot& slot = slots[slot_of(name)];
+    if (slot.name != 0) return false;
+    slot = {name, element_class};
+    return true;
+  }
+};
+
+constexpr NameHash kNameHash = [] {
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15u;; multiplier += 2) {
+    NameHash hash{multiplier, {}};
+    bool placed = true;
+    for (std::string_view name : nelvo_template_parser::kHtmlVoidElements) placed = placed && hash.add(name, ElementClass::void_element);
+    for (std::string_view name : kRawTextElements) placed = placed && hash.add(name, ElementClass::raw_text);
+    if (placed) return hash;
+  }
+}();
 
 }  // namespace
 
-bool is_void_element(std::string_view name) { return is_listed(nelvo_template_parser::kHtmlVoidElements, name); }
+ElementClass classify_packed(std::uint64_t name) {
+  const Slot& slot = kNameHash.slots[kNameHash.slot_of(name)];
+  return slot.name == name ? slot.element_class : ElementClass::ordinary;
+}
 
-bool is_raw_text_element(std::string_view name) { return is_listed(kRawTextElements, name); }
-
+}  // namespace element_names_detail
 }  // namespace nelvo_html_transform

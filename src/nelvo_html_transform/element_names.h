@@ -1,12 +1,46 @@
 #pragma once
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace nelvo_html_transform {
 
-// Elements without content or end tag (area, br, img, ...), compared ASCII case-insensitively.
-bool is_void_element(std::string_view name);
+// How an element's content is read: void elements (area, br, img, ...) have none and no end
+// tag; raw-text elements (script, style, textarea, title) hold text, not markup.
+enum class ElementClass : std::uint8_t { ordinary, void_element, raw_text };
 
-// Elements whose content is not markup: script, style, textarea, title.
-bool is_raw_text_element(std::string_view name);
+namespace element_names_detail {
+
+// A name of at most 8 ASCII characters, letters folded to lower case, packed into one word, so
+// classifying a name is a handful of word comparisons. A shorter name has its length in the top
+// byte; an eighth character fills it, and one below 8 would pass for a length, so such a name
+// is not packed (no known name has one).
+template <class Unit>
+constexpr std::optional<std::uint64_t> packed_name(std::basic_string_view<Unit> name) {
+  if (name.size() > 8 || (name.size() == 8 && static_cast<std::uint32_t>(name[7]) < 8)) return std::nullopt;
+  std::uint64_t packed = 0;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    auto unit = static_cast<std::uint32_t>(name[i]);
+    if constexpr (sizeof(Unit) == 1) unit &= 0xFF;
+    if (unit > 0x7F) return std::nullopt;
+    if (unit >= 'A' && unit <= 'Z') unit += 32;
+    packed |= std::uint64_t{unit} << (8 * i);
+  }
+  return name.size() == 8 ? packed : packed | (std::uint64_t{name.size()} << 56);
+}
+
+ElementClass classify_packed(std::uint64_t packed);
+
+}  // namespace element_names_detail
+
+// The class of an element name, compared ASCII case-insensitively. `Unit` is a byte of UTF-8
+// or Latin-1 text, or a UTF-16 or UTF-32 code unit; the names are all ASCII.
+template <class Unit>
+ElementClass classify_element(std::basic_string_view<Unit> name) {
+  const auto packed = element_names_detail::packed_name(name);
+  return packed ? element_names_detail::classify_packed(*packed) : ElementClass::ordinary;
+}
+
+inline bool is_void_element(std::string_view name) { return classify_element(name) == ElementClass::void_element; }
 
 }  // namespace nelvo_html_transform

@@ -12,42 +12,48 @@ namespace {
 constexpr std::size_t npos = std::string_view::npos;
 constexpr std::string_view kPlaceholderElement = "template";
 
-std::string splice_text_of(std::span<const std::string_view> names) {
-  std::string text;
-  for (std::string_view name : names) {
-    text += ' ';
-    text += name;
-    text += "=\"\"";
+// Whether `text` holds the ASCII `prefix` at `at`.
+template <class Unit>
+bool has_at(std::basic_string_view<Unit> text, std::size_t at, std::string_view prefix) {
+  if (at > text.size() || text.size() - at < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[at + i] != static_cast<Unit>(prefix[i])) return false;
   }
-  return text;
+  return true;
 }
 
-// Byte ranges of one attribute as the marker reads it: loosely, the way browsers do.
+// The first `terminator` (ASCII) at or after `from`, or npos.
+template <class Unit>
+std::size_t find_ascii(std::basic_string_view<Unit> text, std::string_view terminator, std::size_t from) {
+  for (std::size_t at = text.find(static_cast<Unit>(terminator[0]), from); at != npos;
+       at = text.find(static_cast<Unit>(terminator[0]), at + 1)) {
+    if (has_at(text, at, terminator)) return at;
+  }
+  return npos;
+}
+
+// Ranges of one attribute as the marker reads it: loosely, the way browsers do.
 struct AttributeSpan {
   std::size_t name_start, name_end;
   std::size_t value_start, value_end;
   std::size_t end;
 };
 
+template <class Unit>
 class Marker {
  public:
-  Marker(std::string_view html, std::span<const std::string_view> root_attributes, std::string_view placeholder_attr)
-      : html_(html), root_attributes_(root_attributes), placeholder_attr_(placeholder_attr),
-        splice_(splice_text_of(root_attributes)) {
-    current_.reserve(html.size() + splice_.size());
-  }
+  using Text = std::basic_string_view<Unit>;
+
+  Marker(Text html, std::optional<Text> placeholder_attr) : html_(html), placeholder_attr_(placeholder_attr) {}
 
   MarkedHtml run() && {
     std::size_t position = 0;
     while (position < html_.size()) {
-      const std::size_t open = html_.find('<', position);
-      if (open == npos) {
-        copy(position, html_.size());
-        break;
-      }
-      copy(position, open);
+      const std::size_t open = html_.find(static_cast<Unit>('<'), position);
+      if (open == npos) break;
       position = scan_markup(open);
     }
+    current_.end = size();
     result_.segments.push_back(std::move(current_));
     return std::move(result_);
   }
@@ -55,7 +61,6 @@ class Marker {
  private:
   std::size_t size() const { return html_.size(); }
   bool at_root() const { return depth_ == 0; }
-  void copy(std::size_t from, std::size_t to) { current_.append(html_.data() + from, to - from); }
 
   // Just past `terminator` when found at `found`, else the end of the input.
   std::size_t end_after(std::size_t found, std::size_t terminator_length) const {
@@ -67,43 +72,29 @@ class Marker {
     return i;
   }
 
-  // Copies the construct that starts with the `<` at `p` and returns where text resumes.
+  // Skips the construct that starts with the `<` at `p` and returns where text resumes.
   std::size_t scan_markup(std::size_t p) {
-    const std::string_view rest = html_.substr(p);
-    std::size_t end = 0;
-    if (rest.starts_with("<!--")) {
+    if (has_at(html_, p, "<!--")) {
       // Searched after the opener, so "<!-->" does not close itself.
-      end = end_after(html_.find("-->", p + 4), 3);
-    } else if (rest.starts_with("<![CDATA[")) {
-      end = end_after(html_.find("]]>", p + 9), 3);
-    } else if (rest.starts_with("<!") || rest.starts_with("<?")) {
-      end = end_after(html_.find('>', p + 1), 1);
-    } else if (rest.starts_with("</")) {
-      return scan_end_tag(p);
-    } else if (rest.size() > 1 && is_ascii_letter(rest[1])) {
-      return scan_start_tag(p);
-    } else {
-      current_ += '<';
-      return p + 1;
+      return end_after(find_ascii(html_, "-->", p + 4), 3);
     }
-    copy(p, end);
-    return end;
+    if (has_at(html_, p, "<![CDATA[")) return end_after(find_ascii(html_, "]]>", p + 9), 3);
+    if (has_at(html_, p, "<!") || has_at(html_, p, "<?")) return end_after(html_.find(static_cast<Unit>('>'), p + 1), 1);
+    if (has_at(html_, p, "</")) return scan_end_tag(p);
+    if (p + 1 < size() && is_ascii_letter(html_[p + 1])) return scan_start_tag(p);
+    return p + 1;  // a `<` that starts nothing is text
   }
 
   std::size_t scan_end_tag(std::size_t p) {
-    std::size_t name_end = p + 2;
-    while (name_end < size() && !is_html_whitespace(html_[name_end]) && html_[name_end] != '>') ++name_end;
-    const std::size_t end = end_after(html_.find('>', name_end), 1);
-    copy(p, end);
+    const std::size_t name_end = find_class(html_, p + 2, kEndsUnquotedValue);
     // The count is never clamped: stray end tags push later root-level tags below the root.
-    if (!is_void_element(html_.substr(p + 2, name_end - p - 2))) --depth_;
-    return end;
+    if (classify_element(html_.substr(p + 2, name_end - p - 2)) != ElementClass::void_element) --depth_;
+    return end_after(html_.find(static_cast<Unit>('>'), name_end), 1);
   }
 
   AttributeSpan read_attribute(std::size_t i) const {
     const std::size_t name_start = i;
-    while (i < size() && !is_html_whitespace(html_[i]) && html_[i] != '/' && html_[i] != '=' && html_[i] != '>') ++i;
-    const std::size_t name_end = i;
+    const std::size_t name_end = i = find_class(html_, i, kEndsAttributeName);
     i = skip_whitespace(i);
     if (i == size() || html_[i] != '=') return {name_start, name_end, name_end, name_end, name_end};
     i = skip_whitespace(i + 1);
@@ -113,15 +104,18 @@ class Marker {
       return {name_start, name_end, i + 1, close, close + 1};
     }
     // Unquoted: a `/` belongs to the value, so "<a href=x/>" is not self-closing.
-    const std::size_t value_start = i;
-    while (i < size() && !is_html_whitespace(html_[i]) && html_[i] != '>') ++i;
-    return {name_start, name_end, value_start, i, i};
+    const std::size_t value_end = find_class(html_, i, kEndsUnquotedValue);
+    return {name_start, name_end, i, value_end, value_end};
+  }
+
+  bool is_placeholder_attr(std::size_t start, std::size_t end) const {
+    return placeholder_attr_ && equals_ascii_case_insensitive(html_.substr(start, end - start), *placeholder_attr_);
   }
 
   // Just past the `>` of a whitespace-only `</template>` that follows `i`, or npos.
   std::size_t placeholder_close_end(std::size_t i) const {
     i = skip_whitespace(i);
-    if (!html_.substr(i).starts_with("</")) return npos;
+    if (!has_at(html_, i, "</")) return npos;
     i += 2;
     if (!equals_ascii_case_insensitive(html_.substr(i, kPlaceholderElement.size()), kPlaceholderElement)) return npos;
     i = skip_whitespace(i + kPlaceholderElement.size());
@@ -129,9 +123,8 @@ class Marker {
   }
 
   std::size_t scan_start_tag(std::size_t p) {
-    std::size_t i = p + 1;
-    while (i < size() && !is_html_whitespace(html_[i]) && html_[i] != '/' && html_[i] != '>') ++i;
-    const std::string_view name = html_.substr(p + 1, i - p - 1);
+    std::size_t i = find_class(html_, p + 1, kEndsTagName);
+    const Text name = html_.substr(p + 1, i - p - 1);
     // The splice goes after the name or the last attribute, before any trailing whitespace.
     std::size_t splice_point = i;
     std::size_t tag_end = size();
@@ -140,23 +133,22 @@ class Marker {
     std::size_t id_start = 0;
     std::size_t id_end = 0;
     while (i < size()) {
-      const char byte = html_[i];
-      if (is_html_whitespace(byte)) {
+      const Unit unit = html_[i];
+      if (is_html_whitespace(unit)) {
         ++i;
-      } else if (byte == '/') {
+      } else if (unit == '/') {
         if (i + 1 < size() && html_[i + 1] == '>') {
           self_closing = true;
           tag_end = i + 2;
           break;
         }
         ++i;
-      } else if (byte == '>') {
+      } else if (unit == '>') {
         tag_end = i + 1;
         break;
       } else {
         const AttributeSpan attribute = read_attribute(i);
-        const std::string_view attribute_name = html_.substr(attribute.name_start, attribute.name_end - attribute.name_start);
-        if (equals_ascii_case_insensitive(attribute_name, placeholder_attr_)) {
+        if (is_placeholder_attr(attribute.name_start, attribute.name_end)) {
           has_placeholder_attr = true;
           id_start = attribute.value_start;
           id_end = attribute.value_end;
@@ -167,66 +159,75 @@ class Marker {
 
     if (!self_closing && has_placeholder_attr && equals_ascii_case_insensitive(name, kPlaceholderElement)) {
       if (const std::size_t close_end = placeholder_close_end(tag_end); close_end != npos) {
-        cut_placeholder(p, splice_point, close_end, html_.substr(id_start, id_end - id_start));
+        cut_placeholder(p, splice_point, close_end, id_start, id_end);
         return close_end;
       }
     }
 
-    copy(p, splice_point);
-    if (at_root()) current_ += splice_;
-    copy(splice_point, tag_end);
-    if (self_closing || is_void_element(name)) return tag_end;
-    if (is_raw_text_element(name)) return copy_raw_text(name, tag_end);
-    ++depth_;
+    if (at_root()) current_.splice_points.push_back(splice_point);
+    if (self_closing) return tag_end;
+    switch (classify_element(name)) {
+      case ElementClass::void_element: return tag_end;
+      case ElementClass::raw_text: return raw_text_end(name, tag_end);
+      case ElementClass::ordinary: ++depth_; return tag_end;
+    }
     return tag_end;
   }
 
-  void cut_placeholder(std::size_t p, std::size_t splice_point, std::size_t end, std::string_view id) {
-    MarkedPlaceholder placeholder;
-    placeholder.id = id;
-    placeholder.placeholder_html.reserve(end - p + splice_.size());
-    placeholder.placeholder_html.append(html_.substr(p, splice_point - p));
-    if (at_root()) {
-      placeholder.placeholder_html += splice_;
-      placeholder.added_attributes.assign(root_attributes_.begin(), root_attributes_.end());
-    }
-    placeholder.placeholder_html.append(html_.substr(splice_point, end - splice_point));
+  void cut_placeholder(std::size_t p, std::size_t splice_point, std::size_t end, std::size_t id_start,
+                       std::size_t id_end) {
+    MarkedPlaceholder placeholder{id_start, id_end, MarkedText{p, end, {}}, at_root()};
+    if (placeholder.at_root) placeholder.html.splice_points.push_back(splice_point);
     result_.placeholders.push_back(std::move(placeholder));
-    result_.segments.push_back(std::exchange(current_, std::string()));
+    current_.end = p;
+    result_.segments.push_back(std::exchange(current_, MarkedText{end, end, {}}));
   }
 
-  // Copies a script, style, textarea or title body and its end tag untouched; the element
-  // opens and closes here, so the depth stays.
-  std::size_t copy_raw_text(std::string_view name, std::size_t q) {
-    std::size_t end = size();
-    for (std::size_t k = html_.find("</", q); k != npos && k + name.size() + 2 <= size(); k = html_.find("</", k + 2)) {
+  // The end of a script, style, textarea or title body and its end tag, taken untouched; the
+  // element opens and closes here, so the depth stays.
+  std::size_t raw_text_end(Text name, std::size_t q) const {
+    const Unit close_start[] = {'<', '/'};
+    for (std::size_t k = html_.find(Text(close_start, 2), q); k != npos && k + name.size() + 2 <= size();
+         k = html_.find(Text(close_start, 2), k + 2)) {
       const std::size_t after_name = k + 2 + name.size();
       if (!equals_ascii_case_insensitive(html_.substr(k + 2, name.size()), name)) continue;
       if (after_name < size() && !is_html_whitespace(html_[after_name]) && html_[after_name] != '/' &&
           html_[after_name] != '>') {
         continue;
       }
-      end = end_after(html_.find('>', after_name), 1);
-      break;
+      return end_after(html_.find(static_cast<Unit>('>'), after_name), 1);
     }
-    copy(q, end);
-    return end;
+    return size();
   }
 
-  std::string_view html_;
-  std::span<const std::string_view> root_attributes_;
-  std::string_view placeholder_attr_;
-  std::string splice_;
+  Text html_;
+  std::optional<Text> placeholder_attr_;
   // Open elements. Wider than any input can drive it, so it never wraps.
   std::int64_t depth_ = 0;
-  std::string current_;
+  MarkedText current_;
   MarkedHtml result_;
 };
 
 }  // namespace
 
-MarkedHtml mark_html(std::string_view html, const AttributeNames& root_attributes, std::string_view placeholder_attr) {
-  return Marker(html, root_attributes.names(), placeholder_attr).run();
+template <class Unit>
+MarkedHtml mark_html(std::basic_string_view<Unit> html, std::optional<std::basic_string_view<Unit>> placeholder_attr) {
+  return Marker<Unit>(html, placeholder_attr).run();
+}
+
+template MarkedHtml mark_html(std::string_view, std::optional<std::string_view>);
+template MarkedHtml mark_html(std::u16string_view, std::optional<std::u16string_view>);
+template MarkedHtml mark_html(std::u32string_view, std::optional<std::u32string_view>);
+
+std::string marked_text(std::string_view html, std::string_view splice, const MarkedText& marked) {
+  std::string text;
+  text.reserve(marked.end - marked.start + marked.splice_points.size() * splice.size());
+  std::size_t from = marked.start;
+  for (std::size_t point : marked.splice_points) {
+    text.append(html.substr(from, point - from)).append(splice);
+    from = point;
+  }
+  return text.append(html.substr(from, marked.end - from));
 }
 
 }  // namespace nelvo_html_transform

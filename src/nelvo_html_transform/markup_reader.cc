@@ -134,17 +134,10 @@ std::expected<MarkupEvent, MarkupError> MarkupReader::read_end_tag(std::size_t s
 
 std::expected<MarkupEvent, MarkupError> MarkupReader::read_start_tag(std::size_t start) {
   // A `>` inside a quoted attribute value does not end the tag.
-  char quote = 0;
-  std::size_t i = start + 1;
-  for (; i < text_.size(); ++i) {
-    const char byte = text_[i];
-    if (quote != 0) {
-      if (byte == quote) quote = 0;
-    } else if (byte == '"' || byte == '\'') {
-      quote = byte;
-    } else if (byte == '>') {
-      break;
-    }
+  std::size_t i = find_class(text_, start + 1, kTagDelimiter);
+  while (i < text_.size() && text_[i] != '>') {
+    const std::size_t close = text_.find(text_[i], i + 1);
+    i = close == npos ? text_.size() : find_class(text_, close + 1, kTagDelimiter);
   }
   if (i == text_.size()) return unclosed("tag", start, ">");
   position_ = i + 1;

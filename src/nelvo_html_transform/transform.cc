@@ -47,7 +47,11 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
                                                            bool check_end_names) {
   MarkupReader reader(html, check_end_names);
   TransformedHtml result;
-  result.html.reserve(html.size() + html.size() / 4);
+  MarkupOutput out(html);
+  // What start tags get, written once: at the root the root attributes and then all
+  // attributes, elsewhere all attributes.
+  const std::string all_text = splice_text(settings.all_attributes);
+  const std::string root_text = splice_text(settings.root_attributes) + all_text;
   // Open non-void elements as written; never clamped. Wider than any input can drive it.
   std::int64_t depth = 0;
   StartTag tag;
@@ -57,23 +61,27 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
     switch (event->kind) {
       case MarkupEventKind::start_tag:
       case MarkupEventKind::empty_element_tag: {
-        tag.content = event->content;
-        tag.appended.clear();
-        const bool opens = event->kind == MarkupEventKind::start_tag && !is_void_element(tag.name());
-        add_and_track_attributes(settings, tag, depth == 0, result.captured);
-        write_tag(result.html, tag, !opens);
+        const bool root = depth == 0;
+        const bool opens = event->kind == MarkupEventKind::start_tag && !is_void_element(StartTag{event->content, {}}.name());
+        if (settings.tracked_attribute) {
+          tag.content = event->content;
+          tag.appended.clear();
+          add_and_track_attributes(settings, tag, root, result.captured);
+        }
+        write_tag(out, event->content, root ? root_text : all_text, !opens);
         if (opens) ++depth;
         break;
       }
       case MarkupEventKind::end_tag:
         if (is_void_element(event->content)) break;  // `<br>` was already written as `<br/>`
-        write_event(result.html, *event);
+        write_event(out, *event);
         --depth;
         break;
       case MarkupEventKind::end_of_input:
+        result.html = std::move(out).finish();
         return result;
       default:
-        write_event(result.html, *event);
+        write_event(out, *event);
     }
   }
 }

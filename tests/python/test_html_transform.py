@@ -144,6 +144,19 @@ def test_mark_html_placeholder_ends_the_element_it_cuts():
     assert placeholders[0][2] == ["a"]
 
 
+# The str is scanned in the units it holds: ASCII and Latin-1 bytes, UTF-16 and UTF-32 units.
+@pytest.mark.parametrize("c", ["e", "\xe9", "\u20ac", "\U0001f600"])
+def test_mark_html_reads_every_kind_of_str(c):
+    html = (f'<p t="{c}">{c}<template n-render-id="{c}"></template></p>'
+            f'<template n-render-id="x{c}"></template><script>{c}</p></script>{c}')
+    segments, placeholders = mark_html(html, ["a"], PH)
+    assert segments == [f'<p t="{c}" a="">{c}', "</p>", f'<script a="">{c}</p></script>{c}']
+    assert placeholders == [(c, f'<template n-render-id="{c}"></template>', []),
+                            (f"x{c}", f'<template n-render-id="x{c}" a=""></template>', ["a"])]
+    assert [type(s) for s in segments] == [str] * 3
+    assert mark_html(f"<template {c}=1></template>", [c], c) == (["", ""], [("1", f'<template {c}=1 {c}=""></template>', [c])])
+
+
 def test_mark_html_accepts_any_sequence_and_returns_fresh_lists():
     attributes = ("a", "b")
     _, placeholders = mark_html('<template n-render-id="c"></template>', attributes, PH)

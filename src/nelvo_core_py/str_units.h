@@ -1,0 +1,66 @@
+#pragma once
+#include <Python.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "nelvo_core_py/py_error.h"
+
+namespace nelvo_py {
+
+// A str read in place, as the units CPython stores it: Latin-1 bytes (as char), UTF-16 units
+// without surrogates, or UTF-32 units. Reading it costs nothing, where its UTF-8 form would be
+// encoded (and kept in the object) on the first request.
+template <class Unit>
+std::basic_string_view<Unit> units_of(PyObject* str) {
+  return {static_cast<const Unit*>(PyUnicode_DATA(str)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(str))};
+}
+
+template <class Unit>
+bool holds_surrogate(std::basic_string_view<Unit> units) {
+  if constexpr (sizeof(Unit) == 1) {
+    return false;
+  } else {
+    for (Unit unit : units) {
+      if (unit >= 0xD800 && unit <= 0xDFFF) return true;
+    }
+    return false;
+  }
+}
+
+// Calls `visit` with `units_of` the str in the unit type of its kind. A str holding a lone
+// surrogate is refused with the UnicodeEncodeError its UTF-8 form raises.
+template <class Visit>
+auto visit_str_units(PyObject* str, Visit&& visit) -> decltype(visit(std::string_view())) {
+  if (PyUnicode_READY(str) < 0) return fail_fetched();
+  const auto checked = [&](auto units) -> decltype(visit(std::string_view())) {
+    if (holds_surrogate(units)) {
+      if (PyUnicode_AsUTF8AndSize(str, nullptr) == nullptr) return fail_fetched();
+    }
+    return visit(units);
+  };
+  switch (PyUnicode_KIND(str)) {
+    case PyUnicode_1BYTE_KIND: return checked(units_of<char>(str));
+    case PyUnicode_2BYTE_KIND: return checked(units_of<char16_t>(str));
+    default: return checked(units_of<char32_t>(str));
+  }
+}
+
+// The characters of `str` as units of type `Unit`, or nothing when one does not fit.
+template <class Unit>
+PyResult<std::optional<std::basic_string<Unit>>> str_in_units(PyObject* str) {
+  if (PyUnicode_READY(str) < 0) return fail_fetched();
+  const int kind = PyUnicode_KIND(str);
+  const void* data = PyUnicode_DATA(str);
+  constexpr Py_UCS4 kLargest = sizeof(Unit) == 1 ? 0xFF : sizeof(Unit) == 2 ? 0xFFFF : 0x10FFFF;
+  std::basic_string<Unit> units;
+  for (Py_ssize_t i = 0; i < PyUnicode_GET_LENGTH(str); ++i) {
+    const Py_UCS4 character = PyUnicode_READ(kind, data, i);
+    if (character > kLargest) return std::nullopt;
+    units += static_cast<Unit>(character);
+  }
+  return units;
+}
+
+}  // namespace nelvo_py
