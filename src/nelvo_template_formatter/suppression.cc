@@ -49,7 +49,13 @@ class ProtectionWalk {
   void protect(ByteRange span, bool open_end = false) {
     if (span.start <= span.end) ranges_.push_back(ProtectedRange{span.start, span.end, open_end});
   }
-  FormatResult<void> toggle(Directive directive, ByteRange span) {
+  // A comment other than "fmt: skip", whose target each walk finds its own way: a directive
+  // toggles, an ordinary comment is protected while disabled.
+  FormatResult<void> pass_comment(Directive directive, ByteRange span) {
+    if (directive != Directive::Off && directive != Directive::On) {
+      protect_if_disabled(span);
+      return {};
+    }
     auto toggled = toggle_suppression(directive, span, enabled_);
     if (!toggled) return std::unexpected(std::move(toggled.error()));
     enabled_ = *toggled;
@@ -187,20 +193,18 @@ FormatResult<BodySuppression> apply_body_suppression(std::span<const TemplateEle
       continue;
     }
     const Directive directive = directive_of(*position.comment);
-    if (directive == Directive::Off || directive == Directive::On) {
-      if (auto toggled = walk.toggle(directive, position.span); !toggled) return std::unexpected(toggled.error());
-    } else if (directive == Directive::Skip) {
-      std::size_t next = i + 1;
-      while (next < positions.size() && positions[next].span.start <= position.span.start) ++next;
-      const std::size_t target = targets[next];
-      if (target == positions.size()) {
-        return std::unexpected(
-            suppression_error("'fmt: skip' must be followed by a node, expression, or rendered text", position.span));
-      }
-      walk.protect(positions[target].span, true);
-    } else {
-      walk.protect_if_disabled(position.span);
+    if (directive != Directive::Skip) {
+      if (auto passed = walk.pass_comment(directive, position.span); !passed) return std::unexpected(passed.error());
+      continue;
     }
+    std::size_t next = i + 1;
+    while (next < positions.size() && positions[next].span.start <= position.span.start) ++next;
+    const std::size_t target = targets[next];
+    if (target == positions.size()) {
+      return std::unexpected(
+          suppression_error("'fmt: skip' must be followed by a node, expression, or rendered text", position.span));
+    }
+    walk.protect(positions[target].span, true);
   }
   walk.finish(body.end);
   result.enabled_at_end = walk.enabled();
@@ -235,18 +239,16 @@ FormatResult<std::vector<bool>> apply_start_tag_suppression(const HtmlStartTag& 
       continue;
     }
     const Directive directive = directive_of(*position.comment);
-    if (directive == Directive::Off || directive == Directive::On) {
-      if (auto toggled = walk.toggle(directive, position.span); !toggled) return std::unexpected(toggled.error());
-    } else if (directive == Directive::Skip) {
-      const std::size_t target = targets[i + 1];
-      if (target == positions.size()) {
-        return std::unexpected(
-            suppression_error("'fmt: skip' inside a start tag must be followed by an attribute", position.span));
-      }
-      walk.protect(positions[target].span, true);
-    } else {
-      walk.protect_if_disabled(position.span);
+    if (directive != Directive::Skip) {
+      if (auto passed = walk.pass_comment(directive, position.span); !passed) return std::unexpected(passed.error());
+      continue;
     }
+    const std::size_t target = targets[i + 1];
+    if (target == positions.size()) {
+      return std::unexpected(
+          suppression_error("'fmt: skip' inside a start tag must be followed by an attribute", position.span));
+    }
+    walk.protect(positions[target].span, true);
   }
   walk.finish(tag.end >= tag.start + close_length ? tag.end - close_length : tag.start);
   return attr_enabled;
@@ -264,13 +266,10 @@ FormatResult<void> apply_end_tag_suppression(const HtmlEndTag& end_tag, std::uin
     const ByteRange span = token_span(comment->token, base_offset);
     walk.pass_gap_before(span);
     const Directive directive = directive_of(*comment);
-    if (directive == Directive::Off || directive == Directive::On) {
-      if (auto toggled = walk.toggle(directive, span); !toggled) return toggled;
-    } else if (directive == Directive::Skip) {
+    if (directive == Directive::Skip) {
       return std::unexpected(suppression_error("'fmt: skip' inside an end tag has no formatting target", span));
-    } else {
-      walk.protect_if_disabled(span);
     }
+    if (auto passed = walk.pass_comment(directive, span); !passed) return passed;
   }
   walk.finish(tag.end > tag.start ? tag.end - 1 : tag.start);
   return {};
