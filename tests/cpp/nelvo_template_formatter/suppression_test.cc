@@ -158,6 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
 struct RefusalCase {
   std::string source;
   std::string message;
+  std::uint64_t directive_start;  // the range is the comment starting there
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.source; }
@@ -172,9 +173,8 @@ TEST_P(SuppressionRefusal, NamesTheDirective) {
   const FormatError& error = run.error();
   EXPECT_EQ(error.kind, FormatErrorKind::Suppression);
   EXPECT_EQ(error.message, GetParam().message);
-  ASSERT_TRUE(error.range);
-  const std::string_view at = std::string_view(GetParam().source).substr(error.range->start, error.range->end - error.range->start);
-  EXPECT_TRUE(at.starts_with("{#") && at.ends_with("#}") && at.find("fmt:") != std::string_view::npos) << at;
+  const std::uint64_t end = GetParam().source.find("#}", GetParam().directive_start) + 2;
+  EXPECT_EQ(error.range, (ByteRange{GetParam().directive_start, end}));
 }
 
 constexpr std::string_view kNested = "nested 'fmt: off' directives are not allowed in an inherited disabled scope";
@@ -185,16 +185,16 @@ constexpr std::string_view kSkipInEndTag = "'fmt: skip' inside an end tag has no
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SuppressionRefusal,
-    ::testing::Values(RefusalCase{"<p></p>{# fmt: on #}", std::string(kUnmatchedOn)},
-                      RefusalCase{"{# fmt: off #}\n{# fmt: off #}", std::string(kNested)},
-                      RefusalCase{"{# fmt: off #}<div>{# fmt: off #}</div>", std::string(kNested)},
-                      RefusalCase{"<div>{# fmt: off #}</div>{# fmt: on #}", std::string(kUnmatchedOn)},
-                      RefusalCase{"<div>{# fmt: skip #}\n {# c #} </div><p></p>", std::string(kSkipInBody)},
-                      RefusalCase{"<p></p>{# fmt: skip #}", std::string(kSkipInBody)},
-                      RefusalCase{"<div a {# fmt: skip #}></div>", std::string(kSkipInStartTag)},
-                      RefusalCase{"<div a {# fmt: skip #} {# c #} ></div>", std::string(kSkipInStartTag)},
-                      RefusalCase{"<div></div {# fmt: skip #}>", std::string(kSkipInEndTag)},
-                      RefusalCase{"<div></div {# fmt: on #}>", std::string(kUnmatchedOn)}));
+    ::testing::Values(RefusalCase{"<p></p>{# fmt: on #}", std::string(kUnmatchedOn), 7},
+                      RefusalCase{"{# fmt: off #}\n{# fmt: off #}", std::string(kNested), 15},
+                      RefusalCase{"{# fmt: off #}<div>{# fmt: off #}</div>", std::string(kNested), 19},
+                      RefusalCase{"<div>{# fmt: off #}</div>{# fmt: on #}", std::string(kUnmatchedOn), 25},
+                      RefusalCase{"<div>{# fmt: skip #}\n {# c #} </div><p></p>", std::string(kSkipInBody), 5},
+                      RefusalCase{"<p></p>{# fmt: skip #}", std::string(kSkipInBody), 7},
+                      RefusalCase{"<div a {# fmt: skip #}></div>", std::string(kSkipInStartTag), 7},
+                      RefusalCase{"<div a {# fmt: skip #} {# c #} ></div>", std::string(kSkipInStartTag), 7},
+                      RefusalCase{"<div></div {# fmt: skip #}>", std::string(kSkipInEndTag), 11},
+                      RefusalCase{"<div></div {# fmt: on #}>", std::string(kUnmatchedOn), 11}));
 
 struct AssociationCase {
   std::string source;

@@ -3,10 +3,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "nelvo_template_formatter/format_error.h"
-#include "nelvo_template_formatter/source_edits.h"
 #include "parser/template_parser.h"
 
 namespace nelvo_template_formatter::testing {
@@ -18,14 +16,7 @@ inline nelvo_template_parser::Template parse(std::string_view source) {
   return parsed ? std::move(*parsed) : nelvo_template_parser::Template{};
 }
 
-// The document's bytes under each range, in list order.
-inline std::vector<std::string> texts_of(const std::vector<ProtectedRange>& ranges, std::string_view document) {
-  std::vector<std::string> texts;
-  for (const ProtectedRange& range : ranges) texts.emplace_back(document.substr(range.start, range.end - range.start));
-  return texts;
-}
-
-// An error as "kind: message @start..end" (the range left out when there is none), for comparing
+// An error as "code: message @start..end" (the range left out when there is none), for comparing
 // whole errors in one expectation.
 inline std::string describe(const FormatError& error) {
   std::string text = std::string(format_error_code(error.kind)) + ": " + error.message;
