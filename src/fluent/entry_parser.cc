@@ -89,11 +89,7 @@ Parsed<Entry> SyntaxParser::parse_entry(std::size_t entry_start) {
 
 Parsed<Message> SyntaxParser::parse_message() {
   Identifier id = take_identifier();
-  skip_blank_inline();
-  if (!at('=')) return std::unexpected(fail_at(ParseErrorKind::expected_token, pos_, "\"=\""));
-  ++pos_;
-  skip_blank_inline();
-  Parsed<std::optional<Pattern>> value = parse_pattern();
+  Parsed<std::optional<Pattern>> value = parse_definition_value();
   if (!value) return std::unexpected(value.error());
   Parsed<std::vector<Attribute>> attributes = parse_attributes();
   if (!attributes) return std::unexpected(attributes.error());
@@ -108,11 +104,7 @@ Parsed<Term> SyntaxParser::parse_term() {
   ++pos_;  // the "-"
   Parsed<Identifier> id = expect_identifier();
   if (!id) return std::unexpected(id.error());
-  skip_blank_inline();
-  if (!at('=')) return std::unexpected(fail_at(ParseErrorKind::expected_token, pos_, "\"=\""));
-  ++pos_;
-  skip_blank_inline();
-  Parsed<std::optional<Pattern>> value = parse_pattern();
+  Parsed<std::optional<Pattern>> value = parse_definition_value();
   if (!value) return std::unexpected(value.error());
   if (!*value) return std::unexpected(missing_value(ParseErrorKind::expected_term_value, id->name.text()));
   Parsed<std::vector<Attribute>> attributes = parse_attributes();
@@ -130,16 +122,21 @@ Parsed<std::vector<Attribute>> SyntaxParser::parse_attributes() {
     pos_ = dot + 1;
     Parsed<Identifier> id = expect_identifier();
     if (!id) return std::unexpected(id.error());
-    skip_blank_inline();
-    if (!at('=')) return std::unexpected(fail_at(ParseErrorKind::expected_token, pos_, "\"=\""));
-    ++pos_;
-    skip_blank_inline();
-    Parsed<std::optional<Pattern>> value = parse_pattern();
+    Parsed<std::optional<Pattern>> value = parse_definition_value();
     if (!value) return std::unexpected(value.error());
     if (!*value) return std::unexpected(missing_value(ParseErrorKind::expected_attribute_value, id->name.text()));
     attributes.push_back(Attribute{std::move(*id), std::move(**value)});
   }
   return attributes;
+}
+
+// After the identifier of a message, term or attribute: spaces, "=", spaces and the pattern.
+Parsed<std::optional<Pattern>> SyntaxParser::parse_definition_value() {
+  skip_blank_inline();
+  if (!at('=')) return std::unexpected(fail_at(ParseErrorKind::expected_token, pos_, "\"=\""));
+  ++pos_;
+  skip_blank_inline();
+  return parse_pattern();
 }
 
 // A value was expected at the current position; a "}" there is the likelier mistake.

@@ -45,6 +45,7 @@ class SyntaxParser {
   Parsed<Message> parse_message();
   Parsed<Term> parse_term();
   Parsed<std::vector<Attribute>> parse_attributes();
+  Parsed<std::optional<Pattern>> parse_definition_value();
   Parsed<Entry> parse_comment_line();
   Failure missing_value(ParseErrorKind kind, std::string_view name) const;
   Parsed<void> expect_entry_end();

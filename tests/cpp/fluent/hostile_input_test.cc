@@ -99,19 +99,23 @@ TEST(HostileInput, EveryPrefixOfEveryFixture) {
   }
 }
 
+// Mutations edit whole characters: the parser takes UTF-8 text, as every caller has.
 TEST(HostileInput, RandomMutationsOfTheFixtures) {
   std::mt19937 random(20261214);
-  const std::string alphabet = "{}[]*.-$#\"\\:,()=> \n\r\tuU0a1Z\xc3\xa9";
+  const std::vector<std::string> alphabet = {"{", "}", "[", "]", "*", ".", "-", "$", "#", "\"", "\\", ":", ",", "(",
+                                             ")", "=", ">", " ", "\n", "\r", "\t", "u", "U", "0", "a", "1", "Z", "\xc3\xa9"};
   for (int round = 0; round < 4000; ++round) {
     std::string text = kFixtures[random() % kFixtures.size()];
     const int edits = 1 + static_cast<int>(random() % 4);
     for (int edit = 0; edit < edits && !text.empty(); ++edit) {
-      const std::size_t at = random() % text.size();
-      const char c = alphabet[random() % alphabet.size()];
+      std::size_t at = random() % text.size();
+      while (!unicode::is_char_boundary(text, at)) --at;
+      const std::size_t length = unicode::decode_at(text, at).length;
+      const std::string& piece = alphabet[random() % alphabet.size()];
       switch (random() % 3) {
-        case 0: text.insert(at, 1, c); break;
-        case 1: text.erase(at, 1); break;
-        default: text[at] = c; break;
+        case 0: text.insert(at, piece); break;
+        case 1: text.erase(at, length); break;
+        default: text.replace(at, length, piece); break;
       }
     }
     survives(text);
