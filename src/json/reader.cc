@@ -166,58 +166,46 @@ Result<void> Reader::begin_array() {
   return open();
 }
 
-Result<std::optional<std::string_view>> Reader::next_key() {
-  const auto end_of_object = [this] { return std::unexpected(error_at(text_.size(), "EOF while parsing an object")); };
+// Before the next item of the open array or object: takes its closing bracket (false), or the
+// comma that must stand before every item but the first (true).
+Result<bool> Reader::before_item(char close, std::string_view end_of_input, std::string_view expected) {
+  const auto ended = [&] { return std::unexpected(error_at(text_.size(), std::string(end_of_input))); };
   skip_white_space();
-  if (offset_ == text_.size()) return end_of_object();
-  char c = text_[offset_];
-  if (c == '}') {
-    ++offset_;
-    --depth_;
-    after_open_ = false;
-    return std::nullopt;
-  }
-  if (!after_open_) {
-    if (c != ',') return std::unexpected(error_at(offset_, "expected `,` or `}`"));
-    ++offset_;
-    skip_white_space();
-    if (offset_ == text_.size()) return end_of_object();
-    c = text_[offset_];
-    if (c == '}') return std::unexpected(error_at(offset_, "trailing comma"));
-  }
-  after_open_ = false;
-  if (c != '"') return std::unexpected(error_at(offset_, "key must be a string"));
-  key_offset_ = offset_;
-  auto key = scan_string();
-  if (!key) return std::unexpected(std::move(key.error()));
-  skip_white_space();
-  if (offset_ == text_.size()) return end_of_object();
-  if (text_[offset_] != ':') return std::unexpected(error_at(offset_, "expected `:`"));
-  ++offset_;
-  return *key;
-}
-
-Result<bool> Reader::next_element() {
-  const auto end_of_list = [this] { return std::unexpected(error_at(text_.size(), "EOF while parsing a list")); };
-  skip_white_space();
-  if (offset_ == text_.size()) return end_of_list();
-  char c = text_[offset_];
-  if (c == ']') {
+  if (offset_ == text_.size()) return ended();
+  if (text_[offset_] == close) {
     ++offset_;
     --depth_;
     after_open_ = false;
     return false;
   }
   if (!after_open_) {
-    if (c != ',') return std::unexpected(error_at(offset_, "expected `,` or `]`"));
+    if (text_[offset_] != ',') return std::unexpected(error_at(offset_, std::string(expected)));
     ++offset_;
     skip_white_space();
-    if (offset_ == text_.size()) return end_of_list();
-    if (text_[offset_] == ']') return std::unexpected(error_at(offset_, "trailing comma"));
+    if (offset_ == text_.size()) return ended();
+    if (text_[offset_] == close) return std::unexpected(error_at(offset_, "trailing comma"));
   }
   after_open_ = false;
   return true;
 }
+
+Result<std::optional<std::string_view>> Reader::next_key() {
+  constexpr std::string_view kEndOfObject = "EOF while parsing an object";
+  auto more = before_item('}', kEndOfObject, "expected `,` or `}`");
+  if (!more) return std::unexpected(std::move(more.error()));
+  if (!*more) return std::nullopt;
+  if (text_[offset_] != '"') return std::unexpected(error_at(offset_, "key must be a string"));
+  key_offset_ = offset_;
+  auto key = scan_string();
+  if (!key) return std::unexpected(std::move(key.error()));
+  skip_white_space();
+  if (offset_ == text_.size()) return std::unexpected(error_at(offset_, std::string(kEndOfObject)));
+  if (text_[offset_] != ':') return std::unexpected(error_at(offset_, "expected `:`"));
+  ++offset_;
+  return *key;
+}
+
+Result<bool> Reader::next_element() { return before_item(']', "EOF while parsing a list", "expected `,` or `]`"); }
 
 // At the opening quote. Returns the decoded text: a view of the source when the string holds no
 // escape, else of the scratch buffer.

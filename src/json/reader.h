@@ -115,6 +115,7 @@ class Reader {
 
  private:
   Result<void> open();
+  Result<bool> before_item(char close, std::string_view end_of_input, std::string_view expected);
   Result<std::string_view> scan_string();
   Result<void> read_escape(std::string& out);
   Result<Number> scan_number();

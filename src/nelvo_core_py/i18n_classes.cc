@@ -69,6 +69,16 @@ PyResult<void> convert(Conversion conversion, PyObject* argument) {
   return {};
 }
 
+// Takes the shared borrow of a method's receiver into `receiver`, which holds it until the call
+// returns.
+template <class State>
+PyResult<void> borrow_receiver(std::optional<SharedBorrow<State>>& receiver, PyObject* self, TypeCell& cell) {
+  auto borrowed = borrow_shared<State>(self, cell);
+  if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+  receiver.emplace(std::move(*borrowed));
+  return {};
+}
+
 // Binds and converts the arguments of a call; omitted optional arguments are skipped.
 PyResult<std::vector<PyObject*>> bind_and_convert(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
                                                   PyObject* kwnames, auto&& borrow) {
@@ -95,12 +105,8 @@ PyResult<PyRef> not_built_yet(const MethodShape& shape) {
 template <class State, TypeCell& (*cell)(), const MethodShape& shape>
 PyResult<PyRef> method_not_built(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<State>> receiver;
-  auto bound = bind_and_convert(shape, args, nargs, kwnames, [&]() -> PyResult<void> {
-    auto borrowed = borrow_shared<State>(self, cell());
-    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-    receiver.emplace(std::move(*borrowed));
-    return {};
-  });
+  auto bound =
+      bind_and_convert(shape, args, nargs, kwnames, [&] { return borrow_receiver(receiver, self, cell()); });
   if (!bound) return std::unexpected(std::move(bound.error()));
   return not_built_yet(shape);
 }
@@ -205,12 +211,8 @@ constexpr PyMethodDef compiled_method(const char* name, const char* doc) {
 
 PyResult<PyRef> artifact_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<CompiledCatalogState>> receiver;
-  auto bound = bind_and_convert(k_artifact_json, args, nargs, kwnames, [&]() -> PyResult<void> {
-    auto borrowed = borrow_shared<CompiledCatalogState>(self, compiled_cell());
-    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-    receiver.emplace(std::move(*borrowed));
-    return {};
-  });
+  auto bound = bind_and_convert(k_artifact_json, args, nargs, kwnames,
+                                [&] { return borrow_receiver(receiver, self, compiled_cell()); });
   if (!bound) return std::unexpected(std::move(bound.error()));
   return new_str((**receiver).artifact_json);
 }
