@@ -4,11 +4,11 @@
 // refuses the call, naming itself, after the same binding and conversion.
 #include <fmt/format.h>
 
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "nelvo_core_py/i18n_classes.h"
 
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/entry.h"
@@ -17,24 +17,6 @@
 
 namespace nelvo_py {
 namespace {
-
-// A loaded catalog: the artifact text as compile wrote it. The runtime built from it joins
-// this state with the artifact loader.
-struct CompiledCatalogState {
-  std::string artifact_json;
-};
-
-// One lock over the compiler's parsed-catalog cache, and whether a fault left that state
-// unusable. The lock is boxed so that the state can move into its Python object.
-struct CatalogCompilerState {
-  std::unique_ptr<std::mutex> lock = std::make_unique<std::mutex>();
-  bool poisoned = false;
-};
-
-// The one-locale catalog of plain-text messages and the text naming where it came from.
-struct TextCatalogState {
-  std::string origin;
-};
 
 // How each parameter is converted.
 enum class Conversion : std::uint8_t { text, optional_text, i32, u8, u32, i64, text_sequence };
@@ -72,8 +54,11 @@ PyResult<void> convert(Conversion conversion, PyObject* argument) {
 // Takes the shared borrow of a method's receiver into `receiver`, which holds it until the call
 // returns.
 template <class State>
-PyResult<void> borrow_receiver(std::optional<SharedBorrow<State>>& receiver, PyObject* self, TypeCell& cell) {
-  auto borrowed = borrow_shared<State>(self, cell);
+using Borrow = PyResult<SharedBorrow<State>> (*)(PyObject*);
+
+template <class State>
+PyResult<void> borrow_receiver(std::optional<SharedBorrow<State>>& receiver, PyObject* self, Borrow<State> borrow) {
+  auto borrowed = borrow(self);
   if (!borrowed) return std::unexpected(std::move(borrowed.error()));
   receiver.emplace(std::move(*borrowed));
   return {};
@@ -101,28 +86,28 @@ PyResult<PyRef> not_built_yet(const MethodShape& shape) {
   return fail(ErrorType::not_implemented, fmt::format("{}() is not implemented yet", shape.signature.name));
 }
 
-// A method whose body is not built yet, of the class whose state is `State` in `cell`.
-template <class State, TypeCell& (*cell)(), const MethodShape& shape>
+// A method whose body is not built yet, of the class whose state `borrow` reaches.
+template <class State, Borrow<State> borrow, const MethodShape& shape>
 PyResult<PyRef> method_not_built(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<State>> receiver;
   auto bound =
-      bind_and_convert(shape, args, nargs, kwnames, [&] { return borrow_receiver(receiver, self, cell()); });
+      bind_and_convert(shape, args, nargs, kwnames, [&] { return borrow_receiver(receiver, self, borrow); });
   if (!bound) return std::unexpected(std::move(bound.error()));
   return not_built_yet(shape);
 }
 
-template <class State, TypeCell& (*cell)(), const MethodShape& shape>
+template <class State, Borrow<State> borrow, const MethodShape& shape>
 constexpr PyMethodDef not_built_definition(const char* name, const char* doc) {
-  return method_definition<&method_not_built<State, cell, shape>>(name, doc);
+  return method_definition<&method_not_built<State, borrow, shape>>(name, doc);
 }
 
 // A getter whose body is not built yet.
-template <class State, TypeCell& (*cell)(), const char* name>
+template <class State, Borrow<State> borrow, const char* name>
 PyObject* getter_not_built(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
-    auto borrowed = borrow_shared<State>(self, cell());
+    auto borrowed = borrow(self);
     if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-    return fail(ErrorType::not_implemented, fmt::format("{}.{} is not implemented yet", cell().class_name(), name));
+    return fail(ErrorType::not_implemented, fmt::format("{} is not implemented yet", name));
   });
 }
 
@@ -173,8 +158,6 @@ constexpr Conversion kTextFormatConversions[] = {C::text, C::optional_text};
 
 // ---- CompiledCatalog ----
 
-TypeCell& compiled_cell() { return compiled_catalog_cell(); }
-
 #define NELVO_COMPILED_METHOD(method, parameters, conversions) \
   constexpr MethodShape k_##method{{"CompiledCatalog." #method, parameters}, conversions};
 
@@ -206,13 +189,13 @@ NELVO_COMPILED_METHOD(artifact_json, {}, {})
 
 template <const MethodShape& shape>
 constexpr PyMethodDef compiled_method(const char* name, const char* doc) {
-  return not_built_definition<CompiledCatalogState, compiled_cell, shape>(name, doc);
+  return not_built_definition<CompiledCatalogState, borrow_compiled_catalog, shape>(name, doc);
 }
 
 PyResult<PyRef> artifact_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<CompiledCatalogState>> receiver;
   auto bound = bind_and_convert(k_artifact_json, args, nargs, kwnames,
-                                [&] { return borrow_receiver(receiver, self, compiled_cell()); });
+                                [&] { return borrow_receiver(receiver, self, borrow_compiled_catalog); });
   if (!bound) return std::unexpected(std::move(bound.error()));
   return new_str((**receiver).artifact_json);
 }
@@ -264,12 +247,12 @@ PyMethodDef compiled_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr char kRevision[] = "revision";
-constexpr char kFormatsRevision[] = "formats_revision";
+constexpr char kRevision[] = "CompiledCatalog.revision";
+constexpr char kFormatsRevision[] = "CompiledCatalog.formats_revision";
 
 PyObject* get_schema_version(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
-    auto borrowed = borrow_shared<CompiledCatalogState>(self, compiled_cell());
+    auto borrowed = borrow_compiled_catalog(self);
     if (!borrowed) return std::unexpected(std::move(borrowed.error()));
     PyRef version = PyRef::steal(PyLong_FromLong(1));  // the only schema written and accepted
     if (!version) return fail_fetched();
@@ -278,8 +261,8 @@ PyObject* get_schema_version(PyObject* self, void*) noexcept {
 }
 
 PyGetSetDef compiled_getters[] = {
-    {kRevision, getter_not_built<CompiledCatalogState, compiled_cell, kRevision>, nullptr, nullptr, nullptr},
-    {kFormatsRevision, getter_not_built<CompiledCatalogState, compiled_cell, kFormatsRevision>, nullptr, nullptr,
+    {"revision", getter_not_built<CompiledCatalogState, borrow_compiled_catalog, kRevision>, nullptr, nullptr, nullptr},
+    {"formats_revision", getter_not_built<CompiledCatalogState, borrow_compiled_catalog, kFormatsRevision>, nullptr, nullptr,
      nullptr},
     {"schema_version", get_schema_version, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -303,8 +286,6 @@ TypeCell compiled_storage{&compiled_definition};
 
 // ---- CatalogCompiler ----
 
-TypeCell& compiler_cell() { return catalog_compiler_cell(); }
-
 constexpr MethodShape k_compile{{"CatalogCompiler.compile", kRequestParameter}, kOneText};
 constexpr MethodShape k_compile_link_unit{{"CatalogCompiler.compile_link_unit", kRequestParameter}, kOneText};
 constexpr MethodShape k_analyze_source{{"CatalogCompiler.analyze_source", kAnalyzeParameters}, kTwoTexts};
@@ -313,7 +294,7 @@ constexpr Signature kCompilerNew{"CatalogCompiler.__new__", {}};
 
 template <const MethodShape& shape>
 constexpr PyMethodDef compiler_method(const char* name, const char* doc) {
-  return not_built_definition<CatalogCompilerState, compiler_cell, shape>(name, doc);
+  return not_built_definition<CatalogCompilerState, borrow_catalog_compiler, shape>(name, doc);
 }
 
 PyMethodDef compiler_methods[] = {
@@ -355,15 +336,13 @@ TypeCell compiler_storage{&compiler_definition};
 
 // ---- TextCatalog ----
 
-TypeCell& text_cell() { return text_catalog_cell(); }
-
 constexpr MethodShape k_text_new{{"TextCatalog.__new__", kTextCatalogParameters}, kThreeTexts};
 constexpr MethodShape k_text_format{{"TextCatalog.format", kTextFormatParameters}, kTextFormatConversions};
 constexpr MethodShape k_entries{{"TextCatalog.entries", {}}, {}};
 
 template <const MethodShape& shape>
 constexpr PyMethodDef text_method(const char* name, const char* doc) {
-  return not_built_definition<TextCatalogState, text_cell, shape>(name, doc);
+  return not_built_definition<TextCatalogState, borrow_text_catalog, shape>(name, doc);
 }
 
 PyMethodDef text_methods[] = {
@@ -387,7 +366,7 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
 
 PyObject* get_origin(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
-    auto borrowed = borrow_shared<TextCatalogState>(self, text_cell());
+    auto borrowed = borrow_text_catalog(self);
     if (!borrowed) return std::unexpected(std::move(borrowed.error()));
     return new_str((*borrowed)->origin);
   });
@@ -421,5 +400,15 @@ TypeCell text_storage{&text_definition};
 TypeCell& text_catalog_cell() { return text_storage; }
 TypeCell& catalog_compiler_cell() { return compiler_storage; }
 TypeCell& compiled_catalog_cell() { return compiled_storage; }
+
+PyResult<SharedBorrow<CompiledCatalogState>> borrow_compiled_catalog(PyObject* object) {
+  return borrow_shared<CompiledCatalogState>(object, compiled_storage);
+}
+PyResult<SharedBorrow<CatalogCompilerState>> borrow_catalog_compiler(PyObject* object) {
+  return borrow_shared<CatalogCompilerState>(object, compiler_storage);
+}
+PyResult<SharedBorrow<TextCatalogState>> borrow_text_catalog(PyObject* object) {
+  return borrow_shared<TextCatalogState>(object, text_storage);
+}
 
 }  // namespace nelvo_py

@@ -1,0 +1,35 @@
+#pragma once
+// What the bodies of the i18n classes' methods reach: the state each object holds, and the
+// shared borrow of that state (a type check of the receiver, then a reader's share of its
+// counter, given back when the holder goes away).
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "nelvo_core_py/record_object.h"
+
+namespace nelvo_py {
+
+// A loaded catalog: the artifact text as compile wrote it. The runtime built from it joins
+// this state with the artifact loader.
+struct CompiledCatalogState {
+  std::string artifact_json;
+};
+
+// One lock over the compiler's parsed-catalog cache, and whether a fault left that state
+// unusable. The lock is boxed so that the state can move into its Python object.
+struct CatalogCompilerState {
+  std::unique_ptr<std::mutex> lock = std::make_unique<std::mutex>();
+  bool poisoned = false;
+};
+
+// The one-locale catalog of plain-text messages and the text naming where it came from.
+struct TextCatalogState {
+  std::string origin;
+};
+
+PyResult<SharedBorrow<CompiledCatalogState>> borrow_compiled_catalog(PyObject* object);
+PyResult<SharedBorrow<CatalogCompilerState>> borrow_catalog_compiler(PyObject* object);
+PyResult<SharedBorrow<TextCatalogState>> borrow_text_catalog(PyObject* object);
+
+}  // namespace nelvo_py
