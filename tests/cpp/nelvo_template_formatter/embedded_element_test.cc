@@ -4,6 +4,7 @@
 
 #include <variant>
 
+#include "nelvo_template_formatter/tree_access.h"
 #include "test_support.h"
 
 namespace nelvo_template_formatter {
@@ -29,7 +30,7 @@ TEST_P(ClassifyEmbeddedElement, ByNameAndTypeAttribute) {
   const auto tree = testing::parse(GetParam().source);
   ASSERT_EQ(tree.elements.size(), 1u);
   const auto& start_tag = std::get<Node>(tree.elements[0].payload).start_tag();
-  EXPECT_EQ(classify_embedded_element(start_tag.name.content, start_tag.attrs), GetParam().expected);
+  EXPECT_EQ(classify_embedded_element(token_text(start_tag.name), start_tag.attrs), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -37,7 +37,7 @@ StartTagLayout layout_of_first_element(const nelvo_template_parser::Template& tr
   layout.name_start = token_span(tag.name).start;
   layout.name_end = token_span(tag.name).end;
   layout.indent = indent;
-  if (const auto* end_tag = end_tag_of(node); end_tag != nullptr && end_tag->token.start_index == span.end) {
+  if (const auto* end_tag = end_tag_of(node); end_tag != nullptr && token_span(end_tag->token).start == span.end) {
     layout.trailing_range = token_span(end_tag->token);
   }
   return layout;

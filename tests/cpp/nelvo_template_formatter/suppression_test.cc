@@ -26,7 +26,7 @@ class Walk {
       const ByteRange span = token_span(comment.token);
       const CommentProjectionKind kind = classify_comment(token_text(comment.token));
       plan_.comments.try_emplace(CommentKey{span.start, span.end, kind},
-                                 CommentEntry{.content = comment.token.content, .kind = kind,
+                                 CommentEntry{.content = std::string(token_text(comment.token)), .kind = kind,
                                               .relation = static_cast<std::uint8_t>(kind)});
     }
   }
@@ -256,7 +256,7 @@ TEST(BodyTemplateComments, KeepsEachSpanOnceAndLeavesItemsTheirOwn) {
   const TemplateCommentIndex index(comments, 100);
   const auto found = index.body_template_comments(tree.elements, {100, 132});
   std::vector<std::string> texts;
-  for (const BodyComment& comment : found) texts.push_back(comment.comment->token.content + "@" + std::to_string(comment.span.start));
+  for (const BodyComment& comment : found) texts.push_back(std::string(token_text(comment.comment->token)) + "@" + std::to_string(comment.span.start));
   EXPECT_EQ(texts, (std::vector<std::string>{"{# a #}@100", "{# b #}@125"}));
   EXPECT_TRUE(index.body_template_comments(tree.elements, {108, 124}).empty());  // inside <p>, but from its body's items
 }
