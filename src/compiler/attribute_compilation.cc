@@ -53,7 +53,7 @@ Compiled<CompiledValue> attribute_value(const HtmlAttr& attr) {
 Compiled<CompiledValue> compile_attribute(const HtmlAttr& attr, std::string_view call_name) {
   auto value = attribute_value(attr);
   if (!value) return std::unexpected(std::move(value.error()));
-  auto used = plain_tuple_as_written(attr.used_variables);
+  auto used = plain_tuple_normalized(attr.used_variables);
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value(std::string(call_name),
                     compiled_values(source_identifier(), source_range(attr.token.start_index, attr.token.end_index),

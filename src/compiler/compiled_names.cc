@@ -33,11 +33,11 @@ Compiled<CompiledValue> plain_tuple(std::vector<std::string> names) {
   return tuple_value(std::move(items));
 }
 
-Compiled<CompiledValue> plain_tuple_as_written(const std::vector<Token>& names) {
+Compiled<CompiledValue> plain_tuple_normalized(const std::vector<Token>& names) {
   CompiledValues items;
   items.reserve(names.size());
   for (const Token& name : names) {
-    auto value = plain_name(name.content);
+    auto value = plain_name(unicode::nfkc(name.content));
     if (!value) return std::unexpected(std::move(value.error()));
     items.push_back(std::move(*value));
   }
@@ -68,12 +68,6 @@ class UniqueTexts {
 };
 
 }  // namespace
-
-std::vector<std::string> unique_names_as_written(std::span<const Token* const> names) {
-  UniqueTexts texts;
-  for (const Token* name : names) texts.add(name->content);
-  return texts.take();
-}
 
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names) {
   UniqueTexts texts;

@@ -131,10 +131,8 @@ CompiledValue source_identifier();  // the bare `source` every node call starts 
 Compiled<CompiledValue> plain_name(std::string name);
 // A tuple of plain names, in the given order.
 Compiled<CompiledValue> plain_tuple(std::vector<std::string> names);
-// A tuple of every name in order, duplicates kept.
-Compiled<CompiledValue> plain_tuple_as_written(const std::vector<Token>& names);
-// Names in order of first occurrence of the exact text.
-std::vector<std::string> unique_names_as_written(std::span<const Token* const> names);
+// A tuple of every name normalised to NFKC (the name Python reads), in order, duplicates kept.
+Compiled<CompiledValue> plain_tuple_normalized(const std::vector<Token>& names);
 // Names normalised to NFKC, in order of first occurrence of the normalised text.
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names);
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names);

@@ -194,7 +194,7 @@ NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup
   for (const NodeView& node : members.nodes) {
     for (const Token& name : used_variables(node)) reads.push_back(&name);
   }
-  auto used = plain_tuple(unique_names_as_written(reads));
+  auto used = plain_tuple(unique_normalized_names(reads));
   if (!used) return std::unexpected(std::move(used.error()));
   auto state = std::make_unique<GroupCompilation>(GroupCompilation{std::move(members), group, std::move(*used), {}});
   state->branches.reserve(state->members.nodes.size());

@@ -38,7 +38,7 @@ std::optional<NodeView> LevelElements::node_at(std::size_t index) const {
 namespace {
 
 Compiled<CompiledValue> compile_expression(const Expr& expr) {
-  auto used = plain_tuple_as_written(expr.used_variables);
+  auto used = plain_tuple_normalized(expr.used_variables);
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value("ExprNode",
                     compiled_values(source_identifier(), source_range(expr.token.start_index, expr.token.end_index),

@@ -229,9 +229,10 @@ def test_the_template_is_left_unchanged_and_compiles_the_same_again():
     ('<n-for each="ｘ in xs">{{x}}</n-for>',
      '[ForNode(source, (((0, 37,), (ExprHtmlAttr(source, (7, 23,), """each""", """ｘ in xs""", ("xs",)),), '
      '[ExprNode(source, (24, 29,), """x""", ("x",)),], ("x",),),), ("xs",)),]'),
+    # Every name tuple lists names as Python reads them (NFKC); the expression text stays as written.
     ('<n-if cond="ｘ">1</n-if><n-elif cond="x">2</n-elif>',
-     '[IfNode(source, (((0, 25,), (ExprHtmlAttr(source, (6, 16,), """cond""", """ｘ""", ("ｘ",)),), ["""1""",], (),), '
-     '((25, 52,), (ExprHtmlAttr(source, (33, 41,), """cond""", """x""", ("x",)),), ["""2""",], (),),), ("ｘ", "x",)),]'),
+     '[IfNode(source, (((0, 25,), (ExprHtmlAttr(source, (6, 16,), """cond""", """ｘ""", ("x",)),), ["""1""",], (),), '
+     '((25, 52,), (ExprHtmlAttr(source, (33, 41,), """cond""", """x""", ("x",)),), ["""2""",], (),),), ("x",)),]'),
     ('<p n-for="k, v in d.items()" class="c">{{v}}</p>',
      '[ForNode(source, (((0, 48,), (ExprHtmlAttr(source, (3, 28,), """each""", """k, v in d.items()""", ("d",)),), '
      '["""<p class=\\"c\\">""", ExprNode(source, (39, 44,), """v""", ("v",)), """</p>""",], ("k", "v",),),), ("d",)),]'),
@@ -275,7 +276,7 @@ def test_the_template_is_left_unchanged_and_compiles_the_same_again():
     ('<n-card><n-fill name="row" data="{a as ｘ, **ｒest}">{{ｘ}}</n-fill></n-card>',
      '[ComponentNode(source, (0, 80,), (), [FillNode(source, (8, 71,), (StaticHtmlAttr(source, (16, 26,), """name""", '
      '"""row""", ()), StaticHtmlAttr(source, (27, 54,), """data""", FillDataBinding((("a", "x",),), "rest"), ()),), '
-     '[ExprNode(source, (55, 62,), """ｘ""", ("ｘ",)),], (), ("x", "rest",)),], (), """card""", True),]'),
+     '[ExprNode(source, (55, 62,), """ｘ""", ("x",)),], (), ("x", "rest",)),], (), """card""", True),]'),
     ('<n-card><n-fill name="row" data="row"></n-fill></n-card>',
      '[ComponentNode(source, (0, 56,), (), [FillNode(source, (8, 47,), (StaticHtmlAttr(source, (16, 26,), """name""", '
      '"""row""", ()), StaticHtmlAttr(source, (27, 37,), """data""", """row""", ()),), [], (), ("row",)),], (), '
@@ -287,6 +288,21 @@ def test_the_template_is_left_unchanged_and_compiles_the_same_again():
 ])
 def test_generated_source(source, body):
     assert body_of(source) == body
+
+
+# A name tuple lists names as Python reads them (NFKC), so every node agrees with the sandbox,
+# which reads `secret`; the syntax tree keeps the names as written, with their positions.
+@pytest.mark.parametrize("source", [
+    '<n-card n-x="\uff53ecret"/>{{ \uff53ecret }}',
+    '<p n-if="\uff53ecret" n-title="\uff53ecret">{{ \uff53ecret }}</p><p n-else></p>',
+    '<li n-for="x in \uff53ecret">{{ \uff53ecret }}</li>',
+])
+def test_compiled_names_are_the_names_python_reads(source):
+    template = tp.parse_template(source)
+    assert "\uff53ecret" in [name.content for name in template.used_variables]
+    generated = tp.compile_template(template)
+    assert '"secret",' in generated and '"\uff53ecret",' not in generated
+    assert '\uff53ecret"""' in generated  # the expression text itself as written
 
 
 @pytest.mark.parametrize("source, exception, message", [

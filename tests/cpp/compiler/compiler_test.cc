@@ -115,7 +115,7 @@ TEST(Compiler, UniqueNormalizedNamesKeepTheFirstOccurrence) {
   std::vector<Token> names{token("b", 0), token("\uff41", 1), token("a", 2), token("b", 3)};
   EXPECT_EQ(compiler::unique_normalized_names(names), (std::vector<std::string>{"b", "a"}));
   std::vector<const Token*> pointers{&names[0], &names[1], &names[2], &names[3]};
-  EXPECT_EQ(compiler::unique_names_as_written(pointers), (std::vector<std::string>{"b", "\uff41", "a"}));
+  EXPECT_EQ(compiler::unique_normalized_names(std::span<const Token* const>(pointers)), (std::vector<std::string>{"b", "a"}));
 }
 
 TEST(Compiler, ErrorKinds) {
