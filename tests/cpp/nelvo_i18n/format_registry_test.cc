@@ -170,6 +170,24 @@ TEST(FormatRegistryWriter, NamesAreWrittenWithJsonEscapes) {
       << text;
 }
 
+TEST(FormatRegistryReader, HostileInputsFailCleanly) {
+  const std::string full =
+      R"({"number":{"n":{"input":{"notation":"decimal"}}},"date":{"d":["short",["segments",1950]]},)"
+      R"("datetime":{"t":{"length":"long","time_zone_name":"short","input":null}},"list":{"l":["or","wide"]}})";
+  ASSERT_TRUE(read(full));
+  for (std::size_t length = 0; length < full.size(); ++length) {
+    EXPECT_FALSE(read(full.substr(0, length))) << length;
+  }
+  const std::string deep = R"({"date":{"d":{"length":"short","input":)" + std::string(100000, '[');
+  EXPECT_FALSE(read(deep));
+  std::string many = R"({"unit":{)";
+  for (int i = 0; i < 20000; ++i) many += "\"u" + std::to_string(i) + "\":[\"long\"],";
+  many += R"("last":["short"]}})";
+  auto registry = read(many);
+  ASSERT_TRUE(registry);
+  EXPECT_EQ(registry->unit.size(), 20001u);
+}
+
 TEST(FormatRegistryReader, ArrayElementStep) {
   json::Reader reader(R"([{"unit":{}},[]])");
   ASSERT_TRUE(reader.peek_kind());
