@@ -35,6 +35,27 @@ std::string restore_valueless_extensions(std::string tag, const icu::Locale& loc
   return tag;
 }
 
+// ICU's toLanguageTag runs every subtag through its data, which is half the cost of a
+// canonicalisation. A locale of language, script and region alone is written directly: the
+// subtags are already valid and in canonical case, so the text is the same.
+std::expected<std::string, std::string> write_tag(const icu::Locale& locale) {
+  const std::string_view name = locale.getName();
+  if (locale.getVariant()[0] == '\0' && name.find('@') == std::string_view::npos) {
+    const std::string_view language = locale.getLanguage();
+    std::string tag(language.empty() ? std::string_view("und") : language);
+    for (const char* subtag : {locale.getScript(), locale.getCountry()}) {
+      if (subtag[0] == '\0') continue;
+      tag.push_back('-');
+      tag += subtag;
+    }
+    return tag;
+  }
+  UErrorCode status = U_ZERO_ERROR;
+  std::string tag = locale.toLanguageTag<std::string>(status);
+  if (failed(status)) return std::unexpected(error_text(status));
+  return restore_valueless_extensions(std::move(tag), locale);
+}
+
 }  // namespace
 
 std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
@@ -55,10 +76,9 @@ std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) 
   UErrorCode status = U_ZERO_ERROR;
   locale->canonicalize(status);
   if (failed(status) || locale->isBogus()) return std::unexpected(error_text(status));
-  std::string tag = locale->toLanguageTag<std::string>(status);
-  if (failed(status)) return std::unexpected(error_text(status));
-  tag = restore_valueless_extensions(std::move(tag), *locale);
-  return CanonicalLocale{std::move(*locale), std::move(tag)};
+  auto tag = write_tag(*locale);
+  if (!tag) return std::unexpected(std::move(tag.error()));
+  return CanonicalLocale{std::move(*locale), std::move(*tag)};
 }
 
 std::expected<CanonicalLocale, std::string> parse_canonical_locale(std::string_view text) {

@@ -79,6 +79,10 @@ TEST(LocaleSyntax, EveryWellFormedIdentifierIsAcceptedByIcuAndCanonicalOnce) {
         ++checked;
         auto canonical = icu_locale::canonicalize(text);
         ASSERT_TRUE(canonical) << text;
+        if (std::string_view(canonical->locale.getName()).find('@') == std::string_view::npos) {
+          UErrorCode status = U_ZERO_ERROR;
+          EXPECT_EQ(canonical->tag, canonical->locale.toLanguageTag<std::string>(status)) << text;
+        }
         auto again = icu_locale::canonicalize(canonical->tag);  // and the canonical form is a fixed point
         ASSERT_TRUE(again) << text << " -> " << canonical->tag;
         EXPECT_EQ(again->tag, canonical->tag) << text;
@@ -110,6 +114,9 @@ TEST(CanonicalLocale, IcuAvailableLocalesHaveFixedCanonicalForms) {
     auto twice = icu_locale::canonicalize(once->tag);
     ASSERT_TRUE(twice) << tag;
     EXPECT_EQ(twice->tag, once->tag) << tag;
+    // the tag written directly for plain locales is ICU's own
+    status = U_ZERO_ERROR;
+    EXPECT_EQ(once->tag, once->locale.toLanguageTag<std::string>(status)) << tag;
   }
 }
 
