@@ -2,8 +2,11 @@
 // value skipped), a typed read of the whole request into records with the record helpers, and
 // the canonical writing of those records.
 // Usage: json_bench FILE...   Each step runs until half a second has passed (at least three
-// times); prints one line per file:
-//   bytes skip_milliseconds read_milliseconds write_milliseconds written_bytes
+// times); before that, one typed read measures the heap memory its result holds.
+// Prints one line per file:
+//   bytes skip_milliseconds read_milliseconds write_milliseconds written_bytes held_bytes
+#include <malloc.h>
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -147,6 +150,8 @@ void write_request(std::string& out, const Request& request) {
   object.close();
 }
 
+long allocated_bytes() { return static_cast<long>(mallinfo2().uordblks); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +165,11 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[arg], error.text().c_str());
       return false;
     };
+    const long before = allocated_bytes();
+    auto once = json::read_document(text, read_request);
+    if (!once) return report(once.error()) ? 0 : 1;
+    const long held = allocated_bytes() - before;
+    once = Request();
     const double skip = bench::best_seconds([&] {
       auto read = json::read_document(text, [](json::Reader& reader) { return reader.skip_value(); });
       return read ? true : report(read.error());
@@ -178,7 +188,8 @@ int main(int argc, char** argv) {
       return true;
     });
     if (skip < 0 || read < 0) return 1;
-    std::printf("%zu %.3f %.3f %.3f %zu\n", text.size(), skip * 1e3, read * 1e3, write * 1e3, written.size());
+    std::printf("%zu %.3f %.3f %.3f %zu %ld\n", text.size(), skip * 1e3, read * 1e3, write * 1e3, written.size(),
+                held);
   }
   return 0;
 }

@@ -5,7 +5,9 @@ export lists, and catalogs whose Fluent sources (line feeds, quotes, non-ASCII l
 most of the bytes, as in real requests. Ours is timed in a C++ executable (a syntax-only pass, a
 typed read into records, the canonical writing of those records); the anchor is json.loads
 (CPython's C accelerator) building dicts and lists, and json.dumps writing them back compactly.
-Prints MB/s for each and the ratios (the anchor's time over ours).
+Prints MB/s for each and the ratios (the anchor's time over ours), then the memory one read
+takes: ours as the heap its records hold (malloc's count), the anchor's as the peak that
+tracemalloc traces while json.loads builds its objects.
 """
 import json
 import os
@@ -13,6 +15,7 @@ import random
 import subprocess
 import sys
 import tempfile
+import tracemalloc
 
 from _timing import best_seconds
 
@@ -79,8 +82,9 @@ def main():
             os.unlink(path)
     print("JSON: compile requests; MB/s (ratio = json module's time over ours)")
     print(f"{'size':>9} {'skip':>8} {'read':>8} {'json.loads':>11} {'ratio':>6} {'write':>8} {'json.dumps':>11} {'ratio':>6}")
+    peaks = []
     for text, line in zip(texts, output.splitlines()):
-        size, skip_ms, read_ms, write_ms, written = line.split()
+        size, skip_ms, read_ms, write_ms, written, peak = line.split()
         size = int(size)
         repeat = max(3, 20_000_000 // size)
         loads = best_seconds(lambda: json.loads(text), repeat)
@@ -90,6 +94,15 @@ def main():
         skip, read, write = (float(x) / 1e3 for x in (skip_ms, read_ms, write_ms))
         print(f"{size / 1e6:7.2f}MB {rate(skip):8.0f} {rate(read):8.0f} {rate(loads):11.0f} {loads / read:5.1f}x "
               f"{rate(write, int(written)):8.0f} {rate(dumps, int(written)):11.0f} {dumps / write:5.1f}x")
+        del value
+        tracemalloc.start()
+        json.loads(text)
+        theirs_peak = tracemalloc.get_traced_memory()[1]
+        tracemalloc.stop()
+        peaks.append((size, int(peak), theirs_peak))
+    print("memory of one read, MB (ratio = json.loads' over ours)")
+    for size, ours, theirs in peaks:
+        print(f"{size / 1e6:7.2f}MB {ours / 1e6:8.1f} {theirs / 1e6:11.1f} {theirs / max(ours, 1):5.1f}x")
 
 
 if __name__ == "__main__":
