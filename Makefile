@@ -8,12 +8,12 @@ ASAN_BUILD := build-asan
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
             libgtest-dev libtree-sitter-dev ccache
-BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu
+BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test demo bench clean
+.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test demo bench format-corpus clean
 
 all: build
 
@@ -64,6 +64,12 @@ bench: bench-deps build
 	  [ -e "$$script" ] || { echo "no benchmarks yet"; break; }; \
 	  echo "== $$script"; PYTHONPATH=python $(PYTHON) "$$script" || exit 1; \
 	done
+
+# Dev only: the expression formatter against CPython on about 50,000 expressions of the
+# standard library and their variants (make test runs a sample).
+format-corpus: build
+	PYTHON_FORMAT_CORPUS=full PYTHON_FORMAT_PROBE=$(BUILD)/src/python_syntax/python_format_probe \
+	  $(PYTHON) -m pytest -q -s -p no:cacheprovider tests/cpp/python_syntax/format_differential
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) python/nelvo_core/_native*.so

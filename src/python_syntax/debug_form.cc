@@ -214,7 +214,7 @@ class DebugWriter {
   void fields(const GeneratorExpression& d) {
     child("element", d.element);
     generators(d.generators);
-    flag("parenthesized", d.parenthesized);
+    if (options_.parenthesized_flags) flag("parenthesized", d.parenthesized);
   }
   void fields(const Await& d) { child("value", d.value); }
   void fields(const Yield& d) { child("value", d.value); }
@@ -270,7 +270,7 @@ class DebugWriter {
   void fields(const ListDisplay& d) { nodes("elements", d.elements); }
   void fields(const TupleDisplay& d) {
     nodes("elements", d.elements);
-    flag("parenthesized", d.parenthesized);
+    if (options_.parenthesized_flags) flag("parenthesized", d.parenthesized);
   }
   void fields(const Slice& d) {
     child("lower", d.lower);
@@ -291,6 +291,10 @@ std::string debug_form(const Expression& tree, NodeId id, DebugFormOptions optio
   DebugWriter writer(tree, options);
   writer.node(id);
   return writer.take();
+}
+
+std::string comparable_form(const Expression& tree) {
+  return debug_form(tree, tree.root, DebugFormOptions{.ranges = false, .parenthesized_flags = false});
 }
 
 }  // namespace python_syntax

@@ -89,13 +89,16 @@ std::string normalized_line_breaks(std::string_view text) {
 class Parser {
  public:
   // `tokens` without trivia, ending with EndOfFile.
-  Parser(std::string_view text, std::vector<Token> tokens) : text_(text), significant_(std::move(tokens)) {
+  Parser(std::string_view text, std::vector<Token> tokens, ExpressionMode mode)
+      : text_(text), significant_(std::move(tokens)), mode_(mode) {
     tree_.nodes.reserve(significant_.size());
   }
 
   std::expected<Expression, SyntaxError> run() {
     if (kind() == TokenKind::EndOfFile) {
       fail("expected an expression", token().range);
+    } else if (mode_ == ExpressionMode::Bracketed) {
+      tree_.root = parse_bracketed_contents();
     } else {
       tree_.root = parse_expressions(false);
     }
@@ -490,6 +493,34 @@ class Parser {
     if (failed()) return kNoNode;
     if (kind_of(first) == NodeKind::Starred) return fail("cannot use starred expression here", tree_.nodes[first].range);
     parenthesize(first, open, close);
+    return first;
+  }
+
+  // What a pair of parentheses holds, with the pair itself implied (its ends are the text's).
+  NodeId parse_bracketed_contents() {
+    if (kind() == TokenKind::Yield) {
+      const NodeId yield = parse_yield();
+      expect_closing(TokenKind::EndOfFile);
+      return failed() ? kNoNode : yield;
+    }
+    const NodeId first = parse_star_named_expression();
+    if (failed()) return kNoNode;
+    if (at_comprehension()) {
+      if (kind_of(first) == NodeKind::Starred) return unpacking_in_comprehension(first);
+      std::vector<Comprehension> generators = parse_comprehension_clauses();
+      expect_closing(TokenKind::EndOfFile);
+      if (failed()) return kNoNode;
+      return make<GeneratorExpression>(outer(first).start, last_end_, first, std::move(generators), true);
+    }
+    if (kind() == TokenKind::Comma) {
+      std::vector<NodeId> elements = parse_more_elements(first, TokenKind::EndOfFile);
+      expect_closing(TokenKind::EndOfFile);
+      if (failed()) return kNoNode;
+      return make<TupleDisplay>(outer(first).start, last_end_, std::move(elements), false);
+    }
+    expect_closing(TokenKind::EndOfFile);
+    if (failed()) return kNoNode;
+    if (kind_of(first) == NodeKind::Starred) return fail("cannot use starred expression here", tree_.nodes[first].range);
     return first;
   }
 
@@ -997,6 +1028,7 @@ class Parser {
 
   std::string_view text_;
   std::vector<Token> significant_;
+  ExpressionMode mode_;
   std::size_t pos_ = 0;
   std::uint32_t last_end_ = 0;
   int depth_ = 0;
@@ -1006,17 +1038,35 @@ class Parser {
 
 }  // namespace
 
-std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure) {
-  std::expected<std::vector<Token>, SyntaxError> tokens = tokenize(text, enclosure);
+namespace {
+
+std::expected<ParsedExpression, SyntaxError> parse_tokens(std::string_view text,
+                                                          std::expected<std::vector<Token>, SyntaxError> tokens,
+                                                          ExpressionMode mode) {
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   std::vector<ByteRange> comments;
+  std::vector<Token> significant;
+  significant.reserve(tokens->size());
   for (const Token& token : *tokens) {
     if (token.kind == TokenKind::Comment) comments.push_back(token.range);
+    if (!is_trivia(token.kind)) significant.push_back(token);
   }
-  std::erase_if(*tokens, [](const Token& token) { return is_trivia(token.kind); });
-  auto tree = Parser(text, std::move(*tokens)).run();
-  if (tree) tree->comments = std::move(comments);
-  return tree;
+  auto tree = Parser(text, std::move(significant), mode).run();
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  tree->comments = std::move(comments);
+  return ParsedExpression{std::move(*tree), std::move(*tokens)};
+}
+
+}  // namespace
+
+std::expected<ParsedExpression, SyntaxError> parse_expression(std::string_view text, ExpressionMode mode) {
+  return parse_tokens(text, tokenize(text, mode), mode);
+}
+
+std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure) {
+  auto parsed = parse_tokens(text, tokenize(text, enclosure), ExpressionMode::Eval);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  return std::move(parsed->tree);
 }
 
 }  // namespace python_syntax

@@ -1,7 +1,9 @@
 #pragma once
 #include <expected>
 #include <string_view>
+#include <vector>
 
+#include "python_syntax/expression_mode.h"
 #include "python_syntax/syntax_error.h"
 #include "python_syntax/tokenizer.h"
 #include "python_syntax/tree.h"
@@ -15,5 +17,17 @@ namespace python_syntax {
 // walrus that rebinds a comprehension variable, repeated lambda parameters and keyword
 // arguments. Nesting deeper than `kMaxNesting` is a syntax error. `enclosure` as for `tokenize`.
 std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure = Enclosure::none);
+
+// A parsed expression with every token of its text: comments and line breaks included, in
+// order, ending with EndOfFile.
+struct ParsedExpression {
+  Expression tree;
+  std::vector<Token> tokens;
+};
+
+// Parses `text` as `parse_expression` does, in the given mode. In Bracketed mode the whole text
+// is what a pair of parentheses may hold: an expression, a tuple (bare, or of one element with
+// its comma), a generator or a yield. Empty or comment-only text is still an error.
+std::expected<ParsedExpression, SyntaxError> parse_expression(std::string_view text, ExpressionMode mode);
 
 }  // namespace python_syntax

@@ -18,6 +18,8 @@ bool is_ascii_name_char(char c) { return is_ascii_letter(c) || is_ascii_digit(c)
 bool is_line_break(char c) { return c == '\n' || c == '\r'; }
 
 // An open bracket: ( [ { or, for the brace that opens a replacement field, F.
+constexpr char kImpliedBracket = 'I';  // the pair a bracketed text is read inside
+
 struct OpenBracket {
   char symbol;
   std::uint32_t offset;
@@ -57,7 +59,11 @@ std::size_t line_number(std::string_view text, std::size_t offset) {
 
 class Tokenizer {
  public:
-  Tokenizer(std::string_view text, Enclosure enclosure) : text_(text), enclosure_(enclosure) {}
+  Tokenizer(std::string_view text, Enclosure enclosure, ExpressionMode mode) : text_(text), enclosure_(enclosure) {
+    // The implied outer pair: a bracket no token opened, so the line structure is that of a
+    // bracketed text and no closer may take it.
+    if (mode == ExpressionMode::Bracketed) brackets_.push_back(OpenBracket{kImpliedBracket, 0});
+  }
 
   std::expected<std::vector<Token>, SyntaxError> run() {
     check_encoding();
@@ -545,7 +551,9 @@ class Tokenizer {
   }
 
   void close_bracket(char c) {
-    if (brackets_.empty()) return fail(fmt::format("unmatched '{}'", c), pos_, pos_ + 1);
+    if (brackets_.empty() || brackets_.back().symbol == kImpliedBracket) {
+      return fail(fmt::format("unmatched '{}'", c), pos_, pos_ + 1);
+    }
     const char open = brackets_.back().symbol;
     if (open == 'F') {
       if (c == '}') return close_field();
@@ -568,7 +576,7 @@ class Tokenizer {
       const OpenString& open = strings_.back();
       return fail("f-string: expecting '}'", brackets_[open.fields.back().bracket_index].offset, pos_);
     }
-    if (!brackets_.empty()) {
+    if (!brackets_.empty() && brackets_.back().symbol != kImpliedBracket) {
       const OpenBracket& open = brackets_.back();
       return fail(fmt::format("'{}' was never closed", open.symbol), open.offset, open.offset + 1);
     }
@@ -590,7 +598,11 @@ class Tokenizer {
 }  // namespace
 
 std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, Enclosure enclosure) {
-  return Tokenizer(text, enclosure).run();
+  return Tokenizer(text, enclosure, ExpressionMode::Eval).run();
+}
+
+std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, ExpressionMode mode) {
+  return Tokenizer(text, Enclosure::none, mode).run();
 }
 
 }  // namespace python_syntax

@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "python_syntax/expression_mode.h"
 #include "python_syntax/syntax_error.h"
 #include "python_syntax/token.h"
 
@@ -21,5 +22,9 @@ enum class Enclosure : bool { none, whole_text };
 // and an indented first line. Under `Enclosure::whole_text`, a bracket that closes the first one
 // before the last byte is "unmatched" there, as it is in the enclosed text on its own.
 std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, Enclosure enclosure = Enclosure::none);
+
+// The same in the given mode; in Bracketed mode every line break is a NonLogicalNewline and a
+// closing bracket that would close the implied outer pair is unmatched.
+std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, ExpressionMode mode);
 
 }  // namespace python_syntax

@@ -1,0 +1,15 @@
+#pragma once
+#include <cstdint>
+
+namespace python_syntax {
+
+// How the text around an expression is read.
+enum class ExpressionMode : std::uint8_t {
+  // As `eval` reads it: one logical line, the first not indented.
+  Eval,
+  // As if inside one pair of parentheses: line breaks and indentation are free, and a bare
+  // walrus, tuple, yield or generator is accepted; a closer may not close that pair.
+  Bracketed,
+};
+
+}  // namespace python_syntax
