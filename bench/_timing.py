@@ -1,5 +1,21 @@
-"""Timing shared by the benchmarks: the best of several runs, which is the least disturbed one."""
+"""Timing shared by the benchmarks: the best of several runs, which is the least disturbed one,
+and the numbers a benchmark executable prints for a corpus."""
+import os
+import subprocess
+import tempfile
 import time
+
+
+def executable_numbers(executable, texts):
+    """Runs `executable` on a file of the texts separated by NUL bytes; the numbers it prints."""
+    with tempfile.NamedTemporaryFile("wb", delete=False) as handle:
+        handle.write(b"\0".join(text.encode() for text in texts))
+        path = handle.name
+    try:
+        output = subprocess.run([executable, path], check=True, capture_output=True, text=True).stdout
+    finally:
+        os.unlink(path)
+    return [float(x) for x in output.split()]
 
 
 def best_seconds(function, repeat, make_input=None):

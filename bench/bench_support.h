@@ -1,11 +1,12 @@
 #pragma once
-// What the benchmark executables share: reading a whole file, and the best time of a piece of
+// What the benchmark executables share: reading a whole file or its NUL-separated texts, and the best time of a piece of
 // work repeated until half a second has passed (at least three times).
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -14,6 +15,15 @@ inline std::string read_file(const char* path) {
   std::stringstream contents;
   contents << file.rdbuf();
   return contents.str();
+}
+
+// The texts of a file that holds them separated by NUL bytes.
+inline std::vector<std::string> read_nul_separated(const char* path) {
+  std::stringstream contents(read_file(path));
+  std::vector<std::string> texts;
+  std::string text;
+  while (std::getline(contents, text, '\0')) texts.push_back(text);
+  return texts;
 }
 
 // The fastest run of `work`, in seconds; `work` returns false on a failure it has reported,

@@ -7,11 +7,9 @@ broken over lines. Black is a speed opponent only: its layout is not ours. Print
 per expression and the ratio (Black's time over ours); skipped when Black is not installed.
 """
 import os
-import subprocess
 import sys
-import tempfile
 
-from _timing import best_seconds
+from _timing import best_seconds, executable_numbers
 from python_syntax import CORPUS as TEMPLATE_EXPRESSIONS
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -45,14 +43,7 @@ def black_formatter():
 
 def ours_nanoseconds(corpus):
     """Our best round over the corpus, from the benchmark executable."""
-    with tempfile.NamedTemporaryFile("wb", delete=False) as handle:
-        handle.write(b"\0".join(expression.encode() for expression in corpus))
-        path = handle.name
-    try:
-        output = subprocess.run([EXECUTABLE, path], check=True, capture_output=True, text=True).stdout
-    finally:
-        os.unlink(path)
-    count, nanoseconds = (float(x) for x in output.split())
+    count, nanoseconds = executable_numbers(EXECUTABLE, corpus)
     assert int(count) == len(corpus)
     return nanoseconds
 

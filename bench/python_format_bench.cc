@@ -3,7 +3,6 @@
 // them at width 98 in rounds until half a second has passed, and prints the best round as:
 // expressions nanoseconds
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,10 +14,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
     return 2;
   }
-  std::stringstream contents(bench::read_file(argv[1]));
-  std::vector<std::string> expressions;
-  std::string expression;
-  while (std::getline(contents, expression, '\0')) expressions.push_back(expression);
+  const std::vector<std::string> expressions = bench::read_nul_separated(argv[1]);
   std::size_t sink = 0;
   const double best = bench::best_seconds([&] {
     for (const std::string& text : expressions) {

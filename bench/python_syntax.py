@@ -6,10 +6,10 @@ time per expression and the ratios (CPython's time over ours).
 """
 import ast
 import os
-import subprocess
 import sys
-import tempfile
 import time
+
+from _timing import executable_numbers
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "python_syntax_bench")
@@ -78,14 +78,7 @@ def cpython_parse_print():
 def main():
     if not os.path.exists(EXECUTABLE):
         sys.exit(f"missing {EXECUTABLE}: run `make build` first")
-    with tempfile.NamedTemporaryFile("wb", delete=False) as handle:
-        handle.write(b"\0".join(expression.encode() for expression in CORPUS))
-        path = handle.name
-    try:
-        output = subprocess.run([EXECUTABLE, path], check=True, capture_output=True, text=True).stdout
-    finally:
-        os.unlink(path)
-    count, ours_parse, ours_parse_print = (float(x) for x in output.split())
+    count, ours_parse, ours_parse_print = executable_numbers(EXECUTABLE, CORPUS)
     assert int(count) == len(CORPUS)
     theirs_parse = best_round(cpython_parse)
     theirs_parse_print = best_round(cpython_parse_print)

@@ -3,7 +3,6 @@
 // them (then parses and prints all of them) in rounds until half a second has passed, and
 // prints the best round of each as: expressions parse_nanoseconds parse_print_nanoseconds
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -38,10 +37,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: %s FILE\n", argv[0]);
     return 2;
   }
-  std::stringstream contents(bench::read_file(argv[1]));
-  std::vector<std::string> expressions;
-  std::string expression;
-  while (std::getline(contents, expression, '\0')) expressions.push_back(expression);
+  const std::vector<std::string> expressions = bench::read_nul_separated(argv[1]);
   const double parse = best_round(expressions, false);
   const double parse_print = best_round(expressions, true);
   if (parse < 0 || parse_print < 0) return 1;

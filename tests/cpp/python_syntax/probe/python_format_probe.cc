@@ -6,12 +6,12 @@
 //                      {"ok":false,"error":"...","start":s,"end":e}
 //   D                  dedent_block: {"text":"..."}
 //   S                  suppression and multi-line strings: {"suppressed":b,"multiline":b}
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <string>
 
+#include "json_text.h"
 #include "python_syntax/comment_placement.h"
 #include "python_syntax/formatter.h"
 #include "python_syntax/parser.h"
@@ -21,24 +21,6 @@
 namespace {
 
 using namespace python_syntax;
-
-std::string json_string(std::string_view text) {
-  std::string out = "\"";
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
 
 std::string json_optional(const std::optional<std::string>& text) { return text ? json_string(*text) : "null"; }
 

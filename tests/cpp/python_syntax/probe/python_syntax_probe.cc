@@ -3,36 +3,18 @@
 //   {"ok":true,"nodes":[[kind,start,end],...],"printed":"..."}   kind is the node kind number,
 //                                                               or "keyword"/"arg"
 //   {"ok":false,"error":"...","start":s,"end":e}
-#include <cstdio>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "json_text.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/printer.h"
 
 namespace {
 
 using namespace python_syntax;
-
-void append_json_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", byte);
-      out += escape;
-    } else {
-      out += c;
-    }
-  }
-  out += '"';
-}
 
 void append_node(std::string& out, const std::string& kind, ByteRange range) {
   out += out.back() == '[' ? "[" : ",[";
