@@ -170,10 +170,7 @@ class Layout {
   // it is written when the source has one.
   template <class Item>
   void bracketed(TokenKind open, TokenKind close, std::size_t count, Item item, bool add_comma, bool magic_comma) {
-    begin_group();
-    token(open);
-    doc_.begin_indent();
-    line(LineKind::Soft);
+    open_bracket(open);
     bool comma_written = false;
     for (std::size_t i = 0; i < count && !error_; ++i) {
       if (i > 0) line(LineKind::Space);
@@ -188,18 +185,17 @@ class Layout {
 
   // An element and its comprehension clauses, inside brackets of their own.
   void comprehension(TokenKind open, TokenKind close, const auto& element, const std::vector<Comprehension>& generators) {
+    open_bracket(open);
+    clauses(element, generators);
+    close_bracket(close);
+  }
+
+  // The start of a bracket: its group, the opener, and what it holds indented on a new line.
+  void open_bracket(TokenKind open) {
     begin_group();
     token(open);
     doc_.begin_indent();
     line(LineKind::Soft);
-    begin_group();
-    element();
-    for (const Comprehension& generator : generators) {
-      line(LineKind::Space);
-      clause(generator);
-    }
-    doc_.end_group();
-    close_bracket(close);
   }
 
   // The end of a bracket: comments waiting for the closer stay inside, indented.
@@ -231,10 +227,7 @@ class Layout {
     // Grouping parentheses: every opener before the node's own first token.
     std::size_t groups = 0;
     while (!error_ && next_kind() == TokenKind::Lpar && next_start() < n.range.start) {
-      begin_group();
-      token(TokenKind::Lpar);
-      doc_.begin_indent();
-      line(LineKind::Soft);
+      open_bracket(TokenKind::Lpar);
       ++groups;
     }
     if (++depth_ > kMaxNesting * 3) return fail("expression is nested too deeply");
@@ -393,9 +386,14 @@ class Layout {
       return comprehension(TokenKind::Lpar, TokenKind::Rpar, [&] { node(d.element); }, d.generators);
     }
     // The whole of a bracketed text: the clauses chain without brackets.
+    clauses([&] { node(d.element); }, d.generators);
+  }
+
+  // An element and its for and if clauses, one chain.
+  void clauses(const auto& element, const std::vector<Comprehension>& generators) {
     begin_group();
-    node(d.element);
-    for (const Comprehension& generator : d.generators) {
+    element();
+    for (const Comprehension& generator : generators) {
       line(LineKind::Space);
       clause(generator);
     }

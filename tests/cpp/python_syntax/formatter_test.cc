@@ -239,10 +239,15 @@ TEST(Formatter, HostileInputGivesAResultOrARefusal) {
       if (result) EXPECT_EQ(formatted(*result, width), *result) << text.substr(0, 40);
     }
   }
-  // A display of a megabyte: one item per line.
+}
+
+TEST(Formatter, AMegabyteDisplayBreaksOneItemPerLine) {
   const auto big = format_expression("[" + repeated("1, ", 350000) + "]", 98, LineEnding::Lf);
   ASSERT_TRUE(big.has_value());
   EXPECT_EQ(big->substr(0, 12), "[\n  1,\n  1,\n");
+}
+
+TEST(Formatter, EveryTruncationGivesAResultOrARefusal) {
   const std::string source = "f(a, [b, {c: d}], *e, k=(g for g in h if g))  # c";
   for (std::size_t i = 0; i < source.size(); ++i) {
     const auto result = format_expression(source.substr(0, i), 20, LineEnding::Lf);
