@@ -241,8 +241,9 @@ TEST(Formatter, HostileInputGivesAResultOrARefusal) {
   }
 }
 
-TEST(Formatter, AMegabyteDisplayBreaksOneItemPerLine) {
-  const auto big = format_expression("[" + repeated("1, ", 350000) + "]", 98, LineEnding::Lf);
+// Large enough to show a layout that is not linear, small enough for the sanitizer tree.
+TEST(Formatter, AHundredThousandItemDisplayBreaksOneItemPerLine) {
+  const auto big = format_expression("[" + repeated("1, ", 100000) + "]", 98, LineEnding::Lf);
   ASSERT_TRUE(big.has_value());
   EXPECT_EQ(big->substr(0, 12), "[\n  1,\n  1,\n");
 }
