@@ -35,11 +35,10 @@ struct ItemLayout {
 
 // Elements laid out as blocks, compared ASCII case-insensitively.
 inline constexpr std::array<std::string_view, 50> kBlockElementNames = {
-    "address", "article",  "aside",      "blockquote", "body",   "caption", "colgroup", "dd",     "details", "dialog",
-    "dir",     "div",      "dl",         "dt",         "fieldset", "figcaption", "figure", "footer", "form", "h1",
-    "h2",      "h3",       "h4",         "h5",         "h6",     "head",    "header",   "hgroup", "hr",      "html",
-    "li",      "main",     "menu",       "nav",        "ol",     "p",       "pre",      "script", "search",  "section",
-    "style",   "summary",  "table",      "tbody",      "td",     "tfoot",   "th",       "thead",  "tr",      "ul",
+    "address", "article", "aside", "blockquote", "body", "caption", "colgroup", "dd", "details", "dialog", "dir",
+    "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4", "h5", "h6",
+    "head", "header", "hgroup", "hr", "html", "li", "main", "menu", "nav", "ol", "p", "pre", "script", "search",
+    "section", "style", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr", "ul",
 };
 
 // Exact, case-sensitive: "n-if" is `If`, "N-if" is `None`.
