@@ -29,7 +29,12 @@ constexpr std::array<WrittenForm, 11> kWrittenForms = {{
 
 }  // namespace
 
-MarkupOutput::MarkupOutput(std::string_view input) : input_(input) { text_.reserve(input.size() + input.size() / 4); }
+MarkupOutput::MarkupOutput(std::string_view input, std::size_t most_added) : input_(input) {
+  // Every written construct that can grow starts at a `<` of the input.
+  std::size_t tags = 0;
+  for (std::size_t at = input.find('<'); at != std::string_view::npos; at = input.find('<', at + 1)) ++tags;
+  text_.reserve(input.size() + tags * most_added);
+}
 
 void MarkupOutput::write(std::string_view piece) {
   if (piece.empty()) return;

@@ -12,7 +12,9 @@ namespace nelvo_html_transform {
 // other text ends it. A page that changes little is copied in a few large blocks.
 class MarkupOutput {
  public:
-  explicit MarkupOutput(std::string_view input);
+  // `most_added` bounds how many bytes the writing adds to one tag (see `transform_html`), so
+  // the text is reserved once and never moves.
+  MarkupOutput(std::string_view input, std::size_t most_added);
 
   void write(std::string_view piece);
   std::string finish() &&;

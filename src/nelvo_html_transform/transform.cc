@@ -47,11 +47,13 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
                                                            bool check_end_names) {
   MarkupReader reader(html, check_end_names);
   TransformedHtml result;
-  MarkupOutput out(html);
   // What start tags get, written once: at the root the root attributes and then all
   // attributes, elsewhere all attributes.
   const std::string all_text = splice_text(settings.all_attributes);
   const std::string root_text = splice_text(settings.root_attributes) + all_text;
+  // A tag grows by its attributes and by the `/` of `<br/>`; a DOCTYPE by at most the blank
+  // after its keyword. End tags, references and text never grow.
+  MarkupOutput out(html, root_text.size() + 1);
   // Open non-void elements as written; never clamped. Wider than any input can drive it.
   std::int64_t depth = 0;
   StartTag tag;
