@@ -1,6 +1,8 @@
 #pragma once
-// What the benchmark executables share: reading a whole file or its NUL-separated texts, and the best time of a piece of
-// work repeated until half a second has passed (at least three times).
+// What the benchmark executables share: reading a whole file or its NUL-separated texts, the best time of a piece of
+// work repeated until half a second has passed (at least three times), and the bytes the heap holds.
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -40,5 +42,9 @@ double best_seconds(Work&& work) {
   }
   return best;
 }
+
+// Bytes the heap holds in allocated blocks: the difference around a piece of work is what the
+// work keeps.
+inline long allocated_bytes() { return static_cast<long>(mallinfo2().uordblks); }
 
 }  // namespace bench

@@ -4,7 +4,6 @@
 //   bytes first_run_milliseconds best_milliseconds megabytes_per_second tree_kilobytes
 // where the first run is timed on its own and tree_kilobytes is what the heap holds for the
 // first tree and its copy of the source.
-#include <malloc.h>
 
 #include <chrono>
 #include <cstdio>
@@ -14,8 +13,6 @@
 #include "fluent/parser.h"
 
 namespace {
-
-long heap_kilobytes() { return static_cast<long>(mallinfo2().uordblks / 1024); }
 
 bool parses(const std::string& text, const char* path) {
   if (fluent::parse_resource(fluent::SourceSlice::whole(text))) return true;
@@ -32,7 +29,7 @@ int main(int argc, char** argv) {
   }
   for (int arg = 1; arg < argc; ++arg) {
     const std::string text = bench::read_file(argv[arg]);
-    const long heap_before = heap_kilobytes();
+    const long heap_before = bench::allocated_bytes();
     const auto start = std::chrono::steady_clock::now();
     const auto first = fluent::parse_resource(fluent::SourceSlice::whole(text));
     const double first_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -40,7 +37,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: not parsed\n", argv[arg]);
       return 1;
     }
-    const long tree_kilobytes = heap_kilobytes() - heap_before;
+    const long tree_kilobytes = (bench::allocated_bytes() - heap_before) / 1024;
     const double best = bench::best_seconds([&] { return parses(text, argv[arg]); });
     if (best < 0) return 1;
     std::printf("%zu %.3f %.3f %.1f %ld\n", text.size(), first_seconds * 1e3, best * 1e3, text.size() / best / 1e6,

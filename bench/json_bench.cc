@@ -5,7 +5,6 @@
 // times); before that, one typed read measures the heap memory its result holds.
 // Prints one line per file:
 //   bytes skip_milliseconds read_milliseconds write_milliseconds written_bytes held_bytes
-#include <malloc.h>
 
 #include <cstdio>
 #include <map>
@@ -150,8 +149,6 @@ void write_request(std::string& out, const Request& request) {
   object.close();
 }
 
-long allocated_bytes() { return static_cast<long>(mallinfo2().uordblks); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -165,10 +162,10 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "%s: %s\n", argv[arg], error.text().c_str());
       return false;
     };
-    const long before = allocated_bytes();
+    const long before = bench::allocated_bytes();
     auto once = json::read_document(text, read_request);
     if (!once) return report(once.error()) ? 0 : 1;
-    const long held = allocated_bytes() - before;
+    const long held = bench::allocated_bytes() - before;
     once = Request();
     const double skip = bench::best_seconds([&] {
       auto read = json::read_document(text, [](json::Reader& reader) { return reader.skip_value(); });

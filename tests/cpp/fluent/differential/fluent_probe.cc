@@ -6,6 +6,7 @@
 #include <string>
 
 #include "fluent/parser.h"
+#include "python_syntax/probe/json_text.h"
 
 namespace {
 
@@ -15,24 +16,6 @@ template <class... Visitors>
 struct Overloaded : Visitors... {
   using Visitors::operator()...;
 };
-
-void write_string(std::string& out, std::string_view text) {
-  out += '"';
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      static constexpr char kHex[] = "0123456789abcdef";
-      out += "\\u00";
-      out += kHex[c >> 4];
-      out += kHex[c & 15];
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
 
 // The peer reads CRLF as LF inside patterns and keeps adjacent text as one element.
 std::string without_carriage_returns(std::string_view text) {
@@ -56,7 +39,7 @@ class Writer {
       if (!has_text) return;
       if (!first) out += ',';
       first = false;
-      write_string(out, text);
+      append_json_string(out, text);
       text.clear();
       has_text = false;
     };
@@ -102,13 +85,13 @@ class Writer {
 
   void tagged(std::string_view tag, std::string_view text) {
     out += "[\"" + std::string(tag) + "\",";
-    write_string(out, text);
+    append_json_string(out, text);
     out += ']';
   }
 
   void optional_name(const std::optional<Identifier>& id) {
     if (id) {
-      write_string(out, id->name.text());
+      append_json_string(out, id->name.text());
     } else {
       out += "null";
     }
@@ -123,7 +106,7 @@ class Writer {
     out += "],[";
     for (std::size_t i = 0; i < arguments.named.size(); ++i) {
       out += i ? ",[" : "[";
-      write_string(out, arguments.named[i].name.name.text());
+      append_json_string(out, arguments.named[i].name.name.text());
       out += ',';
       inline_expression(arguments.named[i].value);
       out += ']';
@@ -136,21 +119,21 @@ class Writer {
                           [&](const NumberLiteral& literal) { tagged("Num", literal.value.text()); },
                           [&](const FunctionReference& call) {
                             out += "[\"Fn\",";
-                            write_string(out, call.id.name.text());
+                            append_json_string(out, call.id.name.text());
                             out += ',';
                             arguments(*call.arguments);
                             out += ']';
                           },
                           [&](const MessageReference& reference) {
                             out += "[\"Msg\",";
-                            write_string(out, reference.id.name.text());
+                            append_json_string(out, reference.id.name.text());
                             out += ',';
                             optional_name(reference.attribute);
                             out += ']';
                           },
                           [&](const TermReference& reference) {
                             out += "[\"Term\",";
-                            write_string(out, reference.id.name.text());
+                            append_json_string(out, reference.id.name.text());
                             out += ',';
                             optional_name(reference.attribute);
                             out += ',';
@@ -172,13 +155,13 @@ class Writer {
       if (i) joined += '\n';
       joined += content[i].text();
     }
-    write_string(out, joined);
+    append_json_string(out, joined);
   }
 
   void definition(std::string_view kind, const Identifier& id, const Pattern* value,
                   const std::vector<Attribute>& attributes, const std::optional<Comment>& comment) {
     out += "[\"" + std::string(kind) + "\",";
-    write_string(out, id.name.text());
+    append_json_string(out, id.name.text());
     out += ',';
     if (value) {
       pattern(*value);
@@ -188,7 +171,7 @@ class Writer {
     out += ",[";
     for (std::size_t i = 0; i < attributes.size(); ++i) {
       out += i ? ",[" : "[";
-      write_string(out, attributes[i].id.name.text());
+      append_json_string(out, attributes[i].id.name.text());
       out += ',';
       pattern(attributes[i].value);
       out += ']';
