@@ -337,7 +337,7 @@ Result<Number> Reader::scan_number() {
     while (offset_ < text_.size() && is_digit(text_[offset_])) ++offset_;
   }
   if (integral && !overflow) {
-    if (!negative) return Number{Number::Form::non_negative, magnitude};
+    if (!negative || magnitude == 0) return Number{Number::Form::non_negative, magnitude};  // "-0" is 0
     if (magnitude <= (std::uint64_t{1} << 63)) return Number{Number::Form::negative, magnitude};
   }
   Number number{Number::Form::floating};

@@ -151,6 +151,7 @@ TEST(Reader, DescribesWhatATypeErrorFound) {
       {"false", "invalid type: boolean `false`, expected a string at line 1 column 1"},
       {"12", "invalid type: integer `12`, expected a string at line 1 column 1"},
       {"-12", "invalid type: integer `-12`, expected a string at line 1 column 1"},
+      {"-0", "invalid type: integer `0`, expected a string at line 1 column 1"},
       {"1950.0", "invalid type: floating point `1950.0`, expected a string at line 1 column 1"},
       {"1.95e3", "invalid type: floating point `1950.0`, expected a string at line 1 column 1"},
       {"123.456", "invalid type: floating point `123.456`, expected a string at line 1 column 1"},
