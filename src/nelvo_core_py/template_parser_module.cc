@@ -1,3 +1,4 @@
+#include "nelvo_core_py/browser_source_binding.h"
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/compile_template_binding.h"
 #include "nelvo_core_py/entry.h"
@@ -12,8 +13,6 @@ namespace {
 
 namespace tables = nelvo_template_parser;
 
-constexpr Parameter kAnalyzeBrowserSourceParameters[] = {{"input", true, ParameterKind::positional_or_keyword}, {"mode", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kAnalyzeBrowserSourceSignature{"analyze_browser_source", kAnalyzeBrowserSourceParameters};
 constexpr Parameter kAnalyzeComponentScopeWritesParameters[] = {{"input", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kAnalyzeComponentScopeWritesSignature{"analyze_component_scope_writes", kAnalyzeComponentScopeWritesParameters};
 constexpr Parameter kAnalyzeComponentSourceParameters[] = {{"input", true, ParameterKind::positional_or_keyword}};
@@ -50,7 +49,7 @@ PyMethodDef compile_template_definition = function_definition<compile_template>(
     "**Raises:**\n\n"
     "- ValueError: If compilation fails or an unknown language is specified.");
 
-PyMethodDef analyze_browser_source_definition = function_definition<not_built<kAnalyzeBrowserSourceSignature>>(
+PyMethodDef analyze_browser_source_definition = function_definition<analyze_browser_source>(
     "analyze_browser_source",
     "analyze_browser_source(input, mode)\n--\n\n"
     "Parse one Alpine expression/statement and return exact free identifier ranges.");

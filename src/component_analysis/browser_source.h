@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace component_analysis {
+
+// One unresolved identifier reference: byte offsets into the analysed piece of JavaScript.
+struct FreeReference {
+  std::string name;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
+  friend bool operator==(const FreeReference&, const FreeReference&) = default;
+};
+
+enum class BrowserMode { expression, statement };
+
+// "expression" or "statement", exactly; anything else has no mode.
+std::optional<BrowserMode> browser_mode_named(std::string_view name);
+
+struct BrowserAnalysis {
+  bool ok = false;  // false when the wrapped text does not parse or breaks an early rule
+  std::vector<FreeReference> references;  // ascending by (start, end, name); empty unless ok
+};
+
+// Wraps `input` in an async function (as a returned expression or as its body), analyses it as
+// a module and lists every free identifier reference inside `input`.
+BrowserAnalysis analyze_browser_source(std::string_view input, BrowserMode mode);
+
+}  // namespace component_analysis

@@ -1,0 +1,270 @@
+#include "javascript_syntax/shape_checks.h"
+
+#include "javascript_syntax/identifier_names.h"
+#include "javascript_syntax/literal_checks.h"
+
+namespace javascript_syntax {
+namespace {
+
+class ShapeChecker {
+ public:
+  ShapeChecker(const SyntaxTree& tree, std::string_view text, std::vector<Diagnostic>& errors)
+      : tree_(tree), text_(text), errors_(errors) {}
+
+  void check(std::uint32_t index) {
+    const Node& node = tree_[index];
+    switch (node.kind) {
+      case Kind::jsx: return refuse(index, "JSX is not part of JavaScript");
+      case Kind::error: return refuse(index, "Unexpected token");
+      case Kind::number:
+        if (!is_valid_number(text_of(text_, node), byte_at(node.end))) refuse(index, "Invalid number");
+        return;
+      case Kind::escape_sequence:
+        if (!is_valid_escape(text_of(text_, node), byte_at(node.end))) refuse(index, "Invalid escape sequence");
+        return;
+      case Kind::regex_flags:
+        if (!is_valid_regex_flags(text_of(text_, node))) refuse(index, "Invalid regular expression flags");
+        return;
+      case Kind::identifier:
+      case Kind::shorthand_property_identifier:
+      case Kind::shorthand_property_identifier_pattern:
+      case Kind::statement_identifier: return check_name(index, takes_reserved_word(index));
+      case Kind::property_identifier: return check_name(index, true);
+      case Kind::private_property_identifier: return check_private_name(index);
+      case Kind::unary_expression: return check_unary(index);
+      case Kind::binary_expression: return check_binary(index);
+      case Kind::ternary_expression: return check_operand(tree_.child(index, Field::condition));
+      case Kind::member_expression:
+      case Kind::subscript_expression: return check_operand(tree_.child(index, Field::object));
+      case Kind::update_expression: return check_operand(tree_.child(index, Field::argument));
+      case Kind::await_expression: return check_operand(tree_.first_named_child(index));
+      case Kind::class_heritage: return check_operand(tree_.first_named_child(index));
+      case Kind::call_expression: return check_call(index);
+      case Kind::new_expression: return check_new(index);
+      case Kind::arrow_function: return check_arrow(index);
+      case Kind::function_declaration:
+      case Kind::function_expression:
+      case Kind::generator_function:
+      case Kind::generator_function_declaration: return check_async_line(index);
+      case Kind::method_definition: return check_method(index);
+      case Kind::if_statement:
+      case Kind::while_statement:
+      case Kind::do_statement:
+      case Kind::for_statement:
+      case Kind::labeled_statement:
+      case Kind::with_statement: return check_statement_body(index);
+      case Kind::else_clause: return check_body(tree_.first_named_child(index));
+      case Kind::for_in_statement:
+        if (tree_.child(index, Field::value) != kNone) refuse(index, "for-in initializers are not allowed in strict code");
+        return check_statement_body(index);
+      case Kind::formal_parameters:
+      case Kind::array_pattern:
+      case Kind::object_pattern: return check_rest_last(index);
+      case Kind::import_statement:
+      case Kind::export_statement:
+        if (node.parent != 0) refuse(index, "import and export may only appear at the top level of a module");
+        return;
+      default: return;
+    }
+  }
+
+ private:
+  char byte_at(std::uint32_t offset) const { return offset < text_.size() ? text_[offset] : '\0'; }
+
+  void refuse(std::uint32_t index, const char* message) {
+    errors_.push_back({message, {tree_[index].start, tree_[index].end}});
+  }
+
+  // Names a module may not bind or read; import and export lists also carry plain names (the
+  // imported and exported ones), which may be any word.
+  bool takes_reserved_word(std::uint32_t index) const {
+    const Node& node = tree_[index];
+    if (node.parent == kNone) return false;
+    Kind parent = tree_[node.parent].kind;
+    if (parent == Kind::export_specifier || parent == Kind::namespace_export) return true;
+    return parent == Kind::import_specifier && node.field == Field::name &&
+           tree_.child(node.parent, Field::alias) != kNone;
+  }
+
+  void check_name(std::uint32_t index, bool reserved_allowed) {
+    IdentifierValue value = identifier_value(text_of(text_, tree_[index]));
+    if (!value.valid) return refuse(index, "Invalid identifier");
+    if (!reserved_allowed && is_reserved_word(value.name)) refuse(index, "Reserved word used as a name");
+  }
+
+  void check_private_name(std::uint32_t index) {
+    std::string_view written = text_of(text_, tree_[index]);
+    if (written.size() < 2 || !identifier_value(written.substr(1)).valid) refuse(index, "Invalid private name");
+  }
+
+  std::string_view operator_of(std::uint32_t index) const {
+    std::uint32_t op = tree_.child(index, Field::operator_);
+    return op == kNone ? std::string_view() : text_of(text_, tree_[op]);
+  }
+
+  // An operand that binds tighter than an assignment-level expression: an arrow, assignment,
+  // yield or conditional there means the grammar read it without the parentheses JS requires.
+  void check_operand(std::uint32_t index) {
+    if (index == kNone) return;
+    switch (tree_[index].kind) {
+      case Kind::arrow_function:
+      case Kind::assignment_expression:
+      case Kind::augmented_assignment_expression:
+      case Kind::yield_expression:
+      case Kind::ternary_expression: return refuse(index, "This expression needs parentheses here");
+      default: return;
+    }
+  }
+
+  void check_unary(std::uint32_t index) {
+    std::uint32_t argument = tree_.child(index, Field::argument);
+    check_operand(argument);
+    if (operator_of(index) == "delete") {
+      std::uint32_t target = without_parentheses(tree_, argument);
+      if (target != kNone && (tree_[target].kind == Kind::identifier || tree_[target].kind == Kind::undefined_name)) {
+        refuse(index, "Deleting a plain name is not allowed in strict code");
+      }
+    }
+  }
+
+  bool is_logical(std::uint32_t index) const {
+    if (index == kNone || tree_[index].kind != Kind::binary_expression) return false;
+    std::string_view op = operator_of(index);
+    return op == "||" || op == "&&";
+  }
+
+  bool is_coalesce(std::uint32_t index) const {
+    return index != kNone && tree_[index].kind == Kind::binary_expression && operator_of(index) == "??";
+  }
+
+  void check_binary(std::uint32_t index) {
+    std::uint32_t left = tree_.child(index, Field::left);
+    std::uint32_t right = tree_.child(index, Field::right);
+    check_operand(left);
+    check_operand(right);
+    std::string_view op = operator_of(index);
+    if (op == "**" && left != kNone &&
+        (tree_[left].kind == Kind::unary_expression || tree_[left].kind == Kind::await_expression)) {
+      refuse(index, "A unary expression before ** needs parentheses");
+    }
+    if (op == "??" && (is_logical(left) || is_logical(right))) refuse(index, "?? cannot be mixed with || or &&");
+    if ((op == "||" || op == "&&") && (is_coalesce(left) || is_coalesce(right))) {
+      refuse(index, "?? cannot be mixed with || or &&");
+    }
+  }
+
+  // True when `index` is a member access or call inside an optional chain (`a?.b.c`).
+  bool in_optional_chain(std::uint32_t index) const {
+    while (index != kNone) {
+      Kind kind = tree_[index].kind;
+      if (kind != Kind::member_expression && kind != Kind::subscript_expression && kind != Kind::call_expression) {
+        return false;
+      }
+      if (tree_.child_of_kind(index, Kind::optional_chain) != kNone) return true;
+      index = tree_.child(index, kind == Kind::call_expression ? Field::function : Field::object);
+    }
+    return false;
+  }
+
+  void check_call(std::uint32_t index) {
+    std::uint32_t callee = tree_.child(index, Field::function);
+    check_operand(callee);
+    std::uint32_t arguments = tree_.child(index, Field::arguments);
+    if (arguments != kNone && tree_[arguments].kind == Kind::template_string && in_optional_chain(callee)) {
+      refuse(index, "An optional chain cannot be the tag of a template");
+    }
+  }
+
+  void check_new(std::uint32_t index) {
+    std::uint32_t callee = tree_.child(index, Field::constructor);
+    check_operand(callee);
+    if (in_optional_chain(callee)) refuse(index, "An optional chain cannot follow new");
+  }
+
+  // `async` must be on the same line as what it makes asynchronous.
+  void check_async_line(std::uint32_t index) {
+    std::uint32_t async_token = tree_.token_child(index, "async", text_);
+    if (async_token == kNone) return;
+    std::uint32_t next = tree_[async_token].next_sibling;
+    if (next != kNone && has_line_terminator(text_.substr(tree_[async_token].end, tree_[next].start - tree_[async_token].end))) {
+      refuse(index, "No line break is allowed after async");
+    }
+  }
+
+  void check_arrow(std::uint32_t index) {
+    check_async_line(index);
+    std::uint32_t previous = kNone;
+    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
+      if (tree_[c].kind == Kind::token && text_of(text_, tree_[c]) == "=>") {
+        if (previous != kNone && has_line_terminator(text_.substr(tree_[previous].end, tree_[c].start - tree_[previous].end))) {
+          refuse(index, "No line break is allowed before =>");
+        }
+        return;
+      }
+      previous = c;
+    }
+  }
+
+  void check_method(std::uint32_t index) {
+    check_async_line(index);
+    std::uint32_t name = tree_.child(index, Field::name);
+    bool getter = false;
+    bool setter = false;
+    for (std::uint32_t c = tree_[index].first_child; c != kNone && c != name; c = tree_[c].next_sibling) {
+      std::string_view word = text_of(text_, tree_[c]);
+      getter = getter || (tree_[c].kind == Kind::token && word == "get");
+      setter = setter || (tree_[c].kind == Kind::token && word == "set");
+    }
+    if (!getter && !setter) return;
+    std::uint32_t parameters = tree_.child(index, Field::parameters);
+    std::size_t count = 0;
+    bool rest = false;
+    for (std::uint32_t c = parameters == kNone ? kNone : tree_[parameters].first_child; c != kNone; c = tree_[c].next_sibling) {
+      if (tree_[c].kind == Kind::token) continue;
+      ++count;
+      rest = rest || tree_[c].kind == Kind::rest_pattern;
+    }
+    if (getter && count != 0) refuse(index, "A getter takes no parameters");
+    if (setter && (count != 1 || rest)) refuse(index, "A setter takes exactly one parameter");
+  }
+
+  static bool is_declaration(Kind kind) {
+    return kind == Kind::lexical_declaration || kind == Kind::class_declaration ||
+           kind == Kind::function_declaration || kind == Kind::generator_function_declaration;
+  }
+
+  void check_body(std::uint32_t index) {
+    if (index != kNone && is_declaration(tree_[index].kind)) refuse(index, "A declaration cannot be the body of a statement");
+  }
+
+  void check_statement_body(std::uint32_t index) {
+    check_body(tree_.child(index, tree_[index].kind == Kind::if_statement ? Field::consequence : Field::body));
+    if (tree_[index].kind == Kind::with_statement) refuse(index, "with is not allowed in strict code");
+  }
+
+  // A rest element ends its list: nothing, not even a comma, follows it.
+  void check_rest_last(std::uint32_t index) {
+    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
+      if (tree_[c].kind != Kind::rest_pattern) continue;
+      std::uint32_t next = tree_[c].next_sibling;
+      if (next == kNone) continue;
+      std::string_view after = text_of(text_, tree_[next]);
+      if (tree_[next].kind != Kind::token || (after != ")" && after != "]" && after != "}")) {
+        refuse(c, "A rest element must be last");
+      }
+    }
+  }
+
+  const SyntaxTree& tree_;
+  std::string_view text_;
+  std::vector<Diagnostic>& errors_;
+};
+
+}  // namespace
+
+void check_shapes(const SyntaxTree& tree, std::string_view text, std::vector<Diagnostic>& errors) {
+  ShapeChecker checker(tree, text, errors);
+  for (std::uint32_t index = 0; index < tree.nodes.size(); ++index) checker.check(index);
+}
+
+}  // namespace javascript_syntax
