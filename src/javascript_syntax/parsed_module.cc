@@ -1,6 +1,7 @@
 #include <limits>
 
 #include "javascript_syntax/module_analysis.h"
+#include "javascript_syntax/runtime_limits.h"
 #include "javascript_syntax/shape_checks.h"
 #include "javascript_syntax/syntax_tree.h"
 
@@ -18,6 +19,11 @@ ParsedModule parse_module(std::string_view text) {
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
     module.tree_->nodes.push_back({});
     module.syntax_errors_.push_back({"Source text is too long", {}});
+    return module;
+  }
+  if (!within_runtime_limits(text)) {
+    module.tree_->nodes.push_back({});
+    module.syntax_errors_.push_back({"Source nests too deeply or holds too long a run of comments", {}});
     return module;
   }
   ParsedTree parsed = parse_tree(text);
