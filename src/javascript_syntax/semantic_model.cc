@@ -156,10 +156,13 @@ class SemanticBuilder {
     tasks_.push_back({action, node, Mode::expression, BindingKind::var, derived});
   }
 
+  // Children are pushed last first so that they are visited in source order.
   void push_children(std::uint32_t index, Mode mode, BindingKind binding = BindingKind::var) {
+    std::size_t first = tasks_.size();
     for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
       if (tree_[c].kind != Kind::token) push(c, mode, binding);
     }
+    std::reverse(tasks_.begin() + static_cast<std::ptrdiff_t>(first), tasks_.end());
   }
 
   void refuse(std::uint32_t index, std::string message) {
@@ -489,13 +492,15 @@ class SemanticBuilder {
 
   void visit_declarators(std::uint32_t index, BindingKind kind) {
     bool is_const = kind == BindingKind::lexical && tree_.token_child(index, "const", text_) != kNone;
+    std::size_t first = tasks_.size();
     for (std::uint32_t d = tree_[index].first_child; d != kNone; d = tree_[d].next_sibling) {
       if (tree_[d].kind != Kind::variable_declarator) continue;
       std::uint32_t value = tree_.child(d, Field::value);
       if (is_const && value == kNone) refuse(d, "Missing initializer in const declaration");
-      push(value);
       push(tree_.child(d, Field::name), Mode::binding, kind);
+      push(value);
     }
+    std::reverse(tasks_.begin() + static_cast<std::ptrdiff_t>(first), tasks_.end());
   }
 
   // A declaration's pattern: its identifiers were declared when the scope opened; here only the

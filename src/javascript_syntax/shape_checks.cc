@@ -119,11 +119,15 @@ class ShapeChecker {
   void check_unary(std::uint32_t index) {
     std::uint32_t argument = tree_.child(index, Field::argument);
     check_operand(argument);
-    if (operator_of(index) == "delete") {
-      std::uint32_t target = without_parentheses(tree_, argument);
-      if (target != kNone && (tree_[target].kind == Kind::identifier || tree_[target].kind == Kind::undefined_name)) {
-        refuse(index, "Deleting a plain name is not allowed in strict code");
-      }
+    if (operator_of(index) != "delete") return;
+    std::uint32_t target = without_parentheses(tree_, argument);
+    if (target == kNone) return;
+    if (tree_[target].kind == Kind::identifier || tree_[target].kind == Kind::undefined_name) {
+      refuse(index, "Deleting a plain name is not allowed in strict code");
+    }
+    std::uint32_t property = tree_[target].kind == Kind::member_expression ? tree_.child(target, Field::property) : kNone;
+    if (property != kNone && tree_[property].kind == Kind::private_property_identifier) {
+      refuse(index, "Private fields cannot be deleted");
     }
   }
 

@@ -1,0 +1,135 @@
+#include "javascript_syntax/module_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using javascript_syntax::build_semantic_model;
+using javascript_syntax::parse_module;
+
+bool accepted(std::string_view text) {
+  auto module = parse_module(text);
+  if (!module.syntax_errors().empty()) return false;
+  return build_semantic_model(module).errors.empty();
+}
+
+struct ModuleCase {
+  const char* text;
+  bool ok;
+};
+
+// Module-level rules the browser wrapper never reaches: imports, exports, the top level.
+class ModuleRules : public testing::TestWithParam<ModuleCase> {};
+
+TEST_P(ModuleRules, AcceptOrReject) { EXPECT_EQ(accepted(GetParam().text), GetParam().ok) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ModuleRules,
+    testing::Values(ModuleCase{"import a, { b as c, 'd' as e } from 'm'; import * as n from 'm'; a + c + e + n", true},
+                    ModuleCase{"import { 'd' } from 'm'", false},
+                    ModuleCase{"import a from 'm'; let a", false},
+                    ModuleCase{"import { a, a } from 'm'", false},
+                    ModuleCase{"import eval from 'm'", false},
+                    ModuleCase{"import { default as d } from 'm'; d", true},
+                    ModuleCase{"export const a = 1; export function f() {} export class C {} export { a as b }", true},
+                    ModuleCase{"export { a }", false},
+                    ModuleCase{"let a; export { a, a }", false},
+                    ModuleCase{"let a; export { a as 'x y' }", true},
+                    ModuleCase{"export { 'x' }", false},
+                    ModuleCase{"export { a } from 'm'; export * from 'n'; export * as ns from 'o'", true},
+                    ModuleCase{"export default 1; export default 2", false},
+                    ModuleCase{"export default function f() {} f()", true},
+                    ModuleCase{"let a; export { a as default }; export default 1", false},
+                    ModuleCase{"export let [x, { y }] = z; export { x }", false},
+                    ModuleCase{"{ export let a }", false},
+                    ModuleCase{"function f() { import x from 'y' }", false},
+                    ModuleCase{"await 1; for await (const x of y) ;", true},
+                    ModuleCase{"function f() {} var f", false},
+                    ModuleCase{"function f() {} function f() {}", false},
+                    ModuleCase{"var v; var v", true},
+                    ModuleCase{"return 1", false},
+                    ModuleCase{"new.target", false},
+                    ModuleCase{"() => new.target", false},
+                    ModuleCase{"function f() { return () => new.target }", true},
+                    ModuleCase{"super.x", false},
+                    ModuleCase{"arguments", true},
+                    ModuleCase{"yield", false},
+                    ModuleCase{"#!/usr/bin/env node\nx", true},
+                    ModuleCase{"x\n#!y", false},
+                    ModuleCase{"class A { static x = new.target; y = () => new.target }", true}));
+
+const javascript_syntax::Reference* find_reference(const javascript_syntax::ScopingData& scoping, std::string_view name,
+                                                   std::uint32_t start) {
+  for (const auto& reference : scoping.references) {
+    if (reference.name == name && reference.span.start == start) return &reference;
+  }
+  return nullptr;
+}
+
+TEST(ScopingData, ReferencesResolveToTheirDeclarations) {
+  std::string text = "let a = 1; function f(b) { return a + b + c } { let a; a }";
+  auto module = parse_module(text);
+  ASSERT_TRUE(module.syntax_errors().empty());
+  auto model = build_semantic_model(module);
+  ASSERT_TRUE(model.errors.empty());
+  const auto& scoping = model.scoping;
+  auto outer_a = find_reference(scoping, "a", 34);
+  auto inner_a = find_reference(scoping, "a", 55);
+  auto b = find_reference(scoping, "b", 38);
+  auto c = find_reference(scoping, "c", 42);
+  ASSERT_TRUE(outer_a && inner_a && b && c);
+  EXPECT_EQ(c->symbol, javascript_syntax::kNoSymbol);
+  ASSERT_NE(outer_a->symbol, javascript_syntax::kNoSymbol);
+  ASSERT_NE(inner_a->symbol, javascript_syntax::kNoSymbol);
+  EXPECT_NE(outer_a->symbol, inner_a->symbol);
+  EXPECT_EQ(scoping.symbols[outer_a->symbol].span, (javascript_syntax::Span{4, 5}));
+  EXPECT_EQ(scoping.symbols[b->symbol].name, "b");
+  // A symbol lists its references; a declaration's own identifier is not one of them.
+  ASSERT_EQ(scoping.symbols[outer_a->symbol].references.size(), 1u);
+  EXPECT_EQ(&scoping.references[scoping.symbols[outer_a->symbol].references[0]], outer_a);
+}
+
+TEST(ScopingData, NamesAreDecodedAndArgumentsIsImplicit) {
+  std::string text = "function f() { return \\u0061rguments } \\u{62}";
+  auto module = parse_module(text);
+  auto model = build_semantic_model(module);
+  ASSERT_TRUE(model.errors.empty());
+  auto arguments = find_reference(model.scoping, "arguments", 22);
+  auto b = find_reference(model.scoping, "b", 39);
+  ASSERT_TRUE(arguments && b);
+  EXPECT_EQ(arguments->span, (javascript_syntax::Span{22, 36}));
+  ASSERT_NE(arguments->symbol, javascript_syntax::kNoSymbol);
+  EXPECT_TRUE(model.scoping.symbols[arguments->symbol].implicit_arguments);
+  EXPECT_EQ(model.scoping.symbols[arguments->symbol].span.start, 0u);
+  EXPECT_EQ(b->span, (javascript_syntax::Span{39, 45}));
+}
+
+TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
+  std::string text = "let { a } = o; ({ b } = o); [c] = o;";
+  auto model = build_semantic_model(parse_module(text));
+  ASSERT_TRUE(model.errors.empty());
+  std::vector<std::string> names;
+  for (const auto& reference : model.scoping.references) names.push_back(reference.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"o", "b", "o", "c", "o"}));
+}
+
+TEST(ParsedModule, NulBytesParseAsInStringsAndComments) {
+  std::string text("'a\0b' /* \0 */ + x", 17);
+  EXPECT_TRUE(accepted(text));
+}
+
+TEST(ParsedModule, HostileNestingIsRefusedWithoutCrashing) {
+  for (std::string_view opener : {"(", "[", "{a:", "a?", "x:", "`${", "f(", "!"}) {
+    std::string text;
+    for (int i = 0; i < 100000; ++i) text += opener;
+    EXPECT_FALSE(accepted(text)) << opener;
+  }
+  std::string comments = "f(a,";
+  for (int i = 0; i < 70000; ++i) comments += "/**/";
+  EXPECT_FALSE(accepted(comments + "b)"));
+}
+
+}  // namespace

@@ -1,0 +1,265 @@
+"""analyze_browser_source: free identifiers of a browser expression or statement list, as byte ranges."""
+import pytest
+
+from nelvo_core._native import template_parser
+
+analyze = template_parser.analyze_browser_source
+
+
+def free(source, mode):
+    ok, references = analyze(source, mode)
+    assert ok, source
+    return references
+
+
+@pytest.mark.parametrize("source, mode, expected", [
+    ("user.name + count", "expression", [("user", 0, 4), ("count", 12, 17)]),
+    ("x => x + y", "expression", [("y", 9, 10)]),
+    ("let a = 1; a + b", "statement", [("b", 15, 16)]),
+    ("'é' + x", "expression", [("x", 7, 8)]),
+    ("a + a", "expression", [("a", 0, 1), ("a", 4, 5)]),
+    ("", "statement", []),
+    ("await load(id)", "expression", [("load", 6, 10), ("id", 11, 13)]),
+    ("await load(id)", "statement", [("load", 6, 10), ("id", 11, 13)]),
+    ("a); b(", "expression", [("a", 0, 1), ("b", 4, 5)]),
+    ("{ a, b: c, [d]: e, f() { return g } }", "expression", [("a", 2, 3), ("c", 8, 9), ("d", 12, 13), ("e", 16, 17),
+                                                              ("g", 32, 33)]),
+    ("label: for (;;) { break label }", "statement", []),
+    ("obj?.[key] ?? fallback", "expression", [("obj", 0, 3), ("key", 6, 9), ("fallback", 14, 22)]),
+    ("`${a}b${c}`", "expression", [("a", 3, 4), ("c", 8, 9)]),
+    ("tag`x${y}`", "expression", [("tag", 0, 3), ("y", 7, 8)]),
+    ("\\u0061 + b", "expression", [("a", 0, 6), ("b", 9, 10)]),
+    ("undefined === x", "expression", [("undefined", 0, 9), ("x", 14, 15)]),
+    ("new.target; import.meta.url", "statement", []),
+    ("__nelvo_browser_expression__", "expression", []),
+    ("'\0' + a", "expression", [("a", 6, 7)]),
+    ("@dec class A {}", "statement", [("dec", 1, 4)]),
+])
+def test_free_references(source, mode, expected):
+    assert analyze(source, mode) == (True, expected)
+
+
+# One row per kind of scope: the declared name resolves, the other one is free.
+@pytest.mark.parametrize("source, expected", [
+    ("function f(a) { return a + b } f", ["b"]),
+    ("(function g() { return g + h })", ["h"]),
+    ("const h = (a, { b }, [c], ...d) => a + b + c + d + e", ["e"]),
+    ("{ let a = 1; a } a", ["a"]),
+    ("switch (k) { case 1: let a; break; default: a }", ["k"]),
+    ("for (let i = 0; i < n; i++) i; i", ["n", "i"]),
+    ("for (const k of ks) k; k", ["ks", "k"]),
+    ("try { t } catch (e) { e } e", ["t", "e"]),
+    ("try { t } catch ({ message }) { message }", ["t"]),
+    ("class A extends B { m() { return A + C } }", ["B", "C"]),
+    ("(class Q { static { Q; var s; s } })", []),
+    ("class F { x = this.y + z }", ["z"]),
+    ("function d(a = b) { var b; return b }", ["b"]),
+    ("function v() { { var w } return w }", []),
+    ("f(); function f() {}", []),
+    ("({ a, b } = o)", ["a", "b", "o"]),
+    ("[x.y, ...z] = w", ["x", "z", "w"]),
+    ("for (q in r) ;", ["q", "r"]),
+    ("x++; y += 1; z ??= 2", ["x", "y", "z"]),
+])
+def test_scopes(source, expected):
+    assert [name for name, _, _ in free(source, "statement")] == expected
+
+
+@pytest.mark.parametrize("source, expected", [
+    ("arguments[0]", ["arguments"]),
+    ("() => arguments", ["arguments"]),
+    ("function f() { return arguments }", []),
+    ("function f() { return () => arguments }", []),
+])
+def test_arguments_belongs_to_functions_of_the_text(source, expected):
+    assert [name for name, _, _ in free(source, "statement")] == expected
+
+
+# One row per family of refused code.
+@pytest.mark.parametrize("source, mode", [
+    ("", "expression"),
+    ("a +", "expression"),
+    ("let a; let a", "statement"),
+    ("var a; let a", "statement"),
+    ("{ let a; { var a } }", "statement"),
+    ("try {} catch (e) { let e }", "statement"),
+    ("function f(a, a) {}", "statement"),
+    ("function f(a) { let a }", "statement"),
+    ("const c", "statement"),
+    ("<div/>", "expression"),
+    ("a\n--> b", "statement"),
+    ("let \\u0061wait", "statement"),
+    ("var \\u0069f", "statement"),
+    ("let a€", "statement"),
+    ("let \u00b7a", "statement"),
+    ("'\\u{110000}'", "expression"),
+    ("'\\08'", "expression"),
+    ("'\\8'", "expression"),
+    ("`\\1`", "expression"),
+    ("0777", "expression"),
+    ("08", "expression"),
+    ("1__0", "expression"),
+    ("1_", "expression"),
+    ("0x_1", "expression"),
+    ("1.5n", "expression"),
+    ("3in x", "expression"),
+    ("/a/gg", "expression"),
+    ("/a/uv", "expression"),
+    ("/a/z", "expression"),
+    ("-a ** b", "expression"),
+    ("a ?? b || c", "expression"),
+    ("a && b ?? c", "expression"),
+    ("async\nx => x", "expression"),
+    ("(a)\n=> a", "expression"),
+    ("(a, ...b, c) => 1", "expression"),
+    ("[...a, b] = c", "expression"),
+    ("f() = 1", "expression"),
+    ("({ a }) = 1", "expression"),
+    ("a + 1 = 2", "statement"),
+    ("++f()", "expression"),
+    ("a?.b = 1", "expression"),
+    ("a?.b`x`", "expression"),
+    ("new a?.b()", "expression"),
+    ("x => {} + 1", "expression"),
+    ("a + b = c", "expression"),
+    ("for (f() of x) ;", "statement"),
+    ("for (var i = 0 in x) ;", "statement"),
+    ("delete x", "expression"),
+    ("with (a) {}", "statement"),
+    ("let = 1", "statement"),
+    ("var yield", "statement"),
+    ("enum = 1", "statement"),
+    ("export = 1", "statement"),
+    ("var implements", "statement"),
+    ("eval = 1", "statement"),
+    ("arguments++", "statement"),
+    ("function eval() {}", "statement"),
+    ("break", "statement"),
+    ("continue", "statement"),
+    ("a: a: ;", "statement"),
+    ("a: { continue a }", "statement"),
+    ("while (1) { break b }", "statement"),
+    ("if (a) function f() {}", "statement"),
+    ("while (a) let [b] = c", "statement"),
+    ("l: function f() {}", "statement"),
+    ("function g() { yield 1 }", "statement"),
+    ("function h() { await 1 }", "statement"),
+    ("async function h(a = await 1) {}", "statement"),
+    ("function* k(a = yield) {}", "statement"),
+    ("class A { x = await 1 }", "statement"),
+    ("function f() { super.x }", "statement"),
+    ("class A { constructor() { super() } }", "statement"),
+    ("({ m() { super() } })", "expression"),
+    ("import x from 'y'", "statement"),
+    ("export { a }", "statement"),
+    ("class A { x = arguments }", "statement"),
+    ("class A { static { arguments } }", "statement"),
+    ("class A { static { return } }", "statement"),
+    ("class A { constructor() {} constructor() {} }", "statement"),
+    ("class A { get constructor() {} }", "statement"),
+    ("class A { static prototype() {} }", "statement"),
+    ("class A { constructor = 1 }", "statement"),
+    ("class A { #a; #a }", "statement"),
+    ("class A { #constructor }", "statement"),
+    ("class A { m() { this.#b } }", "statement"),
+    ("class A { #a; m() { delete this.#a } }", "statement"),
+    ("this.#a", "expression"),
+    ("({ __proto__: a, __proto__: b })", "expression"),
+    ("({ get a(b) {} })", "expression"),
+    ("({ set a() {} })", "expression"),
+    ("({ set a(...b) {} })", "expression"),
+])
+def test_refused_code(source, mode):
+    assert analyze(source, mode) == (False, [])
+
+
+@pytest.mark.parametrize("source", [
+    "class A { #a; get #b() {} set #b(v) {} static #c() {} m() { return #a in this && this.#b } }",
+    "class A extends B { constructor() { super(); super.x } static m() { super.y } }",
+    "({ m() { return super.x } })",
+    "try {} catch (e) { var e }",
+    "function f(a) { var a }",
+    "var v; var v; function g() {} var g",
+    "a: b: while (1) { continue a }",
+    "switch (a) { case 1: break }",
+    "async function q() { for await (const x of y) ; }",
+    "function* r() { yield* s }",
+    "class A { static async *m() { await 1; yield 2 } }",
+    "({ __proto__: a, ['__proto__']: b, __proto__() {} })",
+    "({ get a() {}, set a(v) {} })",
+    "0x1F + 0o17 + 0b1 + 1_000 + 1e-3 + .5 + 5. + 10n + 0n",
+    "/[/]/gimsuy.test(s)",
+    "a ?? (b || c)",
+    "(-a) ** b",
+    "`\\u{1F600}\\x41\\0`",
+    "'\\0'",
+    "let ℘a, ゛b, $c, _d, a\u200c",
+    "x = { if: 1, class: 2 }.if",
+    "a.\\u0069f",
+    "import('m').then(m => m)",
+])
+def test_accepted_code(source):
+    assert analyze(source, "statement")[0] is True
+
+
+def test_mode_is_exact():
+    with pytest.raises(ValueError) as info:
+        analyze("a", "Expression")
+    assert str(info.value) == "unknown browser analysis mode: Expression"
+    with pytest.raises(ValueError) as info:
+        analyze("a", "")
+    assert str(info.value) == "unknown browser analysis mode: "
+
+
+def test_arguments_by_keyword_and_their_type_errors():
+    assert analyze(mode="expression", input="a") == (True, [("a", 0, 1)])
+    with pytest.raises(TypeError, match="argument 'input'"):
+        analyze(1, "expression")
+    with pytest.raises(TypeError, match="argument 'mode'"):
+        analyze("a", None)
+    with pytest.raises(TypeError):
+        analyze("a")
+    # The input is converted first: a bad input is reported even with a bad mode.
+    with pytest.raises(TypeError, match="argument 'input'"):
+        analyze(b"a", "neither")
+
+
+def test_result_is_fresh_tuple_and_list():
+    first = analyze("a", "expression")
+    second = analyze("a", "expression")
+    assert type(first) is tuple and type(first[1]) is list
+    assert first[1] is not second[1]
+
+
+@pytest.mark.parametrize("source", [
+    "(" * 100_000 + "a" + ")" * 100_000,
+    "(" * 100_000,
+    "{" * 100_000 + "}" * 100_000,
+    "[" * 100_000 + "a",
+    "a?" * 100_000,
+    "x:" * 100_000,
+    "!" * 100_000 + "a",
+    "a=" * 100_000 + "1",
+    "`${" * 50_000,
+    "f(a," + "/**/" * 70_000 + "b)",
+    "let " + "[" * 100_000 + "a" + "]" * 100_000 + " = b",
+    "let a = 'x';\n" * 80_000,
+    "/*" + "a" * 1_000_000 + "*/ x",
+    "'" + "\\u0041" * 200_000 + "' + x",
+], ids=lambda source: f"{source[:12]!r}x{len(source)}")
+def test_hostile_input_never_crashes(source):
+    ok, references = analyze(source, "statement")
+    assert ok in (True, False)
+
+
+def test_every_truncation_of_real_snippets():
+    snippets = [
+        "const { a, b: [c = 1, ...d] } = await load(`/x/${id}`); if (a) { for (const k in c) total += k } else d.push(e)",
+        "class Counter extends Base { #n = 0; static { init() } get n() { return this.#n } inc = () => { this.#n++ } }",
+        "items.filter(item => item.done).map(({ id, title }) => ({ id, label: title ?? 'untitled' }))",
+    ]
+    for snippet in snippets:
+        for end in range(len(snippet) + 1):
+            for mode in ("expression", "statement"):
+                ok, references = analyze(snippet[:end], mode)
+                assert all(0 <= start < stop <= len(snippet[:end].encode()) for _, start, stop in references)
