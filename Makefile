@@ -17,8 +17,11 @@ UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
 all: build
 
+# npm fetches the JavaScript grammar's sources at configure time; Debian's nodejs and npm come
+# in only when no npm is on the machine.
 deps:
 	@./.ci/install-packages $(PACKAGES)
+	@command -v npm >/dev/null || ./.ci/install-packages nodejs npm
 
 bench-deps: deps
 	@./.ci/install-packages $(BENCH_PACKAGES)

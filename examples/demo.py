@@ -173,6 +173,15 @@ def show_locales():
         print("  refused:", error)
 
 
+def show_browser_source():
+    print()
+    print("template_parser.analyze_browser_source: free identifiers of browser JavaScript, as UTF-8 byte ranges")
+    for source, mode in [("user.name + count", "expression"), ("items.filter(item => item.done && !hidden)", "expression"),
+                         ("let total = 0; for (const line of lines) total += line.price * rate", "statement"),
+                         ("await save('é', payload)", "expression"), ("let a; let a", "statement")]:
+        print(f"  {mode:10} {source!r} -> {template_parser.analyze_browser_source(source, mode)}")
+
+
 def main():
     show_module()
     show_html_transform()
@@ -181,6 +190,7 @@ def main():
     show_safe_eval()
     show_compile_template()
     show_locales()
+    show_browser_source()
 
 
 if __name__ == "__main__":

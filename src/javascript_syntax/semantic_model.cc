@@ -313,6 +313,7 @@ class SemanticBuilder {
     while (!pending.empty()) {
       std::uint32_t index = pending.back();
       pending.pop_back();
+      if (index == kNone) continue;
       const Node& node = tree_[index];
       switch (node.kind) {
         case Kind::variable_declaration:
@@ -351,7 +352,6 @@ class SemanticBuilder {
         case Kind::export_statement: pending.push_back(tree_.child(index, Field::declaration)); break;
         default: break;
       }
-      while (!pending.empty() && pending.back() == kNone) pending.pop_back();
     }
   }
 
@@ -550,7 +550,7 @@ class SemanticBuilder {
         return;
       case Kind::member_expression:
       case Kind::subscript_expression:
-        if (in_optional_chain(index)) refuse(index, "Invalid assignment target: optional chain");
+        if (in_optional_chain(tree_, index)) refuse(index, "Invalid assignment target: optional chain");
         return push(index);
       case Kind::parenthesized_expression: {
         std::uint32_t inner = without_parentheses(tree_, index);
@@ -581,18 +581,6 @@ class SemanticBuilder {
         return push(tree_.child(index, Field::left), Mode::target);
       default: return refuse(index, "Invalid assignment target");
     }
-  }
-
-  bool in_optional_chain(std::uint32_t index) const {
-    while (index != kNone) {
-      Kind kind = tree_[index].kind;
-      if (kind != Kind::member_expression && kind != Kind::subscript_expression && kind != Kind::call_expression) {
-        return false;
-      }
-      if (tree_.child_of_kind(index, Kind::optional_chain) != kNone) return true;
-      index = tree_.child(index, kind == Kind::call_expression ? Field::function : Field::object);
-    }
-    return false;
   }
 
   void visit_block(std::uint32_t index, ScopeKind kind) {

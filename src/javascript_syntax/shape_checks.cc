@@ -157,24 +157,11 @@ class ShapeChecker {
     }
   }
 
-  // True when `index` is a member access or call inside an optional chain (`a?.b.c`).
-  bool in_optional_chain(std::uint32_t index) const {
-    while (index != kNone) {
-      Kind kind = tree_[index].kind;
-      if (kind != Kind::member_expression && kind != Kind::subscript_expression && kind != Kind::call_expression) {
-        return false;
-      }
-      if (tree_.child_of_kind(index, Kind::optional_chain) != kNone) return true;
-      index = tree_.child(index, kind == Kind::call_expression ? Field::function : Field::object);
-    }
-    return false;
-  }
-
   void check_call(std::uint32_t index) {
     std::uint32_t callee = tree_.child(index, Field::function);
     check_operand(callee);
     std::uint32_t arguments = tree_.child(index, Field::arguments);
-    if (arguments != kNone && tree_[arguments].kind == Kind::template_string && in_optional_chain(callee)) {
+    if (arguments != kNone && tree_[arguments].kind == Kind::template_string && in_optional_chain(tree_, callee)) {
       refuse(index, "An optional chain cannot be the tag of a template");
     }
   }
@@ -182,7 +169,7 @@ class ShapeChecker {
   void check_new(std::uint32_t index) {
     std::uint32_t callee = tree_.child(index, Field::constructor);
     check_operand(callee);
-    if (in_optional_chain(callee)) refuse(index, "An optional chain cannot follow new");
+    if (in_optional_chain(tree_, callee)) refuse(index, "An optional chain cannot follow new");
   }
 
   // `async` must be on the same line as what it makes asynchronous.

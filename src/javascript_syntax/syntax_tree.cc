@@ -320,6 +320,18 @@ std::uint32_t without_parentheses(const SyntaxTree& tree, std::uint32_t index) {
   return index;
 }
 
+bool in_optional_chain(const SyntaxTree& tree, std::uint32_t index) {
+  while (index != kNone) {
+    Kind kind = tree[index].kind;
+    if (kind != Kind::member_expression && kind != Kind::subscript_expression && kind != Kind::call_expression) {
+      return false;
+    }
+    if (tree.child_of_kind(index, Kind::optional_chain) != kNone) return true;
+    index = tree.child(index, kind == Kind::call_expression ? Field::function : Field::object);
+  }
+  return false;
+}
+
 ParsedTree parse_tree(std::string_view text) {
   const GrammarTables& tables = grammar_tables();
   // U+0000 is legal in strings and comments but ends the grammar's lexer; U+0001 stands in for

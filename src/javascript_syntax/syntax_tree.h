@@ -170,6 +170,9 @@ inline std::string_view text_of(std::string_view text, const Node& node) {
 // Skips enclosing parentheses.
 std::uint32_t without_parentheses(const SyntaxTree& tree, std::uint32_t index);
 
+// True when `index` is a member access or call inside an optional chain (`a?.b.c`).
+bool in_optional_chain(const SyntaxTree& tree, std::uint32_t index);
+
 struct ParsedTree {
   SyntaxTree tree;
   // The span of the first ERROR or MISSING node, when the grammar found any.
