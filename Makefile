@@ -13,7 +13,7 @@ BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 
-.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test demo bench format-corpus clean
+.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test demo bench format-corpus js-oracle clean
 
 all: build
 
@@ -58,6 +58,13 @@ asan-test: asan-build
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
 
 test: cpp-test py-test asan-test
+
+# Dev only: acorn and eslint-scope (pinned in tools/js-oracle/) as the oracle of the JavaScript
+# analyses, over the JavaScript of the machine's Debian packages.
+js-oracle: build
+	@command -v npm >/dev/null || ./.ci/install-packages nodejs npm
+	cd tools/js-oracle && npm ci --no-audit --no-fund --silent
+	NELVO_JS_ORACLE=full PYTHONPATH=python $(PYTHON) -m pytest -q tests/python/test_js_oracle.py
 
 demo: build
 	PYTHONPATH=python $(PYTHON) examples/demo.py

@@ -348,6 +348,7 @@ class SemanticBuilder {
         case Kind::while_statement:
         case Kind::do_statement:
         case Kind::labeled_statement:
+        case Kind::switch_statement:
         case Kind::with_statement: pending.push_back(tree_.child(index, Field::body)); break;
         case Kind::export_statement: pending.push_back(tree_.child(index, Field::declaration)); break;
         default: break;

@@ -1,0 +1,105 @@
+"""analyze_browser_source against acorn + eslint-scope over the JavaScript of the machine's Debian packages.
+
+Dev only: the peers come from `make js-oracle` (tools/js-oracle/); without them the test skips.
+By default a sample of the corpus runs; NELVO_JS_ORACLE=full runs all of it.
+"""
+import glob
+import json
+import os
+import pathlib
+import shutil
+import subprocess
+
+import re
+
+import pytest
+
+from nelvo_core._native import template_parser
+
+ORACLE = pathlib.Path(__file__).resolve().parents[2] / "tools" / "js-oracle"
+FULL = os.environ.get("NELVO_JS_ORACLE") == "full"
+SAMPLE_FILES = 25
+EXPRESSIONS_PER_FILE = 40 if FULL else 10
+MAX_FILE_BYTES = 400_000
+
+pytestmark = pytest.mark.skipif(
+    shutil.which("node") is None or not (ORACLE / "node_modules" / "eslint-scope").is_dir(),
+    reason="acorn and eslint-scope are not installed (make js-oracle)")
+
+
+def corpus_files():
+    paths = set()
+    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
+        with open(listing, encoding="utf-8", errors="replace") as lines:
+            paths.update(line.strip() for line in lines if line.strip().endswith((".js", ".mjs")))
+    files = sorted(path for path in paths if os.path.isfile(path) and os.path.getsize(path) <= MAX_FILE_BYTES)
+    return files if FULL else files[::max(1, len(files) // SAMPLE_FILES)]
+
+
+# Valid code the grammar misreads (listed in the README): an arrow function whose block body ends
+# a line that the next line continues with `(`, `[` or a template, where JavaScript inserts a
+# semicolon. Where only such a place explains a refusal, the difference is expected.
+ARROW_THEN_CONTINUATION = re.compile(r"=>\s*\{[^\n]*(\n[^\n]*)*?\n\s*\}\)?\s*\n\s*[\[(`]")
+
+
+def known_grammar_gap(source, expected_ok, ok):
+    return expected_ok and not ok and ARROW_THEN_CONTINUATION.search(source) is not None
+
+
+class Worker:
+    def __init__(self):
+        self.process = subprocess.Popen(["node", str(ORACLE / "worker.mjs")], stdin=subprocess.PIPE,
+                                        stdout=subprocess.PIPE, text=True, encoding="utf-8")
+
+    def ask(self, request):
+        self.process.stdin.write(json.dumps(request) + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline())
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+@pytest.fixture(scope="module")
+def worker():
+    peer = Worker()
+    yield peer
+    peer.close()
+
+
+def compare(worker, source, mode, mismatches, label):
+    expected = worker.ask({"input": source, "mode": mode})
+    ok, references = template_parser.analyze_browser_source(source, mode)
+    actual = [ok, [list(reference) for reference in references]]
+    if actual != expected and not known_grammar_gap(source, expected[0], ok):
+        mismatches.append((label, mode, source if len(source) < 300 else source[:300] + "...", expected[0], ok,
+                           [r for r in expected[1] if r not in actual[1]][:3],
+                           [r for r in actual[1] if r not in expected[1]][:3]))
+
+
+def test_corpus_agrees_with_acorn_and_eslint_scope(worker):
+    files = corpus_files()
+    if not files:
+        pytest.skip("no JavaScript files from Debian packages on this machine")
+    mismatches = []
+    compared = 0
+    for path in files:
+        try:
+            source = pathlib.Path(path).read_text(encoding="utf-8")
+        except (UnicodeDecodeError, OSError):
+            continue
+        if any(0xD800 <= ord(c) <= 0xDFFF for c in source):
+            continue
+        compare(worker, source, "statement", mismatches, path)
+        compared += 1
+        # Cut texts mostly do not parse: both sides must refuse them alike.
+        for cut in (len(source) // 3, len(source) // 2, 2 * len(source) // 3):
+            compare(worker, source[:cut], "statement", mismatches, f"{path}[:{cut}]")
+            compared += 1
+        encoded = source.encode()
+        for start, end in worker.ask({"expressions": source, "limit": EXPRESSIONS_PER_FILE}):
+            compare(worker, encoded[start:end].decode(), "expression", mismatches, f"{path}@{start}")
+            compared += 1
+    report = "\n".join(repr(m) for m in mismatches[:30])
+    assert not mismatches, f"{len(mismatches)} of {compared} inputs differ:\n{report}"
