@@ -11,7 +11,7 @@ namespace javascript_syntax {
 namespace {
 
 // Reserved words of strict module code: the keywords, the literals, the future reserved words
-// of strict code, and `await` (reserved in modules).
+// of strict code, and `await` (reserved in modules). Sorted, for a binary search.
 constexpr std::string_view kReservedWords[] = {
     "await",      "break",     "case",    "catch",     "class",   "const",   "continue", "debugger",
     "default",    "delete",    "do",      "else",      "enum",    "export",  "extends",  "false",
@@ -68,11 +68,14 @@ bool read_escape(std::string_view text, std::size_t& offset, char32_t& out) {
 
 }  // namespace
 
+bool is_plain_ascii(std::string_view written) {
+  return std::all_of(written.begin(), written.end(),
+                     [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
+}
+
 IdentifierValue identifier_value(std::string_view written) {
   IdentifierValue value;
-  bool plain_ascii = std::all_of(written.begin(), written.end(),
-                                 [](char c) { return static_cast<unsigned char>(c) < 0x80 && c != '\\'; });
-  if (plain_ascii) {  // the grammar's lexer only takes well-formed ASCII identifiers
+  if (is_plain_ascii(written)) {  // the grammar's lexer only takes well-formed ASCII identifiers
     value.name.assign(written);
     return value;
   }
@@ -103,8 +106,10 @@ IdentifierValue identifier_value(std::string_view written) {
   return value;
 }
 
+static_assert(std::is_sorted(std::begin(kReservedWords), std::end(kReservedWords)));
+
 bool is_reserved_word(std::string_view name) {
-  return std::find(std::begin(kReservedWords), std::end(kReservedWords), name) != std::end(kReservedWords);
+  return std::binary_search(std::begin(kReservedWords), std::end(kReservedWords), name);
 }
 
 bool has_line_terminator(std::string_view text) {

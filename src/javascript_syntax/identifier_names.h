@@ -13,6 +13,9 @@ struct IdentifierValue {
 
 IdentifierValue identifier_value(std::string_view written);
 
+// ASCII without escapes: the value is the text as written.
+bool is_plain_ascii(std::string_view written);
+
 // A word that strict module code never takes as a binding or reference name.
 bool is_reserved_word(std::string_view name);
 

@@ -44,6 +44,11 @@ struct ScopingData {
 
 struct SyntaxTree;  // the flattened tree, private to this library
 
+// What a parsed text is: a whole module (strict code, `await` at the top level), or the body of
+// an async function inside a module (also strict; `return` and `new.target` allowed, functions at
+// its top level `var`-like, no import or export).
+enum class Goal { module, async_function_body };
+
 // A text parsed as a module (strict code, top-level await). Keeps a view of the text, which
 // must outlive it.
 class ParsedModule {
@@ -53,19 +58,21 @@ class ParsedModule {
   ~ParsedModule();
 
   std::string_view text() const { return text_; }
+  Goal goal() const { return goal_; }
   // Grammar errors and the forms the grammar takes but strict module code refuses.
   const std::vector<Diagnostic>& syntax_errors() const { return syntax_errors_; }
   const SyntaxTree& tree() const { return *tree_; }
 
  private:
-  friend ParsedModule parse_module(std::string_view text);
+  friend ParsedModule parse_module(std::string_view text, Goal goal);
   ParsedModule() = default;
   std::string_view text_;
+  Goal goal_ = Goal::module;
   std::unique_ptr<SyntaxTree> tree_;
   std::vector<Diagnostic> syntax_errors_;
 };
 
-ParsedModule parse_module(std::string_view text);
+ParsedModule parse_module(std::string_view text, Goal goal = Goal::module);
 
 struct SemanticModel {
   std::vector<Diagnostic> errors;  // early errors; scoping data is partial when there are any

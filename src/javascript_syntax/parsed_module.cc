@@ -11,9 +11,10 @@ ParsedModule::ParsedModule(ParsedModule&&) noexcept = default;
 ParsedModule& ParsedModule::operator=(ParsedModule&&) noexcept = default;
 ParsedModule::~ParsedModule() = default;
 
-ParsedModule parse_module(std::string_view text) {
+ParsedModule parse_module(std::string_view text, Goal goal) {
   ParsedModule module;
   module.text_ = text;
+  module.goal_ = goal;
   module.tree_ = std::make_unique<SyntaxTree>();
   // Spans are 32-bit; a text beyond them is refused rather than misread.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
@@ -35,7 +36,7 @@ ParsedModule parse_module(std::string_view text) {
   for (const Span& comment : parsed.html_comments) {
     module.syntax_errors_.push_back({"HTML-like comments are not allowed in modules", comment});
   }
-  check_shapes(*module.tree_, text, module.syntax_errors_);
+  check_shapes(*module.tree_, text, goal, module.syntax_errors_);
   return module;
 }
 

@@ -108,12 +108,21 @@ class SemanticBuilder {
   SemanticBuilder(const SyntaxTree& tree, std::string_view text, SemanticModel& model)
       : tree_(tree), text_(text), model_(model) {}
 
-  void run() {
-    frames_.push_back({FrameKind::module});
-    open_scope(ScopeKind::module);
-    hoist_lexical(0, BindingKind::lexical);
-    hoist_vars(0);
-    hoist_imports();
+  void run(Goal goal) {
+    if (goal == Goal::async_function_body) {
+      Frame body{FrameKind::function};
+      body.is_async = true;
+      frames_.push_back(std::move(body));
+      open_scope(ScopeKind::function_body);
+      hoist_lexical(0, BindingKind::function_var);
+      hoist_vars(0);
+    } else {
+      frames_.push_back({FrameKind::module});
+      open_scope(ScopeKind::module);
+      hoist_lexical(0, BindingKind::lexical);
+      hoist_vars(0);
+      hoist_imports();
+    }
     push_children(0, Mode::expression);
     drain();
   }
@@ -1079,7 +1088,7 @@ SemanticModel build_semantic_model(const ParsedModule& module) {
     model.errors = module.syntax_errors();
     return model;
   }
-  SemanticBuilder(module.tree(), module.text(), model).run();
+  SemanticBuilder(module.tree(), module.text(), model).run(module.goal());
   return model;
 }
 

@@ -8,13 +8,17 @@ namespace {
 
 class ShapeChecker {
  public:
-  ShapeChecker(const SyntaxTree& tree, std::string_view text, std::vector<Diagnostic>& errors)
-      : tree_(tree), text_(text), errors_(errors) {}
+  ShapeChecker(const SyntaxTree& tree, std::string_view text, Goal goal, std::vector<Diagnostic>& errors)
+      : tree_(tree), text_(text), goal_(goal), errors_(errors) {}
 
   void check(std::uint32_t index) {
     const Node& node = tree_[index];
     switch (node.kind) {
       case Kind::jsx: return refuse(index, "JSX is not part of JavaScript");
+      case Kind::hash_bang_line:
+        // The grammar takes one after leading white space too; only a module's first bytes may be one.
+        if (node.start != 0 || goal_ != Goal::module) refuse(index, "#! is only allowed at the start of a module");
+        return;
       case Kind::error: return refuse(index, "Unexpected token");
       case Kind::number:
         if (!is_valid_number(text_of(text_, node), byte_at(node.end))) refuse(index, "Invalid number");
@@ -62,7 +66,9 @@ class ShapeChecker {
       case Kind::object_pattern: return check_rest_last(index);
       case Kind::import_statement:
       case Kind::export_statement:
-        if (node.parent != 0) refuse(index, "import and export may only appear at the top level of a module");
+        if (node.parent != 0 || goal_ != Goal::module) {
+          refuse(index, "import and export may only appear at the top level of a module");
+        }
         return;
       default: return;
     }
@@ -87,7 +93,12 @@ class ShapeChecker {
   }
 
   void check_name(std::uint32_t index, bool reserved_allowed) {
-    IdentifierValue value = identifier_value(text_of(text_, tree_[index]));
+    std::string_view written = text_of(text_, tree_[index]);
+    if (is_plain_ascii(written)) {  // the lexer only takes well-formed ASCII names
+      if (!reserved_allowed && is_reserved_word(written)) refuse(index, "Reserved word used as a name");
+      return;
+    }
+    IdentifierValue value = identifier_value(written);
     if (!value.valid) return refuse(index, "Invalid identifier");
     if (!reserved_allowed && is_reserved_word(value.name)) refuse(index, "Reserved word used as a name");
   }
@@ -248,13 +259,14 @@ class ShapeChecker {
 
   const SyntaxTree& tree_;
   std::string_view text_;
+  Goal goal_;
   std::vector<Diagnostic>& errors_;
 };
 
 }  // namespace
 
-void check_shapes(const SyntaxTree& tree, std::string_view text, std::vector<Diagnostic>& errors) {
-  ShapeChecker checker(tree, text, errors);
+void check_shapes(const SyntaxTree& tree, std::string_view text, Goal goal, std::vector<Diagnostic>& errors) {
+  ShapeChecker checker(tree, text, goal, errors);
   for (std::uint32_t index = 0; index < tree.nodes.size(); ++index) checker.check(index);
 }
 

@@ -10,6 +10,6 @@ namespace javascript_syntax {
 // The forms the grammar takes but strict module code refuses and that one node and its children
 // tell (literals, names, operator mixes, line breaks, declarations as bodies). Appends one
 // diagnostic per refused node.
-void check_shapes(const SyntaxTree& tree, std::string_view text, std::vector<Diagnostic>& errors);
+void check_shapes(const SyntaxTree& tree, std::string_view text, Goal goal, std::vector<Diagnostic>& errors);
 
 }  // namespace javascript_syntax

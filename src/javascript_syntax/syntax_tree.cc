@@ -21,6 +21,7 @@ struct KindName {
 constexpr KindName kKindNames[] = {
     {"ERROR", Kind::error},
     {"program", Kind::program},
+    {"hash_bang_line", Kind::hash_bang_line},
     {"html_comment", Kind::html_comment},
     {"jsx_element", Kind::jsx},
     {"jsx_self_closing_element", Kind::jsx},
@@ -277,9 +278,7 @@ void flatten(TSNode root, const GrammarTables& tables, ParsedTree& out) {
       nodes[level.last_child].next_sibling = index;
     }
     level.last_child = index;
-    descend = true;
-    // A node left out (a comment) keeps its parent's level; a kept one opens its own below.
-    if (ts_node_child_count(node) == 0) descend = false;
+    descend = true;  // a kept node opens its own level below; one left out keeps its parent's
   }
 }
 

@@ -16,6 +16,7 @@ enum class Kind : std::uint8_t {
   token,  // an anonymous token: keywords and punctuation, read by their text
   error,
   program,
+  hash_bang_line,
   html_comment,
   jsx,
   expression_statement,

@@ -32,6 +32,9 @@ def free(source, mode):
     ("undefined === x", "expression", [("undefined", 0, 9), ("x", 14, 15)]),
     ("new.target; import.meta.url", "statement", []),
     ("__nelvo_browser_expression__", "expression", []),
+    ("let __nelvo_browser_expression__; __nelvo_browser_expression__", "statement", []),
+    ("} function g() { return x", "statement", [("x", 24, 25)]),
+    ("a) }; { (b", "expression", [("a", 0, 1), ("b", 9, 10)]),
     ("'\0' + a", "expression", [("a", 6, 7)]),
     ("@dec class A {}", "statement", [("dec", 1, 4)]),
 ])
@@ -151,6 +154,7 @@ def test_arguments_belongs_to_functions_of_the_text(source, expected):
     ("class A { constructor() { super() } }", "statement"),
     ("({ m() { super() } })", "expression"),
     ("import x from 'y'", "statement"),
+    ("#!/usr/bin/env node\nx", "statement"),
     ("export { a }", "statement"),
     ("class A { x = arguments }", "statement"),
     ("class A { static { arguments } }", "statement"),

@@ -61,6 +61,23 @@ INSTANTIATE_TEST_SUITE_P(
                     ModuleCase{"x\n#!y", false},
                     ModuleCase{"class A { static x = new.target; y = () => new.target }", true}));
 
+bool accepted_as_body(std::string_view text) {
+  auto module = parse_module(text, javascript_syntax::Goal::async_function_body);
+  if (!module.syntax_errors().empty()) return false;
+  return build_semantic_model(module).errors.empty();
+}
+
+TEST(AsyncFunctionBody, IsAFunctionBodyInsideAModule) {
+  for (std::string_view text : {"return await f()", "new.target", "var f; function f() {}", "for await (x of y) ;",
+                                "arguments", "() => arguments"}) {
+    EXPECT_TRUE(accepted_as_body(text)) << text;
+  }
+  for (std::string_view text : {"import x from 'y'", "export const a = 1", "yield 1", "super.x", "#!/bin/node\nx",
+                                "let f; function f() {}", "break"}) {
+    EXPECT_FALSE(accepted_as_body(text)) << text;
+  }
+}
+
 const javascript_syntax::Reference* find_reference(const javascript_syntax::ScopingData& scoping, std::string_view name,
                                                    std::uint32_t start) {
   for (const auto& reference : scoping.references) {

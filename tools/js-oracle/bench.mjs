@@ -1,0 +1,17 @@
+// The peer timed in a warm node process: reads {"inputs": [[mode, input], ...]} on stdin,
+// warms up, then prints the best microseconds per input over several runs and the peak RSS.
+import { analyze } from "./analysis.mjs";
+
+let text = "";
+for await (const chunk of process.stdin) text += chunk;
+const { inputs } = JSON.parse(text);
+const runOnce = () => { for (const [mode, input] of inputs) analyze(input, mode); };
+for (let i = 0; i < 20; i++) runOnce();
+let best = Infinity;
+const began = performance.now();
+for (let run = 0; run < 5 || performance.now() - began < 1000; run++) {
+  const start = performance.now();
+  runOnce();
+  best = Math.min(best, performance.now() - start);
+}
+process.stdout.write(JSON.stringify({ us_per_input: (best * 1000) / inputs.length, max_rss_kb: process.resourceUsage().maxRSS }) + "\n");
