@@ -51,9 +51,13 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
   // attributes, elsewhere all attributes.
   const std::string all_text = splice_text(settings.all_attributes);
   const std::string root_text = splice_text(settings.root_attributes) + all_text;
-  // A tag grows by its attributes and by the `/` of `<br/>`; a DOCTYPE by at most the blank
-  // after its keyword. End tags, references and text never grow.
-  MarkupOutput out(html, root_text.size() + 1);
+  // Reserved once: every construct that can grow starts at a `<` of the input, a tag by its
+  // attributes and the `/` of `<br/>`, a DOCTYPE by at most the blank after its keyword; end
+  // tags, references and text never grow.
+  std::string& out = result.html;
+  std::size_t tags = 0;
+  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) ++tags;
+  out.reserve(html.size() + tags * (root_text.size() + 1));
   // Open non-void elements as written; never clamped. Wider than any input can drive it.
   std::int64_t depth = 0;
   StartTag tag;
@@ -64,7 +68,8 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
       case MarkupEventKind::start_tag:
       case MarkupEventKind::empty_element_tag: {
         const bool root = depth == 0;
-        const bool opens = event->kind == MarkupEventKind::start_tag && !is_void_element(StartTag{event->content, {}}.name());
+        const bool opens =
+            event->kind == MarkupEventKind::start_tag && !is_void_element(StartTag{event->content, {}}.name());
         if (settings.tracked_attribute) {
           tag.content = event->content;
           tag.appended.clear();
@@ -80,7 +85,6 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
         --depth;
         break;
       case MarkupEventKind::end_of_input:
-        result.html = std::move(out).finish();
         return result;
       default:
         write_event(out, *event);
