@@ -59,7 +59,8 @@ class MarkedStrings {
   PyObject* splice_;
 };
 
-PyResult<PyRef> placeholder_tuple(const MarkedStrings& strings, const nelvo_html_transform::MarkedPlaceholder& placeholder,
+PyResult<PyRef> placeholder_tuple(const MarkedStrings& strings,
+                                  const nelvo_html_transform::MarkedPlaceholder& placeholder,
                                   const TextList& root_attributes) {
   std::array<PyRef, 3> items;
   auto id = strings.substring(placeholder.id_start, placeholder.id_end);

@@ -37,7 +37,9 @@ enum UnitClass : std::uint8_t {
 
 inline constexpr std::array<std::uint8_t, 128> kUnitClasses = [] {
   std::array<std::uint8_t, 128> classes{};
-  for (char space : {'\t', '\n', '\f', '\r', ' '}) classes[space] = kEndsTagName | kEndsAttributeName | kEndsUnquotedValue;
+  for (char space : {'\t', '\n', '\f', '\r', ' '}) {
+    classes[space] = kEndsTagName | kEndsAttributeName | kEndsUnquotedValue;
+  }
   classes['/'] = kEndsTagName | kEndsAttributeName;
   classes['='] = kEndsAttributeName;
   classes['>'] = kEndsTagName | kEndsAttributeName | kEndsUnquotedValue | kTagDelimiter;

@@ -24,7 +24,8 @@ bool is_control_at(std::string_view name, std::size_t at) {
 bool is_writable_attribute_name(std::string_view name) {
   if (name.empty()) return false;
   for (std::size_t at = 0; at < name.size(); ++at) {
-    if (is_html_whitespace(name[at]) || is_control_at(name, at) || kEndingBytes.find(name[at]) != std::string_view::npos) {
+    const bool ends_name = kEndingBytes.find(name[at]) != std::string_view::npos;
+    if (is_html_whitespace(name[at]) || is_control_at(name, at) || ends_name) {
       return false;
     }
   }

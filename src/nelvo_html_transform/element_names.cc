@@ -38,7 +38,9 @@ constexpr NameHash kNameHash = [] {
   for (std::uint64_t multiplier = 0x9E3779B97F4A7C15u;; multiplier += 2) {
     NameHash hash{multiplier, {}};
     bool placed = true;
-    for (std::string_view name : nelvo_template_parser::kHtmlVoidElements) placed = placed && hash.add(name, ElementClass::void_element);
+    for (std::string_view name : nelvo_template_parser::kHtmlVoidElements) {
+      placed = placed && hash.add(name, ElementClass::void_element);
+    }
     for (std::string_view name : kRawTextElements) placed = placed && hash.add(name, ElementClass::raw_text);
     if (placed) return hash;
   }

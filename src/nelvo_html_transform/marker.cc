@@ -79,7 +79,9 @@ class Marker {
       return end_after(find_ascii(html_, "-->", p + 4), 3);
     }
     if (has_at(html_, p, "<![CDATA[")) return end_after(find_ascii(html_, "]]>", p + 9), 3);
-    if (has_at(html_, p, "<!") || has_at(html_, p, "<?")) return end_after(html_.find(static_cast<Unit>('>'), p + 1), 1);
+    if (has_at(html_, p, "<!") || has_at(html_, p, "<?")) {
+      return end_after(html_.find(static_cast<Unit>('>'), p + 1), 1);
+    }
     if (has_at(html_, p, "</")) return scan_end_tag(p);
     if (p + 1 < size() && is_ascii_letter(html_[p + 1])) return scan_start_tag(p);
     return p + 1;  // a `<` that starts nothing is text

@@ -38,7 +38,9 @@ TEST(MarkHtml, EveryUnitWidthFindsTheSamePlaces) {
       out.insert(out.end(), {segment.start, segment.end});
       out.insert(out.end(), segment.splice_points.begin(), segment.splice_points.end());
     }
-    for (const auto& placeholder : marked.placeholders) out.insert(out.end(), {placeholder.id_start, placeholder.id_end});
+    for (const auto& placeholder : marked.placeholders) {
+      out.insert(out.end(), {placeholder.id_start, placeholder.id_end});
+    }
     return out;
   };
   // One unit per character in every width: Latin-1 bytes, UTF-16 and UTF-32 units.
