@@ -4,10 +4,13 @@ Both sides format the same wrapper texts: Black the module x((expression)) at li
 with string quotes kept, ours format_expression at width 98, which lays out that same wrapper
 at 100. The corpus is the parsing benchmark's template expressions plus long ones that must be
 broken over lines. Black is a speed opponent only: its layout is not ours. Prints the time
-per expression and the ratio (Black's time over ours); skipped when Black is not installed.
+per expression and the most memory one call holds at a time (ours counted by the benchmark
+executable's allocator, Black's by tracemalloc), with the ratios (Black's over ours); skipped
+when Black is not installed.
 """
 import os
 import sys
+import tracemalloc
 
 from _timing import best_seconds, executable_numbers
 from python_syntax import CORPUS as TEMPLATE_EXPRESSIONS
@@ -41,21 +44,31 @@ def black_formatter():
     return lambda text: black.format_str(text, mode=mode)
 
 
-def ours_nanoseconds(corpus):
-    """Our best round over the corpus, from the benchmark executable."""
-    count, nanoseconds = executable_numbers(EXECUTABLE, corpus)
+def ours(corpus):
+    """Our best round over the corpus and the peak bytes of one call, from the executable."""
+    count, nanoseconds, peak = executable_numbers(EXECUTABLE, corpus)
     assert int(count) == len(corpus)
-    return nanoseconds
+    return nanoseconds, peak
 
 
-def black_nanoseconds(black_format, corpus):
+def black(black_format, corpus):
+    """Black's best round over the corpus and the peak bytes of one call."""
     wrappers = [f"x((\n{expression}\n))\n" for expression in corpus]
 
     def run():
         for wrapper in wrappers:
             black_format(wrapper)
 
-    return best_seconds(run, 5) * 1e9
+    run()  # Black loads its grammar and caches on first use
+    tracemalloc.start()
+    peak = 0
+    for wrapper in wrappers:
+        before = tracemalloc.get_traced_memory()[0]
+        tracemalloc.reset_peak()
+        black_format(wrapper)
+        peak = max(peak, tracemalloc.get_traced_memory()[1] - before)
+    tracemalloc.stop()
+    return best_seconds(run, 5) * 1e9, peak
 
 
 def main():
@@ -65,13 +78,14 @@ def main():
         return
     if not os.path.exists(EXECUTABLE):
         sys.exit(f"missing {EXECUTABLE}: run `make build` first")
-    print("python expression formatting at width 98, microseconds per expression")
-    print(f"{'':22} {'nelvo':>8} {'Black':>8} {'ratio':>7}")
+    print("python expression formatting at width 98: microseconds per expression, peak KiB of one call")
+    print(f"{'':14} {'nelvo':>8} {'Black':>8} {'ratio':>7}   {'nelvo':>7} {'Black':>7} {'ratio':>7}")
     for name, corpus in ((f"{len(TEMPLATE_EXPRESSIONS)} template", TEMPLATE_EXPRESSIONS), (f"{len(LONG)} long", LONG)):
-        ours = ours_nanoseconds(corpus)
-        theirs = black_nanoseconds(black_format, corpus)
+        our_time, our_peak = ours(corpus)
+        their_time, their_peak = black(black_format, corpus)
         per = lambda nanoseconds: nanoseconds / len(corpus) / 1000
-        print(f"{name:22} {per(ours):8.2f} {per(theirs):8.2f} {theirs / ours:6.1f}x")
+        print(f"{name:14} {per(our_time):8.2f} {per(their_time):8.2f} {their_time / our_time:6.1f}x   "
+              f"{our_peak / 1024:7.1f} {their_peak / 1024:7.1f} {their_peak / our_peak:6.1f}x")
 
 
 if __name__ == "__main__":
