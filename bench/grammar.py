@@ -72,7 +72,7 @@ def main():
         handle.write(template)
         path = handle.name
     try:
-        output = subprocess.run([EXECUTABLE, path, "1", "4", "16"], check=True, capture_output=True, text=True).stdout
+        output = subprocess.run([EXECUTABLE, path, "1", "4", "16", "64"], check=True, capture_output=True, text=True).stdout
     finally:
         os.unlink(path)
     print("template grammar: recognition from `template`")

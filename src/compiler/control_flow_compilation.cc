@@ -76,7 +76,7 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   directive_reads.reserve(directive.used_variables.size());
   for (const Token& name : directive.used_variables) directive_reads.push_back(&name);
   std::ranges::sort(directive_reads, before);
-  std::erase_if(inner.used_variables(),
+  std::erase_if(inner.used_variables().edit(),
                 [&](const Token& name) { return std::ranges::binary_search(directive_reads, &name, before); });
   auto attribute = wrapper_attribute(std::move(directive));
   if (!attribute) return std::unexpected(std::move(attribute.error()));
@@ -91,8 +91,7 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   wrapper.end_tag.name = wrapper.start_tag.name;
   wrapper.used_variables = inner.used_variables();
   if (*attribute) {
-    const std::vector<Token>& read = (*attribute)->used_variables;
-    wrapper.used_variables.insert(wrapper.used_variables.end(), read.begin(), read.end());
+    wrapper.used_variables.append((*attribute)->used_variables);
     wrapper.start_tag.attrs.push_back(std::move(**attribute));
   }
   if (directive_name == "n-for") wrapper.introduced_variables = std::exchange(inner.introduced_variables(), {});

@@ -122,6 +122,8 @@ template <class T>
 PyResult<PyRef> shared_to_python(const Owner& owner, const tree::HeapOptional<T>& value);
 template <class T>
 PyResult<PyRef> shared_to_python(const Owner& owner, const std::vector<T>& items);
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::SharedList<T>& items);
 
 template <class T>
 PyResult<PyRef> shared_to_python(const Owner& owner, const std::optional<T>& value) {
@@ -146,6 +148,12 @@ PyResult<PyRef> shared_to_python(const Owner& owner, const std::vector<T>& items
     PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item->release());
   }
   return list;
+}
+
+// The items of a shared list belong to the record too: the owner keeps them alive.
+template <class T>
+PyResult<PyRef> shared_to_python(const Owner& owner, const tree::SharedList<T>& items) {
+  return shared_to_python(owner, items.items());
 }
 
 template <class T>
@@ -267,6 +275,15 @@ struct FromPython<std::vector<T>> {
         [&items](std::size_t length) { items.reserve(std::min(length, kMostReserved)); });
     if (!walked) return std::unexpected(std::move(walked.error()));
     return items;
+  }
+};
+
+template <class T>
+struct FromPython<tree::SharedList<T>> {
+  static PyResult<tree::SharedList<T>> read(PyObject* object) {
+    auto items = FromPython<std::vector<T>>::read(object);
+    if (!items) return std::unexpected(std::move(items.error()));
+    return tree::SharedList<T>(std::move(*items));
   }
 };
 

@@ -284,7 +284,7 @@ void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags&
   parent.slots.insert(parent.slots.end(), std::make_move_iterator(pending_slots.begin()),
                       std::make_move_iterator(pending_slots.end()));
   if (const Template* body = node.body()) append(parent.slots, body->slots);
-  append(parent.comments, node.comments());
+  parent.comments.append(node.comments());
   if (node.name() == "n-fill") open.current_holds_fill() = true;
   open.add_element(std::move(node));
 }

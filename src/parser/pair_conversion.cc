@@ -76,15 +76,18 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   }
   open_.top_level.elements = open_.take_elements();
   Template result = std::move(open_.top_level);
-  result.comments.insert(result.comments.begin(), std::make_move_iterator(leading_comments.begin()),
-                         std::make_move_iterator(leading_comments.end()));
+  if (!leading_comments.empty()) {
+    std::vector<Comment>& comments = result.comments.edit();
+    comments.insert(comments.begin(), std::make_move_iterator(leading_comments.begin()),
+                    std::make_move_iterator(leading_comments.end()));
+  }
   collect_used_variables(result);
   if (auto r = definitions_.check(result.used_variables, context()); !r) return failed(r);
   return result;
 }
 
 void PairWalk::add_expression(Expr&& expr, Template& lists) {
-  lists.comments.insert(lists.comments.end(), expr.comments.begin(), expr.comments.end());
+  lists.comments.append(expr.comments);
   lists.elements.emplace_back(std::move(expr));
 }
 
@@ -97,7 +100,7 @@ ParseResult<void> PairWalk::element(const GrammarNode& element) {
       auto converted = convert_html_comment(inner, conversion_);
       if (!converted) return failed(converted);
       open_.add_element(std::move(converted->text));
-      current.comments.push_back(std::move(converted->comment));
+      current.comments.edit().push_back(std::move(converted->comment));
       return {};
     }
     case Rule::html_directive:
@@ -108,7 +111,7 @@ ParseResult<void> PairWalk::element(const GrammarNode& element) {
     case Rule::template_expression: {
       auto expr = convert_expression(inner, conversion_);
       if (!expr) return failed(expr);
-      current.comments.insert(current.comments.end(), expr->comments.begin(), expr->comments.end());
+      current.comments.append(expr->comments);
       open_.add_element(std::move(*expr));
       return {};
     }
@@ -146,9 +149,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   if (auto r = check_tag_rules(raw.start_tag(), context().user_rules, source); !r) return failed(r);
   if (auto r = check_node_metadata_placement(raw.start_tag(), source); !r) return failed(r);
   // Its body holds no comment, but its tags may: they belong to every enclosing list.
-  const std::vector<Comment>& comments = std::get<Node::WithBody>(raw.variant()).comments;
-  std::vector<Comment>& enclosing = open_.current().comments;
-  enclosing.insert(enclosing.end(), comments.begin(), comments.end());
+  open_.current().comments.append(std::get<Node::WithBody>(raw.variant()).comments);
   open_.add_element(std::move(raw));
   return {};
 }
@@ -204,7 +205,7 @@ ParseResult<void> PairWalk::text_container(const GrammarNode& node) {
     } else if (piece.rule() == Rule::template_comment) {
       auto comment = convert_template_comment(piece, conversion_);
       if (!comment) return failed(comment);
-      body.comments.push_back(std::move(*comment));
+      body.comments.edit().push_back(std::move(*comment));
     } else {
       return std::unexpected(error_at(
           piece, fmt::format("Unexpected HTML text-container body rule: {}", rule_debug_name(piece.rule()))));

@@ -20,6 +20,8 @@ Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introd
 
 // `tokens` without the names (compared in NFKC form) that `introduced` holds.
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced);
+// The same for a shared list, which is given back shared when nothing is taken out.
+SharedList<Token> exclude_introduced(const SharedList<Token>& tokens, const std::vector<Token>& introduced);
 
 // Settles the used variables of `tree` itself from those of its elements: each interpolation's
 // and each node's, in order.

@@ -15,8 +15,8 @@ namespace nelvo_template_parser {
 ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
                                             const TagRulesMap* user_rules);
 
-// Tags may be open inside one another at most this deep; deeper nesting is refused rather
-// than walked, since every node's lists hold copies of what its whole subtree uses.
+// Tags may be open inside one another at most this deep; deeper nesting is refused, as the
+// HTML parsers of browsers cap the depth of a tree at 512 too.
 inline constexpr std::size_t kMaxOpenTags = 512;
 
 }  // namespace nelvo_template_parser

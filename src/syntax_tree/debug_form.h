@@ -42,6 +42,8 @@ template <class T>
 void append_debug_form(std::string& out, const HeapOptional<T>& value);
 template <class T>
 void append_debug_form(std::string& out, const std::vector<T>& items);
+template <class T>
+void append_debug_form(std::string& out, const SharedList<T>& items);
 template <class Key, class Value, class Compare>
 void append_debug_form(std::string& out, const std::map<Key, Value, Compare>& entries);
 
@@ -79,6 +81,11 @@ void append_debug_form(std::string& out, const std::vector<T>& items) {
     append_debug_form(out, items[i]);
   }
   out += ']';
+}
+
+template <class T>
+void append_debug_form(std::string& out, const SharedList<T>& items) {
+  append_debug_form(out, items.items());
 }
 
 template <class Key, class Value, class Compare>

@@ -32,8 +32,8 @@ bool equal_except_body(const Node::WithBody& a, const Node::WithBody& b) {
 
 }  // namespace
 
-Template::Template(std::vector<TemplateElement> elements, std::vector<Comment> comments,
-                   std::vector<Token> used_variables, std::vector<StaticNamedSlot> slots)
+Template::Template(std::vector<TemplateElement> elements, SharedList<Comment> comments,
+                   SharedList<Token> used_variables, std::vector<StaticNamedSlot> slots)
     : elements(std::move(elements)),
       comments(std::move(comments)),
       used_variables(std::move(used_variables)),

@@ -1,7 +1,7 @@
 #pragma once
 // The records of a parsed template. Every record owns its fields by value (a node keeps them
-// on the heap, still its own): no sharing between records, no parent links; copying a record
-// copies its subtree.
+// on the heap, still its own), except the used-variable and comment lists of nodes and bodies,
+// which copies share (see shared_list.h); no parent links; copying a record copies its subtree.
 // Trees nest through `Node::WithBody::body`, to any depth: copying, comparing and destroying
 // a `Template` walk its subtree with an explicit stack, never with the C++ call stack.
 #include <array>
@@ -15,6 +15,7 @@
 
 #include "syntax_tree/heap_optional.h"
 #include "syntax_tree/indirect.h"
+#include "syntax_tree/shared_list.h"
 
 namespace nelvo_template_parser {
 
@@ -116,12 +117,12 @@ struct TemplateElement;
 // The root of a tree and the body of every node with a body.
 struct Template {
   std::vector<TemplateElement> elements;
-  std::vector<Comment> comments;  // at any nesting level
-  std::vector<Token> used_variables;
+  SharedList<Comment> comments;  // at any nesting level
+  SharedList<Token> used_variables;
   std::vector<StaticNamedSlot> slots;  // at any nesting level
 
   Template() = default;
-  Template(std::vector<TemplateElement> elements, std::vector<Comment> comments, std::vector<Token> used_variables,
+  Template(std::vector<TemplateElement> elements, SharedList<Comment> comments, SharedList<Token> used_variables,
            std::vector<StaticNamedSlot> slots);
   Template(const Template& other);
   Template(Template&& other) noexcept;
@@ -140,17 +141,17 @@ class Node {
     HtmlStartTag start_tag;
     HtmlEndTag end_tag;
     Template body;
-    std::vector<Token> used_variables;
+    SharedList<Token> used_variables;
     std::vector<Token> introduced_variables;
-    std::vector<Comment> comments;
+    SharedList<Comment> comments;
     bool contains_fills = false;
     bool operator==(const WithBody&) const = default;
   };
   struct SelfClosing {
     HtmlStartTag start_tag;
-    std::vector<Token> used_variables;
+    SharedList<Token> used_variables;
     std::vector<Token> introduced_variables;
-    std::vector<Comment> comments;
+    SharedList<Comment> comments;
     bool contains_fills = false;
     bool operator==(const SelfClosing&) const = default;
   };
@@ -174,11 +175,11 @@ class Node {
   HtmlStartTag& start_tag() {
     return std::visit([](auto& node) -> HtmlStartTag& { return node.start_tag; }, variant());
   }
-  const std::vector<Token>& used_variables() const {
-    return std::visit([](const auto& node) -> const std::vector<Token>& { return node.used_variables; }, variant());
+  const SharedList<Token>& used_variables() const {
+    return std::visit([](const auto& node) -> const SharedList<Token>& { return node.used_variables; }, variant());
   }
-  std::vector<Token>& used_variables() {
-    return std::visit([](auto& node) -> std::vector<Token>& { return node.used_variables; }, variant());
+  SharedList<Token>& used_variables() {
+    return std::visit([](auto& node) -> SharedList<Token>& { return node.used_variables; }, variant());
   }
   const std::vector<Token>& introduced_variables() const {
     return std::visit([](const auto& node) -> const std::vector<Token>& { return node.introduced_variables; },
@@ -187,8 +188,8 @@ class Node {
   std::vector<Token>& introduced_variables() {
     return std::visit([](auto& node) -> std::vector<Token>& { return node.introduced_variables; }, variant());
   }
-  const std::vector<Comment>& comments() const {
-    return std::visit([](const auto& node) -> const std::vector<Comment>& { return node.comments; }, variant());
+  const SharedList<Comment>& comments() const {
+    return std::visit([](const auto& node) -> const SharedList<Comment>& { return node.comments; }, variant());
   }
   bool contains_fills() const {
     return std::visit([](const auto& node) { return node.contains_fills; }, variant());

@@ -107,7 +107,7 @@ TEST(SyntaxTree, EqualityComparesEveryFieldAndVariant) {
   while (!innermost->elements.empty() && std::holds_alternative<Node>(innermost->elements[0].payload)) {
     innermost = &std::get<Node::WithBody>(std::get<Node>(innermost->elements[0].payload).variant()).body;
   }
-  innermost->comments.push_back(a);
+  innermost->comments.edit().push_back(a);
   EXPECT_NE(left, right);
 }
 
@@ -116,7 +116,7 @@ TEST(SyntaxTree, CopiesAreDeepAndIndependent) {
   Template copy = original;
   EXPECT_EQ(copy, original);
   auto& body = std::get<Node::WithBody>(std::get<Node>(copy.elements[0].payload).variant()).body;
-  body.used_variables.push_back(token("y", 0));
+  body.used_variables.edit().push_back(token("y", 0));
   EXPECT_NE(copy, original);
   copy = original;
   EXPECT_EQ(copy, original);
@@ -126,7 +126,7 @@ TEST(SyntaxTree, NodesAreValuesThoughTheirFieldsLiveOnTheHeap) {
   const Node original{Node::WithBody{start_tag("p"), HtmlEndTag{}, nested(2), {}, {}, {}, false}};
   Node copy = original;
   EXPECT_EQ(copy, original);
-  std::get<Node::WithBody>(copy.variant()).body.used_variables.push_back(token("x", 0));
+  std::get<Node::WithBody>(copy.variant()).body.used_variables.edit().push_back(token("x", 0));
   EXPECT_NE(copy, original);
   copy = original;
   EXPECT_EQ(copy, original);
@@ -162,7 +162,7 @@ TEST(SyntaxTree, NodeFieldsReadTheSameFromEitherVariant) {
 
   // The writable fields are the node's own.
   with_body.start_tag().name.content = "div";
-  with_body.used_variables().clear();
+  with_body.used_variables().edit().clear();
   with_body.introduced_variables().push_back(token("d", 8));
   EXPECT_EQ(with_body.name(), "div");
   EXPECT_TRUE(std::get<Node::WithBody>(with_body.variant()).used_variables.empty());
