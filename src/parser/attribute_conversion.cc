@@ -152,8 +152,7 @@ ParseResult<void> convert_template_value(HtmlAttr& attr, const Token& nested_tex
   attr.kind = HtmlAttrKind::Template;
   attr.comments = nested->comments;
   attr.used_variables = nested->used_variables;
-  slots.insert(slots.end(), std::make_move_iterator(nested->slots.begin()),
-               std::make_move_iterator(nested->slots.end()));
+  slots.insert(slots.end(), nested->slots.begin(), nested->slots.end());
   register_definitions(conversion.context.defined_variables, attr.token.start_index, attr.token.end_index,
                        collect_nested_definitions(nested->elements, conversion.context));
   return {};

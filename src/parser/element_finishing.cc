@@ -22,11 +22,6 @@
 namespace nelvo_template_parser {
 namespace {
 
-template <class T>
-void append(std::vector<T>& to, const std::vector<T>& from) {
-  to.insert(to.end(), from.begin(), from.end());
-}
-
 bool has_attribute(const HtmlStartTag& start_tag, std::string_view name) {
   return std::ranges::any_of(start_tag.attrs, [&](const HtmlAttr& attr) { return attr.key.content == name; });
 }
@@ -279,11 +274,10 @@ std::optional<StaticNamedSlot> static_slot_of(const HtmlStartTag& start_tag) {
 void attach(Node&& node, std::vector<StaticNamedSlot>&& pending_slots, OpenTags& open) {
   Template& parent = open.current();
   if (node.name() == "n-slot") {
-    if (std::optional<StaticNamedSlot> slot = static_slot_of(node.start_tag())) parent.slots.push_back(std::move(*slot));
+    if (std::optional<StaticNamedSlot> slot = static_slot_of(node.start_tag())) parent.slots.edit().push_back(std::move(*slot));
   }
-  parent.slots.insert(parent.slots.end(), std::make_move_iterator(pending_slots.begin()),
-                      std::make_move_iterator(pending_slots.end()));
-  if (const Template* body = node.body()) append(parent.slots, body->slots);
+  parent.slots.append(pending_slots);
+  if (const Template* body = node.body()) parent.slots.append(body->slots);
   parent.comments.append(node.comments());
   if (node.name() == "n-fill") open.current_holds_fill() = true;
   open.add_element(std::move(node));

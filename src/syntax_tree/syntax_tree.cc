@@ -33,7 +33,7 @@ bool equal_except_body(const Node::WithBody& a, const Node::WithBody& b) {
 }  // namespace
 
 Template::Template(std::vector<TemplateElement> elements, SharedList<Comment> comments,
-                   SharedList<Token> used_variables, std::vector<StaticNamedSlot> slots)
+                   SharedList<Token> used_variables, SharedList<StaticNamedSlot> slots)
     : elements(std::move(elements)),
       comments(std::move(comments)),
       used_variables(std::move(used_variables)),

@@ -119,11 +119,11 @@ struct Template {
   std::vector<TemplateElement> elements;
   SharedList<Comment> comments;  // at any nesting level
   SharedList<Token> used_variables;
-  std::vector<StaticNamedSlot> slots;  // at any nesting level
+  SharedList<StaticNamedSlot> slots;  // at any nesting level
 
   Template() = default;
   Template(std::vector<TemplateElement> elements, SharedList<Comment> comments, SharedList<Token> used_variables,
-           std::vector<StaticNamedSlot> slots);
+           SharedList<StaticNamedSlot> slots);
   Template(const Template& other);
   Template(Template&& other) noexcept;
   Template& operator=(const Template& other);

@@ -194,7 +194,7 @@ TEST(SyntaxTree, DeepTreesDoNotExhaustTheStack) {
   const std::string printed = debug_form(copy);
   EXPECT_EQ(printed, "Template { elements: [Node(" + debug_form(std::get<Node>(tree.elements[0].payload)) +
                          ")], comments: [], used_variables: [], slots: [] }");
-  copy.slots.push_back(StaticNamedSlot{token("default", 0), std::nullopt});
+  copy.slots.edit().push_back(StaticNamedSlot{token("default", 0), std::nullopt});
   EXPECT_NE(copy, tree);
   // Destroyed through a node, a moved-to template and an assignment.
   Node node = std::get<Node>(std::move(tree.elements[0].payload));
