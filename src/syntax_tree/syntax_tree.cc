@@ -12,18 +12,6 @@ const Node::WithBody* with_body_of(const TemplateElement& element) {
   return std::get_if<Node::WithBody>(&node->variant());
 }
 
-Node::WithBody* with_body_of(TemplateElement& element) {
-  Node* node = std::get_if<Node>(&element.payload);
-  if (node == nullptr || node->valueless_after_move()) return nullptr;
-  return std::get_if<Node::WithBody>(&node->variant());
-}
-
-// A node with a body, copied without its body.
-TemplateElement shell_of(const Node::WithBody& node) {
-  return TemplateElement{Node{Node::WithBody{node.start_tag, node.end_tag, Template(), node.used_variables,
-                                             node.introduced_variables, node.comments, node.contains_fills}}};
-}
-
 bool equal_except_body(const Node::WithBody& a, const Node::WithBody& b) {
   return a.start_tag == b.start_tag && a.end_tag == b.end_tag && a.used_variables == b.used_variables &&
          a.introduced_variables == b.introduced_variables && a.comments == b.comments &&
@@ -42,37 +30,13 @@ Template::Template(std::vector<TemplateElement> elements, SharedList<Comment> co
 Template::Template(Template&& other) noexcept = default;
 Template& Template::operator=(Template&& other) noexcept = default;
 
-// Each body is copied as a shell first and filled when its turn comes. The element lists
-// are reserved at their final size, so the body pointers on the stack stay valid.
-Template::Template(const Template& other) {
-  std::vector<std::pair<const Template*, Template*>> pending{{&other, this}};
-  while (!pending.empty()) {
-    const auto [source, target] = pending.back();
-    pending.pop_back();
-    target->comments = source->comments;
-    target->used_variables = source->used_variables;
-    target->slots = source->slots;
-    target->elements.reserve(source->elements.size());
-    for (const TemplateElement& element : source->elements) {
-      const Node::WithBody* node = with_body_of(element);
-      if (node == nullptr) {
-        target->elements.push_back(element);
-        continue;
-      }
-      target->elements.push_back(shell_of(*node));
-      pending.emplace_back(&node->body, &with_body_of(target->elements.back())->body);
-    }
-  }
-}
+// Nodes are shared by copies, so copying a template copies its lists and no subtree.
+Template::Template(const Template& other) = default;
+Template& Template::operator=(const Template& other) = default;
 
-Template& Template::operator=(const Template& other) {
-  if (this != &other) *this = Template(other);
-  return *this;
-}
-
-// Every non-empty body hands its element list over to a stack of lists before its node goes,
-// so destroying a node never reaches a body that still holds elements. Lists move whole:
-// no element is moved.
+// Every non-empty body of a node that goes with this tree (held by no other copy) hands its
+// element list over to a stack of lists before its node goes, so destroying a node never
+// reaches a body that still holds elements. Lists move whole: no element is moved.
 Template::~Template() {
   if (elements.empty()) return;
   std::vector<std::vector<TemplateElement>> pending;
@@ -81,8 +45,12 @@ Template::~Template() {
     std::vector<TemplateElement> list = std::move(pending.back());
     pending.pop_back();
     for (TemplateElement& element : list) {
-      Node::WithBody* node = with_body_of(element);
-      if (node != nullptr && !node->body.elements.empty()) pending.push_back(std::move(node->body.elements));
+      Node* node = std::get_if<Node>(&element.payload);
+      Node::Variant* fields = node != nullptr ? node->variant_if_sole_owner() : nullptr;
+      auto* with_body = fields != nullptr ? std::get_if<Node::WithBody>(fields) : nullptr;
+      if (with_body != nullptr && !with_body->body.elements.empty()) {
+        pending.push_back(std::move(with_body->body.elements));
+      }
     }
   }
 }
@@ -94,6 +62,9 @@ bool Template::operator==(const Template& other) const {
     pending.pop_back();
     if (a->elements.size() != b->elements.size()) return false;
     for (std::size_t i = 0; i < a->elements.size(); ++i) {
+      const Node* left_node = std::get_if<Node>(&a->elements[i].payload);
+      const Node* right_node = std::get_if<Node>(&b->elements[i].payload);
+      if (left_node != nullptr && right_node != nullptr && left_node->shares_fields_with(*right_node)) continue;
       const Node::WithBody* left = with_body_of(a->elements[i]);
       const Node::WithBody* right = with_body_of(b->elements[i]);
       if (left == nullptr || right == nullptr) {

@@ -2,8 +2,9 @@
 // The records of a parsed template. Every record owns its fields by value (a node keeps them
 // on the heap, still its own), except the used-variable and comment lists of nodes and bodies,
 // which copies share (see shared_list.h); no parent links; copying a record copies its subtree.
-// Trees nest through `Node::WithBody::body`, to any depth: copying, comparing and destroying
-// a `Template` walk its subtree with an explicit stack, never with the C++ call stack.
+// Trees nest through `Node::WithBody::body`, to any depth: comparing and destroying a
+// `Template` walk its subtree with an explicit stack, never with the C++ call stack, and
+// copying one shares its nodes rather than walking them.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -134,7 +135,8 @@ struct Template {
 };
 
 // An element or a component, with or without a body. Its fields live on the heap, so that a
-// node in a list of elements takes the room of a pointer, not of its largest variant.
+// node in a list of elements takes the room of a pointer, not of its largest variant, and are
+// shared by copies of the node: copying a subtree costs the same whatever its size.
 class Node {
  public:
   struct WithBody {
@@ -166,8 +168,15 @@ class Node {
 
   // Only a node that was moved from has no variant; it may only be assigned to or destroyed.
   bool valueless_after_move() const { return variant_.valueless_after_move(); }
+  // Writing through a node that shares its fields with a copy first copies them (shallowly:
+  // the nodes below stay shared).
   Variant& variant() { return *variant_; }
   const Variant& variant() const { return *variant_; }
+  // The fields when this node alone holds them, else null; never copies (for taking a tree
+  // apart without copying what other nodes still hold).
+  Variant* variant_if_sole_owner() { return variant_.if_sole_owner(); }
+  // Whether both nodes hold the very same fields, which are then equal.
+  bool shares_fields_with(const Node& other) const { return variant_.shares_with(other.variant_); }
   // The fields both variants have.
   const HtmlStartTag& start_tag() const {
     return std::visit([](const auto& node) -> const HtmlStartTag& { return node.start_tag; }, variant());

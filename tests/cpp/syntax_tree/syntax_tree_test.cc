@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 #include "syntax_tree/debug_form.h"
@@ -201,6 +202,23 @@ TEST(SyntaxTree, DeepTreesDoNotExhaustTheStack) {
   tree = Template();
   Template moved = std::move(copy);
   moved = Template();
+}
+
+TEST(SyntaxTree, CopiesShareNodesUntilOneIsWrittenThrough) {
+  constexpr std::size_t depth = 100'000;
+  auto copy = std::make_unique<Template>(nested(depth));
+  const Template tree = *copy;
+  // Writing a thousand levels down copies the nodes on the way, and only those.
+  Template* inner = copy.get();
+  for (int level = 0; level < 1000; ++level) {
+    inner = &std::get<Node::WithBody>(std::get<Node>(inner->elements[0].payload).variant()).body;
+  }
+  inner->used_variables.edit().push_back(token("x", 0));
+  EXPECT_NE(*copy, tree);
+  EXPECT_EQ(tree, nested(depth));
+  // The copy goes first; the tree still holds everything below the written level.
+  copy.reset();
+  EXPECT_EQ(tree, nested(depth));
 }
 
 }  // namespace
