@@ -18,13 +18,14 @@ def executable_numbers(executable, texts):
     return [float(x) for x in output.split()]
 
 
-def best_seconds(function, repeat, make_input=None):
+def best_seconds(function, repeat, make_input=None, clock=time.perf_counter):
     """The best time of `function()`, or of `function(make_input())` with a new input made
-    before each timed call (made outside the timing)."""
+    before each timed call (made outside the timing); `clock` may be time.process_time to
+    count CPU time only."""
     best = float("inf")
     for _ in range(repeat):
         arguments = () if make_input is None else (make_input(),)
-        start = time.perf_counter()
+        start = clock()
         function(*arguments)
-        best = min(best, time.perf_counter() - start)
+        best = min(best, clock() - start)
     return best

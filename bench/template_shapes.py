@@ -8,6 +8,7 @@ CPU time of several runs, so that other work on the machine does not distort the
 """
 import time
 
+from _timing import best_seconds
 from nelvo_core._native import template_parser
 
 
@@ -30,22 +31,13 @@ SHAPES = {
 }
 
 
-def best_cpu_seconds(function, repeat):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.process_time()
-        function()
-        best = min(best, time.process_time() - start)
-    return best
-
-
 def main():
     print("parse_template + compile_template, 1x and 8x of each shape (goal: ratio at most 10)")
     print(f"  {'shape':30s} {'1x KB':>7} {'1x ms':>8} {'8x ms':>8} {'ratio':>6}")
     for name, (base, make) in SHAPES.items():
         small, large = make(base), make(base * 8)
-        times = [best_cpu_seconds(lambda source=source: template_parser.compile_template(
-            template_parser.parse_template(source)), 5) for source in (small, large)]
+        times = [best_seconds(lambda source=source: template_parser.compile_template(
+            template_parser.parse_template(source)), 5, clock=time.process_time) for source in (small, large)]
         print(f"  {name:30s} {len(small.encode()) / 1e3:7.1f} {times[0] * 1e3:8.2f} {times[1] * 1e3:8.2f} "
               f"{times[1] / times[0]:6.1f}")
 
