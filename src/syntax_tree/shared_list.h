@@ -29,6 +29,8 @@ class SharedList {
   std::size_t size() const { return items().size(); }
   bool empty() const { return items().empty(); }
   const T& operator[](std::size_t index) const { return items()[index]; }
+  const T& front() const { return items().front(); }
+  const T& back() const { return items().back(); }
 
   // The items for changing, shared with no other list.
   std::vector<T>& edit() {
