@@ -57,6 +57,20 @@ TEST(BracketedMode, Refusals) {
   }
 }
 
+TEST(BracketedMode, OneParseGivesTheTreeAndEveryToken) {
+  const auto parsed = parse_expression("f(a,  # c\n  b)", ExpressionMode::Bracketed).value();
+  std::vector<TokenKind> kinds;
+  for (const Token& token : parsed.tokens) kinds.push_back(token.kind);
+  const std::vector<TokenKind> expected{TokenKind::Name,  TokenKind::Lpar,    TokenKind::Name,
+                                        TokenKind::Comma, TokenKind::Comment, TokenKind::NonLogicalNewline,
+                                        TokenKind::Name,  TokenKind::Rpar,    TokenKind::EndOfFile};
+  EXPECT_EQ(kinds, expected);
+  EXPECT_EQ(parsed.tree[parsed.tree.root].kind(), NodeKind::Call);
+  // A line break outside brackets is no Newline token: the text stands inside a pair.
+  const auto broken = parse_expression("a\n+ b", ExpressionMode::Bracketed).value();
+  EXPECT_EQ(broken.tokens[1].kind, TokenKind::NonLogicalNewline);
+}
+
 TEST(BracketedMode, EvalRulesStayForTheOtherMode) {
   EXPECT_FALSE(parse_expression(" a").has_value());
   EXPECT_FALSE(parse_expression("a,\n b").has_value());
