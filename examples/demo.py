@@ -180,6 +180,21 @@ def show_browser_source():
                          ("let total = 0; for (const line of lines) total += line.price * rate", "statement"),
                          ("await save('é', payload)", "expression"), ("let a; let a", "statement")]:
         print(f"  {mode:10} {source!r} -> {template_parser.analyze_browser_source(source, mode)}")
+    print()
+    print("template_parser.analyze_component_source: free references, parameters and scope writes of initializers")
+    source = ("$component({ init({ scope, count: c = 0 }) {\n"
+              "  scope.total = Math.max(c, limit);\n"
+              "  Object.assign(scope, { open: false });\n"
+              "  setTimeout(() => { scope.late = 1 });\n"
+              "} })")
+    print("  source:", source.replace("\n", "\n          "))
+    ok, free, parameters, writes = template_parser.analyze_component_source(source)
+    print("  ok:", ok)
+    print("  free references:", free)
+    print("  init parameters:", parameters)
+    print("  scope writes:   ", writes)
+    print("template_parser.analyze_component_scope_writes: the writes alone")
+    print("  ", template_parser.analyze_component_scope_writes(source))
 
 
 def main():

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 
+#include "javascript_syntax/literal_checks.h"
 #include "unicode/utf8.h"
 
 namespace javascript_syntax {
@@ -24,13 +25,7 @@ constexpr std::string_view kReservedWords[] = {
 constexpr char32_t kZwnj = 0x200C;
 constexpr char32_t kZwj = 0x200D;
 
-bool is_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return c - 'A' + 10;
-}
+bool is_hex(char c) { return hex_digit(c) >= 0; }
 
 bool may_start(char32_t c) { return c == '$' || c == '_' || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ID_START); }
 
@@ -48,7 +43,7 @@ bool read_escape(std::string_view text, std::size_t& offset, char32_t& out) {
     ++at;
     std::size_t digits = 0;
     while (at < text.size() && is_hex(text[at])) {
-      value = value * 16 + static_cast<std::uint32_t>(hex_value(text[at]));
+      value = value * 16 + static_cast<std::uint32_t>(hex_digit(text[at]));
       if (value > 0x10FFFF) return false;
       ++at;
       ++digits;
@@ -58,7 +53,7 @@ bool read_escape(std::string_view text, std::size_t& offset, char32_t& out) {
   } else {
     for (int i = 0; i < 4; ++i, ++at) {
       if (at >= text.size() || !is_hex(text[at])) return false;
-      value = value * 16 + static_cast<std::uint32_t>(hex_value(text[at]));
+      value = value * 16 + static_cast<std::uint32_t>(hex_digit(text[at]));
     }
   }
   offset = at;

@@ -6,7 +6,7 @@ namespace javascript_syntax {
 namespace {
 
 bool is_decimal(char c) { return c >= '0' && c <= '9'; }
-bool is_hex(char c) { return is_decimal(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+bool is_hex(char c) { return hex_digit(c) >= 0; }
 
 bool is_digit_of(char c, int radix) {
   switch (radix) {
@@ -71,8 +71,7 @@ bool is_valid_escape(std::string_view escape, char next) {
     std::uint32_t value = 0;
     for (std::size_t i = 3; i + 1 < escape.size(); ++i) {
       if (!is_hex(escape[i])) return false;
-      char h = escape[i];
-      value = value * 16 + static_cast<std::uint32_t>(is_decimal(h) ? h - '0' : (h | 0x20) - 'a' + 10);
+      value = value * 16 + static_cast<std::uint32_t>(hex_digit(escape[i]));
       if (value > 0x10FFFF) return false;
     }
     return true;

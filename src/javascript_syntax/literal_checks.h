@@ -3,6 +3,14 @@
 
 namespace javascript_syntax {
 
+// The value of a hexadecimal digit, or -1.
+constexpr int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
 // Numeric literal rules of strict code that the grammar's lexer leaves open: no legacy octal or
 // leading-zero decimal, `_` only between two digits, a BigInt suffix only on an integer.
 // `next` is the byte after the literal (0 at the end): a literal may not run into a name.

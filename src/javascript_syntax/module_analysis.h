@@ -27,7 +27,8 @@ struct Symbol {
   Span span;                              // its first declaring identifier, or for an implicit
                                           // `arguments` the function that owns it
   bool implicit_arguments = false;        // a non-arrow function's own `arguments`
-  std::vector<std::uint32_t> references;  // indices into ScopingData::references, in walk order
+  std::vector<std::uint32_t> references;  // indices into ScopingData::references, in source order
+  std::uint32_t node = UINT32_MAX;        // the declaring identifier in the syntax tree
 };
 
 // An identifier read or written as a variable.
@@ -35,6 +36,7 @@ struct Reference {
   std::string name;  // the identifier's value: `\u0061` is `a`
   Span span;         // the identifier as written
   std::uint32_t symbol = kNoSymbol;
+  std::uint32_t node = UINT32_MAX;  // the identifier in the syntax tree
 };
 
 struct ScopingData {

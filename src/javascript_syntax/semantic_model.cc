@@ -202,8 +202,8 @@ class SemanticBuilder {
     return found->second;
   }
 
-  std::uint32_t new_symbol(std::string name, Span span, bool implicit_arguments = false) {
-    model_.scoping.symbols.push_back({std::move(name), span, implicit_arguments, {}});
+  std::uint32_t new_symbol(std::string name, Span span, std::uint32_t node, bool implicit_arguments = false) {
+    model_.scoping.symbols.push_back({std::move(name), span, implicit_arguments, {}, node});
     return static_cast<std::uint32_t>(model_.scoping.symbols.size() - 1);
   }
 
@@ -240,13 +240,13 @@ class SemanticBuilder {
         refuse(at, "Identifier '" + name + "' has already been declared");
       }
     }
-    stack.push_back({new_symbol(name, span), here, kind});
+    stack.push_back({new_symbol(name, span, at), here, kind});
     scopes_.back().declared.push_back(&stack);
   }
 
   void declare_implicit_arguments(std::uint32_t function) {
     BindingStack& stack = stack_of("arguments");
-    stack.push_back({new_symbol("arguments", {tree_[function].start, tree_[function].end}, true), depth(),
+    stack.push_back({new_symbol("arguments", {tree_[function].start, tree_[function].end}, function, true), depth(),
                      BindingKind::implicit_arguments});
     scopes_.back().declared.push_back(&stack);
   }
@@ -277,7 +277,7 @@ class SemanticBuilder {
     auto found = visible_.find(name);
     if (found != visible_.end() && !found->second.empty()) symbol = found->second.back().symbol;
     auto reference = static_cast<std::uint32_t>(model_.scoping.references.size());
-    model_.scoping.references.push_back({std::move(name), {tree_[index].start, tree_[index].end}, symbol});
+    model_.scoping.references.push_back({std::move(name), {tree_[index].start, tree_[index].end}, symbol, index});
     if (symbol != kNoSymbol) model_.scoping.symbols[symbol].references.push_back(reference);
     return symbol;
   }

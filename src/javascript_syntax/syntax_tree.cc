@@ -78,6 +78,7 @@ constexpr KindName kKindNames[] = {
     {"string", Kind::string},
     {"escape_sequence", Kind::escape_sequence},
     {"template_string", Kind::template_string},
+    {"template_substitution", Kind::template_substitution},
     {"regex", Kind::regex},
     {"regex_flags", Kind::regex_flags},
     {"meta_property", Kind::meta_property},

@@ -66,6 +66,7 @@ enum class Kind : std::uint8_t {
   string,
   escape_sequence,
   template_string,
+  template_substitution,
   regex,
   regex_flags,
   meta_property,

@@ -1,8 +1,8 @@
 #include "nelvo_core_py/browser_source_binding.h"
 #include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/component_source_bindings.h"
 #include "nelvo_core_py/compile_template_binding.h"
 #include "nelvo_core_py/entry.h"
-#include "nelvo_core_py/not_built.h"
 #include "nelvo_core_py/parse_template_binding.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
@@ -13,10 +13,6 @@ namespace {
 
 namespace tables = nelvo_template_parser;
 
-constexpr Parameter kAnalyzeComponentScopeWritesParameters[] = {{"input", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kAnalyzeComponentScopeWritesSignature{"analyze_component_scope_writes", kAnalyzeComponentScopeWritesParameters};
-constexpr Parameter kAnalyzeComponentSourceParameters[] = {{"input", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kAnalyzeComponentSourceSignature{"analyze_component_source", kAnalyzeComponentSourceParameters};
 
 PyMethodDef parse_template_definition = function_definition<parse_template>(
     "parse_template",
@@ -55,12 +51,12 @@ PyMethodDef analyze_browser_source_definition = function_definition<analyze_brow
     "Parse one Alpine expression/statement and return exact free identifier ranges.");
 
 PyMethodDef analyze_component_scope_writes_definition =
-    function_definition<not_built<kAnalyzeComponentScopeWritesSignature>>(
+    function_definition<analyze_component_scope_writes>(
         "analyze_component_scope_writes",
         "analyze_component_scope_writes(input)\n--\n\n"
         "Return direct synchronous `$component` scope writes and their source ranges.");
 
-PyMethodDef analyze_component_source_definition = function_definition<not_built<kAnalyzeComponentSourceSignature>>(
+PyMethodDef analyze_component_source_definition = function_definition<analyze_component_source>(
     "analyze_component_source",
     "analyze_component_source(input)\n--\n\n"
     "Return detached source facts for runtime `$component` initializers.");
