@@ -886,6 +886,10 @@ class SemanticBuilder {
         declare_pattern(parameters, BindingKind::parameter);
       }
     }
+    if (body != kNone && tree_[body].kind == Kind::statement_block && !has_simple_parameters(parameters) &&
+        has_use_strict(body)) {
+      refuse(body, "Illegal 'use strict' directive in function with non-simple parameter list");
+    }
     next.in_parameters = true;
     frames_.push_back(std::move(next));
 
@@ -904,6 +908,28 @@ class SemanticBuilder {
         push(parameters, Mode::binding, BindingKind::parameter);
       }
     }
+  }
+
+  bool has_simple_parameters(std::uint32_t parameters) const {
+    if (parameters == kNone || tree_[parameters].kind != Kind::formal_parameters) return true;
+    for (std::uint32_t p = tree_[parameters].first_child; p != kNone; p = tree_[p].next_sibling) {
+      Kind kind = tree_[p].kind;
+      if (kind != Kind::token && kind != Kind::identifier && kind != Kind::undefined_name) return false;
+    }
+    return true;
+  }
+
+  // A "use strict" in the body's directive prologue (its leading string statements).
+  bool has_use_strict(std::uint32_t body) const {
+    for (std::uint32_t c = tree_.first_named_child(body); c != kNone; c = tree_[c].next_sibling) {
+      if (tree_[c].kind == Kind::token) continue;
+      if (tree_[c].kind != Kind::expression_statement) return false;
+      std::uint32_t literal = tree_.first_named_child(c);
+      if (literal == kNone || tree_[literal].kind != Kind::string) return false;
+      std::string_view written = text(literal);
+      if (written == "'use strict'" || written == "\"use strict\"") return true;
+    }
+    return false;
   }
 
   // A function body (or static block) opens the scope its `var`s and top-level functions go to.

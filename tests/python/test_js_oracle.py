@@ -1,4 +1,4 @@
-"""analyze_browser_source against acorn + eslint-scope over the JavaScript of the machine's Debian packages.
+"""The JavaScript analyses against acorn + eslint-scope over the JavaScript of the machine's Debian packages.
 
 Dev only: the peers come from `make js-oracle` (tools/js-oracle/); without them the test skips.
 By default a sample of the corpus runs; NELVO_JS_ORACLE=full runs all of it.
@@ -78,6 +78,19 @@ def compare(worker, source, mode, mismatches, label):
                            [r for r in actual[1] if r not in expected[1]][:3]))
 
 
+def compare_initializer(worker, source, mismatches, label):
+    wrapped = "$component(async function ({ scope }) {\n" + source + "\n});"
+    expected = worker.ask({"initializer": wrapped})
+    ok, free, parameters, _ = template_parser.analyze_component_source(wrapped)
+    scope_references = next(([list(r) for r in references] for key, _, _, _, references in parameters if key == "scope"), [])
+    actual = [ok, [list(r) for r in free] if ok else [], scope_references if ok else []]
+    if not expected[0]:
+        expected = [False, [], []]
+    if actual != expected and not known_grammar_gap(source, expected[0], ok):
+        mismatches.append((label, "initializer", expected[0], ok, [r for r in expected[1] if r not in actual[1]][:3],
+                           [r for r in actual[1] if r not in expected[1]][:3], expected[2][:3], actual[2][:3]))
+
+
 def test_corpus_agrees_with_acorn_and_eslint_scope(worker):
     files = corpus_files()
     if not files:
@@ -92,7 +105,8 @@ def test_corpus_agrees_with_acorn_and_eslint_scope(worker):
         if any(0xD800 <= ord(c) <= 0xDFFF for c in source):
             continue
         compare(worker, source, "statement", mismatches, path)
-        compared += 1
+        compare_initializer(worker, source, mismatches, path)
+        compared += 2
         # Cut texts mostly do not parse: both sides must refuse them alike.
         for cut in (len(source) // 3, len(source) // 2, 2 * len(source) // 3):
             compare(worker, source[:cut], "statement", mismatches, f"{path}[:{cut}]")

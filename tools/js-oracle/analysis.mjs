@@ -94,3 +94,29 @@ export function expressionRanges(text, limit) {
   }
   return ranges;
 }
+
+// A module whose first function expression is an initializer `async function ({ scope }) {...}`:
+// the references inside it that the module lets through, and the references of its `scope`
+// parameter, as UTF-8 byte ranges of the text.
+export function analyzeInitializer(text) {
+  let manager;
+  try {
+    manager = eslintScope.analyze(parseModule(text), { ecmaVersion: 2022, sourceType: "module" });
+  } catch {
+    return [false, [], []];
+  }
+  const offsets = utf8Offsets(text);
+  const scope = manager.scopes.find(s => s.type === "function");
+  if (!scope) return [true, [], []];
+  const [from, to] = scope.block.range;
+  const free = [];
+  for (const reference of manager.globalScope.through) {
+    const [s, e] = reference.identifier.range;
+    if (s >= from && e <= to) free.push([reference.identifier.name, offsets[s], offsets[e]]);
+  }
+  free.sort((a, b) => a[1] - b[1] || a[2] - b[2] || (a[0] < b[0] ? -1 : a[0] > b[0] ? 1 : 0));
+  const parameter = scope.set.get("scope");
+  const references = parameter ? parameter.references.map(r => [offsets[r.identifier.range[0]], offsets[r.identifier.range[1]]]) : [];
+  references.sort((a, b) => a[0] - b[0] || a[1] - b[1]);
+  return [true, free, references];
+}
