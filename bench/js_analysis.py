@@ -1,10 +1,12 @@
-"""analyze_browser_source against acorn + eslint-scope, the peers a Python app would otherwise call.
+"""The JavaScript analyses against acorn + eslint-scope, the peers a Python app would otherwise call.
 
 The corpus is about fifty realistic Alpine directives (expressions and statement lists). Per call:
 ours from Python (a fresh str each call); the peers (a) in a warm node process, (b) through a
 persistent node worker on a pipe, as a Python app would reach them. Also: where our time goes
 (grammar alone, parse with the flat tree and checks, semantic model, whole analysis; the rest is
-the binding), and peak memory over a large text against node's. The peers come from
+the binding), and peak memory over a large text against node's. Then analyze_component_source
+on hand-written component scripts of 1 to 10 KB and on Debian's JavaScript files wrapped as
+initializers, against the same peers analysing the same texts. The peers come from
 `make js-oracle` (tools/js-oracle/); without them only our figures are printed.
 """
 import json
@@ -79,6 +81,118 @@ STATEMENTS = [
 ]
 
 CORPUS = [("expression", source) for source in EXPRESSIONS] + [("statement", source) for source in STATEMENTS]
+
+
+COMPONENT_DEFINITION = """
+$component({
+  async init({ scope, props, emit, store: s = defaultStore }) {
+    scope.items = [];
+    scope.filter = props.initialFilter ?? 'all';
+    scope.loading = false;
+    Object.assign(scope, { page: 1, pageSize: props.pageSize || 20, selected: new Set() });
+    const load = async () => {
+      scope.loading = true;
+      const response = await fetch(`${props.endpoint}?page=${scope.page}&size=${scope.pageSize}`);
+      const data = await response.json();
+      scope.items = data.items.map(item => ({ ...item, label: item.title.trim() }));
+      scope.loading = false;
+      emit('loaded', data.total);
+    };
+    scope.toggle = (id) => {
+      if (scope.selected.has(id)) scope.selected.delete(id); else scope.selected.add(id);
+    };
+    scope.visible = function () {
+      return scope.items.filter(item => scope.filter === 'all' || item.state === scope.filter);
+    };
+    for (const key of Object.keys(props.defaults || {})) {
+      scope[key] = props.defaults[key];
+    }
+    s.subscribe('refresh', () => load());
+    setTimeout(() => { scope.ready = true }, 0);
+    await load();
+  }
+});
+"""
+
+
+def component_scripts():
+    """Hand-written component sources of about 1, 4 and 10 KB."""
+    return [COMPONENT_DEFINITION * copies for copies in (1, 4, 10)]
+
+
+def corpus_initializers(limit=20):
+    """Debian's JavaScript files (a sample) wrapped as `$component` initializers."""
+    import glob
+    paths = set()
+    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
+        with open(listing, encoding="utf-8", errors="replace") as lines:
+            paths.update(line.strip() for line in lines if line.strip().endswith(".js"))
+    texts = []
+    for path in sorted(paths):
+        try:
+            source = pathlib.Path(path).read_text(encoding="utf-8")
+        except (OSError, UnicodeDecodeError):
+            continue
+        wrapped = "$component(async function ({ scope }) {\n" + source + "\n});"
+        if 2_000 <= len(source) <= 100_000 and template_parser.analyze_component_source(wrapped)[0]:
+            texts.append(wrapped)
+    return texts[::max(1, len(texts) // limit)][:limit]
+
+
+def ours_component_us(texts, rounds=20):
+    best = float("inf")
+    for _ in range(rounds):
+        inputs = [fresh(text) for text in texts]
+        start = time.perf_counter()
+        for text in inputs:
+            template_parser.analyze_component_source(text)
+        best = min(best, time.perf_counter() - start)
+    return best / len(texts) * 1e6
+
+
+def warm_node_component_us(texts):
+    request = json.dumps({"inputs": [["initializer", text] for text in texts]})
+    output = subprocess.run(["node", str(ORACLE / "bench.mjs")], input=request, capture_output=True, text=True,
+                            check=True).stdout
+    return json.loads(output)["us_per_input"]
+
+
+def worker_component_us(texts, rounds=5):
+    worker = subprocess.Popen(["node", str(ORACLE / "worker.mjs")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                              text=True, encoding="utf-8")
+    try:
+        def ask(text):
+            worker.stdin.write(json.dumps({"initializer": text}) + "\n")
+            worker.stdin.flush()
+            return worker.stdout.readline()
+        for text in texts * 3:
+            ask(text)
+        best = float("inf")
+        for _ in range(rounds):
+            start = time.perf_counter()
+            for text in texts:
+                ask(fresh(text))
+            best = min(best, time.perf_counter() - start)
+        return best / len(texts) * 1e6
+    finally:
+        worker.stdin.close()
+        worker.wait()
+
+
+def show_components(peers):
+    print("analyze_component_source:")
+    for label, texts in [("component scripts 1-10 KB", component_scripts()), ("corpus files as initializers", corpus_initializers())]:
+        if not texts:
+            continue
+        size = sum(len(t.encode()) for t in texts) / len(texts)
+        ours = ours_component_us(texts)
+        line = f"  {label:30} {size / 1024:6.1f} KB avg: ours {ours:9.1f} us ({size / ours:5.1f} MB/s)"
+        if peers:
+            warm = warm_node_component_us(texts)
+            piped = worker_component_us(texts)
+            line += (f"; warm node {warm:9.1f} us -> ours is {warm / ours:.1f}x (a)"
+                     f"; node worker {piped:9.1f} us -> {piped / ours:.1f}x (b)")
+        print(line)
 
 
 def fresh(source):
@@ -188,6 +302,7 @@ def main():
         print(f"    + binding (str in, tuples out)          {ours - breakdown['analysis']:8.2f} us")
     if not peers_installed():
         print("  acorn + eslint-scope not installed (make js-oracle): no comparison")
+        show_components(False)
         return
     warm = warm_node()
     piped = node_worker_us_per_call()
@@ -202,6 +317,7 @@ def main():
     print(f"large text: {len(text.encode()) / 1e6:.1f} MB in {seconds * 1e3:.0f} ms "
           f"({len(text.encode()) / seconds / 1e6:.1f} MB/s); peak memory growth ours {ours_kb / 1024:.1f} MB, "
           f"node {node_kb / 1024:.1f} MB -> ours is {node_kb / max(ours_kb, 1):.1f}x smaller")
+    show_components(True)
 
 
 if __name__ == "__main__":

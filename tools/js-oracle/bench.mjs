@@ -1,11 +1,14 @@
 // The peer timed in a warm node process: reads {"inputs": [[mode, input], ...]} on stdin,
 // warms up, then prints the best microseconds per input over several runs and the peak RSS.
-import { analyze } from "./analysis.mjs";
+// Mode "initializer" analyses a whole component source as the initializer oracle does.
+import { analyze, analyzeInitializer } from "./analysis.mjs";
 
 let text = "";
 for await (const chunk of process.stdin) text += chunk;
 const { inputs } = JSON.parse(text);
-const runOnce = () => { for (const [mode, input] of inputs) analyze(input, mode); };
+const runOnce = () => {
+  for (const [mode, input] of inputs) mode === "initializer" ? analyzeInitializer(input) : analyze(input, mode);
+};
 for (let i = 0; i < 20; i++) runOnce();
 let best = Infinity;
 const began = performance.now();
