@@ -1,0 +1,48 @@
+#pragma once
+// A bounded cache of data derived from a locale, keyed by the locale's full ICU name. Building
+// the data is a pure function of the locale, so a cached entry equals a fresh one byte for
+// byte; only successes are kept. When full, the oldest entry goes.
+#include <cstddef>
+#include <deque>
+#include <expected>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace nelvo_i18n {
+
+template <class Value>
+class LocaleDataCache {
+ public:
+  static constexpr std::size_t capacity = 256;
+
+  // The cached value of `key`, or the one `build` makes (an expected of Value), kept on success.
+  template <class Build>
+  auto get(const std::string& key, Build&& build)
+      -> std::expected<std::shared_ptr<const Value>, typename decltype(build())::error_type> {
+    {
+      std::lock_guard lock(mutex_);
+      if (const auto found = entries_.find(key); found != entries_.end()) return found->second;
+    }
+    auto built = build();
+    if (!built) return std::unexpected(std::move(built.error()));
+    auto value = std::make_shared<const Value>(std::move(*built));
+    std::lock_guard lock(mutex_);
+    if (entries_.emplace(key, value).second) {
+      order_.push_back(key);
+      if (order_.size() > capacity) {
+        entries_.erase(order_.front());
+        order_.pop_front();
+      }
+    }
+    return value;
+  }
+
+ private:
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<const Value>, std::less<>> entries_;
+  std::deque<std::string> order_;
+};
+
+}  // namespace nelvo_i18n
