@@ -1,7 +1,8 @@
 #pragma once
-// A bounded cache of data derived from a locale, keyed by the locale's full ICU name. Building
-// the data is a pure function of the locale, so a cached entry equals a fresh one byte for
-// byte; only successes are kept. When full, the oldest entry goes.
+// A bounded cache of data derived from a locale, keyed by the locale's full ICU name or by the
+// locale text it was parsed from. Building the data is a pure function of the locale, so a
+// cached entry equals a fresh one byte for byte; only successes are kept. When full, the oldest
+// entry goes.
 #include <cstddef>
 #include <deque>
 #include <expected>
@@ -9,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 namespace nelvo_i18n {
 
@@ -21,22 +23,29 @@ class LocaleDataCache {
   template <class Build>
   auto get(const std::string& key, Build&& build)
       -> std::expected<std::shared_ptr<const Value>, typename decltype(build())::error_type> {
-    {
-      std::lock_guard lock(mutex_);
-      if (const auto found = entries_.find(key); found != entries_.end()) return found->second;
-    }
+    if (auto found = find(key)) return found;
     auto built = build();
     if (!built) return std::unexpected(std::move(built.error()));
     auto value = std::make_shared<const Value>(std::move(*built));
-    std::lock_guard lock(mutex_);
-    if (entries_.emplace(key, value).second) {
-      order_.push_back(key);
-      if (order_.size() > capacity) {
-        entries_.erase(order_.front());
-        order_.pop_front();
-      }
-    }
+    insert(key, value);
     return value;
+  }
+
+  // The value cached under `key`, or null.
+  std::shared_ptr<const Value> find(std::string_view key) {
+    std::lock_guard lock(mutex_);
+    const auto found = entries_.find(key);
+    return found == entries_.end() ? nullptr : found->second;
+  }
+
+  void insert(const std::string& key, std::shared_ptr<const Value> value) {
+    std::lock_guard lock(mutex_);
+    if (!entries_.emplace(key, std::move(value)).second) return;
+    order_.push_back(key);
+    if (order_.size() > capacity) {
+      entries_.erase(order_.front());
+      order_.pop_front();
+    }
   }
 
  private:

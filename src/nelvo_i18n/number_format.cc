@@ -2,8 +2,18 @@
 
 #include "icu_locale/format_locale.h"
 #include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/locale_data_cache.h"
 
 namespace nelvo_i18n {
+namespace {
+
+// Parsing a locale text costs ICU several microseconds, ten times the rest of a call.
+LocaleDataCache<LocaleNumberData>& number_data_by_text() {
+  static LocaleDataCache<LocaleNumberData> cache;
+  return cache;
+}
+
+}  // namespace
 
 void append_unsigned_number(const LocaleNumberData& data, const ExactDecimal& value, std::string& out) {
   const NumberParserData& numbers = data.numbers;
@@ -40,12 +50,20 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
                                                                std::string_view value_text) {
   const auto profile = lookup_format_profile("number", number_profiles, profile_name);
   if (!profile) return std::unexpected(profile.error());
+  // A locale text seen before parsed and had its data built: neither step can fail now, so the
+  // order of the checks is kept.
+  if (auto data = number_data_by_text().find(locale_text)) {
+    const auto value = read_exact_decimal(value_text);
+    if (!value) return std::unexpected(exact_decimal_value_error(value_text, error_text(value.error())));
+    return write_localized_number(*data, *value);
+  }
   const auto locale = icu_locale::parse_format_locale(locale_text);
   if (!locale) return std::unexpected(format_locale_error(locale_text, locale.error()));
   const auto value = read_exact_decimal(value_text);
   if (!value) return std::unexpected(exact_decimal_value_error(value_text, error_text(value.error())));
   const auto data = locale_number_data(*locale);
   if (!data) return std::unexpected(number_data_diagnostic(data.error(), "number", profile_name));
+  number_data_by_text().insert(std::string(locale_text), *data);
   return write_localized_number(**data, *value);
 }
 
