@@ -11,7 +11,6 @@ initializers, against the same peers analysing the same texts. The peers come fr
 """
 import json
 import pathlib
-import resource
 import shutil
 import subprocess
 import sys
@@ -265,20 +264,24 @@ def large_text():
 
 
 def ours_peak_rss_kb(text):
-    script = ("import resource, sys\nfrom nelvo_core._native import template_parser\n"
-              "text = sys.stdin.read()\nbefore = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss\n"
+    # The high-water mark of this process's own memory: getrusage's maximum survives exec and
+    # would start at the parent's.
+    script = ("import sys\nfrom nelvo_core._native import template_parser\n"
+              "def peak():\n    return int(next(l for l in open('/proc/self/status') if l.startswith('VmHWM')).split()[1])\n"
+              "text = sys.stdin.read()\nbefore = peak()\n"
               "ok, refs = template_parser.analyze_browser_source(text, 'statement')\nassert ok\n"
-              "print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss - before)\n")
+              "print(peak() - before)\n")
     output = subprocess.run([sys.executable, "-c", script], input=text, capture_output=True, text=True, check=True,
                             env={"PYTHONPATH": str(ROOT / "python")}).stdout
     return int(output)
 
 
 def node_peak_rss_kb(text):
-    script = ("import { analyze } from './analysis.mjs';\nlet text = '';\n"
-              "for await (const chunk of process.stdin) text += chunk;\n"
-              "const before = process.resourceUsage().maxRSS;\nconst [ok] = analyze(text, 'statement');\n"
-              "if (!ok) process.exit(1);\nconsole.log(process.resourceUsage().maxRSS - before);\n")
+    script = ("import { analyze } from './analysis.mjs';\nimport { readFileSync } from 'node:fs';\n"
+              "const peak = () => Number(/VmHWM:\\s+(\\d+)/.exec(readFileSync('/proc/self/status', 'utf8'))[1]);\n"
+              "let text = '';\nfor await (const chunk of process.stdin) text += chunk;\n"
+              "const before = peak();\nconst [ok] = analyze(text, 'statement');\n"
+              "if (!ok) process.exit(1);\nconsole.log(peak() - before);\n")
     output = subprocess.run(["node", "--input-type=module", "-e", script], input=text, capture_output=True, text=True,
                             check=True, cwd=ORACLE).stdout
     return int(output)
