@@ -271,3 +271,11 @@ def test_every_truncation_of_real_snippets():
             for mode in ("expression", "statement"):
                 ok, references = analyze(snippet[:end], mode)
                 assert all(0 <= start < stop <= len(snippet[:end].encode()) for _, start, stop in references)
+
+
+def test_large_valid_texts_are_analysed():
+    # Long texts pass the runtime's size checks when they are ordinary code.
+    source = "total = total + item.price * (1 - discount) ? a : b; /* note */ list.push({ k: [1, 2], f: x => x });\n" * 12_000
+    ok, references = analyze(source, "statement")
+    assert ok
+    assert len(references) == 12_000 * 7
