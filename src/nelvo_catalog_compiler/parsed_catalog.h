@@ -1,0 +1,20 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+
+#include "fluent/syntax_tree.h"
+
+namespace nelvo_catalog_compiler {
+
+// The parse result of one catalog: never changed after parsing, shared by the catalog cache and
+// the compiles that use it. Its slices share the catalog's source text.
+struct ParsedCatalog {
+  std::string digest;                               // sha256_hex of the source
+  std::map<std::string, fluent::Message> messages;  // by identifier
+  std::map<std::string, fluent::Term> terms;        // by identifier, without the "-"
+};
+
+using SharedParsedCatalog = std::shared_ptr<const ParsedCatalog>;
+
+}  // namespace nelvo_catalog_compiler
