@@ -53,12 +53,29 @@ constexpr std::array<std::string_view, 7> kInlineTypes = {"StringLiteral",    "N
                                                           "Placeable"};
 constexpr Field kTaggedValueFields[] = {{"type", Presence::optional}, {"value"}};
 constexpr Field kTaggedNameFields[] = {{"type", Presence::optional}, {"name"}};
-constexpr Field kTaggedExpressionFields[] = {{"type", Presence::optional}, {"expression"}};
-constexpr Field kTaggedIdFields[] = {{"type", Presence::optional}, {"id"}};
-constexpr Field kFunctionFields[] = {{"type", Presence::optional}, {"id"}, {"arguments"}};
-constexpr Field kMessageReferenceFields[] = {{"type", Presence::optional}, {"id"}, {"attribute", Presence::optional}};
-constexpr Field kTermReferenceFields[] = {
-    {"type", Presence::optional}, {"id"}, {"attribute", Presence::optional}, {"arguments", Presence::optional}};
+// Inline expressions also note the keys of the select form: an expression object that has both
+// is a select expression, whatever its `type` (see read_expression).
+constexpr Field kLiteralFields[] = {
+    {"type", Presence::optional}, {"value"}, {"selector", Presence::optional}, {"variants", Presence::optional}};
+constexpr Field kPlaceableFields[] = {
+    {"type", Presence::optional}, {"expression"}, {"selector", Presence::optional}, {"variants", Presence::optional}};
+constexpr Field kVariableFields[] = {
+    {"type", Presence::optional}, {"id"}, {"selector", Presence::optional}, {"variants", Presence::optional}};
+constexpr Field kFunctionFields[] = {{"type", Presence::optional},
+                                     {"id"},
+                                     {"arguments"},
+                                     {"selector", Presence::optional},
+                                     {"variants", Presence::optional}};
+constexpr Field kMessageReferenceFields[] = {{"type", Presence::optional},
+                                             {"id"},
+                                             {"attribute", Presence::optional},
+                                             {"selector", Presence::optional},
+                                             {"variants", Presence::optional}};
+constexpr Field kTermReferenceFields[] = {{"type", Presence::optional},     {"id"},
+                                          {"attribute", Presence::optional}, {"arguments", Presence::optional},
+                                          {"selector", Presence::optional},  {"variants", Presence::optional}};
+constexpr std::array<std::string_view, 2> kSelectKeys = {"selector", "variants"};
+constexpr std::uint64_t kBothSelectKeys = 0b11;
 
 constexpr RecordShape tagged_shape(std::string_view name, std::span<const Field> fields) {
   return RecordShape{name, fields, UnknownFields::skip};
@@ -131,36 +148,44 @@ Result<std::size_t> read_tag(Reader& reader, std::string_view expected, std::spa
   return find(*tag->value, tag->value_offset);
 }
 
-// Reads the object of a tagged variant: `type` is skipped (it was read by read_tag), every other
-// field goes to `read_field` with its index among `fields`.
+// Reads the object of a tagged variant: `type` is skipped (it was read by read_tag), so are the
+// keys of the select form, which are noted in `select_keys` (bit i for kSelectKeys[i]); every
+// other field goes to `read_field` with its index among `fields`.
 Result<void> read_tagged_fields(Reader& reader, std::string_view name, std::span<const Field> fields,
-                                json::FunctionRef<Result<void>(std::size_t)> read_field) {
+                                json::FunctionRef<Result<void>(std::size_t)> read_field,
+                                std::uint64_t* select_keys = nullptr) {
   return json::read_record(reader, tagged_shape(name, fields), [&](std::size_t field) -> Result<void> {
     if (field == 0) return reader.skip_value();
+    for (std::size_t key = 0; key < kSelectKeys.size(); ++key) {
+      if (fields[field].name != kSelectKeys[key]) continue;
+      if (select_keys) *select_keys |= std::uint64_t{1} << key;
+      return reader.skip_value();
+    }
     return read_field(field);
   });
 }
 
 Result<fluent::Pattern> read_pattern(Reader& reader);
 Result<fluent::Expression> read_expression(Reader& reader);
-Result<fluent::InlineExpression> read_inline(Reader& reader);
+Result<fluent::InlineExpression> read_inline(Reader& reader, std::uint64_t* select_keys = nullptr);
 
 // An object whose one field besides `type` is a slice checked by `is_valid`.
 template <class Check>
 Result<fluent::SourceSlice> read_tagged_slice(Reader& reader, std::string_view name, std::span<const Field> fields,
-                                              Check is_valid) {
+                                              Check is_valid, std::uint64_t* select_keys = nullptr) {
   fluent::SourceSlice slice;
-  auto read = read_tagged_fields(reader, name, fields,
-                                 [&](std::size_t) { return json::store(read_checked_slice(reader, is_valid), slice); });
+  auto read = read_tagged_fields(
+      reader, name, fields, [&](std::size_t) { return json::store(read_checked_slice(reader, is_valid), slice); },
+      select_keys);
   if (!read) return std::unexpected(std::move(read.error()));
   return slice;
 }
 
-Result<fluent::Placeable> read_tagged_placeable(Reader& reader) {
+Result<fluent::Placeable> read_tagged_placeable(Reader& reader, std::uint64_t* select_keys = nullptr) {
   std::optional<fluent::Expression> expression;
-  auto read = read_tagged_fields(reader, "Placeable", kTaggedExpressionFields, [&](std::size_t) {
-    return json::store(read_expression(reader), expression);
-  });
+  auto read = read_tagged_fields(
+      reader, "Placeable", kPlaceableFields,
+      [&](std::size_t) { return json::store(read_expression(reader), expression); }, select_keys);
   if (!read) return std::unexpected(std::move(read.error()));
   return fluent::Placeable{std::move(*expression)};
 }
@@ -168,7 +193,7 @@ Result<fluent::Placeable> read_tagged_placeable(Reader& reader) {
 Result<fluent::CallArguments> read_call_arguments(Reader& reader) {
   fluent::CallArguments arguments;
   auto read = json::read_record(reader, kCallArgumentsShape, [&](std::size_t field) -> Result<void> {
-    if (field == 0) return read_json_list(reader, arguments.positional, read_inline);
+    if (field == 0) return read_json_list(reader, arguments.positional, [](Reader& r) { return read_inline(r); });
     return read_json_list(reader, arguments.named, [](Reader& r) -> Result<fluent::NamedArgument> {
       fluent::NamedArgument named{{}, fluent::StringLiteral{}};
       auto item = json::read_record(r, kNamedArgumentShape, [&](std::size_t part) -> Result<void> {
@@ -183,18 +208,18 @@ Result<fluent::CallArguments> read_call_arguments(Reader& reader) {
   return arguments;
 }
 
-Result<fluent::InlineExpression> read_inline(Reader& reader) {
+Result<fluent::InlineExpression> read_inline(Reader& reader, std::uint64_t* select_keys) {
   auto tag = read_tag(reader, "internally tagged enum InlineExpression", kInlineTypes);
   if (!tag) return std::unexpected(std::move(tag.error()));
   const std::string_view name = kInlineTypes[*tag];
   switch (*tag) {
     case 0: {
-      auto value = read_tagged_slice(reader, name, kTaggedValueFields, is_fluent_string_literal_text);
+      auto value = read_tagged_slice(reader, name, kLiteralFields, is_fluent_string_literal_text, select_keys);
       if (!value) return std::unexpected(std::move(value.error()));
       return fluent::StringLiteral{std::move(*value)};
     }
     case 1: {
-      auto value = read_tagged_slice(reader, name, kTaggedValueFields, is_fluent_number);
+      auto value = read_tagged_slice(reader, name, kLiteralFields, is_fluent_number, select_keys);
       if (!value) return std::unexpected(std::move(value.error()));
       return fluent::NumberLiteral{std::move(*value)};
     }
@@ -204,7 +229,7 @@ Result<fluent::InlineExpression> read_inline(Reader& reader) {
       auto read = read_tagged_fields(reader, name, kFunctionFields, [&](std::size_t field) -> Result<void> {
         if (field == 1) return json::store(read_identifier(reader), id);
         return json::store(read_call_arguments(reader), arguments);
-      });
+      }, select_keys);
       if (!read) return std::unexpected(std::move(read.error()));
       return fluent::FunctionReference{std::move(id), std::move(*arguments)};
     }
@@ -213,7 +238,7 @@ Result<fluent::InlineExpression> read_inline(Reader& reader) {
       auto read = read_tagged_fields(reader, name, kMessageReferenceFields, [&](std::size_t field) -> Result<void> {
         if (field == 1) return json::store(read_identifier(reader), reference.id);
         return read_nullable(reader, reference.attribute, read_identifier);
-      });
+      }, select_keys);
       if (!read) return std::unexpected(std::move(read.error()));
       return reference;
     }
@@ -226,19 +251,20 @@ Result<fluent::InlineExpression> read_inline(Reader& reader) {
         if (auto r = read_nullable(reader, arguments, read_call_arguments); !r) return r;
         if (arguments) reference.arguments.emplace(std::move(*arguments));
         return {};
-      });
+      }, select_keys);
       if (!read) return std::unexpected(std::move(read.error()));
       return reference;
     }
     case 5: {
       fluent::VariableReference reference;
-      auto read = read_tagged_fields(reader, name, kTaggedIdFields,
-                                     [&](std::size_t) { return json::store(read_identifier(reader), reference.id); });
+      auto read = read_tagged_fields(
+          reader, name, kVariableFields,
+          [&](std::size_t) { return json::store(read_identifier(reader), reference.id); }, select_keys);
       if (!read) return std::unexpected(std::move(read.error()));
       return reference;
     }
     default: {
-      auto placeable = read_tagged_placeable(reader);
+      auto placeable = read_tagged_placeable(reader, select_keys);
       if (!placeable) return std::unexpected(std::move(placeable.error()));
       return std::move(*placeable);
     }
@@ -273,15 +299,41 @@ Result<fluent::Variant> read_variant(Reader& reader) {
   return fluent::Variant{std::move(*key), std::move(value), is_default};
 }
 
+// Whether the next member of the object at the reader's position is `key`; the reader stays.
+bool first_key_is(Reader& reader, std::string_view key) {
+  const Reader::Checkpoint back = reader.save();
+  bool found = false;
+  if (auto kind = reader.peek_kind(); kind && *kind == json::Kind::object && reader.begin_object()) {
+    auto first = reader.next_key();
+    found = first && *first && **first == key;
+  }
+  reader.restore(back);
+  return found;
+}
+
 // A select expression when the object has both `selector` and `variants`, else an inline one.
+// The writer puts an inline expression's `type` first: such an object is read as inline at once,
+// noting the select keys on the way, and read again only when it turns out to have both.
 Result<fluent::Expression> read_expression(Reader& reader) {
-  constexpr std::array<std::string_view, 2> kSelectKeys = {"selector", "variants"};
-  auto keys = json::peek_member_keys(reader, kSelectKeys, "an expression");
-  if (!keys) return std::unexpected(std::move(keys.error()));
-  if (*keys != 0b11) {
-    auto expression = read_inline(reader);
-    if (!expression) return std::unexpected(std::move(expression.error()));
-    return fluent::Expression(std::move(*expression));
+  const Reader::Checkpoint back = reader.save();
+  if (first_key_is(reader, "type")) {
+    std::uint64_t select_keys = 0;
+    auto expression = read_inline(reader, &select_keys);
+    if (expression && select_keys != kBothSelectKeys) return fluent::Expression(std::move(*expression));
+    reader.restore(back);
+    if (!expression) {
+      auto keys = json::peek_member_keys(reader, kSelectKeys, "an expression");
+      if (!keys) return std::unexpected(std::move(keys.error()));
+      if (*keys != kBothSelectKeys) return std::unexpected(std::move(expression.error()));
+    }
+  } else {
+    auto keys = json::peek_member_keys(reader, kSelectKeys, "an expression");
+    if (!keys) return std::unexpected(std::move(keys.error()));
+    if (*keys != kBothSelectKeys) {
+      auto expression = read_inline(reader);
+      if (!expression) return std::unexpected(std::move(expression.error()));
+      return fluent::Expression(std::move(*expression));
+    }
   }
   std::optional<fluent::InlineExpression> selector;
   std::vector<fluent::Variant> variants;
