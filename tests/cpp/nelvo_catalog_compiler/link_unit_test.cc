@@ -225,6 +225,40 @@ TEST(LinkUnit, LenientTreeForms) {
   EXPECT_FALSE(message->value);
 }
 
+// An expression object with both `selector` and `variants` is a select expression, whatever
+// else it holds; with only one of them it is an inline expression.
+TEST(FluentTreeJson, ExpressionsAreToldApartByShape) {
+  const auto read_expression = [](std::string_view expression) {
+    const std::string text = R"({"id":{"name":["a",0,1]},"value":{"elements":[{"type":"Placeable","expression":)" +
+                             std::string(expression) + R"(}]},"attributes":[]})";
+    return json::read_document(text, [](json::Reader& reader) { return nelvo_catalog_compiler::read_message_json(reader); });
+  };
+  constexpr std::string_view kSelector = R"("selector":{"type":"VariableReference","id":{"name":["n",5,6]}})";
+  constexpr std::string_view kVariants =
+      R"("variants":[{"key":{"type":"Identifier","name":["o",9,10]},"value":{"elements":[]},"default":true}])";
+  for (const std::string& select :
+       {"{" + std::string(kSelector) + "," + std::string(kVariants) + "}",
+        R"({"type":"Bogus",)" + std::string(kVariants) + "," + std::string(kSelector) + "}",
+        R"({"type":"VariableReference","id":{"name":["v",1,2]},)" + std::string(kSelector) + "," +
+            std::string(kVariants) + "}"}) {
+    auto message = read_expression(select);
+    ASSERT_TRUE(message) << select << ": " << message.error().text();
+    const auto& placeable = std::get<fluent::Placeable>(message->value->elements[0]);
+    EXPECT_TRUE(std::holds_alternative<fluent::SelectExpression>(*placeable.expression)) << select;
+  }
+  auto inline_one = read_expression(R"({"type":"VariableReference",)" + std::string(kSelector) +
+                                    R"(,"id":{"name":["v",1,2]}})");
+  ASSERT_TRUE(inline_one) << inline_one.error().text();
+  const auto& placeable = std::get<fluent::Placeable>(inline_one->value->elements[0]);
+  EXPECT_TRUE(std::holds_alternative<fluent::InlineExpression>(*placeable.expression));
+  auto neither = read_expression(std::string("{") + std::string(kVariants) + "}");
+  ASSERT_FALSE(neither);
+  EXPECT_EQ(neither.error().message, "missing field `type`");
+  auto bad_select = read_expression(R"({"type":"Bogus",)" + std::string(kSelector) + R"(,"variants":1})");
+  ASSERT_FALSE(bad_select);
+  EXPECT_EQ(bad_select.error().message, "invalid type: integer `1`, expected a sequence");
+}
+
 TEST(LinkUnit, NestingLimitHoldsInSkippedKeys) {
   const std::string deep = std::string(130, '[') + std::string(130, ']');
   auto unit = read_link_unit(replaced(unit_text(), "\"parsed\":{", "\"parsed\":{\"extra\":" + deep + ","));
