@@ -1,7 +1,8 @@
 #pragma once
-// The records of a parsed template. Every record owns its fields by value (a node keeps them
-// on the heap, still its own), except the used-variable and comment lists of nodes and bodies,
-// which copies share (see shared_list.h); no parent links; copying a record copies its subtree.
+// The records of a parsed template. Records behave as values: a copy equals its original and
+// writing to one never shows in the other. Underneath, copies share what is large: a node's
+// fields (indirect.h) and the used-variable, comment and slot lists of nodes and bodies
+// (shared_list.h) are copied only when a copy is written through. No parent links.
 // Trees nest through `Node::WithBody::body`, to any depth: comparing and destroying a
 // `Template` walk its subtree with an explicit stack, never with the C++ call stack, and
 // copying one shares its nodes rather than walking them.
