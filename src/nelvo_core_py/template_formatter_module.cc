@@ -3,7 +3,10 @@
 #include "nelvo_core_py/exception_types.h"
 #include "nelvo_core_py/not_built.h"
 #include "nelvo_core_py/registration.h"
+#include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/submodules.h"
+#include "nelvo_core_py/template_format_error.h"
+#include "nelvo_template_formatter/format_driver.h"
 
 namespace nelvo_py {
 namespace {
@@ -16,7 +19,17 @@ constexpr Signature kPrepareEmbeddedFormatSignature{"prepare_embedded_format", k
 constexpr Parameter kFinishEmbeddedFormatParameters[] = {{"plan", true, ParameterKind::positional_or_keyword}, {"results", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kFinishEmbeddedFormatSignature{"finish_embedded_format", kFinishEmbeddedFormatParameters};
 
-PyMethodDef format_template_definition = function_definition<not_built<kFormatTemplateSignature>>(
+PyResult<PyRef> format_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  auto bound = bind<1>(kFormatTemplateSignature, args, nargs, kwnames);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  auto source = argument("source", to_text((*bound)[0]));
+  if (!source) return std::unexpected(std::move(source.error()));
+  auto formatted = nelvo_template_formatter::format_source(*source);
+  if (!formatted) return std::unexpected(raise_template_format_error(std::move(formatted.error())));
+  return new_str(*formatted);
+}
+
+PyMethodDef format_template_definition = function_definition<format_template>(
     "format_template",
     "format_template(source)\n--\n\n"
     "Format authored Nelvo template text without app discovery or global state.\n\n"

@@ -1,0 +1,138 @@
+#include "nelvo_template_formatter/format_driver.h"
+
+#include <fmt/format.h>
+
+#include "grammar/parse_error.h"
+#include "nelvo_template_formatter/contract_projection.h"
+#include "nelvo_template_formatter/source_edits.h"
+#include "nelvo_template_formatter/start_tag_layout.h"
+#include "nelvo_template_formatter/structural_pass.h"
+#include "nelvo_template_formatter/text_layout.h"
+#include "parser/template_parser.h"
+
+namespace nelvo_template_formatter {
+namespace {
+
+namespace tp = nelvo_template_parser;
+
+FormatResult<tp::Template> parse(std::string_view text) {
+  auto parsed = tp::parse_template_source(text, std::nullopt, nullptr);
+  if (!parsed) return std::unexpected(syntax_format_error(parsed.error()));
+  return std::move(*parsed);
+}
+
+// One pass: the plan's line breaks, edits and start-tag layouts applied to `text`.
+FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan) {
+  const std::string_view newline = detect_line_ending(text);
+  std::vector<SourceEdit> edits;
+  edits.reserve(plan.line_breaks.size() + plan.edits.size());
+  for (const LineBreak& line_break : plan.line_breaks) {
+    std::string replacement(newline);
+    replacement.append(line_break.indent, ' ');
+    auto r = add_edit(text, plan.protected_ranges, edits, line_break.start, line_break.end, replacement);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  for (const SourceEdit& edit : plan.edits) {
+    auto r = add_edit(text, plan.protected_ranges, edits, edit.start, edit.end, edit.replacement);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  for (const StartTagLayout& layout : plan.start_tags) {
+    auto r = layout_start_tag(text, plan.protected_ranges, edits, newline, layout);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  sort_edits(edits);
+  return apply_edits(text, edits, plan.protected_ranges);
+}
+
+}  // namespace
+
+std::size_t pass_limit(const EditPlan& plan) {
+  return plan.start_tags.size() + plan.line_breaks.size() + plan.edits.size() + 2;
+}
+
+FormatResult<PassResult> run_format_passes(std::string_view input) {
+  auto parsed = parse(input);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  auto first = structural_pass(input, *parsed);
+  if (!first) return std::unexpected(std::move(first.error()));
+  const std::size_t limit = pass_limit(*first);
+  std::string current(input);
+  EditPlan plan = *first;
+  for (std::size_t passes = 0;;) {
+    auto next = apply_plan(current, plan);
+    if (!next) return std::unexpected(std::move(next.error()));
+    if (*next == current) return PassResult{std::move(current), std::move(*first)};
+    auto reparsed = tp::parse_template_source(*next, std::nullopt, nullptr);
+    if (!reparsed) {
+      return std::unexpected(invariant_error(
+          fmt::format("an intermediate formatter pass did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
+    }
+    auto next_plan = structural_pass(*next, *reparsed);
+    if (!next_plan) {
+      return std::unexpected(invariant_error(
+          fmt::format("an intermediate formatter pass failed source validation: {}", next_plan.error().message)));
+    }
+    if (++passes == limit) {
+      return std::unexpected(invariant_error(fmt::format("formatter did not converge after {} passes", limit)));
+    }
+    current = std::move(*next);
+    plan = std::move(*next_plan);
+  }
+}
+
+FormatResult<std::string> format_source(std::string_view source) {
+  auto first = run_format_passes(source);
+  if (!first) return std::unexpected(std::move(first.error()));
+  const std::string& result = first->text;
+
+  auto second = run_format_passes(source);
+  if (!second) {
+    return std::unexpected(invariant_error(
+        fmt::format("formatter could not reproduce its edit plan during verification: {}", second.error().message)));
+  }
+  if (second->text != result) {
+    return std::unexpected(invariant_error("formatted template does not match the deterministic structural edit plan"));
+  }
+
+  const auto contract_error = [](std::string_view detail) {
+    return std::unexpected(
+        invariant_error(fmt::format("formatted template changed the structural layout contract: {}", detail)));
+  };
+  auto before = build_contract_projection(source);
+  if (!before) return contract_error(before.error().message);
+  auto after = build_contract_projection(result);
+  if (!after) return contract_error(after.error().message);
+  if (!(*before == *after)) return contract_error(projection_changed_message(*before, *after));
+
+  auto reparsed = tp::parse_template_source(result, std::nullopt, nullptr);
+  if (!reparsed) {
+    return std::unexpected(
+        invariant_error(fmt::format("formatted template did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
+  }
+  auto output_plan = structural_pass(result, *reparsed);
+  if (!output_plan) return std::unexpected(std::move(output_plan.error()));
+
+  if (markup_comment_inventory(first->first_plan) != markup_comment_inventory(*output_plan)) {
+    return std::unexpected(invariant_error("formatted template changed the canonical markup comment inventory"));
+  }
+  auto protected_before = protected_bytes(first->first_plan.protected_ranges, source);
+  if (!protected_before) return std::unexpected(std::move(protected_before.error()));
+  auto protected_after = protected_bytes(output_plan->protected_ranges, result);
+  if (!protected_after) return std::unexpected(std::move(protected_after.error()));
+  if (*protected_before != *protected_after) {
+    return std::unexpected(invariant_error("formatted template changed protected suppression bytes"));
+  }
+  if (first->first_plan.verbatim_bodies != output_plan->verbatim_bodies) {
+    return std::unexpected(invariant_error("formatted template changed a verbatim body"));
+  }
+
+  auto third = run_format_passes(result);
+  if (!third) {
+    return std::unexpected(
+        invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));
+  }
+  if (third->text != result) return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
+  return std::move(first->text);
+}
+
+}  // namespace nelvo_template_formatter

@@ -1,0 +1,27 @@
+#pragma once
+// The formatter's entry: passes of edits repeated until the text stops changing, then the
+// output checked against the input (same result twice, same layout contract, reparses, same
+// comments, protected bytes and verbatim bodies, and formatting it again changes nothing).
+// Only output that passes every check is returned.
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "nelvo_template_formatter/edit_plan.h"
+#include "nelvo_template_formatter/format_error.h"
+
+namespace nelvo_template_formatter {
+
+struct PassResult {
+  std::string text;
+  EditPlan first_plan;  // the plan of the input, not of the last pass
+};
+
+// How many passes a run may take: the changes the input's plan asks for, plus 2.
+std::size_t pass_limit(const EditPlan& plan);
+
+FormatResult<PassResult> run_format_passes(std::string_view input);
+
+FormatResult<std::string> format_source(std::string_view source);
+
+}  // namespace nelvo_template_formatter

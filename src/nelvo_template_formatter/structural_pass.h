@@ -1,0 +1,20 @@
+#pragma once
+// One parsed text to the `EditPlan` of one formatter pass: the comment inventory checked
+// against the text, the source model run over the whole template, every template comment
+// attached, and the lists put in their canonical order.
+#include <string_view>
+
+#include "grammar/parse_error.h"
+#include "nelvo_template_formatter/edit_plan.h"
+#include "nelvo_template_formatter/format_error.h"
+#include "syntax_tree/syntax_tree.h"
+
+namespace nelvo_template_formatter {
+
+// `template_tree` is the parse of exactly `text`.
+FormatResult<EditPlan> structural_pass(std::string_view text, const nelvo_template_parser::Template& template_tree);
+
+// The refusal of an input that does not parse: the diagnostic, and its range when it has one.
+FormatError syntax_format_error(const nelvo_template_parser::ParseError& error);
+
+}  // namespace nelvo_template_formatter
