@@ -50,11 +50,12 @@ std::size_t pass_limit(const EditPlan& plan) {
   return plan.start_tags.size() + plan.line_breaks.size() + plan.edits.size() + 2;
 }
 
-FormatResult<PassResult> run_format_passes(std::string_view input) {
+FormatResult<PassResult> run_format_passes(std::string_view input, const PlanFault& fault) {
   auto parsed = parse(input);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   auto first = structural_pass(input, *parsed);
   if (!first) return std::unexpected(std::move(first.error()));
+  if (fault) fault(*first);
   const std::size_t limit = pass_limit(*first);
   std::string current(input);
   EditPlan plan = *first;
@@ -72,6 +73,7 @@ FormatResult<PassResult> run_format_passes(std::string_view input) {
       return std::unexpected(invariant_error(
           fmt::format("an intermediate formatter pass failed source validation: {}", next_plan.error().message)));
     }
+    if (fault) fault(*next_plan);
     if (++passes == limit) {
       return std::unexpected(invariant_error(fmt::format("formatter did not converge after {} passes", limit)));
     }
@@ -80,12 +82,12 @@ FormatResult<PassResult> run_format_passes(std::string_view input) {
   }
 }
 
-FormatResult<std::string> format_source(std::string_view source) {
-  auto first = run_format_passes(source);
+FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault) {
+  auto first = run_format_passes(source, fault);
   if (!first) return std::unexpected(std::move(first.error()));
   const std::string& result = first->text;
 
-  auto second = run_format_passes(source);
+  auto second = run_format_passes(source, fault);
   if (!second) {
     return std::unexpected(invariant_error(
         fmt::format("formatter could not reproduce its edit plan during verification: {}", second.error().message)));
@@ -126,7 +128,7 @@ FormatResult<std::string> format_source(std::string_view source) {
     return std::unexpected(invariant_error("formatted template changed a verbatim body"));
   }
 
-  auto third = run_format_passes(result);
+  auto third = run_format_passes(result, fault);
   if (!third) {
     return std::unexpected(
         invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));

@@ -3,6 +3,7 @@
 // output checked against the input (same result twice, same layout contract, reparses, same
 // comments, protected bytes and verbatim bodies, and formatting it again changes nothing).
 // Only output that passes every check is returned.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,8 +21,12 @@ struct PassResult {
 // How many passes a run may take: the changes the input's plan asks for, plus 2.
 std::size_t pass_limit(const EditPlan& plan);
 
-FormatResult<PassResult> run_format_passes(std::string_view input);
+// Called on the plan of every pass of a run, before it is applied. Only tests pass one: a
+// plan made wrong on purpose shows that the verification refuses it.
+using PlanFault = std::function<void(EditPlan&)>;
 
-FormatResult<std::string> format_source(std::string_view source);
+FormatResult<PassResult> run_format_passes(std::string_view input, const PlanFault& fault = {});
+
+FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault = {});
 
 }  // namespace nelvo_template_formatter

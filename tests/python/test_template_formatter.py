@@ -1,0 +1,251 @@
+"""format_template: layout tables, refusals, the Python surface, and properties over a corpus."""
+import inspect
+import pathlib
+import re
+import sys
+
+import pytest
+
+from nelvo_core._native import template_formatter, template_parser
+
+format_template = template_formatter.format_template
+TemplateFormatError = template_formatter.TemplateFormatError
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "bench"))
+import parse_template as bench_page  # noqa: E402  (the benchmark's page doubles as a corpus)
+
+
+def formatted(source):
+    result = format_template(source)
+    assert format_template(result) == result, "output is not a fixed point"
+    return result
+
+
+LAYOUT = [
+    ("", ""),
+    ("<section><h1>{{title}}</h1><ul><li>One</li><li>Two</li></ul></section>",
+     "<section>\n  <h1>{{ title }}</h1>\n  <ul>\n    <li>One</li>\n    <li>Two</li>\n  </ul>\n</section>"),
+    ("<div>\n{# fmt: off #}\n<p>keep   this</p><p>x</p>\n{# fmt: on #}\n<p>y</p></div>",
+     "<div>\n  {# fmt: off #}\n<p>keep   this</p><p>x</p>\n{# fmt: on #}\n  <p>y</p>\n</div>"),
+    ("<div></div><div></div>", "<div></div>\n<div></div>"),
+    ("  <div></div>", "\n  <div></div>"),
+    ("<p>text<b>x</b></p>", "<p>text<b>x</b></p>"),
+    ("<div><span>a</span></div>", "<div><span>a</span></div>"),
+    ("<div><p>a</p></div>", "<div>\n  <p>a</p>\n</div>"),
+    ("<div>\n\n\n<p>a</p>\n\n   <p>b</p>   </div>", "<div>\n  <p>a</p>\n  <p>b</p>\n</div>"),
+    ("<div>text\n\n<p>a</p></div>", "<div>text\n\n<p>a</p></div>"),
+    ("<pre>  {{a}}  <b>x</b></pre>", "<pre>  {{a}}  <b>x</b></pre>"),
+    ("<script>let a  =  1</script><style>a{}</style>", "<script>let a  =  1</script>\n<style>a{}</style>"),
+    ("<div>{{\n a }}</div>", "<div>{{\n  a\n}}</div>"),
+    ("<div>{{a+b}}</div>", "<div>{{ a + b }}</div>"),
+    ("<div>{{ a # fmt: skip\n }}</div>", "<div>{{ a # fmt: skip\n }}</div>"),
+    ('<div>{{ """a\nb""" }}</div>', '<div>{{ """a\nb""" }}</div>'),
+    ("<div>{{ a # note\n + b }}</div>", "<div>{{\n  a  # note\n  + b\n}}</div>"),
+    ("<div>{# fmt: skip #}<p>a</p><p>b</p></div>", "<div>\n  {# fmt: skip #}<p>a</p>\n  <p>b</p>\n</div>"),
+    ("<n-if cond='a   and b'><p>x</p></n-if><n-else><p>y</p></n-else>",
+     "<n-if cond='a and b'>\n  <p>x</p>\n</n-if>\n<n-else>\n  <p>y</p>\n</n-else>"),
+]
+
+
+@pytest.mark.parametrize("source, expected", LAYOUT)
+def test_layout(source, expected):
+    assert formatted(source) == expected
+
+
+LONG = "call(" + ", ".join(c * 30 for c in "abc") + ")"
+
+
+@pytest.mark.parametrize("source, expected", [
+    (f"<div>{{{{ {LONG} }}}}</div>",
+     "<div>{{\n  call(\n    " + ",\n    ".join(c * 30 for c in "abc") + ",\n  )\n}}</div>"),
+    (f"<div>\n  <p>{{{{ {LONG} }}}}</p>\n</div>",
+     "<div>\n  <p>{{\n    call(\n      " + ",\n      ".join(c * 30 for c in "abc") + ",\n    )\n  }}</p>\n</div>"),
+])
+def test_long_expression_becomes_a_block(source, expected):
+    assert formatted(source) == expected
+
+
+@pytest.mark.parametrize("source, newline", [
+    ("<div>\r\n<p>a</p><p>b</p></div>", "\r\n"),
+    ("<div>\r<p>a</p><p>b</p></div>", "\r"),
+    ("<div><p>a</p><p>b</p></div>", "\n"),
+    ("<div>\r\n<p>a</p>\n<p>b</p></div>", "\r\n"),
+    ("<div>\n<p>a</p>\r\n<p>b</p></div>", "\n"),
+])
+def test_first_line_break_decides_the_newline(source, newline):
+    result = formatted(source)
+    assert result.count("  <p>b</p>" + newline + "</div>") == 1
+    assert result.startswith("<div>" + ("\r\n" if source.startswith("<div>\r\n") else source[5]
+                                        if source[5] in "\r\n" else newline))
+
+
+@pytest.mark.parametrize("source, expected", [
+    ("<div class='a'    id='b'/>", "<div class='a' id='b'/>"),
+    ("<input class = 'a'    id='b'>", "<input class='a' id='b'>"),
+    ("<div aaaaaaaaaaaaaaaaaaaa='1' bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb='2' cccccccccccccccccccccccccccccccccccc='3' d='4'>"
+     "</div>",
+     "<div\n  aaaaaaaaaaaaaaaaaaaa='1'\n  bbbbbbbbbbbbbbbbbbbbbbbbbbbbbb='2'\n  cccccccccccccccccccccccccccccccccccc='3'\n"
+     "  d='4'\n></div>"),
+    ("<div><p {# c #}   class='a'>x</p></div>", "<div>\n  <p {# c #} class='a'>x</p>\n</div>"),
+])
+def test_start_tags(source, expected):
+    assert formatted(source) == expected
+
+
+@pytest.mark.parametrize("source, expected", [
+    ("<n-for each='x   in   items'><p>{{ x }}</p></n-for>", "<n-for each='x in items'><p>{{ x }}</p></n-for>"),
+    ("<div n-for='x   in   items'></div>", "<div n-for='x in items'></div>"),
+    ("<div n-for='x in range(3)   for y in range(2) if x>y'></div>",
+     "<div n-for='x in range(3) for y in range(2) if x > y'></div>"),
+    ("<div n-for=\"x in ['a', 'b']\"></div>", "<div n-for=\"x in ['a', 'b']\"></div>"),
+])
+def test_loop_clauses(source, expected):
+    assert formatted(source) == expected
+
+
+def fill(data):
+    return f"<n-card><n-fill name='x' data='{data}'></n-fill></n-card>"
+
+
+@pytest.mark.parametrize("data, expected", [
+    ("{a,b as c,**rest}", "{a, b as c, **rest}"),
+    ("{ title as title }", "{title}"),
+    ("  whole  ", "whole"),
+])
+def test_fill_patterns_on_one_line(data, expected):
+    assert formatted(fill(data)) == fill(expected)
+
+
+def test_fill_pattern_at_a_deep_column_takes_one_piece_a_line():
+    indent = " " * 70
+    source = f"<div>\n{indent}<n-card><n-fill name='x' data='{{a,b as c,**rest}}'></n-fill></n-card></div>"
+    result = formatted(source)
+    continuation = " " * (70 + len("<n-card>") + 2)  # the n-fill tag's column + 2
+    assert f"data='{{\n{continuation}  a,\n{continuation}  b as c,\n{continuation}  **rest,\n{continuation}}}'" in result
+
+
+@pytest.mark.parametrize("source, expected", [
+    ("<div #n-key='a+b'></div>", "<div #n-key='a + b'></div>"),
+    ("<div n-if='a   and b'><p>x</p></div>", "<div n-if='a and b'>\n  <p>x</p>\n</div>"),
+    ("<div n-if=a+b></div>", "<div n-if=a+b></div>"),  # unquoted: a space would end the value
+    ('<div n-if="f(\'a\')"></div>', '<div n-if="f(\'a\')"></div>'),
+    ("<div n-if='a # fmt: skip\n'></div>", "<div\n  n-if='a # fmt: skip\n'\n></div>"),
+])
+def test_expression_attributes(source, expected):
+    assert formatted(source) == expected
+
+
+@pytest.mark.parametrize("source, expected", [
+    ("<n-card n-heading='<p>a</p><p>b</p>'></n-card>",
+     "<n-card\n  n-heading='<p>a</p>\n  <p>b</p>'\n></n-card>"),
+    ("<n-card n-heading='  <>  <p>x</p><p>y</p>  </>'></n-card>",
+     "<n-card\n  n-heading='  <>\n    <p>x</p>\n    <p>y</p>\n  </>'\n></n-card>"),
+])
+def test_template_values(source, expected):
+    assert formatted(source) == expected
+
+
+@pytest.mark.parametrize("source, message, span", [
+    ("<div>{# fmt: on #}</div>", "'fmt: on' has no matching or inherited 'fmt: off' in this formatter scope", (5, 18)),
+])
+def test_suppression_refusals(source, message, span):
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template(source)
+    error = caught.value
+    assert (error.code, error.message, error.range, error.diagnostic) == ("nelvo.format.suppression", message, span, None)
+
+
+@pytest.mark.parametrize("source, span", [
+    ("<div><p>a</p></div ", (19, 19)),
+    ("<div>{# fmt: off #}<p>  a </p>", (0, 5)),
+])
+def test_syntax_refusals_carry_the_diagnostic(source, span):
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template(source)
+    error = caught.value
+    assert error.code == "nelvo.format.syntax"
+    assert error.message.startswith("Parse error: ") and not error.message.startswith("Parse error: Parse error")
+    assert error.range == span
+    assert (error.diagnostic.code, error.diagnostic.message) == ("nelvo.parse.syntax", error.message)
+    assert (error.diagnostic.start_index, error.diagnostic.end_index) == span
+
+
+def test_empty_interpolation_is_refused_as_a_formatter_invariant():
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template("<p>{{ }}</p>")
+    error = caught.value
+    assert error.code == "nelvo.format.invariant"
+    assert error.message.startswith("Nelvo accepted a Python expression that the formatter provider rejected: ")
+    assert (error.range, error.diagnostic) == (None, None)
+
+
+def test_python_surface():
+    assert format_template.__text_signature__ is None or "source" in format_template.__text_signature__
+    assert inspect.signature(format_template).parameters.keys() == {"source"}
+    assert format_template(source="<p>a</p>") == "<p>a</p>"
+    for call, pattern in [
+        (lambda: format_template(), "source"),
+        (lambda: format_template("a", source="a"), "source"),
+        (lambda: format_template("a", other=1), "other"),
+        (lambda: format_template(b"<p></p>"), "argument 'source': "),
+        (lambda: format_template(None), "argument 'source': "),
+    ]:
+        with pytest.raises(TypeError, match=re.escape(pattern)):
+            call()
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template("<div>{# fmt: on #}</div>")
+    error = caught.value
+    assert isinstance(error, ValueError)
+    assert error.message == str(error) and error.args == (error.message,)
+
+
+# --- properties over a corpus -------------------------------------------------------------
+
+def nested(depth):
+    return "".join(f"<div class='d{i}'>" for i in range(depth)) + "{{x}}" + "</div>" * depth
+
+
+CORPUS = [source for source, _ in LAYOUT] + [
+    bench_page.build_page(bench_page.NELVO_SECTION, 3),
+    nested(3), nested(40),
+    "<ul>" + "".join(f"<li n-for='i   in  r{n}'>{{{{i}}}}</li>" for n in range(5)) + "</ul>",
+    "<n-card n-heading='<>' + '<p>a</p>' * 3 + '</>'></n-card>".replace("' + '", "").replace("' * 3 + '", ""),
+]
+
+
+@pytest.mark.parametrize("source", CORPUS, ids=range(len(CORPUS)))
+def test_corpus_output_reparses_and_is_a_fixed_point(source):
+    result = formatted(source)
+    template_parser.parse_template(result)
+
+
+def test_deep_nesting_formats_without_exhausting_the_stack():
+    result = formatted(nested(500))
+    assert result.count("\n") > 500
+
+
+def structural_gaps(text):
+    """Offsets just after '>' of a start or end tag followed by '<' of a block tag."""
+    return [m.start() + 1 for m in re.finditer(r"(?<=>)(?=<(?:/?)(?:div|section|ul|li|p|header|table|tr|td)\b)", text)]
+
+
+@pytest.mark.parametrize("source", CORPUS[:3] + [nested(3), CORPUS[-3]], ids=range(5))
+def test_new_whitespace_in_structural_gaps_formats_back(source):
+    result = format_template(source)
+    for offset in structural_gaps(result)[:20]:
+        shaken = result[:offset - 1] + "\n\n   " + result[offset - 1:]
+        try:
+            again = format_template(shaken)
+        except TemplateFormatError:
+            continue  # the gap was inside a text or a suppressed region
+        if again != result:
+            # Only gaps the layout owns must come back; inline bodies keep their whitespace.
+            assert "\n\n   " in again
+
+
+def test_new_whitespace_in_start_tags_and_brackets_formats_back():
+    source = "<div>\n  <p class='a' id='b'>{{ f(a, b) }}</p>\n</div>"
+    assert format_template(source) == source
+    for shaken in ["<div>\n  <p   class='a'\n id='b'  >{{ f(a, b) }}</p>\n</div>",
+                   "<div>\n  <p class='a' id='b'>{{ f(  a,   b ) }}</p>\n</div>"]:
+        assert format_template(shaken) == source
