@@ -482,4 +482,22 @@ TEST(ArtifactReader, TruncationsFailCleanly) {
   }
 }
 
+// Each byte of the structure (brackets, quotes, separators, the first byte of a value) replaced
+// by characters that change it: whatever still reads must write back to a text that reads to the
+// same record.
+TEST(ArtifactReader, MutatedTextsFailCleanlyOrRoundTrip) {
+  const std::string text = nelvo_i18n::write_compile_result_json(sample_result());
+  constexpr std::string_view kStructure = "{}[]\":,";
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    if (kStructure.find(text[at]) == std::string_view::npos && (at == 0 || text[at - 1] != ':')) continue;
+    for (char replacement : {'}', '[', ','}) {
+      std::string mutated = text;
+      mutated[at] = replacement;
+      auto read = read_text(mutated, nelvo_i18n::read_compile_result);
+      if (!read) continue;
+      EXPECT_EQ(read_result(nelvo_i18n::write_compile_result_json(*read)), *read) << mutated;
+    }
+  }
+}
+
 }  // namespace
