@@ -34,8 +34,8 @@ std::expected<int, ExactDecimalError> read_exponent(std::string_view text) {
 std::string_view error_text(ExactDecimalError error) { return error_texts[static_cast<std::size_t>(error)]; }
 
 int ExactDecimal::digit_at(int position) const {
-  const int index = magnitude_ - position;
-  if (digits_.empty() || index < 0 || index >= static_cast<int>(digits_.size())) return 0;
+  const long long index = static_cast<long long>(magnitude_) - position;
+  if (digits_.empty() || index < 0 || index >= static_cast<long long>(digits_.size())) return 0;
   return digits_[static_cast<std::size_t>(index)] - '0';
 }
 
@@ -46,14 +46,14 @@ void ExactDecimal::become_zero() {
 
 bool ExactDecimal::shift(int k) {
   if (k > 0) {
-    if (highest_ + k > max_position) {
+    if (k > max_position - highest_) {
       become_zero();
       return false;
     }
     highest_ = static_cast<std::int16_t>(highest_ + k);
     lowest_ = static_cast<std::int16_t>(std::min(lowest_ + k, 0));
   } else if (k < 0) {
-    if (lowest_ + k < min_position) {
+    if (k < min_position - lowest_) {
       become_zero();
       return false;
     }

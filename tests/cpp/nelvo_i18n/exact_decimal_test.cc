@@ -22,11 +22,11 @@ TEST(ExactDecimal, ReadsWrittenPositionsAndDisplaysThem) {
   const std::pair<const char*, const char*> cases[] = {
       {"0", "0"},           {"-0", "-0"},          {"+5", "+5"},          {"007", "007"},
       {"1234.50", "1234.50"}, {".5", "0.5"},       {"-.05", "-0.05"},     {"0.000", "0.000"},
+      // An exponent moves the written positions, integer zeros included.
       {"1e3", "1000"},      {"1E3", "1000"},       {"1.5e3", "1500"},     {"1.50e1", "15.0"},
       {"5e-3", "0.005"},    {"0e5", "000000"},     {"12e-1", "1.2"},      {"-1.5e-2", "-0.015"},
       {"100e-2", "1.00"},   {"0.5e1", "05"},        {".5e3", "0500"},       {"1e0", "1"},
       {"1e-0", "1"},        {"+0.0", "+0.0"},      {"0012.3400", "0012.3400"},
-      // An exponent moves the written positions, integer zeros included.
   };
   for (const auto& [text, display] : cases) EXPECT_EQ(write_decimal_text(read(text)), display) << text;
 }
@@ -90,6 +90,11 @@ TEST(ExactDecimal, ShiftPastTheEdgeBecomesZeroAndKeepsTheSign) {
   ExactDecimal zero = read("0");
   EXPECT_FALSE(zero.shift(40000));
   EXPECT_FALSE(zero.shift(-40000));
+  ExactDecimal far = read("5");
+  EXPECT_FALSE(far.shift(INT32_MAX));
+  EXPECT_FALSE(read("5").shift(INT32_MIN));
+  EXPECT_EQ(read("5").digit_at(INT32_MIN), 0);
+  EXPECT_EQ(read("5").digit_at(INT32_MAX), 0);
 }
 
 TEST(ExactDecimal, RoundsHalfAwayFromZero) {

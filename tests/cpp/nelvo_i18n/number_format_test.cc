@@ -130,4 +130,37 @@ TEST(NumberParserData, FollowsTheFormattersChoiceOfSymbolsDigitsAndGrouping) {
   }
 }
 
+
+TEST(NumberParserData, DiagnosticsNameTheProfile) {
+  using Kind = nelvo_i18n::NumberDataError::Kind;
+  const std::tuple<Kind, const char*, const char*, const char*> cases[] = {
+      {Kind::library, "number parser", "I18N_FORMAT_DATA",
+       "could not construct number parser profile \"p\\tq\": U_MISSING_RESOURCE_ERROR"},
+      {Kind::no_symbols, "number parser", "I18N_NUMBER_PARSE_DATA",
+       "number profile \"p\\tq\" did not load decimal symbols"},
+      {Kind::no_digits, "number parser", "I18N_NUMBER_PARSE_DATA",
+       "number profile \"p\\tq\" did not load decimal digits"},
+      {Kind::library, "number", "I18N_FORMAT_DATA",
+       "could not construct number profile \"p\\tq\": U_MISSING_RESOURCE_ERROR"},
+  };
+  for (const auto& [kind, label, code, message] : cases) {
+    const auto diagnostic =
+        nelvo_i18n::number_data_diagnostic({kind, kind == Kind::library ? "U_MISSING_RESOURCE_ERROR" : ""}, label, "p\tq");
+    EXPECT_EQ(diagnostic.code, code);
+    EXPECT_EQ(diagnostic.message, message);
+  }
+}
+
+TEST(FormatNumberValue, RepeatedCallsAgreeAndFailuresAreNotRemembered) {
+  for (int call = 0; call < 3; ++call) {
+    EXPECT_EQ(formatted("de-CH", "-1234.5"), "-1\u2019234.5");
+    auto bad = format_number_value(profiles(), "de-", "plain", "1");
+    ASSERT_FALSE(bad);
+    EXPECT_EQ(bad.error().code, "I18N_FORMAT_LOCALE");
+    auto value = format_number_value(profiles(), "de-CH", "plain", "1.");
+    ASSERT_FALSE(value);
+    EXPECT_EQ(value.error().code, "I18N_FORMAT_NUMBER_VALUE");
+  }
+}
+
 }  // namespace
