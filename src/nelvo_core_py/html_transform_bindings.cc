@@ -105,14 +105,28 @@ PyResult<PyObject*> str_argument(const char* name, PyObject* object) {
   return object;
 }
 
-PyResult<PyRef> transformed_html_to_py(const nelvo_html_transform::TransformedHtml& transformed) {
-  auto html = new_str(transformed.html);
+// A str of text held in UTF-8 bytes, or in UTF-16 (without surrogates) or UTF-32 units.
+template <class Unit>
+PyResult<PyRef> str_of_units(std::basic_string_view<Unit> text) {
+  if constexpr (sizeof(Unit) == 1) {
+    return new_str(text);
+  } else {
+    constexpr int kKind = sizeof(Unit) == 2 ? PyUnicode_2BYTE_KIND : PyUnicode_4BYTE_KIND;
+    PyRef str = PyRef::steal(PyUnicode_FromKindAndData(kKind, text.data(), static_cast<Py_ssize_t>(text.size())));
+    if (!str) return fail_fetched();
+    return str;
+  }
+}
+
+template <class Unit>
+PyResult<PyRef> transformed_html_to_py(const nelvo_html_transform::BasicTransformedHtml<Unit>& transformed) {
+  auto html = str_of_units<Unit>(transformed.html);
   if (!html) return html;
   PyRef captured = PyRef::steal(PyDict_New());
   if (!captured) return fail_fetched();
   // In document order, so a later element with the same value replaces an earlier one.
   for (const auto& entry : transformed.captured) {
-    auto key = new_str(entry.value);
+    auto key = str_of_units<Unit>(entry.value);
     if (!key) return key;
     auto added = new_str_list(entry.added);
     if (!added) return added;
@@ -120,6 +134,52 @@ PyResult<PyRef> transformed_html_to_py(const nelvo_html_transform::TransformedHt
   }
   std::array<PyRef, 2> result{std::move(*html), std::move(captured)};
   return new_tuple(result);
+}
+
+// Whether the HTML is read in the UTF-16 or UTF-32 units the str stores, which costs no
+// conversion either way, rather than as UTF-8: an ASCII str is its own UTF-8 form, and a str
+// holding a lone surrogate must fail as its UTF-8 form does.
+bool read_in_stored_units(PyObject* str) {
+  switch (PyUnicode_KIND(str)) {
+    case PyUnicode_2BYTE_KIND: return !holds_surrogate(units_of<char16_t>(str));
+    case PyUnicode_4BYTE_KIND: return !holds_surrogate(units_of<char32_t>(str));
+    default: return false;
+  }
+}
+
+// A UTF-8 text in the units `Unit`, or nothing when one of its characters does not fit.
+template <class Unit>
+PyResult<std::optional<std::basic_string<Unit>>> text_in_units(std::string_view text) {
+  auto str = new_str(text);
+  if (!str) return std::unexpected(std::move(str.error()));
+  return str_in_units<Unit>(str->get());
+}
+
+// The transform read in the str's stored units, or nothing when the attribute names (or the
+// tracked one) hold characters those units cannot.
+template <class Unit>
+PyResult<std::optional<PyRef>> transform_in_units(PyObject* html, const nelvo_html_transform::TransformSettings& settings,
+                                                  bool check_end_names) {
+  const std::string all_splice = nelvo_html_transform::splice_text(settings.all_attributes);
+  auto root_units = text_in_units<Unit>(nelvo_html_transform::splice_text(settings.root_attributes) + all_splice);
+  if (!root_units) return std::unexpected(std::move(root_units.error()));
+  auto all_units = text_in_units<Unit>(all_splice);
+  if (!all_units) return std::unexpected(std::move(all_units.error()));
+  std::optional<std::basic_string<Unit>> tracked_units;
+  if (settings.tracked_attribute) {
+    auto tracked = text_in_units<Unit>(*settings.tracked_attribute);
+    if (!tracked) return std::unexpected(std::move(tracked.error()));
+    if (!*tracked) return std::nullopt;
+    tracked_units = std::move(**tracked);
+  }
+  if (!*root_units || !*all_units) return std::nullopt;
+  nelvo_html_transform::SettingsInUnits<Unit> units{**root_units, **all_units, {}};
+  if (tracked_units) units.tracked_attribute = *tracked_units;
+  auto transformed = nelvo_html_transform::transform_html(units_of<Unit>(html), settings, units, check_end_names);
+  if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));
+  auto result = transformed_html_to_py(*transformed);
+  if (!result) return std::unexpected(std::move(result.error()));
+  return std::move(*result);
 }
 
 // The names of one attribute-list argument, refused with ValueError when one cannot be written
@@ -162,8 +222,18 @@ PyResult<PyRef> mark_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
 PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto bound = bind<5>(kTransformHtmlSignature, args, nargs, kwnames);
   if (!bound) return std::unexpected(std::move(bound.error()));
-  auto html = argument("html", to_text((*bound)[0]));
+  auto html = str_argument("html", (*bound)[0]);
   if (!html) return std::unexpected(std::move(html.error()));
+  if (PyUnicode_READY(*html) < 0) return fail_fetched();
+  // The UTF-8 form is asked for here, where a lone surrogate is refused, unless the str is
+  // read in place.
+  const bool in_stored_units = read_in_stored_units(*html);
+  std::string_view utf8;
+  if (!in_stored_units) {
+    auto text = argument("html", to_text(*html));
+    if (!text) return std::unexpected(std::move(text.error()));
+    utf8 = *text;
+  }
   auto root_attributes = argument("root_attributes", to_text_list((*bound)[1]));
   if (!root_attributes) return std::unexpected(std::move(root_attributes.error()));
   auto all_attributes = argument("all_attributes", to_text_list((*bound)[2]));
@@ -187,9 +257,19 @@ PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject
   if (!all_names) return std::unexpected(std::move(all_names.error()));
   settings.all_attributes = *all_names;
 
-  auto transformed = nelvo_html_transform::transform_html(*html, settings, check_end_names);
+  if (in_stored_units) {
+    auto transformed = PyUnicode_KIND(*html) == PyUnicode_2BYTE_KIND
+                           ? transform_in_units<char16_t>(*html, settings, check_end_names)
+                           : transform_in_units<char32_t>(*html, settings, check_end_names);
+    if (!transformed) return std::unexpected(std::move(transformed.error()));
+    if (*transformed) return std::move(**transformed);
+    auto text = to_text(*html);
+    if (!text) return std::unexpected(std::move(text.error()));
+    utf8 = *text;
+  }
+  auto transformed = nelvo_html_transform::transform_html(utf8, settings, check_end_names);
   if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));
-  return transformed_html_to_py(*transformed);
+  return transformed_html_to_py<char>(*transformed);
 }
 
 }  // namespace nelvo_py

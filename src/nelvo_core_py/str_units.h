@@ -1,6 +1,8 @@
 #pragma once
 #include <Python.h>
 
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -19,14 +21,26 @@ std::basic_string_view<Unit> units_of(PyObject* str) {
 
 template <class Unit>
 bool holds_surrogate(std::basic_string_view<Unit> units) {
+  constexpr auto is_surrogate = [](Unit unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+  std::size_t i = 0;
   if constexpr (sizeof(Unit) == 1) {
     return false;
-  } else {
-    for (Unit unit : units) {
-      if (unit >= 0xD800 && unit <= 0xDFFF) return true;
+  } else if constexpr (sizeof(Unit) == 2) {
+    // Four units a word, as every page stored in UTF-16 is scanned whole: a unit is a surrogate
+    // when its top five bits are 11011, so when its lane of `lanes` is zero.
+    constexpr std::uint64_t kTopBits = 0xF800F800F800F800u;
+    constexpr std::uint64_t kSurrogateBits = 0xD800D800D800D800u;
+    for (; i + 4 <= units.size(); i += 4) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, units.data() + i, sizeof word);
+      const std::uint64_t lanes = (word & kTopBits) ^ kSurrogateBits;
+      if (((lanes - 0x0001000100010001u) & ~lanes & 0x8000800080008000u) != 0) return true;
     }
-    return false;
   }
+  for (; i < units.size(); ++i) {
+    if (is_surrogate(units[i])) return true;
+  }
+  return false;
 }
 
 // Calls `visit` with `units_of` the str in the unit type of its kind. A str holding a lone

@@ -17,7 +17,10 @@ constexpr bool is_html_whitespace(Unit unit) {
 }
 
 // TAB, LF, CR, SPACE: the separators of the event reader, which follows XML here.
-constexpr bool is_xml_whitespace(char byte) { return byte == '\t' || byte == '\n' || byte == '\r' || byte == ' '; }
+template <class Unit>
+constexpr bool is_xml_whitespace(Unit unit) {
+  return unit == '\t' || unit == '\n' || unit == '\r' || unit == ' ';
+}
 
 // The unit as a number, a byte read unsigned.
 template <class Unit>

@@ -41,6 +41,4 @@ ElementClass classify_element(std::basic_string_view<Unit> name) {
   return packed ? element_names_detail::classify_packed(*packed) : ElementClass::ordinary;
 }
 
-inline bool is_void_element(std::string_view name) { return classify_element(name) == ElementClass::void_element; }
-
 }  // namespace nelvo_html_transform

@@ -2,7 +2,8 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "nelvo_html_transform/ascii.h"
 
 namespace nelvo_html_transform {
 
@@ -21,23 +22,25 @@ enum class MarkupEventKind {
 };
 
 // One event of the markup reader. `content` is a view into the text being read and excludes
-// the delimiters listed above.
-struct MarkupEvent {
+// the delimiters listed above. `Unit` is a byte of UTF-8 or a UTF-16 or UTF-32 code unit.
+template <class Unit>
+struct BasicMarkupEvent {
   MarkupEventKind kind = MarkupEventKind::end_of_input;
-  std::string_view content;
+  std::basic_string_view<Unit> content;
 };
 
-// A start or empty-element tag being rewritten: its content as read (name and attributes),
-// then the attributes appended to it, each written as ` name=""`.
-struct StartTag {
-  std::string_view content;
-  std::vector<std::string_view> appended;
+using MarkupEvent = BasicMarkupEvent<char>;
 
-  // The bytes up to the first TAB, LF, CR or SPACE.
-  std::string_view name() const;
-};
+// The name of a start or empty-element tag: its content up to the first TAB, LF, CR or SPACE.
+template <class Unit>
+constexpr std::basic_string_view<Unit> tag_name(std::basic_string_view<Unit> content) {
+  std::size_t end = 0;
+  while (end < content.size() && !is_xml_whitespace(content[end])) ++end;
+  return content.substr(0, end);
+}
 
-// A markup error of the reader: its text and the byte offset where the construct starts.
+// A markup error of the reader: its text and the byte offset, in the text's UTF-8 form, where
+// the construct starts.
 struct MarkupError {
   std::string message;
   std::size_t position = 0;

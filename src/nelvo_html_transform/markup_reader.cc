@@ -5,52 +5,104 @@
 #include <cstring>
 
 #include "nelvo_html_transform/ascii.h"
+#include "nelvo_html_transform/utf8_form.h"
 
 namespace nelvo_html_transform {
 namespace {
 
 constexpr std::size_t npos = std::string_view::npos;
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::string_view kDoctypeKeyword = "DOCTYPE";
 
-std::unexpected<MarkupError> unclosed(std::string_view construct, std::size_t start, std::string_view terminator) {
-  return std::unexpected(MarkupError{
-      fmt::format("Unclosed {} at byte {}: no `{}` before the end of the input", construct, start, terminator), start});
+// The byte-order mark as it starts the text in these units.
+template <class Unit>
+constexpr std::basic_string_view<Unit> byte_order_mark() {
+  if constexpr (sizeof(Unit) == 1) {
+    return "\xEF\xBB\xBF";
+  } else {
+    static constexpr Unit kMark[] = {0xFEFF};
+    return {kMark, 1};
+  }
 }
 
-std::string_view trim_xml_whitespace_start(std::string_view text) {
+template <class Unit>
+bool starts_with_ascii(std::basic_string_view<Unit> text, std::string_view ascii) {
+  if (text.size() < ascii.size()) return false;
+  for (std::size_t i = 0; i < ascii.size(); ++i) {
+    if (text[i] != static_cast<Unit>(ascii[i])) return false;
+  }
+  return true;
+}
+
+// The first occurrence of the ASCII `needle` at or after `from`.
+template <class Unit>
+std::size_t find_ascii(std::basic_string_view<Unit> text, std::string_view needle, std::size_t from) {
+  if constexpr (sizeof(Unit) == 1) {
+    return text.find(needle, from);
+  } else {
+    for (std::size_t at = text.find(static_cast<Unit>(needle[0]), from); at != npos;
+         at = text.find(static_cast<Unit>(needle[0]), at + 1)) {
+      if (starts_with_ascii(text.substr(at), needle)) return at;
+    }
+    return npos;
+  }
+}
+
+// The first index at or after `from`, before `end`, holding one of the two ASCII units.
+template <class Unit>
+std::size_t find_either(std::basic_string_view<Unit> text, std::size_t from, std::size_t end, char a, char b) {
+  for (; from < end; ++from) {
+    if (text[from] == static_cast<Unit>(a) || text[from] == static_cast<Unit>(b)) return from;
+  }
+  return npos;
+}
+
+template <class Unit>
+std::unexpected<MarkupError> unclosed(std::basic_string_view<Unit> text, std::string_view construct, std::size_t start,
+                                      std::string_view terminator) {
+  const std::size_t at = utf8_offset(text, start);
+  return std::unexpected(MarkupError{
+      fmt::format("Unclosed {} at byte {}: no `{}` before the end of the input", construct, at, terminator), at});
+}
+
+template <class Unit>
+std::basic_string_view<Unit> trim_xml_whitespace_start(std::basic_string_view<Unit> text) {
   std::size_t i = 0;
   while (i < text.size() && is_xml_whitespace(text[i])) ++i;
   return text.substr(i);
 }
 
-std::string_view trim_xml_whitespace_end(std::string_view text) {
+template <class Unit>
+std::basic_string_view<Unit> trim_xml_whitespace_end(std::basic_string_view<Unit> text) {
   std::size_t end = text.size();
   while (end > 0 && is_xml_whitespace(text[end - 1])) --end;
   return text.substr(0, end);
 }
 
 // "<?xml" followed by whitespace or the end of the instruction.
-bool is_xml_declaration(std::string_view content) {
-  return content.starts_with("xml") && (content.size() == 3 || is_xml_whitespace(content[3]));
+template <class Unit>
+bool is_xml_declaration(std::basic_string_view<Unit> content) {
+  return starts_with_ascii(content, "xml") && (content.size() == 3 || is_xml_whitespace(content[3]));
 }
 
 }  // namespace
 
-MarkupReader::MarkupReader(std::string_view text, bool check_end_names)
+template <class Unit>
+BasicMarkupReader<Unit>::BasicMarkupReader(Text text, bool check_end_names)
     : text_(text), check_end_names_(check_end_names) {
-  if (text_.starts_with(kByteOrderMark)) position_ = kByteOrderMark.size();
+  if (text_.starts_with(byte_order_mark<Unit>())) position_ = byte_order_mark<Unit>().size();
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::next() {
-  if (position_ >= text_.size()) return MarkupEvent{MarkupEventKind::end_of_input, {}};
+template <class Unit>
+auto BasicMarkupReader<Unit>::next() -> std::expected<Event, MarkupError> {
+  if (position_ >= text_.size()) return Event{MarkupEventKind::end_of_input, {}};
   if (text_[position_] == '<') return read_markup();
   return read_text();
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::read_markup() {
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_markup() -> std::expected<Event, MarkupError> {
   const std::size_t start = position_;
-  if (start + 1 == text_.size()) return unclosed("tag", start, ">");
+  if (start + 1 == text_.size()) return unclosed(text_, "tag", start, ">");
   switch (text_[start + 1]) {
     case '!': return read_bang_markup(start);
     case '/': return read_end_tag(start);
@@ -63,23 +115,25 @@ std::expected<MarkupEvent, MarkupError> MarkupReader::read_markup() {
   }
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::read_bang_markup(std::size_t start) {
-  const std::string_view rest = text_.substr(start);
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_bang_markup(std::size_t start) -> std::expected<Event, MarkupError> {
+  const Text rest = text_.substr(start);
   // The terminator is searched after the opener, so "<!-->" does not close itself.
-  if (rest.starts_with("<!--")) return read_delimited(MarkupEventKind::comment, start, start + 4, "-->");
-  if (rest.starts_with("<![CDATA[")) return read_delimited(MarkupEventKind::cdata, start, start + 9, "]]>");
+  if (starts_with_ascii(rest, "<!--")) return read_delimited(MarkupEventKind::comment, start, start + 4, "-->");
+  if (starts_with_ascii(rest, "<![CDATA[")) return read_delimited(MarkupEventKind::cdata, start, start + 9, "]]>");
   if (rest.size() >= 2 + kDoctypeKeyword.size() &&
       equals_ascii_case_insensitive(rest.substr(2, kDoctypeKeyword.size()), kDoctypeKeyword)) {
     return read_doctype(start, start + 2 + kDoctypeKeyword.size());
   }
+  const std::size_t at = utf8_offset(text_, start);
   return std::unexpected(MarkupError{
-      fmt::format("Unknown markup `<!` at byte {}: expected a comment, a CDATA section or a DOCTYPE", start), start});
+      fmt::format("Unknown markup `<!` at byte {}: expected a comment, a CDATA section or a DOCTYPE", at), at});
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::read_delimited(MarkupEventKind kind, std::size_t start,
-                                                                     std::size_t content_start,
-                                                                     std::string_view terminator) {
-  const std::size_t close = text_.find(terminator, content_start);
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_delimited(MarkupEventKind kind, std::size_t start, std::size_t content_start,
+                                             std::string_view terminator) -> std::expected<Event, MarkupError> {
+  const std::size_t close = find_ascii(text_, terminator, content_start);
   if (close == npos) {
     constexpr auto construct_of = [](MarkupEventKind kind) -> std::string_view {
       switch (kind) {
@@ -88,13 +142,15 @@ std::expected<MarkupEvent, MarkupError> MarkupReader::read_delimited(MarkupEvent
         default: return "processing instruction";
       }
     };
-    return unclosed(construct_of(kind), start, terminator);
+    return unclosed(text_, construct_of(kind), start, terminator);
   }
   position_ = close + terminator.size();
-  return MarkupEvent{kind, text_.substr(content_start, close - content_start)};
+  return Event{kind, text_.substr(content_start, close - content_start)};
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::read_doctype(std::size_t start, std::size_t keyword_end) {
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_doctype(std::size_t start, std::size_t keyword_end)
+    -> std::expected<Event, MarkupError> {
   // Ends at the `>` that balances the `<` and `>` of an internal subset.
   std::size_t open = 1;
   std::size_t i = keyword_end;
@@ -105,59 +161,65 @@ std::expected<MarkupEvent, MarkupError> MarkupReader::read_doctype(std::size_t s
       break;
     }
   }
-  if (i == text_.size()) return unclosed("DOCTYPE", start, ">");
-  const std::string_view content = trim_xml_whitespace_start(text_.substr(keyword_end, i - keyword_end));
+  if (i == text_.size()) return unclosed(text_, "DOCTYPE", start, ">");
+  const Text content = trim_xml_whitespace_start(text_.substr(keyword_end, i - keyword_end));
   if (content.empty()) {
-    return std::unexpected(MarkupError{fmt::format("DOCTYPE without a name at byte {}", start), start});
+    const std::size_t at = utf8_offset(text_, start);
+    return std::unexpected(MarkupError{fmt::format("DOCTYPE without a name at byte {}", at), at});
   }
   position_ = i + 1;
-  return MarkupEvent{MarkupEventKind::doctype, content};
+  return Event{MarkupEventKind::doctype, content};
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::read_end_tag(std::size_t start) {
-  const std::size_t close = text_.find('>', start + 2);
-  if (close == npos) return unclosed("end tag", start, ">");
-  const std::string_view name = trim_xml_whitespace_end(text_.substr(start + 2, close - start - 2));
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_end_tag(std::size_t start) -> std::expected<Event, MarkupError> {
+  const std::size_t close = text_.find(static_cast<Unit>('>'), start + 2);
+  if (close == npos) return unclosed(text_, "end tag", start, ">");
+  const Text name = trim_xml_whitespace_end(text_.substr(start + 2, close - start - 2));
   if (open_elements_.empty()) {
-    return std::unexpected(
-        MarkupError{fmt::format("Unmatched end tag `</{}>` at byte {}: no element is open", name, start), start});
+    const std::size_t at = utf8_offset(text_, start);
+    return std::unexpected(MarkupError{
+        fmt::format("Unmatched end tag `</{}>` at byte {}: no element is open", utf8_form(name), at), at});
   }
   if (check_end_names_ && open_elements_.back() != name) {
-    return std::unexpected(MarkupError{
-        fmt::format("Mismatched end tag at byte {}: expected `</{}>`, found `</{}>`", start, open_elements_.back(), name),
-        start});
+    const std::size_t at = utf8_offset(text_, start);
+    return std::unexpected(MarkupError{fmt::format("Mismatched end tag at byte {}: expected `</{}>`, found `</{}>`", at,
+                                                   utf8_form(open_elements_.back()), utf8_form(name)),
+                                       at});
   }
   open_elements_.pop_back();
   position_ = close + 1;
-  return MarkupEvent{MarkupEventKind::end_tag, name};
+  return Event{MarkupEventKind::end_tag, name};
 }
 
-std::expected<MarkupEvent, MarkupError> MarkupReader::read_start_tag(std::size_t start) {
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_start_tag(std::size_t start) -> std::expected<Event, MarkupError> {
   // A `>` inside a quoted attribute value does not end the tag.
   std::size_t i = find_class(text_, start + 1, kTagDelimiter);
   while (i < text_.size() && text_[i] != '>') {
     const std::size_t close = text_.find(text_[i], i + 1);
     i = close == npos ? text_.size() : find_class(text_, close + 1, kTagDelimiter);
   }
-  if (i == text_.size()) return unclosed("tag", start, ">");
+  if (i == text_.size()) return unclosed(text_, "tag", start, ">");
   position_ = i + 1;
-  const std::string_view content = text_.substr(start + 1, i - start - 1);
-  if (content.ends_with('/')) {
-    return MarkupEvent{MarkupEventKind::empty_element_tag, content.substr(0, content.size() - 1)};
+  const Text content = text_.substr(start + 1, i - start - 1);
+  if (!content.empty() && content.back() == '/') {
+    return Event{MarkupEventKind::empty_element_tag, content.substr(0, content.size() - 1)};
   }
-  open_elements_.push_back(StartTag{content, {}}.name());
-  return MarkupEvent{MarkupEventKind::start_tag, content};
+  open_elements_.push_back(tag_name(content));
+  return Event{MarkupEventKind::start_tag, content};
 }
 
-MarkupEvent MarkupReader::read_text() {
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_text() -> Event {
   const std::size_t start = position_;
-  const std::size_t open = text_.find('<', start);
+  const std::size_t open = text_.find(static_cast<Unit>('<'), start);
   const std::size_t end = open == npos ? text_.size() : open;
-  std::size_t i = start;
   // A `&` is a reference when a `;` comes before the next `&` or `<`; a bare `&` is text.
-  while (const void* found = std::memchr(text_.data() + i, '&', end - i)) {
-    const std::size_t ampersand = static_cast<const char*>(found) - text_.data();
-    const std::size_t stop = text_.substr(0, end).find_first_of(";&", ampersand + 1);
+  for (std::size_t i = start;;) {
+    const std::size_t ampersand = text_.substr(0, end).find(static_cast<Unit>('&'), i);
+    if (ampersand == npos) break;
+    const std::size_t stop = find_either(text_, ampersand + 1, end, ';', '&');
     if (stop != npos && text_[stop] == ';') {
       if (ampersand > start) {
         position_ = ampersand;
@@ -171,5 +233,9 @@ MarkupEvent MarkupReader::read_text() {
   position_ = end;
   return {MarkupEventKind::text, text_.substr(start, end - start)};
 }
+
+template class BasicMarkupReader<char>;
+template class BasicMarkupReader<char16_t>;
+template class BasicMarkupReader<char32_t>;
 
 }  // namespace nelvo_html_transform

@@ -28,18 +28,16 @@ constexpr std::array<WrittenForm, 11> kWrittenForms = {{
 
 }  // namespace
 
-void write_event(std::string& out, const MarkupEvent& event) {
+template <class Unit>
+void write_event(std::basic_string<Unit>& out, const BasicMarkupEvent<Unit>& event) {
   const WrittenForm& form = kWrittenForms[static_cast<std::size_t>(event.kind)];
-  out += form.before;
+  out.append(form.before.begin(), form.before.end());
   out += event.content;
-  out += form.after;
+  out.append(form.after.begin(), form.after.end());
 }
 
-void write_tag(std::string& out, std::string_view content, std::string_view appended, bool empty_element) {
-  out += '<';
-  out += content;
-  out += appended;
-  out += empty_element ? "/>" : ">";
-}
+template void write_event(std::string&, const BasicMarkupEvent<char>&);
+template void write_event(std::u16string&, const BasicMarkupEvent<char16_t>&);
+template void write_event(std::u32string&, const BasicMarkupEvent<char32_t>&);
 
 }  // namespace nelvo_html_transform

@@ -1,17 +1,14 @@
 #pragma once
 #include <string>
-#include <string_view>
 
 #include "nelvo_html_transform/markup_events.h"
 
 namespace nelvo_html_transform {
 
-// Appends an event in its written form. Start and empty-element tags go through
-// `write_tag`; the end of input writes nothing.
-void write_event(std::string& out, const MarkupEvent& event);
-
-// Appends `<`, the tag content as read, the `splice_text` of the attributes appended to it,
-// then `>` or, for an empty-element tag, `/>`.
-void write_tag(std::string& out, std::string_view content, std::string_view appended, bool empty_element);
+// Appends an event in its written form: its content between the delimiters of its kind (a
+// start or empty-element tag without the attributes the transform appends); the end of input
+// writes nothing.
+template <class Unit>
+void write_event(std::basic_string<Unit>& out, const BasicMarkupEvent<Unit>& event);
 
 }  // namespace nelvo_html_transform

@@ -10,86 +10,119 @@
 namespace nelvo_html_transform {
 namespace {
 
-// The tag's content as it will be written, appended attributes included.
-std::string written_content(const StartTag& tag) {
-  std::string content(tag.content);
-  for (std::string_view name : tag.appended) {
-    content += ' ';
-    content += name;
-    content += "=\"\"";
+// Records what was added to a start tag when it carries the tracked attribute, read from the
+// tag as written, so an added name is found exactly as the output shows it.
+template <class Unit>
+void track_attributes(const TransformSettings& settings, std::basic_string_view<Unit> tracked,
+                      std::basic_string_view<Unit> content, std::basic_string_view<Unit> splice, bool root,
+                      std::vector<BasicCapturedAttributes<Unit>>& captured) {
+  std::basic_string<Unit> written;
+  if (!splice.empty()) {
+    written.reserve(content.size() + splice.size());
+    written.append(content).append(splice);
   }
-  return content;
+  const auto value = tracked_attribute_value(splice.empty() ? content : std::basic_string_view<Unit>(written), tracked);
+  if (!value) return;
+  BasicCapturedAttributes<Unit> entry{std::basic_string<Unit>(*value), {}};
+  if (root) entry.added.assign(settings.root_attributes.names().begin(), settings.root_attributes.names().end());
+  entry.added.insert(entry.added.end(), settings.all_attributes.names().begin(), settings.all_attributes.names().end());
+  captured.push_back(std::move(entry));
 }
 
 }  // namespace
 
-void add_and_track_attributes(const TransformSettings& settings, StartTag& tag, bool root,
-                              std::vector<CapturedAttributes>& captured) {
-  const std::size_t first_added = tag.appended.size();
-  const auto append = [&](const AttributeNames& names) {
-    tag.appended.insert(tag.appended.end(), names.names().begin(), names.names().end());
-  };
-  if (root) append(settings.root_attributes);
-  append(settings.all_attributes);
-  if (!settings.tracked_attribute) return;
-
-  // Read the tag as written, so an added name is found exactly as the output will show it.
-  const std::string written = tag.appended.empty() ? std::string() : written_content(tag);
-  const auto value = tracked_attribute_value(tag.appended.empty() ? tag.content : std::string_view(written),
-                                             *settings.tracked_attribute);
-  if (!value) return;
-  CapturedAttributes entry{std::string(*value), {}};
-  entry.added.assign(tag.appended.begin() + static_cast<std::ptrdiff_t>(first_added), tag.appended.end());
-  captured.push_back(std::move(entry));
-}
-
-std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
-                                                           bool check_end_names) {
-  MarkupReader reader(html, check_end_names);
-  TransformedHtml result;
-  // What start tags get, written once: at the root the root attributes and then all
-  // attributes, elsewhere all attributes.
-  const std::string all_text = splice_text(settings.all_attributes);
-  const std::string root_text = splice_text(settings.root_attributes) + all_text;
+template <class Unit>
+std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic_string_view<Unit> html,
+                                                                      const TransformSettings& settings,
+                                                                      const SettingsInUnits<Unit>& units,
+                                                                      bool check_end_names) {
+  using Text = std::basic_string_view<Unit>;
+  BasicMarkupReader<Unit> reader(html, check_end_names);
+  BasicTransformedHtml<Unit> result;
   // Reserved once: every construct that can grow starts at a `<` of the input, a tag by its
   // attributes and the `/` of `<br/>`, a DOCTYPE by at most the blank after its keyword; end
   // tags, references and text never grow.
-  std::string& out = result.html;
+  std::basic_string<Unit>& out = result.html;
   std::size_t tags = 0;
-  for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) ++tags;
-  out.reserve(html.size() + tags * (root_text.size() + 1));
+  for (std::size_t at = html.find(Unit('<')); at != Text::npos; at = html.find(Unit('<'), at + 1)) ++tags;
+  out.reserve(html.size() + tags * (units.root_splice.size() + 1));
+  // Most of the text is written as read, so the output copies runs of the input and writes
+  // only where an event's written form differs: the input up to `copied` is in `out`.
+  std::size_t copied = reader.position();
+  const auto copy_to = [&](std::size_t end) {
+    out.append(html.substr(copied, end - copied));
+    copied = end;
+  };
   // Open non-void elements as written; never clamped. Wider than any input can drive it.
   std::int64_t depth = 0;
-  StartTag tag;
   for (;;) {
+    const std::size_t start = reader.position();
     auto event = reader.next();
     if (!event) return std::unexpected(std::move(event.error()));
+    // Where the content of a tag ends in `html`.
+    const auto content_end = [&] {
+      return static_cast<std::size_t>(event->content.data() - html.data()) + event->content.size();
+    };
     switch (event->kind) {
       case MarkupEventKind::start_tag:
       case MarkupEventKind::empty_element_tag: {
         const bool root = depth == 0;
-        const bool opens =
-            event->kind == MarkupEventKind::start_tag && !is_void_element(StartTag{event->content, {}}.name());
-        if (settings.tracked_attribute) {
-          tag.content = event->content;
-          tag.appended.clear();
-          add_and_track_attributes(settings, tag, root, result.captured);
+        const bool opens = event->kind == MarkupEventKind::start_tag &&
+                           classify_element(tag_name(event->content)) != ElementClass::void_element;
+        const Text splice = root ? units.root_splice : units.all_splice;
+        if (units.tracked_attribute) {
+          track_attributes(settings, *units.tracked_attribute, event->content, splice, root, result.captured);
         }
-        write_tag(out, event->content, root ? root_text : all_text, !opens);
-        if (opens) ++depth;
+        copy_to(content_end());
+        out.append(splice);
+        if (opens) {
+          out += Unit('>');
+          ++depth;
+        } else {
+          out += Unit('/');
+          out += Unit('>');
+        }
+        copied = reader.position();
         break;
       }
       case MarkupEventKind::end_tag:
-        if (is_void_element(event->content)) break;  // `<br>` was already written as `<br/>`
+        if (classify_element(event->content) == ElementClass::void_element) {
+          copy_to(start);  // `<br>` was already written as `<br/>`
+        } else {
+          --depth;
+          if (content_end() + 1 == reader.position()) break;  // as read
+          copy_to(content_end());
+          out += Unit('>');
+        }
+        copied = reader.position();
+        break;
+      case MarkupEventKind::doctype:
+        copy_to(start);
         write_event(out, *event);
-        --depth;
+        copied = reader.position();
         break;
       case MarkupEventKind::end_of_input:
+        copy_to(html.size());
         return result;
       default:
-        write_event(out, *event);
+        break;  // written as read
     }
   }
 }
+
+std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
+                                                           bool check_end_names) {
+  const std::string all_splice = splice_text(settings.all_attributes);
+  const std::string root_splice = splice_text(settings.root_attributes) + all_splice;
+  return transform_html<char>(html, settings, {root_splice, all_splice, settings.tracked_attribute}, check_end_names);
+}
+
+template std::expected<BasicTransformedHtml<char>, MarkupError> transform_html(std::string_view,
+                                                                               const TransformSettings&,
+                                                                               const SettingsInUnits<char>&, bool);
+template std::expected<BasicTransformedHtml<char16_t>, MarkupError> transform_html(
+    std::u16string_view, const TransformSettings&, const SettingsInUnits<char16_t>&, bool);
+template std::expected<BasicTransformedHtml<char32_t>, MarkupError> transform_html(
+    std::u32string_view, const TransformSettings&, const SettingsInUnits<char32_t>&, bool);
 
 }  // namespace nelvo_html_transform

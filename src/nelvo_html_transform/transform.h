@@ -17,25 +17,42 @@ struct TransformSettings {
   std::optional<std::string_view> tracked_attribute;
 };
 
+// The texts of the settings in the units of the HTML being transformed.
+template <class Unit>
+struct SettingsInUnits {
+  std::basic_string_view<Unit> root_splice;  // `splice_text` of the root, then of all attributes
+  std::basic_string_view<Unit> all_splice;   // `splice_text` of all attributes
+  std::optional<std::basic_string_view<Unit>> tracked_attribute;
+};
+
 // What was added to one element that carries the tracked attribute.
-struct CapturedAttributes {
-  std::string value;                // the tracked attribute's raw value
-  std::vector<std::string> added;   // the appended names, in order, repeats kept
+template <class Unit>
+struct BasicCapturedAttributes {
+  std::basic_string<Unit> value;   // the tracked attribute's raw value
+  std::vector<std::string> added;  // the appended names, in order, repeats kept
 };
 
-struct TransformedHtml {
-  std::string html;
-  std::vector<CapturedAttributes> captured;  // document order; a later equal value wins
+template <class Unit>
+struct BasicTransformedHtml {
+  std::basic_string<Unit> html;
+  std::vector<BasicCapturedAttributes<Unit>> captured;  // document order; a later equal value wins
 };
 
-// Appends the root attributes (when `root`) and then all attributes to `tag`, without looking
-// at what it already holds, and records them in `captured` when the tag carries the tracked
-// attribute.
-void add_and_track_attributes(const TransformSettings& settings, StartTag& tag, bool root,
-                              std::vector<CapturedAttributes>& captured);
+using CapturedAttributes = BasicCapturedAttributes<char>;
+using TransformedHtml = BasicTransformedHtml<char>;
 
-// Re-serialises `html` through the markup reader and writer, adding attributes. Void start
-// tags are written as `<x/>` and their end tags dropped. Fails with the reader's error.
+// Re-serialises `html` through the markup reader and writer, adding attributes to every start
+// tag: at depth 0 the root attributes and then all attributes, elsewhere all attributes. Void
+// start tags are written as `<x/>` and their end tags dropped. Fails with the reader's error.
+// `Unit` is a byte of UTF-8 or a UTF-16 (without surrogates) or UTF-32 code unit, and `units`
+// holds the texts of `settings` in it.
+template <class Unit>
+std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic_string_view<Unit> html,
+                                                                      const TransformSettings& settings,
+                                                                      const SettingsInUnits<Unit>& units,
+                                                                      bool check_end_names);
+
+// The same on UTF-8 text.
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
                                                            bool check_end_names);
 

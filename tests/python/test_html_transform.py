@@ -300,6 +300,51 @@ def test_transform_html_markup_errors(html, check, message):
     assert info.value.args == (message,)
 
 
+# The HTML is read in the units its str holds (UTF-8 for ASCII and Latin-1, UTF-16 or UTF-32
+# units otherwise); the result and the errors, with their UTF-8 byte offsets, are the same.
+WIDE_CHARS = ["\xe9", "\u20ac", "\U0001f600"]
+
+
+@pytest.mark.parametrize("c", WIDE_CHARS)
+@pytest.mark.parametrize("bom", ["", "\ufeff"])
+def test_transform_html_reads_every_kind_of_str(c, bom):
+    html = (f"{bom}<!doctype \n{c}><?{c}?><!--{c}--><![CDATA[{c}]]><a t='{c}' {c}>{c}&{c};&{c}"
+            f"<br {c}></br ><b/><i {c}=\"x\"/></a \t>{c}")
+    expected = (f"<!DOCTYPE {c}><?{c}?><!--{c}--><![CDATA[{c}]]><a t='{c}' {c} r=\"\" v=\"\">{c}&{c};&{c}"
+                f'<br {c} v=""/><b v=""/><i {c}="x" v=""/></a>{c}')
+    assert transform_html(html, ["r"], ["v"], track_added_attributes_for_tags_with_this_attribute="t") == (
+        expected, {c: ["r", "v"]})
+    assert transform_html(f"<p t='{c}'>", [f"r{c}"], [c], True, c) == (
+        f"<p t='{c}' r{c}=\"\" {c}=\"\">", {"": [f"r{c}", c]})
+    # Names wider than the units of the HTML.
+    assert transform_html(f"<p>{c}", ["\U0001f600"], [], False, "\U0001f600") == (
+        f'<p \U0001f600="">{c}', {"": ["\U0001f600"]})
+    assert transform_html("\ufeff" + c, [], []) == (c, {})
+
+
+@pytest.mark.parametrize("c", WIDE_CHARS)
+@pytest.mark.parametrize("html, check, message", [
+    ("<p>{c}</q>", True, "Mismatched end tag at byte {n}: expected `</p>`, found `</q>`"),
+    ("<{c}></q{c} >", True, "Mismatched end tag at byte {n}: expected `</{c}>`, found `</q{c}>`"),
+    ("{c}</{c}>", False, "Unmatched end tag `</{c}>` at byte {n}: no element is open"),
+    ("{c}<p {c}", False, "Unclosed tag at byte {n}: no `>` before the end of the input"),
+    ("{c}<!--{c}", False, "Unclosed comment at byte {n}: no `-->` before the end of the input"),
+    ("{c}<!{c}>", False, "Unknown markup `<!` at byte {n}: expected a comment, a CDATA section or a DOCTYPE"),
+])
+def test_transform_html_errors_count_utf8_bytes(c, html, check, message):
+    html = html.format(c=c)
+    n = len(html[:html.rindex("<")].encode()) if "</" in html else len(c.encode())
+    with pytest.raises(ValueError) as info:
+        transform_html(html, ["r"], ["v"], check_end_names=check)
+    assert info.value.args == (message.format(c=c, n=n),)
+
+
+@pytest.mark.parametrize("html", ["<p>\ud800", "\u20ac<p>\udfff", "\U0001f600<p \ud800>"])
+def test_transform_html_refuses_lone_surrogates_in_the_html(html):
+    with pytest.raises(UnicodeEncodeError):
+        transform_html(html, [], [])
+
+
 # Well-formed markup that the transform writes back byte for byte when it adds nothing: no void
 # elements, no DOCTYPE, no byte-order mark, no whitespace before an end tag's `>`.
 def well_formed(rng, depth=0):
