@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "nelvo_html_transform/ascii.h"
+#include "nelvo_html_transform/unit_search.h"
 #include "nelvo_html_transform/utf8_form.h"
 
 namespace nelvo_html_transform {
@@ -39,8 +40,7 @@ std::size_t find_ascii(std::basic_string_view<Unit> text, std::string_view needl
   if constexpr (sizeof(Unit) == 1) {
     return text.find(needle, from);
   } else {
-    for (std::size_t at = text.find(static_cast<Unit>(needle[0]), from); at != npos;
-         at = text.find(static_cast<Unit>(needle[0]), at + 1)) {
+    for (std::size_t at = find_unit(text, needle[0], from); at != npos; at = find_unit(text, needle[0], at + 1)) {
       if (starts_with_ascii(text.substr(at), needle)) return at;
     }
     return npos;
@@ -173,7 +173,7 @@ auto BasicMarkupReader<Unit>::read_doctype(std::size_t start, std::size_t keywor
 
 template <class Unit>
 auto BasicMarkupReader<Unit>::read_end_tag(std::size_t start) -> std::expected<Event, MarkupError> {
-  const std::size_t close = text_.find(static_cast<Unit>('>'), start + 2);
+  const std::size_t close = find_unit(text_, '>', start + 2);
   if (close == npos) return unclosed(text_, "end tag", start, ">");
   const Text name = trim_xml_whitespace_end(text_.substr(start + 2, close - start - 2));
   if (open_elements_.empty()) {
@@ -213,11 +213,11 @@ auto BasicMarkupReader<Unit>::read_start_tag(std::size_t start) -> std::expected
 template <class Unit>
 auto BasicMarkupReader<Unit>::read_text() -> Event {
   const std::size_t start = position_;
-  const std::size_t open = text_.find(static_cast<Unit>('<'), start);
+  const std::size_t open = find_unit(text_, '<', start);
   const std::size_t end = open == npos ? text_.size() : open;
   // A `&` is a reference when a `;` comes before the next `&` or `<`; a bare `&` is text.
   for (std::size_t i = start;;) {
-    const std::size_t ampersand = text_.substr(0, end).find(static_cast<Unit>('&'), i);
+    const std::size_t ampersand = find_unit(text_.substr(0, end), '&', i);
     if (ampersand == npos) break;
     const std::size_t stop = find_either(text_, ampersand + 1, end, ';', '&');
     if (stop != npos && text_[stop] == ';') {

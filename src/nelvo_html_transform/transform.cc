@@ -6,6 +6,7 @@
 #include "nelvo_html_transform/markup_reader.h"
 #include "nelvo_html_transform/markup_writer.h"
 #include "nelvo_html_transform/tracked_attribute.h"
+#include "nelvo_html_transform/unit_search.h"
 
 namespace nelvo_html_transform {
 namespace {
@@ -44,7 +45,7 @@ std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic
   // tags, references and text never grow.
   std::basic_string<Unit>& out = result.html;
   std::size_t tags = 0;
-  for (std::size_t at = html.find(Unit('<')); at != Text::npos; at = html.find(Unit('<'), at + 1)) ++tags;
+  for (std::size_t at = find_unit(html, '<', 0); at != Text::npos; at = find_unit(html, '<', at + 1)) ++tags;
   out.reserve(html.size() + tags * (units.root_splice.size() + 1));
   // Most of the text is written as read, so the output copies runs of the input and writes
   // only where an event's written form differs: the input up to `copied` is in `out`.
