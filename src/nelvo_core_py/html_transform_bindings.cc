@@ -1,6 +1,9 @@
 #include "nelvo_core_py/html_transform_bindings.h"
 
 #include <array>
+#include <initializer_list>
+#include <span>
+#include <vector>
 
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/str_units.h"
@@ -118,22 +121,58 @@ PyResult<PyRef> str_of_units(std::basic_string_view<Unit> text) {
   }
 }
 
+// The result tuple: the transformed HTML and the captured attributes by tracked value.
 template <class Unit>
-PyResult<PyRef> transformed_html_to_py(const nelvo_html_transform::BasicTransformedHtml<Unit>& transformed) {
-  auto html = str_of_units<Unit>(transformed.html);
-  if (!html) return html;
-  PyRef captured = PyRef::steal(PyDict_New());
-  if (!captured) return fail_fetched();
+PyResult<PyRef> result_tuple(PyRef html, const std::vector<nelvo_html_transform::BasicCapturedAttributes<Unit>>& captured) {
+  PyRef by_value = PyRef::steal(PyDict_New());
+  if (!by_value) return fail_fetched();
   // In document order, so a later element with the same value replaces an earlier one.
-  for (const auto& entry : transformed.captured) {
+  for (const auto& entry : captured) {
     auto key = str_of_units<Unit>(entry.value);
     if (!key) return key;
     auto added = new_str_list(entry.added);
     if (!added) return added;
-    if (PyDict_SetItem(captured.get(), key->get(), added->get()) < 0) return fail_fetched();
+    if (PyDict_SetItem(by_value.get(), key->get(), added->get()) < 0) return fail_fetched();
   }
-  std::array<PyRef, 2> result{std::move(*html), std::move(captured)};
+  std::array<PyRef, 2> result{std::move(html), std::move(by_value)};
   return new_tuple(result);
+}
+
+// Transforms straight into a new str sized by the bound and then cut to what was written, so
+// the output is neither built apart nor copied. Its characters are ASCII (`Unit` char), or
+// the HTML's UTF-16 or UTF-32 units, whose widest character the output keeps unless it is a
+// leading byte-order mark: then the str is narrowed as its characters allow.
+template <class Unit>
+PyResult<PyRef> transform_to_py(std::basic_string_view<Unit> html, const nelvo_html_transform::TransformSettings& settings,
+                                const nelvo_html_transform::SettingsInUnits<Unit>& units, bool check_end_names) {
+  constexpr Py_UCS4 kMaxChar = sizeof(Unit) == 1 ? 0x7F : sizeof(Unit) == 2 ? 0xFFFF : 0x10FFFF;
+  const std::size_t bound = nelvo_html_transform::transformed_size_bound(html, units);
+  PyRef out = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(bound), kMaxChar));
+  if (!out) return fail_fetched();
+  std::vector<nelvo_html_transform::BasicCapturedAttributes<Unit>> captured;
+  const std::span<Unit> buffer(static_cast<Unit*>(PyUnicode_DATA(out.get())), bound);
+  auto written = nelvo_html_transform::transform_html_into(buffer, html, settings, units, check_end_names, captured);
+  if (!written) return fail(ErrorType::value, std::move(written.error().message));
+  PyObject* resized = out.release();
+  const int status = PyUnicode_Resize(&resized, static_cast<Py_ssize_t>(*written));
+  out = PyRef::steal(resized);
+  if (status < 0) return fail_fetched();
+  if (sizeof(Unit) > 1 && !html.empty() && html.front() == 0xFEFF) {
+    out = PyRef::steal(PyUnicode_FromKindAndData(PyUnicode_KIND(out.get()), PyUnicode_DATA(out.get()),
+                                                 PyUnicode_GET_LENGTH(out.get())));
+    if (!out) return fail_fetched();
+  }
+  return result_tuple<Unit>(std::move(out), captured);
+}
+
+// Whether every byte of the texts is ASCII.
+bool all_ascii(std::initializer_list<std::string_view> texts) {
+  for (std::string_view text : texts) {
+    for (char byte : text) {
+      if (static_cast<unsigned char>(byte) >= 0x80) return false;
+    }
+  }
+  return true;
 }
 
 // Whether the HTML is read in the UTF-16 or UTF-32 units the str stores, which costs no
@@ -175,9 +214,7 @@ PyResult<std::optional<PyRef>> transform_in_units(PyObject* html, const nelvo_ht
   if (!*root_units || !*all_units) return std::nullopt;
   nelvo_html_transform::SettingsInUnits<Unit> units{**root_units, **all_units, {}};
   if (tracked_units) units.tracked_attribute = *tracked_units;
-  auto transformed = nelvo_html_transform::transform_html(units_of<Unit>(html), settings, units, check_end_names);
-  if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));
-  auto result = transformed_html_to_py(*transformed);
+  auto result = transform_to_py(units_of<Unit>(html), settings, units, check_end_names);
   if (!result) return std::unexpected(std::move(result.error()));
   return std::move(*result);
 }
@@ -267,9 +304,16 @@ PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject
     if (!text) return std::unexpected(std::move(text.error()));
     utf8 = *text;
   }
+  const std::string all_splice = nelvo_html_transform::splice_text(settings.all_attributes);
+  const std::string root_splice = nelvo_html_transform::splice_text(settings.root_attributes) + all_splice;
+  if (PyUnicode_IS_ASCII(*html) && all_ascii({root_splice, all_splice})) {
+    return transform_to_py<char>(utf8, settings, {root_splice, all_splice, settings.tracked_attribute}, check_end_names);
+  }
   auto transformed = nelvo_html_transform::transform_html(utf8, settings, check_end_names);
   if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));
-  return transformed_html_to_py<char>(*transformed);
+  auto html_str = new_str(transformed->html);
+  if (!html_str) return html_str;
+  return result_tuple<char>(std::move(*html_str), transformed->captured);
 }
 
 }  // namespace nelvo_py

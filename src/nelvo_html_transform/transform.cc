@@ -1,6 +1,8 @@
 #include "nelvo_html_transform/transform.h"
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 #include "nelvo_html_transform/element_names.h"
 #include "nelvo_html_transform/markup_reader.h"
@@ -30,23 +32,53 @@ void track_attributes(const TransformSettings& settings, std::basic_string_view<
   captured.push_back(std::move(entry));
 }
 
+// Appends to a buffer sized by `transformed_size_bound`, which this input cannot exceed.
+template <class Unit>
+class BoundedWriter {
+ public:
+  explicit BoundedWriter(std::span<Unit> out) : out_(out) {}
+
+  void append(std::basic_string_view<Unit> text) {
+    if (text.size() > out_.size() - size_) std::abort();  // a fault of the bound, never of the input
+    std::memcpy(out_.data() + size_, text.data(), text.size() * sizeof(Unit));
+    size_ += text.size();
+  }
+
+  void append_ascii(std::string_view ascii) {
+    if (ascii.size() > out_.size() - size_) std::abort();
+    for (char c : ascii) out_[size_++] = static_cast<Unit>(c);
+  }
+
+  std::size_t size() const { return size_; }
+
+ private:
+  std::span<Unit> out_;
+  std::size_t size_ = 0;
+};
+
 }  // namespace
 
 template <class Unit>
-std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic_string_view<Unit> html,
-                                                                      const TransformSettings& settings,
-                                                                      const SettingsInUnits<Unit>& units,
-                                                                      bool check_end_names) {
+std::size_t transformed_size_bound(std::basic_string_view<Unit> html, const SettingsInUnits<Unit>& units) {
+  // Every construct that can grow starts at a `<` of the input, a tag by its attributes and the
+  // `/` of `<br/>`, a DOCTYPE by at most the blank after its keyword; end tags, references and
+  // text never grow.
+  std::size_t tags = 0;
+  for (std::size_t at = find_unit(html, '<', 0); at != std::basic_string_view<Unit>::npos;
+       at = find_unit(html, '<', at + 1)) {
+    ++tags;
+  }
+  return html.size() + tags * (units.root_splice.size() + 1);
+}
+
+template <class Unit>
+std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> buffer, std::basic_string_view<Unit> html,
+                                                            const TransformSettings& settings,
+                                                            const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                            std::vector<BasicCapturedAttributes<Unit>>& captured) {
   using Text = std::basic_string_view<Unit>;
   BasicMarkupReader<Unit> reader(html, check_end_names);
-  BasicTransformedHtml<Unit> result;
-  // Reserved once: every construct that can grow starts at a `<` of the input, a tag by its
-  // attributes and the `/` of `<br/>`, a DOCTYPE by at most the blank after its keyword; end
-  // tags, references and text never grow.
-  std::basic_string<Unit>& out = result.html;
-  std::size_t tags = 0;
-  for (std::size_t at = find_unit(html, '<', 0); at != Text::npos; at = find_unit(html, '<', at + 1)) ++tags;
-  out.reserve(html.size() + tags * (units.root_splice.size() + 1));
+  BoundedWriter<Unit> out(buffer);
   // Most of the text is written as read, so the output copies runs of the input and writes
   // only where an event's written form differs: the input up to `copied` is in `out`.
   std::size_t copied = reader.position();
@@ -72,17 +104,12 @@ std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic
                            classify_element(tag_name(event->content)) != ElementClass::void_element;
         const Text splice = root ? units.root_splice : units.all_splice;
         if (units.tracked_attribute) {
-          track_attributes(settings, *units.tracked_attribute, event->content, splice, root, result.captured);
+          track_attributes(settings, *units.tracked_attribute, event->content, splice, root, captured);
         }
         copy_to(content_end());
         out.append(splice);
-        if (opens) {
-          out += Unit('>');
-          ++depth;
-        } else {
-          out += Unit('/');
-          out += Unit('>');
-        }
+        out.append_ascii(opens ? ">" : "/>");
+        if (opens) ++depth;
         copied = reader.position();
         break;
       }
@@ -93,18 +120,21 @@ std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic
           --depth;
           if (content_end() + 1 == reader.position()) break;  // as read
           copy_to(content_end());
-          out += Unit('>');
+          out.append_ascii(">");
         }
         copied = reader.position();
         break;
-      case MarkupEventKind::doctype:
+      case MarkupEventKind::doctype: {
         copy_to(start);
-        write_event(out, *event);
+        std::basic_string<Unit> written;
+        write_event(written, *event);
+        out.append(Text(written));
         copied = reader.position();
         break;
+      }
       case MarkupEventKind::end_of_input:
         copy_to(html.size());
-        return result;
+        return out.size();
       default:
         break;  // written as read
     }
@@ -115,15 +145,25 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
                                                            bool check_end_names) {
   const std::string all_splice = splice_text(settings.all_attributes);
   const std::string root_splice = splice_text(settings.root_attributes) + all_splice;
-  return transform_html<char>(html, settings, {root_splice, all_splice, settings.tracked_attribute}, check_end_names);
+  const SettingsInUnits<char> units{root_splice, all_splice, settings.tracked_attribute};
+  TransformedHtml result;
+  std::expected<std::size_t, MarkupError> written;
+  result.html.resize_and_overwrite(transformed_size_bound(html, units), [&](char* out, std::size_t size) {
+    written = transform_html_into<char>({out, size}, html, settings, units, check_end_names, result.captured);
+    return written ? *written : 0;
+  });
+  if (!written) return std::unexpected(std::move(written.error()));
+  return result;
 }
 
-template std::expected<BasicTransformedHtml<char>, MarkupError> transform_html(std::string_view,
-                                                                               const TransformSettings&,
-                                                                               const SettingsInUnits<char>&, bool);
-template std::expected<BasicTransformedHtml<char16_t>, MarkupError> transform_html(
-    std::u16string_view, const TransformSettings&, const SettingsInUnits<char16_t>&, bool);
-template std::expected<BasicTransformedHtml<char32_t>, MarkupError> transform_html(
-    std::u32string_view, const TransformSettings&, const SettingsInUnits<char32_t>&, bool);
+#define NELVO_INSTANTIATE_TRANSFORM(Unit)                                                                          \
+  template std::size_t transformed_size_bound(std::basic_string_view<Unit>, const SettingsInUnits<Unit>&);          \
+  template std::expected<std::size_t, MarkupError> transform_html_into(                                            \
+      std::span<Unit>, std::basic_string_view<Unit>, const TransformSettings&, const SettingsInUnits<Unit>&, bool, \
+      std::vector<BasicCapturedAttributes<Unit>>&);
+
+NELVO_INSTANTIATE_TRANSFORM(char)
+NELVO_INSTANTIATE_TRANSFORM(char16_t)
+NELVO_INSTANTIATE_TRANSFORM(char32_t)
 
 }  // namespace nelvo_html_transform

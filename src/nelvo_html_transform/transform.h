@@ -1,6 +1,7 @@
 #pragma once
 #include <expected>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,27 +33,30 @@ struct BasicCapturedAttributes {
   std::vector<std::string> added;  // the appended names, in order, repeats kept
 };
 
-template <class Unit>
-struct BasicTransformedHtml {
-  std::basic_string<Unit> html;
-  std::vector<BasicCapturedAttributes<Unit>> captured;  // document order; a later equal value wins
+using CapturedAttributes = BasicCapturedAttributes<char>;
+
+struct TransformedHtml {
+  std::string html;
+  std::vector<CapturedAttributes> captured;  // document order; a later equal value wins
 };
 
-using CapturedAttributes = BasicCapturedAttributes<char>;
-using TransformedHtml = BasicTransformedHtml<char>;
-
-// Re-serialises `html` through the markup reader and writer, adding attributes to every start
-// tag: at depth 0 the root attributes and then all attributes, elsewhere all attributes. Void
-// start tags are written as `<x/>` and their end tags dropped. Fails with the reader's error.
-// `Unit` is a byte of UTF-8 or a UTF-16 (without surrogates) or UTF-32 code unit, and `units`
-// holds the texts of `settings` in it.
+// The most units `transform_html_into` can write for `html`.
 template <class Unit>
-std::expected<BasicTransformedHtml<Unit>, MarkupError> transform_html(std::basic_string_view<Unit> html,
-                                                                      const TransformSettings& settings,
-                                                                      const SettingsInUnits<Unit>& units,
-                                                                      bool check_end_names);
+std::size_t transformed_size_bound(std::basic_string_view<Unit> html, const SettingsInUnits<Unit>& units);
 
-// The same on UTF-8 text.
+// Re-serialises `html` through the markup reader and writer into `out`, which holds at least
+// `transformed_size_bound` units, adding attributes to every start tag: at depth 0 the root
+// attributes and then all attributes, elsewhere all attributes. Void start tags are written as
+// `<x/>` and their end tags dropped. Returns the number of units written, and appends to
+// `captured` in document order; fails with the reader's error. `Unit` is a byte of UTF-8 or a
+// UTF-16 (without surrogates) or UTF-32 code unit, and `units` holds the texts of `settings` in it.
+template <class Unit>
+std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> out, std::basic_string_view<Unit> html,
+                                                            const TransformSettings& settings,
+                                                            const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                            std::vector<BasicCapturedAttributes<Unit>>& captured);
+
+// Re-serialises UTF-8 text as `transform_html_into` does.
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
                                                            bool check_end_names);
 
