@@ -1,0 +1,80 @@
+#include "fluent/bundle.h"
+
+#include <fmt/format.h>
+
+#include "fluent/bundle_state.h"
+#include "icu_locale/canonical_locale.h"
+#include "icu_locale/icu_setup.h"
+
+namespace fluent {
+
+std::string_view entry_kind_name(EntryKind kind) {
+  switch (kind) {
+    case EntryKind::message:
+      return "message";
+    case EntryKind::term:
+      return "term";
+    case EntryKind::function:
+      return "function";
+  }
+  return "";
+}
+
+std::string describe(const DuplicateEntry& duplicate) {
+  return fmt::format("{} {}{} is already defined", entry_kind_name(duplicate.kind),
+                     duplicate.kind == EntryKind::term ? "-" : "", duplicate.id);
+}
+
+std::string describe_all(const std::vector<DuplicateEntry>& duplicates) {
+  std::string out;
+  for (const auto& duplicate : duplicates) {
+    if (!out.empty()) out += "; ";
+    out += describe(duplicate);
+  }
+  return out;
+}
+
+std::expected<Bundle, std::string> Bundle::create(std::string_view language) {
+  icu_locale::use_root_as_default_locale();
+  auto locale = icu_locale::parse_locale(language);
+  if (!locale) return std::unexpected(std::move(locale.error()));
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<const icu::PluralRules> rules(icu::PluralRules::forLocale(*locale, UPLURAL_TYPE_CARDINAL, status));
+  if (icu_locale::failed(status) || !rules) return std::unexpected(icu_locale::error_text(status));
+  auto display = icu::number::NumberFormatter::withLocale(*locale);
+  auto state = std::make_shared<State>(State{*locale, std::move(rules), std::move(display), {}, {}});
+  return Bundle(std::move(state));
+}
+
+std::expected<void, DuplicateEntry> Bundle::add_function(std::string name, Function function) {
+  if (state_->definitions.contains(name)) return std::unexpected(DuplicateEntry{EntryKind::function, std::move(name)});
+  state_->definitions.emplace(std::move(name), std::move(function));
+  return {};
+}
+
+std::vector<DuplicateEntry> Bundle::add_resource(Resource resource) {
+  std::vector<DuplicateEntry> duplicates;
+  const auto& held = *state_->resources.emplace_back(std::make_unique<const Resource>(std::move(resource)));
+  const auto define = [&](EntryKind kind, const Identifier& id, Definition definition) {
+    std::string name(id.name.text());
+    if (state_->definitions.contains(name)) {
+      duplicates.push_back({kind, std::move(name)});
+      return;
+    }
+    state_->definitions.emplace(std::move(name), std::move(definition));
+  };
+  for (const auto& entry : held.body) {
+    if (const auto* message = std::get_if<Message>(&entry)) define(EntryKind::message, message->id, message);
+    if (const auto* term = std::get_if<Term>(&entry)) define(EntryKind::term, term->id, term);
+  }
+  return duplicates;
+}
+
+const Message* Bundle::message(std::string_view id) const {
+  const auto found = state_->definitions.find(id);
+  if (found == state_->definitions.end()) return nullptr;
+  const auto* message = std::get_if<const Message*>(&found->second);
+  return message ? *message : nullptr;
+}
+
+}  // namespace fluent

@@ -1,0 +1,353 @@
+// Formatting a pattern: text as written, placeables resolved to values and shown, every failure
+// recorded and shown as "{...}", the whole walk bounded by the placeable budget.
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "fluent/bundle.h"
+#include "fluent/bundle_state.h"
+#include "fluent/characters.h"
+#include "icu_locale/icu_setup.h"
+#include "icu_locale/plural_category.h"
+#include "unicode/utf8.h"
+
+namespace fluent {
+
+std::string describe(const ResolveError& error) {
+  switch (error.kind) {
+    case ResolveErrorKind::unknown_message:
+      return fmt::format("unknown message {}", error.id);
+    case ResolveErrorKind::unknown_term:
+      return fmt::format("unknown term -{}", error.id);
+    case ResolveErrorKind::unknown_function:
+      return fmt::format("unknown function {}()", error.id);
+    case ResolveErrorKind::unknown_variable:
+      return fmt::format("unknown variable ${}", error.id);
+    case ResolveErrorKind::unknown_attribute:
+      return fmt::format("unknown attribute {}", error.id);
+    case ResolveErrorKind::no_value:
+      return fmt::format("message {} has no value", error.id);
+    case ResolveErrorKind::no_default_variant:
+      return "select expression has no default variant";
+    case ResolveErrorKind::cyclic_reference:
+      return fmt::format("cyclic reference to {}", error.id);
+    case ResolveErrorKind::function_failed:
+      return fmt::format("function {}() failed", error.id);
+    case ResolveErrorKind::too_many_placeables:
+      return fmt::format("too many placeables (more than {})", kMaxPlaceables);
+  }
+  return "";
+}
+
+std::string describe_all(const std::vector<ResolveError>& errors) {
+  std::string out;
+  for (const auto& error : errors) {
+    if (!out.empty()) out += "; ";
+    out += describe(error);
+  }
+  return out;
+}
+
+namespace {
+
+constexpr std::string_view kErrorText = "{...}";
+constexpr std::string_view kIsolateStart = "\u2068";
+constexpr std::string_view kIsolateEnd = "\u2069";
+
+// The variables a pattern sees: the message arguments, or a term call's named arguments.
+struct Variables {
+  const Arguments* message_arguments = nullptr;
+  const std::vector<std::pair<std::string, Value>>* term_arguments = nullptr;
+
+  std::optional<Value> find(std::string_view name) const {
+    if (term_arguments) {
+      for (const auto& [key, value] : *term_arguments) {
+        if (key == name) return value;
+      }
+      return std::nullopt;
+    }
+    const auto found = std::lower_bound(message_arguments->begin(), message_arguments->end(), name,
+                                        [](const auto& argument, std::string_view key) { return argument.first < key; });
+    if (found == message_arguments->end() || found->first != name) return std::nullopt;
+    return Value(found->second);
+  }
+};
+
+// A string literal's text with its escapes decoded; the parser has checked them. A code point
+// that is no character (a surrogate, or past U+10FFFF) becomes U+FFFD.
+std::string decode_string_literal(std::string_view raw) {
+  std::string out;
+  out.reserve(raw.size());
+  for (std::size_t i = 0; i < raw.size(); ++i) {
+    if (raw[i] != '\\' || i + 1 >= raw.size()) {
+      out += raw[i];
+      continue;
+    }
+    const char escaped = raw[++i];
+    if (escaped != 'u' && escaped != 'U') {
+      out += escaped;
+      continue;
+    }
+    const std::size_t digits = escaped == 'u' ? 4 : 6;
+    char32_t code_point = 0;
+    for (std::size_t k = 0; k < digits && i + 1 < raw.size(); ++k) {
+      const char c = raw[++i];
+      const int digit = detail::is_digit(c) ? c - '0' : (c | 0x20) - 'a' + 10;
+      code_point = code_point * 16 + static_cast<char32_t>(digit);
+    }
+    const bool is_char = code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF);
+    unicode::append_utf8(out, is_char ? code_point : U'\uFFFD');
+  }
+  return out;
+}
+
+// Line ends inside text are LF, whatever the source used.
+void append_text(std::string& out, std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+}
+
+class Resolver {
+ public:
+  Resolver(const Bundle::State& bundle, bool isolation, std::vector<ResolveError>& errors)
+      : bundle_(bundle), isolation_(isolation), errors_(errors) {}
+
+  void write_pattern(std::string& out, const Pattern& pattern, const Variables& variables) {
+    if (std::find(active_.begin(), active_.end(), &pattern) != active_.end()) {
+      fail({ResolveErrorKind::cyclic_reference, pattern_owner_});
+      out += kErrorText;
+      return;
+    }
+    active_.push_back(&pattern);
+    const bool isolate = isolation_ && pattern.elements.size() > 1;
+    for (const auto& element : pattern.elements) {
+      if (exhausted_) break;
+      if (const auto* text = std::get_if<TextElement>(&element)) {
+        append_text(out, text->value.text());
+        continue;
+      }
+      const Value value = resolve_placeable(std::get<Placeable>(element), variables);
+      if (exhausted_) break;
+      if (isolate) out += kIsolateStart;
+      write_value(out, value);
+      if (isolate) out += kIsolateEnd;
+    }
+    active_.pop_back();
+  }
+
+ private:
+  void fail(ResolveError error) { errors_.push_back(std::move(error)); }
+
+  void write_value(std::string& out, const Value& value) {
+    if (const auto* text = std::get_if<std::string>(&value)) {
+      out += *text;
+    } else if (const auto* number = std::get_if<NumberValue>(&value)) {
+      out += display_number(*number);
+    } else {
+      out += kErrorText;
+    }
+  }
+
+  // A literal shows its written fraction digits with the locale's grouping and symbols.
+  std::string display_number(const NumberValue& number) const {
+    UErrorCode status = U_ZERO_ERROR;
+    const auto formatter = bundle_.number_display.precision(
+        icu::number::Precision::minFraction(icu_locale::visible_fraction_digits(number.written)));
+    const auto formatted = formatter.formatDecimal(
+        icu::StringPiece(number.written.data(), static_cast<int32_t>(number.written.size())), status);
+    icu::UnicodeString text = formatted.toString(status);
+    if (icu_locale::failed(status)) return number.written;
+    return icu_locale::to_utf8(text);
+  }
+
+  Value resolve_placeable(const Placeable& placeable, const Variables& variables) {
+    if (++placeables_ > kMaxPlaceables) {
+      if (!exhausted_) fail({ResolveErrorKind::too_many_placeables, {}});
+      exhausted_ = true;
+      return ErrorValue{};
+    }
+    const Expression& expression = *placeable.expression;
+    if (const auto* select = std::get_if<SelectExpression>(&expression)) return resolve_select(*select, variables);
+    return resolve_inline(std::get<InlineExpression>(expression), variables);
+  }
+
+  Value resolve_select(const SelectExpression& select, const Variables& variables) {
+    const Value selector = resolve_inline(select.selector, variables);
+    const Variant* chosen = match_variant(select, selector);
+    if (!chosen) {
+      const auto is_default = [](const Variant& variant) { return variant.is_default; };
+      const auto found = std::find_if(select.variants.begin(), select.variants.end(), is_default);
+      if (found == select.variants.end()) {
+        fail({ResolveErrorKind::no_default_variant, {}});
+        return ErrorValue{};
+      }
+      chosen = &*found;
+    }
+    return write_to_text(chosen->value, variables);
+  }
+
+  // A text selector matches an identifier key of the same text; a number matches a number key
+  // of equal value, else the key naming its cardinal plural category.
+  const Variant* match_variant(const SelectExpression& select, const Value& selector) const {
+    if (const auto* text = std::get_if<std::string>(&selector)) {
+      for (const auto& variant : select.variants) {
+        const auto* key = std::get_if<Identifier>(&variant.key);
+        if (key && key->name.text() == *text) return &variant;
+      }
+      return nullptr;
+    }
+    const auto* number = std::get_if<NumberValue>(&selector);
+    if (!number) return nullptr;
+    for (const auto& variant : select.variants) {
+      const auto* key = std::get_if<NumberLiteral>(&variant.key);
+      if (!key) continue;
+      const auto key_number = number_from_literal(key->value.text());
+      if (key_number && key_number->value == number->value) return &variant;
+    }
+    const auto category = icu_locale::plural_category(*bundle_.cardinal_rules, number->written);
+    if (!category) return nullptr;
+    for (const auto& variant : select.variants) {
+      const auto* key = std::get_if<Identifier>(&variant.key);
+      if (key && key->name.text() == *category) return &variant;
+    }
+    return nullptr;
+  }
+
+  Value write_to_text(const Pattern& pattern, const Variables& variables) {
+    std::string out;
+    write_pattern(out, pattern, variables);
+    return out;
+  }
+
+  Value resolve_inline(const InlineExpression& expression, const Variables& variables) {
+    return std::visit([&](const auto& node) { return resolve(node, variables); }, expression);
+  }
+
+  Value resolve(const StringLiteral& literal, const Variables&) { return decode_string_literal(literal.value.text()); }
+
+  Value resolve(const NumberLiteral& literal, const Variables&) {
+    auto number = number_from_literal(literal.value.text());
+    if (!number) return ErrorValue{};
+    return *std::move(number);
+  }
+
+  Value resolve(const VariableReference& reference, const Variables& variables) {
+    auto value = variables.find(reference.id.name.text());
+    if (!value) {
+      fail({ResolveErrorKind::unknown_variable, std::string(reference.id.name.text())});
+      return ErrorValue{};
+    }
+    return *std::move(value);
+  }
+
+  Value resolve(const Placeable& placeable, const Variables& variables) {
+    return resolve_placeable(placeable, variables);
+  }
+
+  const Definition* definition(std::string_view id) const {
+    const auto found = bundle_.definitions.find(id);
+    return found == bundle_.definitions.end() ? nullptr : &found->second;
+  }
+
+  // The value or the named attribute of a message or term, written with `variables`.
+  template <class Entry>
+  Value write_entry(const Entry& entry, const std::optional<Identifier>& attribute, const Variables& variables) {
+    const std::string owner(entry.id.name.text());
+    const Pattern* pattern = nullptr;
+    if (attribute) {
+      const auto named = [&](const Attribute& candidate) { return candidate.id.name.text() == attribute->name.text(); };
+      const auto found = std::find_if(entry.attributes.begin(), entry.attributes.end(), named);
+      if (found == entry.attributes.end()) {
+        fail({ResolveErrorKind::unknown_attribute, fmt::format("{}.{}", owner, attribute->name.text())});
+        return ErrorValue{};
+      }
+      pattern = &found->value;
+    } else if constexpr (std::is_same_v<Entry, Message>) {
+      if (!entry.value) {
+        fail({ResolveErrorKind::no_value, owner});
+        return ErrorValue{};
+      }
+      pattern = &*entry.value;
+    } else {
+      pattern = &entry.value;
+    }
+    const std::string outer_owner = std::exchange(pattern_owner_, owner);
+    Value text = write_to_text(*pattern, variables);
+    pattern_owner_ = outer_owner;
+    return text;
+  }
+
+  Value resolve(const MessageReference& reference, const Variables& variables) {
+    const Definition* found = definition(reference.id.name.text());
+    const auto* message = found ? std::get_if<const Message*>(found) : nullptr;
+    if (!message) {
+      fail({ResolveErrorKind::unknown_message, std::string(reference.id.name.text())});
+      return ErrorValue{};
+    }
+    return write_entry(**message, reference.attribute, variables);
+  }
+
+  std::vector<std::pair<std::string, Value>> resolve_named(const std::vector<NamedArgument>& named,
+                                                           const Variables& variables) {
+    std::vector<std::pair<std::string, Value>> values;
+    values.reserve(named.size());
+    for (const auto& argument : named) {
+      values.emplace_back(std::string(argument.name.name.text()), resolve_inline(argument.value, variables));
+    }
+    return values;
+  }
+
+  // A term sees only the named arguments of its call; positional ones are ignored.
+  Value resolve(const TermReference& reference, const Variables& variables) {
+    const Definition* found = definition(reference.id.name.text());
+    const auto* term = found ? std::get_if<const Term*>(found) : nullptr;
+    if (!term) {
+      fail({ResolveErrorKind::unknown_term, std::string(reference.id.name.text())});
+      return ErrorValue{};
+    }
+    const auto term_arguments =
+        reference.arguments ? resolve_named((*reference.arguments)->named, variables)
+                            : std::vector<std::pair<std::string, Value>>{};
+    return write_entry(**term, reference.attribute, Variables{nullptr, &term_arguments});
+  }
+
+  Value resolve(const FunctionReference& reference, const Variables& variables) {
+    const std::string name(reference.id.name.text());
+    const Definition* found = definition(name);
+    const auto* function = found ? std::get_if<Function>(found) : nullptr;
+    if (!function) {
+      fail({ResolveErrorKind::unknown_function, name});
+      return ErrorValue{};
+    }
+    FunctionArguments arguments;
+    for (const auto& positional : reference.arguments->positional) {
+      arguments.positional.push_back(resolve_inline(positional, variables));
+    }
+    arguments.named = resolve_named(reference.arguments->named, variables);
+    if (exhausted_) return ErrorValue{};
+    Value result = (*function)(arguments);
+    if (std::holds_alternative<ErrorValue>(result)) fail({ResolveErrorKind::function_failed, name});
+    return result;
+  }
+
+  const Bundle::State& bundle_;
+  const bool isolation_;
+  std::vector<ResolveError>& errors_;
+  std::vector<const Pattern*> active_;  // patterns being written, outermost first
+  std::string pattern_owner_;           // the message or term whose pattern is being written
+  std::size_t placeables_ = 0;
+  bool exhausted_ = false;
+};
+
+}  // namespace
+
+std::string Bundle::format_pattern(const Pattern& pattern, const Arguments& arguments,
+                                   std::vector<ResolveError>& errors) const {
+  std::string out;
+  Resolver(*state_, isolation_, errors).write_pattern(out, pattern, Variables{&arguments, nullptr});
+  return out;
+}
+
+}  // namespace fluent
