@@ -4,6 +4,7 @@
 // refuses the call, naming itself, after the same binding and conversion.
 #include <fmt/format.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -340,14 +341,62 @@ constexpr MethodShape k_text_new{{"TextCatalog.__new__", kTextCatalogParameters}
 constexpr MethodShape k_text_format{{"TextCatalog.format", kTextFormatParameters}, kTextFormatConversions};
 constexpr MethodShape k_entries{{"TextCatalog.entries", {}}, {}};
 
-template <const MethodShape& shape>
-constexpr PyMethodDef text_method(const char* name, const char* doc) {
-  return not_built_definition<TextCatalogState, borrow_text_catalog, shape>(name, doc);
+// Every failure of a TextCatalog is a ValueError with the error's message.
+template <class T>
+PyResult<T> text_catalog_result(std::expected<T, nelvo_i18n::TextCatalogError> result) {
+  if (!result) return fail(ErrorType::value, nelvo_i18n::text_catalog_error_message(result.error()));
+  return std::move(*result);
+}
+
+// A bound argument that conversion has already accepted as text (or None).
+std::optional<std::string_view> bound_text(PyObject* argument) {
+  if (argument == nullptr || argument == Py_None) return std::nullopt;
+  auto text = to_text(argument);
+  return text ? std::optional<std::string_view>(*text) : std::nullopt;
+}
+
+PyResult<PyRef> text_format(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::optional<SharedBorrow<TextCatalogState>> receiver;
+  auto bound = bind_and_convert(k_text_format, args, nargs, kwnames,
+                                [&] { return borrow_receiver(receiver, self, borrow_text_catalog); });
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  const auto message_id = bound_text((*bound)[0]);
+  auto text = text_catalog_result((**receiver).catalog.format(message_id.value_or(""), bound_text((*bound)[1])));
+  if (!text) return std::unexpected(std::move(text.error()));
+  return new_str(*text);
+}
+
+PyResult<PyRef> new_entry_tuple(const nelvo_i18n::TextCatalogEntry& entry) {
+  std::array<PyRef, 3> items;
+  auto id = new_str(entry.id);
+  if (!id) return id;
+  items[0] = std::move(*id);
+  items[1] = PyRef::borrow(entry.has_value ? Py_True : Py_False);
+  auto attributes = new_str_list(entry.attributes);
+  if (!attributes) return attributes;
+  items[2] = std::move(*attributes);
+  return new_tuple(items);
+}
+
+PyResult<PyRef> text_entries(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::optional<SharedBorrow<TextCatalogState>> receiver;
+  auto bound = bind_and_convert(k_entries, args, nargs, kwnames,
+                                [&] { return borrow_receiver(receiver, self, borrow_text_catalog); });
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  const auto& entries = (**receiver).catalog.entries();
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(entries.size())));
+  if (!list) return fail_fetched();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    auto item = new_entry_tuple(entries[i]);
+    if (!item) return item;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item->release());
+  }
+  return list;
 }
 
 PyMethodDef text_methods[] = {
-    text_method<k_text_format>("format", "format($self, message_id, attribute=None)\n--\n\n"),
-    text_method<k_entries>("entries", "entries($self)\n--\n\n"),
+    method_definition<&text_format>("format", "format($self, message_id, attribute=None)\n--\n\n"),
+    method_definition<&text_entries>("entries", "entries($self)\n--\n\n"),
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -355,10 +404,14 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
   return guarded_call([&] {
     return call_with_vector(
         args, kwargs,
-        [](PyTypeObject*, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
+        [](PyTypeObject* called, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
           auto bound = bind_and_convert(k_text_new, vector, nargs, kwnames, []() -> PyResult<void> { return {}; });
           if (!bound) return std::unexpected(std::move(bound.error()));
-          return not_built_yet(k_text_new);
+          auto catalog = text_catalog_result(nelvo_i18n::TextCatalog::create(
+              bound_text((*bound)[0]).value_or(""), bound_text((*bound)[1]).value_or(""),
+              std::string(bound_text((*bound)[2]).value_or(""))));
+          if (!catalog) return std::unexpected(std::move(catalog.error()));
+          return new_record_object(called, TextCatalogState{std::move(*catalog)});
         },
         type);
   });
@@ -368,7 +421,7 @@ PyObject* get_origin(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
     auto borrowed = borrow_text_catalog(self);
     if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-    return new_str((*borrowed)->origin);
+    return new_str((*borrowed)->catalog.origin());
   });
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nelvo_core_py/record_object.h"
+#include "nelvo_i18n/text_catalog.h"
 
 namespace nelvo_py {
 
@@ -25,7 +26,7 @@ struct CatalogCompilerState {
 
 // The one-locale catalog of plain-text messages and the text naming where it came from.
 struct TextCatalogState {
-  std::string origin;
+  nelvo_i18n::TextCatalog catalog;
 };
 
 PyResult<SharedBorrow<CompiledCatalogState>> borrow_compiled_catalog(PyObject* object);

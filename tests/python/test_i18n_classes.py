@@ -122,7 +122,6 @@ def test_a_lone_surrogate_raises_the_interpreters_encoding_error():
     (lambda: i18n.CatalogCompiler().compile_link_unit(request_json="{}"), "CatalogCompiler.compile_link_unit"),
     (lambda: i18n.CatalogCompiler().analyze_source("main.ftl", "hello = Hi"), "CatalogCompiler.analyze_source"),
     (lambda: i18n.CatalogCompiler().clear(), "CatalogCompiler.clear"),
-    (lambda: i18n.TextCatalog("en", "hello = Hi", "origin"), "TextCatalog.__new__"),
 ])
 def test_bodies_not_built_yet_refuse_after_converting(call, name):
     with pytest.raises(NotImplementedError) as info:
