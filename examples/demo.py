@@ -173,6 +173,20 @@ def show_locales():
         print("  refused:", error)
 
 
+def show_text_catalog():
+    print()
+    print("i18n.TextCatalog: plain-text Fluent messages of one locale, checked when built")
+    catalog = i18n.TextCatalog("iw", "welcome = Shalom\n    .title = Greeting\nbye =\n    .title = Bye\n", "demo.ftl")
+    print("  entries:", catalog.entries())
+    print("  format('welcome'):", repr(catalog.format("welcome")), " format('welcome', 'title'):",
+          repr(catalog.format("welcome", "title")))
+    for call in [lambda: catalog.format("bye"), lambda: i18n.TextCatalog("en", "hi = Hi { $name }", "demo.ftl")]:
+        try:
+            call()
+        except ValueError as error:
+            print("  refused:", error)
+
+
 def show_browser_source():
     print()
     print("template_parser.analyze_browser_source: free identifiers of browser JavaScript, as UTF-8 byte ranges")
@@ -205,6 +219,7 @@ def main():
     show_safe_eval()
     show_compile_template()
     show_locales()
+    show_text_catalog()
     show_browser_source()
 
 
