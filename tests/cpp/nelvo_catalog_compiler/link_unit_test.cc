@@ -259,6 +259,13 @@ TEST(FluentTreeJson, ExpressionsAreToldApartByShape) {
   EXPECT_EQ(bad_select.error().message, "invalid type: integer `1`, expected a sequence");
 }
 
+TEST(LinkUnit, EveryTruncationFailsCleanly) {
+  const std::string& text = unit_text();
+  for (std::size_t size = 0; size < text.size(); size += 7) {
+    EXPECT_FALSE(read_link_unit(std::string_view(text).substr(0, size))) << size;
+  }
+}
+
 TEST(LinkUnit, NestingLimitHoldsInSkippedKeys) {
   const std::string deep = std::string(130, '[') + std::string(130, ']');
   auto unit = read_link_unit(replaced(unit_text(), "\"parsed\":{", "\"parsed\":{\"extra\":" + deep + ","));
