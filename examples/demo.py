@@ -1,6 +1,6 @@
 """A tour of what nelvo_core._native can do so far, from Python."""
 from nelvo_core import _native
-from nelvo_core._native import html_transform, i18n, safe_eval, template_parser
+from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
 
 import sandbox_helpers
 
@@ -211,6 +211,19 @@ def show_browser_source():
     print("  ", template_parser.analyze_component_scope_writes(source))
 
 
+def show_format_template():
+    print()
+    print("template_formatter.format_template: canonical layout, verified before it is returned")
+    source = ("<section><h1>{{title}}</h1>\n<ul><li n-for='item   in  items'>{{item.name|upper}}</li></ul>\n"
+              "<div class = 'note'   id=\"n\">{# fmt: off #}<p>kept   as   written</p>{# fmt: on #}</div></section>")
+    print("  source:   ", source.replace("\n", "\n             "))
+    print("  formatted:", template_formatter.format_template(source).replace("\n", "\n             "))
+    try:
+        template_formatter.format_template("<div>{# fmt: on #}</div>")
+    except template_formatter.TemplateFormatError as error:
+        print("  refused:  ", error.code, error.range, error.message)
+
+
 def main():
     show_module()
     show_html_transform()
@@ -221,6 +234,7 @@ def main():
     show_locales()
     show_text_catalog()
     show_browser_source()
+    show_format_template()
 
 
 if __name__ == "__main__":
