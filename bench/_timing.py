@@ -29,3 +29,15 @@ def best_seconds(function, repeat, make_input=None, clock=time.perf_counter):
         function(*arguments)
         best = min(best, clock() - start)
     return best
+
+
+def best_seconds_in_turns(functions, repeat):
+    """The best time of each function over `repeat` rounds, the functions taking turns so that
+    a busy machine slows them alike."""
+    best = [float("inf")] * len(functions)
+    for _ in range(repeat):
+        for index, function in enumerate(functions):
+            start = time.perf_counter()
+            function()
+            best[index] = min(best[index], time.perf_counter() - start)
+    return best

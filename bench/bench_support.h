@@ -1,10 +1,12 @@
 #pragma once
-// What the benchmark executables share: reading a whole file or its NUL-separated texts, the best time of a piece of
-// work repeated until half a second has passed (at least three times), and the bytes the heap holds.
+// What the benchmark executables share: reading a whole file or its NUL-separated texts, the main loop over the files
+// named on the command line, the best time of a piece of work repeated until half a second has passed (at least three
+// times), and the bytes the heap holds.
 #include <malloc.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -26,6 +28,20 @@ inline std::vector<std::string> read_nul_separated(const char* path) {
   std::string text;
   while (std::getline(contents, text, '\0')) texts.push_back(text);
   return texts;
+}
+
+// The body of a `main` that takes FILE... : `measure(path, text)` runs on each file's text in turn and returns false on
+// a failure it has reported, which stops the run with status 1.
+template <class Measure>
+int for_each_file(int argc, char** argv, Measure&& measure) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
+    return 2;
+  }
+  for (int arg = 1; arg < argc; ++arg) {
+    if (!measure(argv[arg], read_file(argv[arg]))) return 1;
+  }
+  return 0;
 }
 
 // The fastest run of `work`, in seconds; `work` returns false on a failure it has reported,

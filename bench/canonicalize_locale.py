@@ -5,8 +5,7 @@ The corpus is 50 locale tags as applications write them: language, script and re
 case, deprecated codes, numeric regions. Every tag is one all three accept. Each side is timed
 over the same tags; ours also runs its strict syntax check, which the others do not have.
 """
-import time
-
+from _timing import best_seconds_in_turns
 from nelvo_core._native import i18n
 
 TAGS = [
@@ -16,18 +15,6 @@ TAGS = [
     "uk-UA", "tr-TR", "el-GR", "he-IL", "iw", "ar", "ar-EG", "fa-IR", "hi-IN", "bn-BD",
     "th-TH", "vi-VN", "id-ID", "ja-JP", "ko-KR", "zh", "zh-Hans-CN", "zh-Hant-TW", "sr-Latn-RS", "uz-Cyrl-UZ",
 ]
-
-
-def best_seconds(functions, repeat):
-    """The best time of each function over `repeat` rounds, taking turns so that a busy
-    machine slows them alike."""
-    best = [float("inf")] * len(functions)
-    for _ in range(repeat):
-        for index, function in enumerate(functions):
-            start = time.perf_counter()
-            function()
-            best[index] = min(best[index], time.perf_counter() - start)
-    return best
 
 
 def main():
@@ -61,7 +48,7 @@ def main():
                     function(tag)
         return run
 
-    seconds = best_seconds([timed(function) for _, function in contenders], 7)
+    seconds = best_seconds_in_turns([timed(function) for _, function in contenders], 7)
     count = rounds * len(TAGS)
     print(f"corpus: {len(TAGS)} locale tags, {count} calls per run")
     for (name, _), spent in zip(contenders, seconds):

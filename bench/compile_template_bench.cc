@@ -16,32 +16,27 @@
 namespace parser = nelvo_template_parser;
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
-    return 2;
-  }
-  for (int arg = 1; arg < argc; ++arg) {
-    const std::string text = bench::read_file(argv[arg]);
+  return bench::for_each_file(argc, argv, [](const char* path, const std::string& text) {
     const auto parsed = parser::parse_template_source(text, std::nullopt, nullptr);
     if (!parsed) {
-      std::fprintf(stderr, "%s: not parsed\n", argv[arg]);
-      return 1;
+      std::fprintf(stderr, "%s: not parsed\n", path);
+      return false;
     }
     const double best = bench::best_seconds([&] {
       auto values = parser::compile_template_ast(*parsed);
       if (!values) {
-        std::fprintf(stderr, "%s: not compiled: %s\n", argv[arg], values.error().message.c_str());
+        std::fprintf(stderr, "%s: not compiled: %s\n", path, values.error().message.c_str());
         return false;
       }
       auto source = parser::generate_code(parser::TemplateLanguage::python, std::move(*values));
       if (!source) {
-        std::fprintf(stderr, "%s: no code generated: %s\n", argv[arg], source.error().c_str());
+        std::fprintf(stderr, "%s: no code generated: %s\n", path, source.error().c_str());
         return false;
       }
       return true;
     });
-    if (best < 0) return 1;
+    if (best < 0) return false;
     std::printf("%zu %.3f\n", text.size(), best * 1e3);
-  }
-  return 0;
+    return true;
+  });
 }

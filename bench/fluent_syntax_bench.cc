@@ -23,25 +23,20 @@ bool parses(const std::string& text, const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
-    return 2;
-  }
-  for (int arg = 1; arg < argc; ++arg) {
-    const std::string text = bench::read_file(argv[arg]);
+  return bench::for_each_file(argc, argv, [](const char* path, const std::string& text) {
     const long heap_before = bench::allocated_bytes();
     const auto start = std::chrono::steady_clock::now();
     const auto first = fluent::parse_resource(fluent::SourceSlice::whole(text));
     const double first_seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (!first) {
-      std::fprintf(stderr, "%s: not parsed\n", argv[arg]);
-      return 1;
+      std::fprintf(stderr, "%s: not parsed\n", path);
+      return false;
     }
     const long tree_kilobytes = (bench::allocated_bytes() - heap_before) / 1024;
-    const double best = bench::best_seconds([&] { return parses(text, argv[arg]); });
-    if (best < 0) return 1;
+    const double best = bench::best_seconds([&] { return parses(text, path); });
+    if (best < 0) return false;
     std::printf("%zu %.3f %.3f %.1f %ld\n", text.size(), first_seconds * 1e3, best * 1e3, text.size() / best / 1e6,
                 tree_kilobytes);
-  }
-  return 0;
+    return true;
+  });
 }

@@ -11,19 +11,14 @@
 #include "parser/template_parser.h"
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: %s FILE...\n", argv[0]);
-    return 2;
-  }
-  for (int arg = 1; arg < argc; ++arg) {
-    const std::string text = bench::read_file(argv[arg]);
+  return bench::for_each_file(argc, argv, [](const char* path, const std::string& text) {
     const double best = bench::best_seconds([&] {
       if (nelvo_template_parser::parse_template_source(text, std::nullopt, nullptr)) return true;
-      std::fprintf(stderr, "%s: not parsed\n", argv[arg]);
+      std::fprintf(stderr, "%s: not parsed\n", path);
       return false;
     });
-    if (best < 0) return 1;
+    if (best < 0) return false;
     std::printf("%zu %.3f %.1f\n", text.size(), best * 1e3, text.size() / best / 1e6);
-  }
-  return 0;
+    return true;
+  });
 }

@@ -7,8 +7,8 @@ format specs, walruses. Both sides must print the same expression for every sour
 literals of the source keep their quotes in ours, where ast.unparse requotes them).
 """
 import ast
-import time
 
+from _timing import best_seconds_in_turns
 from nelvo_core._native import safe_eval as safe_eval_module
 
 safe_eval = safe_eval_module.safe_eval
@@ -174,18 +174,6 @@ def reference_safe_eval(source):
     return ast.unparse(ast.fix_missing_locations(rewritten))
 
 
-def best_seconds(functions, repeat):
-    """The best time of each function over `repeat` rounds, the functions taking turns so that
-    a busy machine slows them alike."""
-    best = [float("inf")] * len(functions)
-    for _ in range(repeat):
-        for index, function in enumerate(functions):
-            start = time.perf_counter()
-            function()
-            best[index] = min(best[index], time.perf_counter() - start)
-    return best
-
-
 def main():
     def same_tree(text):
         return ast.dump(ast.parse(text, mode="eval"))
@@ -205,7 +193,7 @@ def main():
                 reference_safe_eval(source)
 
     count = rounds * len(EXPRESSIONS)
-    ours_seconds, reference_seconds = best_seconds([ours, reference], 5)
+    ours_seconds, reference_seconds = best_seconds_in_turns([ours, reference], 5)
     print(f"corpus: {len(EXPRESSIONS)} template expressions, {count} rewrites per run")
     print(f"  safe_eval                                {ours_seconds / count * 1e6:8.2f} us/expression")
     print(f"  ast.parse + NodeTransformer + unparse    {reference_seconds / count * 1e6:8.2f} us/expression")
