@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "json/records.h"
 #include "json/writer.h"
 #include "nelvo_catalog_compiler/compile_request.h"
 
