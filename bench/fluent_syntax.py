@@ -10,17 +10,16 @@ The peer is pinned and installed into the build tree on first use; without node 
 comparison is skipped with a note and only our figures are printed.
 """
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
+
+from _npm_peer import npm_peer_modules
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "fluent_syntax_bench")
 PEER_SCRIPT = os.path.join(ROOT, "bench", "fluent_syntax.js")
 PEER_PACKAGE = "@fluent/syntax@0.19.0"
-PEER_PREFIX = os.path.join(ROOT, "build", "bench-npm")
-PEER_MODULES = os.path.join(PEER_PREFIX, "node_modules")
 
 HEADER = """### Catalog of the example application.
 
@@ -86,29 +85,10 @@ def catalog(size):
     return "".join(parts).encode()
 
 
-def peer_modules():
-    """The directory holding @fluent/syntax, installed on first use; None when it cannot be had."""
-    if shutil.which("node") is None:
-        print("note: node is not installed; @fluent/syntax is not compared")
-        return None
-    if os.path.isdir(os.path.join(PEER_MODULES, "@fluent", "syntax")):
-        return PEER_MODULES
-    if shutil.which("npm") is None:
-        print("note: npm is not installed; @fluent/syntax is not compared")
-        return None
-    installed = subprocess.run(
-        ["npm", "install", "--prefix", PEER_PREFIX, "--no-audit", "--no-fund", "--no-save", PEER_PACKAGE],
-        capture_output=True, text=True)
-    if installed.returncode != 0:
-        print(f"note: could not install {PEER_PACKAGE}; it is not compared\n{installed.stderr[-500:]}")
-        return None
-    return PEER_MODULES
-
-
 def main():
     if not os.path.exists(EXECUTABLE):
         sys.exit(f"missing {EXECUTABLE}: run `make build` first")
-    modules = peer_modules()
+    modules = npm_peer_modules(PEER_PACKAGE, "@fluent/syntax")
     with tempfile.TemporaryDirectory() as directory:
         paths = []
         for size in SIZES:

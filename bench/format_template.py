@@ -11,10 +11,10 @@ The peer is pinned and installed into the build tree on first use; without node 
 comparison is skipped with a note and only our figures are printed.
 """
 import os
-import shutil
 import subprocess
 import tempfile
 
+from _npm_peer import npm_peer_modules
 from _timing import best_seconds
 from parse_template import NELVO_SECTION, build_page
 from nelvo_core._native import template_formatter
@@ -22,29 +22,8 @@ from nelvo_core._native import template_formatter
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PEER_SCRIPT = os.path.join(ROOT, "bench", "format_template.js")
 PEER_PACKAGE = "prettier@3.3.3"
-PEER_PREFIX = os.path.join(ROOT, "build", "bench-npm")
-PEER_MODULES = os.path.join(PEER_PREFIX, "node_modules")
 BASE_SECTIONS = 100  # as in parse_template.py
 SCALES = (1, 4, 16)
-
-
-def peer_modules():
-    """The directory holding prettier, installed on first use; None when it cannot be had."""
-    if shutil.which("node") is None:
-        print("note: node is not installed; prettier is not compared")
-        return None
-    if os.path.isdir(os.path.join(PEER_MODULES, "prettier")):
-        return PEER_MODULES
-    if shutil.which("npm") is None:
-        print("note: npm is not installed; prettier is not compared")
-        return None
-    installed = subprocess.run(
-        ["npm", "install", "--prefix", PEER_PREFIX, "--no-audit", "--no-fund", "--no-save", PEER_PACKAGE],
-        capture_output=True, text=True)
-    if installed.returncode != 0:
-        print(f"note: could not install {PEER_PACKAGE}; it is not compared\n{installed.stderr[-500:]}")
-        return None
-    return PEER_MODULES
 
 
 def peer_milliseconds(modules, pages):
@@ -68,7 +47,7 @@ def ours_milliseconds(page, repeat):
 def main():
     written = [build_page(NELVO_SECTION, BASE_SECTIONS * scale) for scale in SCALES]
     formatted = [template_formatter.format_template(page) for page in written]
-    modules = peer_modules()
+    modules = npm_peer_modules(PEER_PACKAGE, "prettier")
     theirs = peer_milliseconds(modules, written + formatted) if modules is not None else None
     print("format_template vs prettier (parser html), milliseconds, best of runs")
     print(f"{'page':>10} {'bytes':>9} {'nelvo':>9} {'prettier':>9} {'ratio':>7}")
