@@ -224,23 +224,54 @@ def test_deep_nesting_formats_without_exhausting_the_stack():
     assert result.count("\n") > 500
 
 
+BLOCK_NAMES = {"address", "article", "aside", "blockquote", "body", "caption", "colgroup", "dd", "details", "dialog",
+               "dir", "div", "dl", "dt", "fieldset", "figcaption", "figure", "footer", "form", "h1", "h2", "h3", "h4",
+               "h5", "h6", "head", "header", "hgroup", "hr", "html", "li", "main", "menu", "nav", "ol", "p", "pre",
+               "script", "search", "section", "style", "summary", "table", "tbody", "td", "tfoot", "th", "thead", "tr",
+               "ul"}
+VERBATIM_NAMES = {"pre", "textarea", "script", "style", "n-raw"}
+CONTROL_NAMES = {"n-if", "n-elif", "n-else", "n-for", "n-empty"}
+
+
+def is_plain_block(node):
+    return node.name.lower() in BLOCK_NAMES and not any(a.key.content in CONTROL_NAMES for a in node.start_tag.attrs)
+
+
 def structural_gaps(text):
-    """Offsets just after '>' of a start or end tag followed by '<' of a block tag."""
-    return [m.start() + 1 for m in re.finditer(r"(?<=>)(?=<(?:/?)(?:div|section|ul|li|p|header|table|tr|td)\b)", text)]
+    """Byte offsets of the non-empty whitespace gaps between the block children of block bodies that hold
+    nothing else, outside verbatim elements and outside any body that holds a suppression directive."""
+    tree = template_parser.parse_template(text)
+    comments = [c.token.start_index for c in tree.comments if "fmt:" in c.value.content]
+    gaps = []
+    pending = [(tree.elements, True)]
+    while pending:
+        elements, usable = pending.pop()
+        for node in (e._0 for e in elements if getattr(e._0, "body", None) is not None):
+            low, high = node.start_tag.token.end_index, node.end_tag.token.start_index
+            own = usable and node.name.lower() not in VERBATIM_NAMES and not any(low <= c < high for c in comments)
+            items = [e._0 for e in node.body.elements]
+            texts = [item for item in items if type(item).__name__ == "Text"]
+            children = [item for item in items if type(item).__name__.startswith("Node")]
+            if (own and node.name.lower() in BLOCK_NAMES and children and all(map(is_plain_block, children))
+                    and len(texts) + len(children) == len(items) and not any(t.token.content.strip() for t in texts)):
+                gaps += [t.token.start_index for t in texts if t.token.content]
+            pending.append((node.body.elements, own))
+    return gaps
 
 
-@pytest.mark.parametrize("source", CORPUS[:3] + [nested(3), CORPUS[-3]], ids=range(5))
+@pytest.mark.parametrize("source", CORPUS, ids=range(len(CORPUS)))
 def test_new_whitespace_in_structural_gaps_formats_back(source):
     result = format_template(source)
-    for offset in structural_gaps(result)[:20]:
-        shaken = result[:offset - 1] + "\n\n   " + result[offset - 1:]
-        try:
-            again = format_template(shaken)
-        except TemplateFormatError:
-            continue  # the gap was inside a text or a suppressed region
-        if again != result:
-            # Only gaps the layout owns must come back; inline bodies keep their whitespace.
-            assert "\n\n   " in again
+    encoded = result.encode()
+    for offset in structural_gaps(result):
+        for extra in [" ", "\n\n    ", "\t \n"]:
+            shaken = (encoded[:offset] + extra.encode() + encoded[offset:]).decode()
+            assert format_template(shaken) == result, shaken
+
+
+def test_structural_gaps_are_found_in_block_bodies_only():
+    text = "<div>\n  <p>a</p>\n  <p>b</p>\n</div>\n<span> <p>c</p> </span>\n<div>\n  {# fmt: off #}\n  <p>d</p>\n</div>"
+    assert structural_gaps(text) == [5, 16, 27]
 
 
 def test_new_whitespace_in_start_tags_and_brackets_formats_back():
