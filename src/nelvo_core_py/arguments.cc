@@ -261,4 +261,11 @@ PyResult<TextList> to_text_list(PyObject* object) {
   return list;
 }
 
+PyResult<std::string_view> bind_text(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
+                                     PyObject* kwnames) {
+  auto bound = bind<1>(signature, args, nargs, kwnames);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  return argument(signature.parameters[0].name, to_text((*bound)[0]));
+}
+
 }  // namespace nelvo_py

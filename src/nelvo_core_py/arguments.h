@@ -102,4 +102,8 @@ PyResult<T> argument(const char* name, PyResult<T> result) {
   return std::unexpected(std::move(result.error()).with_argument_name(name));
 }
 
+// Binds a signature of one parameter and reads that argument as text (valid while it lives).
+PyResult<std::string_view> bind_text(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
+                                     PyObject* kwnames);
+
 }  // namespace nelvo_py

@@ -15,9 +15,7 @@ constexpr Signature kWritesSignature{"analyze_component_scope_writes", kParamete
 
 PyResult<component_analysis::ComponentSourceFacts> analyze(const Signature& signature, PyObject* const* args,
                                                            Py_ssize_t nargs, PyObject* kwnames) {
-  auto bound = bind<1>(signature, args, nargs, kwnames);
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  auto input = argument("input", to_text((*bound)[0]));
+  auto input = bind_text(signature, args, nargs, kwnames);
   if (!input) return std::unexpected(std::move(input.error()));
   return component_analysis::analyze_component_js(*input);
 }

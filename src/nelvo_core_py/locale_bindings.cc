@@ -14,9 +14,7 @@ constexpr Signature kLocaleDirectionSignature{"locale_direction", kValueParamete
 // Binds the one `value` argument and parses it; a bad locale is a ValueError.
 PyResult<icu_locale::CanonicalLocale> canonical_argument(const Signature& signature, PyObject* const* args,
                                                         Py_ssize_t nargs, PyObject* kwnames) {
-  auto bound = bind<1>(signature, args, nargs, kwnames);
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  auto value = argument("value", to_text((*bound)[0]));
+  auto value = bind_text(signature, args, nargs, kwnames);
   if (!value) return std::unexpected(std::move(value.error()));
   auto canonical = icu_locale::parse_canonical_locale(*value);
   if (!canonical) return fail(ErrorType::value, std::move(canonical.error()));

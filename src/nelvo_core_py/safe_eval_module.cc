@@ -15,9 +15,7 @@ constexpr Signature kSafeEvalSignature{"safe_eval", kSafeEvalParameters};
 // The rewritten expression as Python source; a refused expression raises SyntaxError with the
 // rewriter's message.
 PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  auto bound = bind<1>(kSafeEvalSignature, args, nargs, kwnames);
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  auto source = argument("source", to_text((*bound)[0]));
+  auto source = bind_text(kSafeEvalSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
   auto rewritten = python_safe_eval::rewrite_expression_source(*source);
   if (!rewritten) return fail(ErrorType::syntax, std::move(rewritten.error()));

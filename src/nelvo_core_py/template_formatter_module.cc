@@ -20,9 +20,7 @@ constexpr Parameter kFinishEmbeddedFormatParameters[] = {{"plan", true, Paramete
 constexpr Signature kFinishEmbeddedFormatSignature{"finish_embedded_format", kFinishEmbeddedFormatParameters};
 
 PyResult<PyRef> format_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  auto bound = bind<1>(kFormatTemplateSignature, args, nargs, kwnames);
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  auto source = argument("source", to_text((*bound)[0]));
+  auto source = bind_text(kFormatTemplateSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
   auto formatted = nelvo_template_formatter::format_source(*source);
   if (!formatted) return std::unexpected(raise_template_format_error(std::move(formatted.error())));
