@@ -1,0 +1,147 @@
+#include "temporal_format/temporal_formatter.h"
+
+#include <unicode/dtptngen.h>
+#include <unicode/gregocal.h>
+#include <unicode/simpleformatter.h>
+#include <unicode/timezone.h>
+
+#include <string>
+
+#include "icu_locale/icu_setup.h"
+#include "nelvo_i18n/locale_data_cache.h"
+
+namespace temporal_format {
+namespace {
+
+using nelvo_i18n::TemporalLength;
+using Built = std::expected<std::unique_ptr<icu::SimpleDateFormat>, std::string>;
+
+icu::DateFormat::EStyle date_style(TemporalLength length) {
+  switch (length) {
+    case TemporalLength::short_: return icu::DateFormat::kShort;
+    case TemporalLength::medium: return icu::DateFormat::kMedium;
+    case TemporalLength::long_: return icu::DateFormat::kLong;
+  }
+  return icu::DateFormat::kShort;
+}
+
+// "j" is the locale's hour (or the "hc" keyword's), with a day period where that hour needs one.
+const char16_t* time_skeleton(TemporalLength length) { return length == TemporalLength::short_ ? u"jmm" : u"jmmss"; }
+
+std::string library_error(UErrorCode status) { return icu_locale::error_text(status); }
+
+// ICU's own date formatter of the style: it carries the calendar's numbering overrides, which a
+// formatter built from the bare pattern would lose.
+Built date_formatter(const icu::Locale& locale, TemporalLength length) {
+  std::unique_ptr<icu::DateFormat> made(icu::DateFormat::createDateInstance(date_style(length), locale));
+  auto* simple = dynamic_cast<icu::SimpleDateFormat*>(made.get());
+  if (simple == nullptr) return std::unexpected(library_error(U_UNSUPPORTED_ERROR));
+  made.release();
+  return std::unique_ptr<icu::SimpleDateFormat>(simple);
+}
+
+std::expected<icu::UnicodeString, std::string> time_pattern(icu::DateTimePatternGenerator& generator,
+                                                            TemporalLength length) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString pattern = generator.getBestPattern(time_skeleton(length), status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  return pattern;
+}
+
+Built from_pattern(const icu::UnicodeString& pattern, const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  auto formatter = std::make_unique<icu::SimpleDateFormat>(pattern, locale, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  return formatter;
+}
+
+Built time_or_date_time_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  const auto time = time_pattern(*generator, spec.length);
+  if (!time) return std::unexpected(time.error());
+  if (spec.fields == TemporalFieldSet::time_of_day) return from_pattern(*time, locale);
+
+  const auto date = date_formatter(locale, spec.length);
+  if (!date) return std::unexpected(date.error());
+  icu::UnicodeString date_pattern;
+  (*date)->toPattern(date_pattern);
+  const auto style = static_cast<UDateFormatStyle>(date_style(spec.length));
+  const icu::UnicodeString& glue = generator->getDateTimeFormat(style, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  const icu::SimpleFormatter joiner(glue, 2, 2, status);
+  icu::UnicodeString pattern;
+  joiner.format(*time, date_pattern, pattern, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  return from_pattern(pattern, locale);
+}
+
+// Dates before 1582 stay Gregorian (ISO dates are proleptic), and nothing shifts by a zone.
+std::expected<void, std::string> make_proleptic_utc(icu::SimpleDateFormat& formatter) {
+  std::unique_ptr<icu::Calendar> calendar(formatter.getCalendar()->clone());
+  if (calendar == nullptr) return std::unexpected(library_error(U_MEMORY_ALLOCATION_ERROR));
+  calendar->adoptTimeZone(icu::TimeZone::getGMT()->clone());
+  UErrorCode status = U_ZERO_ERROR;
+  if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar.get())) {
+    gregorian->setGregorianChange(U_DATE_MIN, status);
+    if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  }
+  formatter.adoptCalendar(calendar.release());
+  return {};
+}
+
+Built build_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
+  icu_locale::use_root_as_default_locale();
+  Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length)
+                                                      : time_or_date_time_formatter(locale, spec);
+  if (!built) return built;
+  if (auto made = make_proleptic_utc(**built); !made) return std::unexpected(made.error());
+  return built;
+}
+
+std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
+  std::string key = locale.getName();
+  key += '\0';
+  key += static_cast<char>('0' + static_cast<int>(spec.fields));
+  key += static_cast<char>('0' + static_cast<int>(spec.length));
+  return key;
+}
+
+nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
+  static nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::expected<TemporalFormatter, std::string> temporal_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
+  const std::string key = cache_key(locale, spec);
+  auto& cache = formatter_cache();
+  if (auto found = cache.find(key)) return found;
+  auto built = build_formatter(locale, spec);
+  if (!built) return std::unexpected(built.error());
+  std::shared_ptr<const icu::SimpleDateFormat> formatter(std::move(*built));
+  cache.insert(key, formatter);
+  return formatter;
+}
+
+std::expected<std::string, std::string> format_moment(const icu::DateFormat& formatter, UDate moment) {
+  UErrorCode status = U_ZERO_ERROR;
+  icu::UnicodeString text;
+  formatter.format(moment, text, nullptr, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  return icu_locale::to_utf8(text);
+}
+
+std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter,
+                                                                     UDate moment) {
+  std::unique_ptr<icu::Calendar> calendar(formatter.getCalendar()->clone());
+  if (calendar == nullptr) return std::unexpected(library_error(U_MEMORY_ALLOCATION_ERROR));
+  UErrorCode status = U_ZERO_ERROR;
+  calendar->setTime(moment, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  return calendar;
+}
+
+}  // namespace temporal_format

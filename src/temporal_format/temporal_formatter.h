@@ -1,0 +1,66 @@
+#pragma once
+// The ICU date and time formatters behind every temporal operation: formatting a date, a time or
+// a date-time, and deriving the input layout that a user types. Both must see the same
+// formatter for the same locale and profile, so it is built in one place.
+#include <unicode/calendar.h>
+#include <unicode/locid.h>
+#include <unicode/smpdtfmt.h>
+
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <string>
+
+#include "nelvo_i18n/format_registry.h"
+
+namespace temporal_format {
+
+enum class TemporalFieldSet : std::uint8_t { date, time_of_day, date_and_time };
+
+struct TemporalFormatSpec {
+  TemporalFieldSet fields = TemporalFieldSet::date;
+  nelvo_i18n::TemporalLength length = nelvo_i18n::TemporalLength::short_;
+};
+
+// A configured formatter, shared and never changed: ICU's const formatting methods work on a
+// copy of the calendar, so several callers may format with it at once.
+using TemporalFormatter = std::shared_ptr<const icu::SimpleDateFormat>;
+
+// The formatter of a format locale (keywords kept: "ca", "nu", "hc") for a field set and length:
+// dates in ICU's date style of that length; times in the best pattern for hour and minute
+// (short) or hour, minute and second (medium, long) in the locale's hour cycle, or the one its
+// "hc" keyword asks for (ICU's time styles ignore the keyword and add a zone at long); date-times
+// as both joined by the locale's date-time pattern of that length. The calendar is the one ICU
+// resolves for the locale (its "ca" keyword, else the region's preferred one), made proleptic
+// where it is Gregorian-based, in UTC. Built once per locale, field set and length and kept
+// (bounded). The error is ICU's error text.
+std::expected<TemporalFormatter, std::string> temporal_formatter(const icu::Locale& locale, TemporalFormatSpec spec);
+
+// A date-time of the proleptic Gregorian calendar with astronomical years (year 0 exists).
+struct IsoDateTime {
+  std::int32_t year = 1970;
+  std::uint8_t month = 1;
+  std::uint8_t day = 1;
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  std::uint32_t nanosecond = 0;
+  friend bool operator==(const IsoDateTime&, const IsoDateTime&) = default;
+};
+
+// The moment of `value` read as UTC, in ICU's milliseconds since 1970 (fractions of a
+// millisecond dropped). Fields are taken as given: callers check their ranges.
+UDate iso_moment(const IsoDateTime& value);
+
+// The UTC date and time of day of an ICU moment (milliseconds below a second dropped).
+IsoDateTime iso_date_time_at(UDate moment);
+
+// `moment` written by `formatter`, as UTF-8. The error is ICU's error text.
+std::expected<std::string, std::string> format_moment(const icu::DateFormat& formatter, UDate moment);
+
+// A calendar of the formatter's kind at `moment`, proleptic and in UTC like the formatter's own,
+// for reading and setting fields. The error is ICU's error text.
+std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter,
+                                                                     UDate moment);
+
+}  // namespace temporal_format
