@@ -32,19 +32,20 @@ constexpr Encoded kParagraphBoundaries[] = {
     {0xE2, 0x80, 0xA9, 0xA9},  // U+2029
 };
 
+// The byte offset of the first character of the set.
 template <std::size_t N>
-bool contains_any(std::string_view text, const Encoded (&set)[N]) {
+std::optional<std::size_t> find_any(std::string_view text, const Encoded (&set)[N]) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   for (std::size_t i = 0; i < text.size(); ++i) {
     for (const Encoded& encoded : set) {
       if (byte(i) != encoded.lead) continue;
-      if (encoded.second == 0) return true;
+      if (encoded.second == 0) return i;
       if (i + 1 >= text.size() || byte(i + 1) != encoded.second) continue;
-      if (encoded.third_low == 0) return true;
-      if (i + 2 < text.size() && byte(i + 2) >= encoded.third_low && byte(i + 2) <= encoded.third_high) return true;
+      if (encoded.third_low == 0) return i;
+      if (i + 2 < text.size() && byte(i + 2) >= encoded.third_low && byte(i + 2) <= encoded.third_high) return i;
     }
   }
-  return false;
+  return std::nullopt;
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -61,9 +62,11 @@ bool is_integer_part(std::string_view digits) {
 
 }  // namespace
 
-bool contains_bidi_control(std::string_view text) { return contains_any(text, kBidiControls); }
+bool contains_bidi_control(std::string_view text) { return find_any(text, kBidiControls).has_value(); }
 
-bool contains_paragraph_boundary(std::string_view text) { return contains_any(text, kParagraphBoundaries); }
+std::optional<std::size_t> find_bidi_control(std::string_view text) { return find_any(text, kBidiControls); }
+
+bool contains_paragraph_boundary(std::string_view text) { return find_any(text, kParagraphBoundaries).has_value(); }
 
 bool is_int_wire_literal(std::string_view text) {
   const bool negative = text.starts_with('-');

@@ -2,6 +2,7 @@
 // The checks that keep bidi controls, paragraph boundaries and malformed wire values out of
 // formatted text; the one definition of each set in the system. None fails or allocates, except
 // parse_exact_decimal, which builds its normal form.
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@ namespace nelvo_i18n {
 
 // U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069.
 bool contains_bidi_control(std::string_view text);
+// The byte offset of the first bidi control of the text, if any.
+std::optional<std::size_t> find_bidi_control(std::string_view text);
 // U+000A, U+000D, U+001C, U+001D, U+001E, U+0085, U+2029 (not U+2028, U+000B, U+000C or tab).
 bool contains_paragraph_boundary(std::string_view text);
 

@@ -1,0 +1,126 @@
+// The checked parse of one authored catalog into its ParsedCatalog.
+#include <fmt/format.h>
+
+#include "catalog_source/catalog_source.h"
+#include "fluent/parser.h"
+#include "nelvo_i18n/sha256.h"
+#include "nelvo_i18n/text_checks.h"
+#include "unicode/debug_escape.h"
+#include "unicode/utf8.h"
+
+namespace catalog_source {
+namespace {
+
+constexpr std::string_view kBidiCode = "I18N_BIDI_CONTROL_CATALOG";
+
+I18nDiagnostic located(std::string_view code, std::string message, const CatalogText& catalog, std::uint64_t start,
+                       std::uint64_t end) {
+  return nelvo_i18n::locate_diagnostic(nelvo_i18n::make_diagnostic(code, std::move(message)), catalog.path,
+                                       catalog.source, start, end);
+}
+
+std::optional<I18nDiagnostic> check_source_bidi(const CatalogText& catalog) {
+  const std::optional<std::size_t> at = nelvo_i18n::find_bidi_control(catalog.source);
+  if (!at) return std::nullopt;
+  return located(kBidiCode, "authored catalog contains a prohibited bidi-control character", catalog, *at,
+                 *at + unicode::decode_at(catalog.source, *at).length);
+}
+
+// The literal checks of one entry: its value, then its attributes in order.
+template <class Entry>
+std::optional<I18nDiagnostic> check_entry_literals(const Entry& entry, const fluent::Pattern* value,
+                                                   const CatalogText& catalog, std::string_view message_id) {
+  if (value) {
+    if (auto found = check_literal_bidi(*value, catalog, message_id)) return found;
+  }
+  for (const fluent::Attribute& attribute : entry.attributes) {
+    if (auto found = check_literal_bidi(attribute.value, catalog, message_id)) return found;
+  }
+  return std::nullopt;
+}
+
+I18nDiagnostic duplicate_definition(std::string_view code, std::string message, const CatalogText& catalog,
+                                    const fluent::Identifier& repeated, const fluent::Identifier& earlier,
+                                    std::string_view message_id) {
+  I18nDiagnostic diagnostic =
+      located(code, std::move(message), catalog, repeated.name.start(), repeated.name.end());
+  nelvo_i18n::set_diagnostic_message_id(diagnostic, message_id);
+  nelvo_i18n::add_related_note(diagnostic, nelvo_i18n::previous_definition_note(
+                                               catalog.path, catalog.source, earlier.name.start(), earlier.name.end()));
+  return diagnostic;
+}
+
+// Files the entry under its identifier, or refuses it as defined twice or for a bidi literal.
+std::optional<I18nDiagnostic> add_message(fluent::Message& message, ParsedCatalog& parsed,
+                                          const CatalogText& catalog) {
+  const std::string id(message.id.name.text());
+  const fluent::Pattern* value = message.value ? &*message.value : nullptr;
+  if (auto found = check_entry_literals(message, value, catalog, id)) return found;
+  if (const auto earlier = parsed.messages.find(id); earlier != parsed.messages.end()) {
+    return duplicate_definition("I18N_DUPLICATE_MESSAGE",
+                                fmt::format("message {} is defined twice", unicode::debug_quoted(id)), catalog,
+                                message.id, earlier->second.id, id);
+  }
+  parsed.messages.emplace(id, std::move(message));
+  return std::nullopt;
+}
+
+std::optional<I18nDiagnostic> add_term(fluent::Term& term, ParsedCatalog& parsed, const CatalogText& catalog) {
+  const std::string id(term.id.name.text());
+  const std::string message_id = "-" + id;
+  if (auto found = check_entry_literals(term, &term.value, catalog, message_id)) return found;
+  if (const auto earlier = parsed.terms.find(id); earlier != parsed.terms.end()) {
+    return duplicate_definition("I18N_DUPLICATE_TERM", fmt::format("term -{} is defined twice", id), catalog,
+                                term.id, earlier->second.id, message_id);
+  }
+  parsed.terms.emplace(id, std::move(term));
+  return std::nullopt;
+}
+
+}  // namespace
+
+Result<ParsedCatalog> parse_authored_catalog(std::string_view path, std::string_view source) {
+  const CatalogText catalog{path, source};
+  if (auto refused = check_source_bidi(catalog)) return std::unexpected(std::move(*refused));
+
+  std::expected<fluent::Resource, fluent::ResourceWithErrors> resource =
+      fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
+  if (!resource) {
+    const fluent::ParseError& first = resource.error().errors.front();
+    return std::unexpected(
+        located("I18N_FTL_SYNTAX", first.description, catalog, first.position.start, first.position.end));
+  }
+
+  ParsedCatalog parsed;
+  for (fluent::Entry& entry : resource->body) {
+    std::optional<I18nDiagnostic> refused;
+    if (auto* message = std::get_if<fluent::Message>(&entry)) {
+      refused = add_message(*message, parsed, catalog);
+    } else if (auto* term = std::get_if<fluent::Term>(&entry)) {
+      refused = add_term(*term, parsed, catalog);
+    } else if (std::holds_alternative<fluent::Junk>(entry)) {
+      refused = nelvo_i18n::make_diagnostic(
+          "I18N_FTL_JUNK", fmt::format("catalog {} contains an unparsed Junk entry", unicode::debug_quoted(path)));
+    }
+    if (refused) return std::unexpected(std::move(*refused));
+  }
+  parsed.digest = nelvo_i18n::sha256_hex(source);
+  return parsed;
+}
+
+Result<ParsedCatalog> parse_authored_catalog(const CatalogSpec& spec) {
+  return parse_authored_catalog(spec.path, spec.source);
+}
+
+EntryIdentifierIndex collect_catalog_entry_ids(const ParsedCatalog& catalog) {
+  EntryIdentifierIndex index;
+  for (const auto& [id, message] : catalog.messages) {
+    index.emplace(id, nelvo_i18n::IdentifierSpan{message.id.name.start(), message.id.name.end()});
+  }
+  for (const auto& [id, term] : catalog.terms) {
+    index.emplace("-" + id, nelvo_i18n::IdentifierSpan{term.id.name.start(), term.id.name.end()});
+  }
+  return index;
+}
+
+}  // namespace catalog_source
