@@ -77,17 +77,17 @@ Built time_or_date_time_formatter(const icu::Locale& locale, TemporalFormatSpec 
   return from_pattern(pattern, locale);
 }
 
-// Dates before 1582 stay Gregorian (ISO dates are proleptic), and nothing shifts by a zone.
+// Dates before 1582 stay Gregorian (ISO dates are proleptic), and nothing shifts by a zone. The
+// formatter's own calendar is changed in place: adopting a changed copy would make ICU reload
+// the calendar's symbols, which costs more than building the rest.
 std::expected<void, std::string> make_proleptic_utc(icu::SimpleDateFormat& formatter) {
-  std::unique_ptr<icu::Calendar> calendar(formatter.getCalendar()->clone());
-  if (calendar == nullptr) return std::unexpected(library_error(U_MEMORY_ALLOCATION_ERROR));
-  calendar->adoptTimeZone(icu::TimeZone::getGMT()->clone());
-  UErrorCode status = U_ZERO_ERROR;
-  if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar.get())) {
+  formatter.adoptTimeZone(icu::TimeZone::getGMT()->clone());
+  auto* calendar = const_cast<icu::Calendar*>(formatter.getCalendar());
+  if (auto* gregorian = dynamic_cast<icu::GregorianCalendar*>(calendar)) {
+    UErrorCode status = U_ZERO_ERROR;
     gregorian->setGregorianChange(U_DATE_MIN, status);
     if (icu_locale::failed(status)) return std::unexpected(library_error(status));
   }
-  formatter.adoptCalendar(calendar.release());
   return {};
 }
 

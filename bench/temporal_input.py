@@ -1,0 +1,53 @@
+"""Temporal input: deriving the input layout of a (locale, profile), and reading typed text
+against it, beside Babel's parse_date and parse_time.
+
+Ours is timed in C++ by build/bench/temporal_input_bench. Layouts: the first call of a locale
+(formatter, sample and name lists derived from ICU, whose own data is already loaded) and the
+cached call. Babel derives nothing ahead: each parse_date call reads the locale's pattern and
+then the text, so its per-call figure is what a caller pays on every keystroke.
+"""
+import os
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _timing import best_seconds  # noqa: E402
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+EXECUTABLE = os.path.join(ROOT, "build", "bench", "temporal_input_bench")
+CALLS = 2000
+
+
+def babel_rows():
+    try:
+        from babel.dates import parse_date, parse_time
+    except ImportError:
+        print("Babel is not installed (python3-babel): skipped")
+        return []
+    cases = [
+        ("Babel parse_date en 11/23/87", lambda: parse_date("11/23/87", locale="en")),
+        ("Babel parse_date de 23.11.1987", lambda: parse_date("23.11.1987", locale="de")),
+        ("Babel parse_time en 1:47 PM", lambda: parse_time("1:47 PM", locale="en")),
+    ]
+    rows = []
+    for name, call in cases:
+        seconds = best_seconds(lambda: [call() for _ in range(CALLS)], 5)
+        rows.append((name, seconds * 1e9 / CALLS))
+    return rows
+
+
+def main():
+    if not os.path.exists(EXECUTABLE):
+        sys.exit(f"missing {EXECUTABLE}: run `make build` first")
+    lines = subprocess.run([EXECUTABLE], check=True, capture_output=True, text=True).stdout.splitlines()
+    print("layout per (locale, profile): first call median / max (us), cached call (ns)")
+    for line in lines:
+        name, first_median, first_max, cached = line.split()
+        print(f"  {name:<22} {float(first_median):8.1f} {float(first_max):8.1f} {float(cached):8.1f}")
+    print("peers per call (ns)")
+    for name, ns in babel_rows():
+        print(f"  {name:<34} {ns:9.0f}")
+
+
+if __name__ == "__main__":
+    main()

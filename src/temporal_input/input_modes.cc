@@ -1,0 +1,64 @@
+#include <fmt/format.h>
+
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "temporal_input/temporal_input.h"
+#include "unicode/debug_escape.h"
+
+namespace temporal_input {
+namespace {
+
+using nelvo_i18n::enum_text;
+using nelvo_i18n::make_diagnostic;
+using nelvo_i18n::TemporalInputMode;
+
+// The codes of one profile kind: the kind word, the code of a profile without input and the
+// code of a profile of the other mode.
+struct ModeCodes {
+  std::string_view kind;
+  std::string_view no_input;
+  std::string_view other_mode;
+};
+
+constexpr ModeCodes date_codes{"date", "I18N_DATE_INPUT_MODE", "I18N_DATE_INPUT_MODE"};
+constexpr ModeCodes time_codes{"time", "I18N_TIME_INPUT_MODE", "I18N_TEMPORAL_INPUT_MODE"};
+constexpr ModeCodes datetime_codes{"datetime", "I18N_DATETIME_INPUT_MODE", "I18N_TEMPORAL_INPUT_MODE"};
+
+template <class Profile>
+std::expected<const Profile*, I18nDiagnostic> input_mode(const ModeCodes& codes,
+                                                         const nelvo_i18n::ProfileMap<Profile>& profiles,
+                                                         std::string_view name, TemporalInputMode required) {
+  const auto profile = nelvo_i18n::lookup_format_profile(codes.kind, profiles, name);
+  if (!profile) return profile;
+  const auto& input = (*profile)->input;
+  if (!input) {
+    return std::unexpected(make_diagnostic(
+        codes.no_input,
+        fmt::format("{} format profile {} does not declare an input mode", codes.kind, unicode::debug_quoted(name))));
+  }
+  if (input->mode != required) {
+    return std::unexpected(make_diagnostic(codes.other_mode, fmt::format("{} format profile {} does not declare {} input",
+                                                                         codes.kind, unicode::debug_quoted(name),
+                                                                         enum_text(required))));
+  }
+  return profile;
+}
+
+}  // namespace
+
+std::expected<const nelvo_i18n::DateProfile*, I18nDiagnostic> date_input_mode(
+    const nelvo_i18n::ProfileMap<nelvo_i18n::DateProfile>& profiles, std::string_view name, TemporalInputMode required) {
+  return input_mode(date_codes, profiles, name, required);
+}
+
+std::expected<const nelvo_i18n::TimeProfile*, I18nDiagnostic> time_input_mode(
+    const nelvo_i18n::ProfileMap<nelvo_i18n::TimeProfile>& profiles, std::string_view name, TemporalInputMode required) {
+  return input_mode(time_codes, profiles, name, required);
+}
+
+std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input_mode(
+    const nelvo_i18n::ProfileMap<nelvo_i18n::DateTimeProfile>& profiles, std::string_view name,
+    TemporalInputMode required) {
+  return input_mode(datetime_codes, profiles, name, required);
+}
+
+}  // namespace temporal_input

@@ -1,0 +1,127 @@
+#include <fmt/format.h>
+
+#include <array>
+
+#include "nelvo_i18n/locale_data_cache.h"
+#include "nelvo_i18n/number_parser_data.h"
+#include "temporal_input/temporal_input.h"
+#include "unicode/debug_escape.h"
+
+namespace temporal_input {
+namespace {
+
+using nelvo_i18n::TemporalInputMode;
+using nelvo_i18n::TemporalLength;
+
+// The sample every layout is read from: no two of its fields share a value.
+constexpr temporal_format::IsoDateTime layout_sample{1987, 11, 23, 13, 47, 59, 0};
+
+constexpr std::array<TemporalField, 3> date_fields = {TemporalField::year, TemporalField::month, TemporalField::day};
+constexpr std::array<TemporalField, 5> datetime_fields = {TemporalField::year, TemporalField::month,
+                                                          TemporalField::day, TemporalField::hour,
+                                                          TemporalField::minute};
+
+// The fields a kind needs in `mode`: segment input of times and date-times takes what the
+// layout shows.
+std::expected<void, I18nDiagnostic> check_required_fields(const TemporalInputLayout& layout, TemporalKind kind,
+                                                          TemporalInputMode mode, std::string_view profile_name) {
+  switch (kind) {
+    case TemporalKind::date: return check_required_temporal_fields(layout.fields, date_fields, profile_name);
+    case TemporalKind::datetime:
+      if (mode == TemporalInputMode::segments) return {};
+      return check_required_temporal_fields(layout.fields, datetime_fields, profile_name);
+    case TemporalKind::time:
+      if (mode == TemporalInputMode::segments || (layout.has(TemporalField::hour) && layout.has(TemporalField::minute))) {
+        return {};
+      }
+      return std::unexpected(nelvo_i18n::make_diagnostic(
+          "I18N_TIME_INPUT_UNSUPPORTED",
+          fmt::format("time profile {} did not resolve hour and minute fields", unicode::debug_quoted(profile_name))));
+  }
+  return {};
+}
+
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_parser(const icu::Locale& locale,
+                                                                               TemporalKind kind, TemporalLength length,
+                                                                               std::string_view profile_name) {
+  switch (kind) {
+    case TemporalKind::date: return build_date_parser(locale, length, profile_name);
+    case TemporalKind::time: return build_time_parser(locale, length, profile_name);
+    case TemporalKind::datetime: break;
+  }
+  return build_datetime_parser(locale, length, profile_name);
+}
+
+std::expected<void, I18nDiagnostic> add_names(TemporalInputLayout& layout, const icu::DateFormat& parser,
+                                              TemporalKind kind) {
+  if (kind != TemporalKind::time && !layout.month_is_numeric) {
+    auto names = kind == TemporalKind::date ? collect_date_sample_parts(parser) : collect_datetime_sample_parts(parser);
+    if (!names) return std::unexpected(std::move(names.error()));
+    layout.month_names = std::move(*names);
+  }
+  if (kind != TemporalKind::date && layout.has(TemporalField::day_period)) {
+    auto periods = kind == TemporalKind::time ? inspect_time_parts(parser) : inspect_datetime_parts(parser);
+    if (!periods) return std::unexpected(std::move(periods.error()));
+    layout.day_periods = std::move(*periods);
+  }
+  return {};
+}
+
+std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale& locale, TemporalKind kind,
+                                                               TemporalInputMode mode, TemporalLength length,
+                                                               std::string_view profile_name) {
+  auto numbers = nelvo_i18n::load_number_parser_data(locale, profile_name);
+  if (!numbers) return std::unexpected(std::move(numbers.error()));
+  auto parser = build_parser(locale, kind, length, profile_name);
+  if (!parser) return std::unexpected(std::move(parser.error()));
+  if (kind != TemporalKind::time) {
+    if (auto allowed = check_date_input_calendar(**parser, profile_name); !allowed) {
+      return std::unexpected(std::move(allowed.error()));
+    }
+  }
+  const auto sample = format_to_parts(**parser, temporal_format::iso_moment(layout_sample));
+  if (!sample) return std::unexpected(sample.error());
+  auto layout = inspect_temporal_profile(*sample, numbers->digits, profile_name);
+  if (!layout) return std::unexpected(std::move(layout.error()));
+  if (auto required = check_required_fields(*layout, kind, mode, profile_name); !required) {
+    return std::unexpected(std::move(required.error()));
+  }
+  if (auto named = add_names(*layout, **parser, kind); !named) return std::unexpected(std::move(named.error()));
+  return TemporalInputSetup{std::move(numbers->digits), std::move(*parser), std::move(*layout)};
+}
+
+// The profile name only colours messages, and the required fields are checked again on every
+// hit, so one entry serves every profile and mode of a locale, kind and length.
+std::string cache_key(const icu::Locale& locale, TemporalKind kind, TemporalLength length) {
+  std::string key = locale.getName();
+  key += '\0';
+  key += static_cast<char>('0' + static_cast<int>(kind));
+  key += static_cast<char>('0' + static_cast<int>(length));
+  return key;
+}
+
+nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_cache() {
+  static nelvo_i18n::LocaleDataCache<TemporalInputSetup> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
+    const icu::Locale& locale, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
+    std::string_view profile_name) {
+  const std::string key = cache_key(locale, kind, length);
+  if (auto found = setup_cache().find(key)) {
+    if (auto required = check_required_fields(found->layout, kind, mode, profile_name); !required) {
+      return std::unexpected(std::move(required.error()));
+    }
+    return found;
+  }
+  auto setup = derive_setup(locale, kind, mode, length, profile_name);
+  if (!setup) return std::unexpected(std::move(setup.error()));
+  auto shared = std::make_shared<const TemporalInputSetup>(std::move(*setup));
+  setup_cache().insert(key, shared);
+  return shared;
+}
+
+}  // namespace temporal_input

@@ -1,0 +1,152 @@
+#pragma once
+// Reading dates, times and date-times that people type in a localised form. The input syntax is
+// never configured: it is read back from the formatter that formats the same profile, by
+// formatting fixed samples and looking at the parts ICU reports (field order, separators,
+// month and day-period names). Problems of a profile or of the locale data are diagnostics;
+// problems of the typed text are parse results.
+#include <unicode/calendar.h>
+#include <unicode/datefmt.h>
+#include <unicode/locid.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/format_registry.h"
+#include "temporal_format/temporal_formatter.h"
+
+namespace temporal_input {
+
+using nelvo_i18n::I18nDiagnostic;
+
+// The ten characters (UTF-8) a locale writes for zero to nine.
+using LocaleDigits = std::array<std::string, 10>;
+
+// An editable field; the numbers are also the key order of a field map.
+enum class TemporalField : std::uint8_t { year, month, day, hour, minute, second, day_period };
+inline constexpr std::size_t kTemporalFieldCount = 7;
+
+struct MonthNameEntry {
+  std::string name;                  // direction marks removed
+  std::vector<std::uint8_t> months;  // ordinal months of the calendar, in order of first appearance
+  friend bool operator==(const MonthNameEntry&, const MonthNameEntry&) = default;
+};
+
+struct DayPeriodEntry {
+  std::string name;  // direction marks removed
+  bool is_pm = false;
+  friend bool operator==(const DayPeriodEntry&, const DayPeriodEntry&) = default;
+};
+
+// What a formatted sample shows: the fields in order, the literal text around them (one more
+// entry than fields, direction marks removed; inner entries never empty) and, where spelled out,
+// the month names (byte order) and day-period names.
+struct TemporalInputLayout {
+  std::vector<TemporalField> fields;
+  std::vector<std::string> separators;
+  std::vector<MonthNameEntry> month_names;
+  std::vector<DayPeriodEntry> day_periods;
+  bool month_is_numeric = true;
+  bool has(TemporalField field) const;
+  friend bool operator==(const TemporalInputLayout&, const TemporalInputLayout&) = default;
+};
+
+// ---- Profiles and their input modes ----
+
+// The date profile `name`, which must declare input of `required` mode: the lookup's
+// I18N_FORMAT_PROFILE_UNKNOWN, or I18N_DATE_INPUT_MODE.
+std::expected<const nelvo_i18n::DateProfile*, I18nDiagnostic> date_input_mode(
+    const nelvo_i18n::ProfileMap<nelvo_i18n::DateProfile>& profiles, std::string_view name,
+    nelvo_i18n::TemporalInputMode required);
+// I18N_TIME_INPUT_MODE without input, I18N_TEMPORAL_INPUT_MODE for the other mode.
+std::expected<const nelvo_i18n::TimeProfile*, I18nDiagnostic> time_input_mode(
+    const nelvo_i18n::ProfileMap<nelvo_i18n::TimeProfile>& profiles, std::string_view name,
+    nelvo_i18n::TemporalInputMode required);
+// I18N_DATETIME_INPUT_MODE without input, I18N_TEMPORAL_INPUT_MODE for the other mode.
+std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input_mode(
+    const nelvo_i18n::ProfileMap<nelvo_i18n::DateTimeProfile>& profiles, std::string_view name,
+    nelvo_i18n::TemporalInputMode required);
+
+// ---- The parser formatters: the formatters of the profile kinds, never with a zone ----
+
+// I18N_FORMAT_DATA "could not construct date parser profile {}: {}" when ICU refuses.
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(
+    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(
+    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_datetime_parser(
+    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
+
+// Dates are typed as year, month and day alone: calendars that need an era or leap months to
+// tell days apart are refused with I18N_DATE_INPUT_CALENDAR (for date-time profiles too).
+std::expected<void, I18nDiagnostic> check_date_input_calendar(const icu::DateFormat& parser,
+                                                              std::string_view profile_name);
+
+// ---- Layouts ----
+
+// One part of a formatted value: ICU's UDateFormatField and its UTF-8 byte range.
+struct FormattedPart {
+  std::int32_t field = 0;
+  std::size_t start = 0;
+  std::size_t end = 0;
+};
+struct FormattedParts {
+  std::string text;
+  std::vector<FormattedPart> parts;
+};
+
+// `moment` formatted with its parts, in ICU's order; I18N_TEMPORAL_INPUT_DATA "could not inspect
+// temporal parts" when ICU fails.
+std::expected<FormattedParts, I18nDiagnostic> format_to_parts(const icu::DateFormat& formatter, UDate moment);
+
+// The layout of a formatted sample, name lists empty. Era text stays inside a separator; any
+// other field than the seven is I18N_TEMPORAL_INPUT_UNSUPPORTED naming its part ("weekday").
+std::expected<TemporalInputLayout, I18nDiagnostic> inspect_temporal_profile(const FormattedParts& sample,
+                                                                            const LocaleDigits& digits,
+                                                                            std::string_view profile_name);
+
+// The text of the first part showing `field` (direction marks removed), or nothing.
+std::expected<std::optional<std::string>, I18nDiagnostic> find_part_text(const icu::DateFormat& formatter,
+                                                                         UDate moment, TemporalField field);
+
+// I18N_TEMPORAL_INPUT_UNSUPPORTED "temporal profile {} did not resolve the required fields".
+std::expected<void, I18nDiagnostic> check_required_temporal_fields(std::span<const TemporalField> fields,
+                                                                   std::span<const TemporalField> required,
+                                                                   std::string_view profile_name);
+
+// The month names of every day of ISO 2024 as the date (or date-time) parser writes them.
+std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_date_sample_parts(const icu::DateFormat& parser);
+std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_datetime_sample_parts(
+    const icu::DateFormat& parser);
+// The day-period names of 01:05:09 (am) and 13:05:09 (pm), the second only when it differs.
+std::expected<std::vector<DayPeriodEntry>, I18nDiagnostic> inspect_time_parts(const icu::DateFormat& parser);
+std::expected<std::vector<DayPeriodEntry>, I18nDiagnostic> inspect_datetime_parts(const icu::DateFormat& parser);
+
+// ---- Everything an input operation reads against ----
+
+enum class TemporalKind : std::uint8_t { date, time, datetime };
+
+struct TemporalInputSetup {
+  LocaleDigits digits;
+  temporal_format::TemporalFormatter parser;
+  TemporalInputLayout layout;  // with its name lists
+};
+
+// The input set-up of a profile of `kind` and `length` for a parsed format locale, in this
+// order: the locale's digits (load_number_parser_data), the parser formatter, the calendar
+// restriction (dates and date-times), the sample's layout, the fields the kind and mode
+// require, the month and day-period names. A set-up is derived once per locale, kind and length
+// and kept (bounded); the answers equal a fresh derivation's.
+std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
+    const icu::Locale& locale, TemporalKind kind, nelvo_i18n::TemporalInputMode mode,
+    nelvo_i18n::TemporalLength length, std::string_view profile_name);
+
+}  // namespace temporal_input
