@@ -1,0 +1,23 @@
+#pragma once
+// The identifiers under which a compiled bundle holds its entries. Authored identifiers never
+// reach a bundle: each selected output and each private term gets a name derived from the
+// bundle locale and the catalog it was selected from, so outputs of different packages, layers
+// or locales cannot meet under one name.
+#include <string>
+#include <string_view>
+
+#include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_catalog_compiler/output_key.h"
+
+namespace catalog_lowering {
+
+// "nelvo-" and the first 20 hexadecimal digits of the SHA-256 of "v1", the bundle locale, the
+// output key text and the catalog's package, layer and path, each after a NUL.
+std::string message_internal_id(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
+                                const nelvo_catalog_compiler::CatalogInput& catalog);
+
+// "nelvo-term-" and 20 digits of the same over "v1-term" and the term name (without "-").
+std::string term_internal_id(std::string_view bundle_locale, std::string_view term,
+                             const nelvo_catalog_compiler::CatalogInput& catalog);
+
+}  // namespace catalog_lowering

@@ -1,0 +1,151 @@
+#include "catalog_lowering/linked_bundles.h"
+
+#include <algorithm>
+#include <fmt/format.h>
+#include <set>
+#include <tuple>
+#include <unordered_map>
+#include <utility>
+
+#include "catalog_lowering/line_index.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "unicode/debug_escape.h"
+
+namespace catalog_lowering {
+namespace {
+
+using nelvo_i18n::I18nDiagnostic;
+using nelvo_i18n::make_diagnostic;
+
+constexpr std::string_view kEntrySeparator = " = ";
+const std::string kNoSource;
+
+bool is_character_boundary(std::string_view text, std::uint64_t offset) {
+  return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
+}
+
+// Where each entry's value starts in its bundle's text, recorded while the text is written:
+// searching the text for "id =" could stop inside an earlier value that quotes the identifier.
+using ValueStarts = std::map<std::string, std::map<std::string_view, std::uint64_t>, std::less<>>;
+
+void write_bundle_texts(const LinkedBundles& bundles, nelvo_i18n::TextMap& texts, ValueStarts& value_starts) {
+  for (const auto& [locale, entries] : bundles.entries) {
+    if (entries.empty()) continue;
+    std::string text;
+    auto& starts = value_starts[locale];
+    for (const auto& [id, value] : entries) {
+      text.append(id).append(kEntrySeparator);
+      starts.emplace(id, text.size());
+      text.append(value).push_back('\n');
+    }
+    texts.emplace(locale, std::move(text));
+  }
+}
+
+// The entry's value start in its bundle text, or nothing when the bundle has no such entry.
+std::optional<std::uint64_t> value_start(const ValueStarts& value_starts, const GeneratedSegment& generated) {
+  const auto bundle = value_starts.find(generated.bundle_locale);
+  if (bundle == value_starts.end()) return std::nullopt;
+  const auto entry = bundle->second.find(generated.internal_id);
+  if (entry == bundle->second.end()) return std::nullopt;
+  return entry->second;
+}
+
+using SegmentIdentity = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view,
+                                   std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t>;
+
+SegmentIdentity identity_of(const GeneratedSegment& generated) {
+  const LoweredSegment& s = generated.segment;
+  return {generated.internal_id, generated.authored_path, generated.bundle_locale, s.kind,
+          s.authored_start,      s.authored_end,          s.generated_start,       s.generated_end};
+}
+
+}  // namespace
+
+std::expected<void, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
+                                                          std::string_view bundle_locale, std::string_view id,
+                                                          std::string value) {
+  auto& entries = bundles.entries[std::string(bundle_locale)];
+  const auto [found, inserted] = entries.try_emplace(std::string(id), std::move(value));
+  if (inserted || found->second == value) return {};
+  const std::string quoted = unicode::debug_quoted(id);
+  return std::unexpected(make_diagnostic(
+      "I18N_INTERNAL_ID_COLLISION", kind == LinkedEntryKind::message
+                                        ? fmt::format("internal ID {} identifies different messages", quoted)
+                                        : fmt::format("internal term ID {} identifies different terms", quoted)));
+}
+
+void record_generated_segments(LinkedBundles& bundles, std::string_view output, std::string_view id,
+                               const nelvo_catalog_compiler::CatalogInput& catalog, std::string_view bundle_locale,
+                               const LoweredFragment& fragment) {
+  for (const LoweredSegment& segment : fragment.segments) {
+    bundles.segments.push_back({std::string(output), std::string(id), catalog.path, catalog.source,
+                                std::string(bundle_locale), segment});
+  }
+}
+
+std::expected<void, I18nDiagnostic> check_format_operation(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                           std::string_view kind,
+                                                           const std::optional<std::string>& detail) {
+  if (kind == kDatetimeSegment) {
+    return std::unexpected(make_diagnostic(
+        "I18N_FORMAT_UNRATIFIED",
+        "DATETIME in Fluent messages is not available until time-zone conversion and browser parity are checked"));
+  }
+  if (kind != kNumberSegment) return {};
+  if (!detail) return std::unexpected(make_diagnostic("I18N_FORMAT_PROFILE", "number operation omitted its profile"));
+  auto profile = nelvo_i18n::lookup_format_profile("number", registry.number, *detail);
+  if (!profile) return std::unexpected(std::move(profile.error()));
+  return {};
+}
+
+std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const LinkedBundles& bundles,
+                                                                         const nelvo_i18n::FormatRegistrySpec& registry) {
+  LinkedArtifacts result;
+  ValueStarts value_starts;
+  write_bundle_texts(bundles, result.artifacts, value_starts);
+
+  std::set<SegmentIdentity> seen;
+  std::unordered_map<const std::string*, LineIndex> authored_lines;
+  std::map<std::string_view, LineIndex> generated_lines;
+  for (const GeneratedSegment& generated : bundles.segments) {
+    const LoweredSegment& segment = generated.segment;
+    if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {
+      return std::unexpected(std::move(gate.error()));
+    }
+    if (!seen.insert(identity_of(generated)).second) continue;
+
+    const auto start_of_value = value_start(value_starts, generated);
+    if (!start_of_value) {
+      return std::unexpected(make_diagnostic(
+          "I18N_INTERNAL_SOURCE_MAP",
+          fmt::format("generated entry {} is missing", unicode::debug_quoted(generated.internal_id))));
+    }
+    const std::string& text = result.artifacts.find(generated.bundle_locale)->second;
+    const std::uint64_t start = *start_of_value + segment.generated_start;
+    const std::uint64_t end = *start_of_value + segment.generated_end;
+    const bool in_text = segment.generated_start <= segment.generated_end &&
+                         segment.generated_end <= text.size() - *start_of_value;
+    if (!in_text || !is_character_boundary(text, start) || !is_character_boundary(text, end)) {
+      return std::unexpected(make_diagnostic("I18N_INTERNAL_SOURCE_MAP",
+                                             fmt::format("generated operation range {}..{} is invalid", start, end)));
+    }
+
+    const std::string* source = generated.authored_source ? generated.authored_source.get() : &kNoSource;
+    const auto authored_index = authored_lines.try_emplace(source, *source).first;
+    const auto generated_index = generated_lines.try_emplace(generated.bundle_locale, text).first;
+    const unicode::LineColumn authored = authored_index->second.at(segment.authored_start);
+    const unicode::LineColumn place = generated_index->second.at(start);
+    result.source_maps.push_back({generated.output, generated.internal_id, generated.authored_path,
+                                  segment.authored_start, segment.authored_end, authored.line, authored.column,
+                                  generated.bundle_locale, start, end, place.line, place.column,
+                                  std::string(segment.kind), segment.detail});
+  }
+  std::stable_sort(result.source_maps.begin(), result.source_maps.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.generated_locale, a.internal_id, a.authored_path, a.authored_start, a.generated_start) <
+           std::tie(b.generated_locale, b.internal_id, b.authored_path, b.authored_start, b.generated_start);
+  });
+  return result;
+}
+
+}  // namespace catalog_lowering

@@ -1,0 +1,69 @@
+#pragma once
+// The bundles of a compile: every lowered entry registered under its internal identifier in the
+// bundle of its locale, the segments recorded while lowering, and from them the bundle texts and
+// source maps of the compiled artifact.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "catalog_lowering/lowered_fragment.h"
+#include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_i18n/compile_result.h"
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/format_registry.h"
+
+namespace catalog_lowering {
+
+// One segment awaiting its source-map entry.
+struct GeneratedSegment {
+  std::string output;  // the output whose closure brought the entry
+  std::string internal_id;
+  std::string authored_path;
+  std::shared_ptr<const std::string> authored_source;
+  std::string bundle_locale;
+  LoweredSegment segment;  // generated offsets relative to the entry's value
+};
+
+struct LinkedBundles {
+  // Bundle locale -> internal identifier -> lowered value.
+  std::map<std::string, std::map<std::string, std::string>> entries;
+  std::vector<GeneratedSegment> segments;  // in recording order
+};
+
+enum class LinkedEntryKind { message, term };
+
+// Stores `value` under `id` in the bundle of `bundle_locale`. The same value again changes
+// nothing; another value under the same identifier is I18N_INTERNAL_ID_COLLISION.
+std::expected<void, nelvo_i18n::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
+                                                                      std::string_view bundle_locale,
+                                                                      std::string_view id, std::string value);
+
+// Records one GeneratedSegment per segment of `fragment`, in order.
+void record_generated_segments(LinkedBundles& bundles, std::string_view output, std::string_view id,
+                               const nelvo_catalog_compiler::CatalogInput& catalog, std::string_view bundle_locale,
+                               const LoweredFragment& fragment);
+
+// The format gate of one segment: DATETIME is refused, NUMBER must name a number profile of
+// the registry; other kinds pass.
+std::expected<void, nelvo_i18n::I18nDiagnostic> check_format_operation(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                                       std::string_view kind,
+                                                                       const std::optional<std::string>& detail);
+
+struct LinkedArtifacts {
+  nelvo_i18n::TextMap artifacts;  // bundle locale -> its text; only bundles that hold entries
+  std::vector<nelvo_i18n::SourceMapEntry> source_maps;
+};
+
+// The bundle texts (each entry as "id = value" and a line feed, by identifier) and the source
+// maps: every segment through the format gate, repeats dropped (the first keeps its output),
+// placed in its bundle's text, then sorted by locale, identifier, path, authored start and
+// generated start.
+std::expected<LinkedArtifacts, nelvo_i18n::I18nDiagnostic> assemble_linked_artifacts(
+    const LinkedBundles& bundles, const nelvo_i18n::FormatRegistrySpec& registry);
+
+}  // namespace catalog_lowering

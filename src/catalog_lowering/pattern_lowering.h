@@ -1,0 +1,67 @@
+#pragma once
+// Lowering: an authored pattern rewritten into the runtime Fluent of a compiled bundle. Every
+// variable goes through the runtime function of its type, references name internal
+// identifiers, numeric selectors call NELVO_PLURAL, and the subset of Fluent the runtime does not
+// offer is refused with a diagnostic located in the authored catalog.
+#include <cstddef>
+#include <expected>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "catalog_lowering/lowered_fragment.h"
+#include "fluent/syntax_tree.h"
+#include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_catalog_compiler/output_key.h"
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/manifest.h"
+
+namespace catalog_lowering {
+
+// The outputs one candidate locale selected: output -> index of the defining catalog.
+using SelectedOutputs = std::map<nelvo_catalog_compiler::OutputKey, std::size_t>;
+
+// What a lowering reads besides the pattern. Borrowed: everything must outlive the lowering.
+struct LoweringContext {
+  const nelvo_catalog_compiler::OutputKey& key;  // its identifier goes into located diagnostics
+  const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs;
+  std::size_t catalog;        // the catalog the pattern comes from
+  std::string_view locale;    // the candidate (bundle) locale
+  const SelectedOutputs& outputs;
+  const nelvo_i18n::TextMap& parameter_types;  // variable name -> type name
+};
+
+// A whole pattern: text copied (after every line feed four spaces, so continuation lines stay
+// indented in the bundle; a pattern whose text spans lines starts on a line of its own, so the
+// runtime's dedent gives back the authored text), placeables as "{ ", the lowered expression
+// and " }".
+std::expected<LoweredFragment, nelvo_i18n::I18nDiagnostic> lower_pattern(const fluent::Pattern& pattern,
+                                                                         const LoweringContext& context);
+
+// One inline expression.
+std::expected<LoweredFragment, nelvo_i18n::I18nDiagnostic> lower_inline_expression(
+    const fluent::InlineExpression& expression, const LoweringContext& context);
+
+// A select expression, without the braces around it.
+std::expected<LoweredFragment, nelvo_i18n::I18nDiagnostic> lower_select_expression(
+    const fluent::InlineExpression& selector, const std::vector<fluent::Variant>& variants,
+    const LoweringContext& context);
+
+// (canonical value, variant name) for the number-literal keys of a numeric selector.
+using ExactMapping = std::vector<std::pair<std::string, std::string>>;
+
+// "exact-" and the hexadecimal SHA-256 of the canonical value.
+std::string exact_variant_name(std::string_view canonical_value);
+// Each pair as value ":" name.
+std::vector<std::string> exact_mapping_items(const ExactMapping& mapping);
+// The canonical values joined with ",".
+std::string exact_values_detail(const ExactMapping& mapping);
+
+// I18N_BIDI_CONTROL_CATALOG for the first text element (variant values included) or string
+// literal of a pattern read back from a link unit that holds a bidi control.
+std::expected<void, nelvo_i18n::I18nDiagnostic> check_compiled_text_bidi(
+    const fluent::Pattern& pattern, const nelvo_catalog_compiler::CatalogInput& catalog, std::string_view message);
+
+}  // namespace catalog_lowering

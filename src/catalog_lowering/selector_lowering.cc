@@ -1,0 +1,218 @@
+#include <algorithm>
+#include <array>
+#include <fmt/format.h>
+#include <set>
+#include <utility>
+#include <variant>
+
+#include "catalog_lowering/lowering_support.h"
+#include "catalog_lowering/pattern_lowering.h"
+#include "nelvo_i18n/sha256.h"
+#include "nelvo_i18n/text_checks.h"
+#include "unicode/debug_escape.h"
+
+namespace catalog_lowering {
+namespace {
+
+using detail::located_diagnostic;
+using nelvo_i18n::I18nDiagnostic;
+
+// The identifier keys a numeric selector may use, whatever the locale's plural rules.
+constexpr std::array<std::string_view, 6> kPluralCategories = {"zero", "one", "two", "few", "many", "other"};
+
+enum class SelectorMode { cardinal, ordinal };
+
+struct Selector {
+  std::string_view variable;
+  SelectorMode mode;
+};
+
+catalog_source::SourceSpan span_of(const fluent::SourceSlice& slice) { return {slice.start(), slice.end()}; }
+
+std::expected<void, I18nDiagnostic> check_unique_identifier_keys(const std::vector<fluent::Variant>& variants,
+                                                                 const LoweringContext& context) {
+  std::set<std::string_view> seen;
+  for (const fluent::Variant& variant : variants) {
+    const auto* key = std::get_if<fluent::Identifier>(&variant.key);
+    if (key == nullptr || seen.insert(key->name.text()).second) continue;
+    return std::unexpected(located_diagnostic(
+        "I18N_SELECTOR_VARIANT_DUPLICATE",
+        fmt::format("selector variant {} is declared more than once", unicode::debug_quoted(key->name.text())),
+        context, span_of(key->name)));
+  }
+  return {};
+}
+
+std::expected<Selector, I18nDiagnostic> classify_selector(const fluent::InlineExpression& selector,
+                                                          catalog_source::SourceSpan span,
+                                                          const LoweringContext& context) {
+  if (const auto* variable = std::get_if<fluent::VariableReference>(&selector)) {
+    return Selector{variable->id.name.text(), SelectorMode::cardinal};
+  }
+  const auto* function = std::get_if<fluent::FunctionReference>(&selector);
+  if (function == nullptr || function->id.name.text() != "NUMBER") {
+    return std::unexpected(located_diagnostic(
+        "I18N_SELECTOR_UNSUPPORTED", "selector must be a numeric variable or NUMBER($value, type: \"ordinal\")",
+        context, span));
+  }
+  const fluent::CallArguments& arguments = *function->arguments;
+  const auto* operand = arguments.positional.size() == 1
+                            ? std::get_if<fluent::VariableReference>(&arguments.positional.front())
+                            : nullptr;
+  if (operand == nullptr) {
+    return std::unexpected(
+        located_diagnostic("I18N_ORDINAL_SELECTOR", "ordinal selector requires exactly one variable", context, span));
+  }
+  const auto* option = arguments.named.size() == 1 && arguments.named.front().name.name.text() == "type"
+                           ? std::get_if<fluent::StringLiteral>(&arguments.named.front().value)
+                           : nullptr;
+  if (option == nullptr || option->value.text() != "ordinal") {
+    return std::unexpected(located_diagnostic("I18N_SELECTOR_UNSUPPORTED",
+                                              "NUMBER selector must use the literal option type: \"ordinal\"",
+                                              context, span));
+  }
+  return Selector{operand->id.name.text(), SelectorMode::ordinal};
+}
+
+std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vector<fluent::Variant>& variants,
+                                                                const LoweringContext& context) {
+  ExactMapping mapping;
+  for (const fluent::Variant& variant : variants) {
+    const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
+    if (key == nullptr) continue;
+    auto canonical = nelvo_i18n::parse_exact_decimal(key->value.text());
+    if (!canonical) {
+      return std::unexpected(located_diagnostic("I18N_EXACT_SELECTOR_VALUE",
+                                                fmt::format("exact selector value {} is not canonical numeric input",
+                                                            unicode::debug_quoted(key->value.text())),
+                                                context, span_of(key->value)));
+    }
+    const bool repeated =
+        std::any_of(mapping.begin(), mapping.end(), [&](const auto& item) { return item.first == *canonical; });
+    if (repeated) {
+      return std::unexpected(located_diagnostic(
+          "I18N_EXACT_SELECTOR_DUPLICATE",
+          fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(*canonical)),
+          context, span_of(key->value)));
+    }
+    std::string name = exact_variant_name(*canonical);
+    mapping.emplace_back(std::move(*canonical), std::move(name));
+  }
+  return mapping;
+}
+
+std::expected<void, I18nDiagnostic> check_plural_categories(const std::vector<fluent::Variant>& variants,
+                                                            const LoweringContext& context) {
+  for (const fluent::Variant& variant : variants) {
+    const auto* key = std::get_if<fluent::Identifier>(&variant.key);
+    if (key == nullptr) continue;
+    const std::string_view name = key->name.text();
+    if (std::find(kPluralCategories.begin(), kPluralCategories.end(), name) != kPluralCategories.end()) continue;
+    return std::unexpected(located_diagnostic("I18N_SELECTOR_VARIANT",
+                                              fmt::format("unsupported plural category {}", unicode::debug_quoted(name)),
+                                              context, span_of(key->name)));
+  }
+  return {};
+}
+
+// The NELVO_PLURAL call of a numeric selector.
+std::string plural_call(const Selector& selector, const ExactMapping& mapping) {
+  std::string call = fmt::format("NELVO_PLURAL(${}", selector.variable);
+  if (!mapping.empty()) call += fmt::format(", exact: \"{}\"", fmt::join(exact_mapping_items(mapping), ","));
+  if (selector.mode == SelectorMode::ordinal) call += ", mode: \"ordinal\"";
+  call += ")";
+  return call;
+}
+
+// The key as the runtime text names it: an identifier as written, a number by its variant name.
+std::string_view variant_key_text(const fluent::VariantKey& key, const ExactMapping& mapping) {
+  if (const auto* identifier = std::get_if<fluent::Identifier>(&key)) return identifier->name.text();
+  // Every number key is in the mapping (the selector is numeric, its keys all canonical).
+  const auto canonical = nelvo_i18n::parse_exact_decimal(std::get<fluent::NumberLiteral>(key).value.text());
+  const auto item = std::find_if(mapping.begin(), mapping.end(), [&](const auto& i) { return i.first == *canonical; });
+  return item->second;
+}
+
+}  // namespace
+
+std::string exact_variant_name(std::string_view canonical_value) {
+  return "exact-" + nelvo_i18n::sha256_hex(canonical_value);
+}
+
+std::vector<std::string> exact_mapping_items(const ExactMapping& mapping) {
+  std::vector<std::string> items;
+  items.reserve(mapping.size());
+  for (const auto& [value, name] : mapping) items.push_back(value + ":" + name);
+  return items;
+}
+
+std::string exact_values_detail(const ExactMapping& mapping) {
+  std::string detail;
+  for (const auto& [value, name] : mapping) {
+    if (!detail.empty()) detail.push_back(',');
+    detail.append(value);
+  }
+  return detail;
+}
+
+std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const fluent::InlineExpression& selector,
+                                                                       const std::vector<fluent::Variant>& variants,
+                                                                       const LoweringContext& context) {
+  auto span = catalog_source::expression_source_span(selector, detail::catalog_text(context));
+  if (!span) return std::unexpected(std::move(span.error()));
+  if (auto unique = check_unique_identifier_keys(variants, context); !unique) {
+    return std::unexpected(std::move(unique.error()));
+  }
+  auto classified = classify_selector(selector, *span, context);
+  if (!classified) return std::unexpected(std::move(classified.error()));
+  const std::string* type = detail::parameter_type(context, classified->variable);
+  const bool numeric = type != nullptr && (*type == "int" || *type == "Decimal");
+  const bool string = type != nullptr && *type == "str" && classified->mode == SelectorMode::cardinal;
+  if (!numeric && !string) {
+    return std::unexpected(located_diagnostic(
+        "I18N_SELECTOR_TYPE", fmt::format("selector ${} must have type int or Decimal", classified->variable), context,
+        *span));
+  }
+
+  LoweredFragment fragment;
+  ExactMapping mapping;
+  if (string) {
+    const bool number_keys = std::any_of(variants.begin(), variants.end(), [](const fluent::Variant& variant) {
+      return std::holds_alternative<fluent::NumberLiteral>(variant.key);
+    });
+    if (number_keys) {
+      return std::unexpected(located_diagnostic(
+          "I18N_STRING_SELECTOR_NUMBER_VARIANT",
+          fmt::format("string selector ${} cannot use numeric variants", classified->variable), context, *span));
+    }
+    fragment.text = fmt::format("${} ->", classified->variable);
+  } else {
+    auto exact = build_exact_mapping(variants, context);
+    if (!exact) return std::unexpected(std::move(exact.error()));
+    mapping = std::move(*exact);
+    if (auto categories = check_plural_categories(variants, context); !categories) {
+      return std::unexpected(std::move(categories.error()));
+    }
+    std::optional<std::string> detail;
+    if (!mapping.empty()) detail = exact_values_detail(mapping);
+    push_lowered_segment(fragment, plural_call(*classified, mapping),
+                         classified->mode == SelectorMode::ordinal ? kOrdinalSelectorSegment : kPluralSelectorSegment,
+                         std::move(detail), {span->start, span->end});
+    fragment.text.append(" ->");
+  }
+
+  for (const fluent::Variant& variant : variants) {
+    fragment.text.append("\n    ");
+    if (variant.is_default) fragment.text.push_back('*');
+    fragment.text.push_back('[');
+    fragment.text.append(variant_key_text(variant.key, mapping));
+    fragment.text.append("] ");
+    auto value = lower_pattern(variant.value, context);
+    if (!value) return std::unexpected(std::move(value.error()));
+    append_lowered_fragment(fragment, std::move(*value));
+  }
+  fragment.text.push_back('\n');
+  return fragment;
+}
+
+}  // namespace catalog_lowering

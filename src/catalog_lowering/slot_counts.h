@@ -1,0 +1,52 @@
+#pragma once
+// How many placements of each Slot every path through an output's selected translation
+// guarantees, following public references into the outputs the same candidate locale selected.
+// Slots may only stand as placeables of their own: as selectors, function arguments or inside
+// nested placeables they are refused.
+#include <cstdint>
+#include <expected>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "catalog_lowering/pattern_lowering.h"
+#include "fluent/syntax_tree.h"
+#include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_catalog_compiler/output_key.h"
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/manifest.h"
+
+namespace catalog_lowering {
+
+// Slot name -> placements on every path; absent and 0 mean the same. Counts saturate.
+using SlotCounts = std::map<std::string, std::uint64_t>;
+
+struct SlotCountContext {
+  const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs;
+  const SelectedOutputs& outputs;
+  const nelvo_i18n::TextMap& parameter_types;  // of the output counted, for every pattern reached
+  // Counts of the outputs finished within this count: the same output reached again is not
+  // walked again, so chains of outputs that each place the next twice stay linear.
+  std::map<nelvo_catalog_compiler::OutputKey, SlotCounts> remembered;
+};
+
+// The counts of `key`'s selected pattern. `stack` holds the outputs being counted (a repeat is
+// I18N_REFERENCE_CYCLE); it is as it was after a successful call.
+std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_output_slots(
+    const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
+    std::vector<nelvo_catalog_compiler::OutputKey>& stack);
+
+// The same for a pattern, or an expression, of `key`'s selected definition.
+std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_pattern_slots(
+    const fluent::Pattern& pattern, const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
+    std::vector<nelvo_catalog_compiler::OutputKey>& stack);
+std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_expression_slots(
+    const fluent::Expression& expression, const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
+    std::vector<nelvo_catalog_compiler::OutputKey>& stack);
+
+// The pattern of `key` in a parsed catalog: the message value, or the named attribute; null
+// when the catalog does not define that output.
+const fluent::Pattern* output_pattern(const nelvo_catalog_compiler::ParsedCatalog& catalog,
+                                      const nelvo_catalog_compiler::OutputKey& key);
+
+}  // namespace catalog_lowering

@@ -1,0 +1,118 @@
+#pragma once
+// Shared helpers of the catalog_lowering suites: catalogs parsed from text, lowering contexts
+// over them, and the check every bundle text of these suites goes through: it must parse with
+// the Fluent parser the runtime uses, without a syntax error or Junk.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "catalog_lowering/pattern_lowering.h"
+#include "catalog_source/catalog_source.h"
+#include "fluent/parser.h"
+#include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_i18n/diagnostic_json.h"
+
+namespace lowering_fixture {
+
+using nelvo_catalog_compiler::CatalogInput;
+using nelvo_catalog_compiler::OutputKey;
+
+// A catalog input parsed from `source`; an unparsable source fails the test.
+inline CatalogInput catalog(std::string_view path, std::string_view source, std::string_view locale = "en",
+                            std::string_view package = "app", std::string_view layer = "base") {
+  CatalogInput input;
+  input.path = path;
+  input.package = package;
+  input.layer = layer;
+  input.locale = locale;
+  input.source = std::make_shared<const std::string>(source);
+  auto parsed = catalog_source::parse_authored_catalog(path, source);
+  if (!parsed) {
+    ADD_FAILURE() << "did not parse: " << nelvo_i18n::write_diagnostic_json(parsed.error());
+    input.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>();
+    return input;
+  }
+  input.entry_index = catalog_source::collect_catalog_entry_ids(*parsed);
+  input.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>(std::move(*parsed));
+  return input;
+}
+
+// A catalog input straight from the Fluent parser, without the compiler's checks of authored
+// text: what a link unit could carry.
+inline CatalogInput unchecked_catalog(std::string_view path, std::string_view source, std::string_view locale = "en") {
+  CatalogInput input;
+  input.path = path;
+  input.package = "app";
+  input.layer = "base";
+  input.locale = locale;
+  input.source = std::make_shared<const std::string>(source);
+  nelvo_catalog_compiler::ParsedCatalog parsed;
+  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
+  if (!resource) {
+    ADD_FAILURE() << "did not parse: " << source;
+  } else {
+    for (fluent::Entry& entry : resource->body) {
+      if (auto* message = std::get_if<fluent::Message>(&entry)) {
+        parsed.messages.emplace(std::string(message->id.name.text()), std::move(*message));
+      } else if (auto* term = std::get_if<fluent::Term>(&entry)) {
+        parsed.terms.emplace(std::string(term->id.name.text()), std::move(*term));
+      }
+    }
+  }
+  input.entry_index = catalog_source::collect_catalog_entry_ids(parsed);
+  input.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>(std::move(parsed));
+  return input;
+}
+
+inline const fluent::Message& message(const CatalogInput& input, const std::string& id) {
+  return input.parsed->messages.at(id);
+}
+
+template <class T>
+std::string diagnostic_or(const std::expected<T, nelvo_i18n::I18nDiagnostic>& result, std::string_view success = "ok") {
+  return result ? std::string(success) : nelvo_i18n::write_diagnostic_json(result.error());
+}
+
+// Parses a whole bundle text as the runtime does; fails the test on any syntax error or Junk
+// and returns the parsed resource.
+inline fluent::Resource expect_bundle_parses(const std::string& text) {
+  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(text));
+  if (!resource) {
+    ADD_FAILURE() << "bundle text does not parse:\n" << text;
+    return std::move(resource.error().resource);
+  }
+  for (const fluent::Entry& entry : resource->body) {
+    if (std::holds_alternative<fluent::Junk>(entry)) ADD_FAILURE() << "bundle text has Junk:\n" << text;
+  }
+  return std::move(*resource);
+}
+
+// A lowered value as the one entry of a bundle: must parse; returns the runtime's pattern.
+inline fluent::Pattern expect_value_parses(const std::string& value) {
+  const std::string text = "nelvo-00000000000000000000 = " + value + "\n";
+  fluent::Resource resource = expect_bundle_parses(text);
+  for (fluent::Entry& entry : resource.body) {
+    if (auto* parsed = std::get_if<fluent::Message>(&entry); parsed && parsed->value) return std::move(*parsed->value);
+  }
+  ADD_FAILURE() << "bundle text has no message:\n" << text;
+  return {};
+}
+
+// The text elements of a pattern joined, each placeable written as "{}".
+inline std::string pattern_shape(const fluent::Pattern& pattern) {
+  std::string shape;
+  for (const fluent::PatternElement& element : pattern.elements) {
+    if (const auto* text = std::get_if<fluent::TextElement>(&element)) {
+      shape.append(text->value.text());
+    } else {
+      shape.append("{}");
+    }
+  }
+  return shape;
+}
+
+}  // namespace lowering_fixture
