@@ -1,0 +1,124 @@
+#include <fmt/format.h>
+
+#include <tuple>
+
+#include "translation_graph/catalog_lookup.h"
+
+namespace translation_graph {
+namespace {
+
+using nelvo_i18n::make_diagnostic;
+
+std::expected<void, I18nDiagnostic> add_packages(const CompileRequest& request, TranslationGraph& graph) {
+  for (const nelvo_catalog_compiler::PackageSpec& spec : request.packages) {
+    auto [entry, inserted] = graph.packages.try_emplace(spec.name, PackageEntry{spec.name, spec.source_locale, spec.exports});
+    if (!inserted) {
+      return std::unexpected(
+          make_diagnostic("I18N_DUPLICATE_PACKAGE", fmt::format("package {} is declared more than once", spec.name)));
+    }
+    for (const std::string& message_id : spec.exports) {
+      auto [owner, owned] = graph.owners.try_emplace(message_id, spec.name);
+      if (!owned) {
+        return std::unexpected(make_diagnostic(
+            "I18N_DUPLICATE_OWNER",
+            fmt::format("message {} is exported by both {} and {}", quoted(message_id), owner->second, spec.name)));
+      }
+    }
+    if (!spec.exports.empty()) continue;
+    // Implicit exports take what nobody owns yet; the map visits the identifiers in byte order.
+    for (const CatalogInput& catalog : graph.catalogs) {
+      if (catalog.package != spec.name || catalog.locale != spec.source_locale) continue;
+      for (const auto& [message_id, message] : catalog.parsed->messages) graph.owners.try_emplace(message_id, spec.name);
+    }
+  }
+  return {};
+}
+
+std::expected<void, I18nDiagnostic> check_catalog_packages(const TranslationGraph& graph) {
+  for (const CatalogInput& catalog : graph.catalogs) {
+    if (!graph.packages.contains(catalog.package)) {
+      return std::unexpected(make_diagnostic(
+          "I18N_UNKNOWN_PACKAGE",
+          fmt::format("catalog {} names unknown package {}", quoted(catalog.path), catalog.package)));
+    }
+  }
+  return {};
+}
+
+std::expected<void, I18nDiagnostic> check_fallback_graph(const FallbackMap& fallbacks) {
+  std::set<std::string> finished;
+  for (const auto& [locale, targets] : fallbacks) {
+    std::set<std::string> path;
+    if (auto checked = check_fallback_cycles(locale, fallbacks, path, finished); !checked) return checked;
+  }
+  return {};
+}
+
+std::string_view source_of(const CatalogInput& catalog) {
+  return catalog.source ? std::string_view(*catalog.source) : std::string_view();
+}
+
+// No two catalogs of one locale, precedence and layer may define the same message.
+std::expected<void, I18nDiagnostic> check_layer_outputs(const TranslationGraph& graph) {
+  using LayerOutput = std::tuple<std::string_view, std::int32_t, std::string_view, std::string_view>;
+  std::map<LayerOutput, std::size_t> first_definition;
+  for (std::size_t index = 0; index < graph.catalogs.size(); ++index) {
+    const CatalogInput& catalog = graph.catalogs[index];
+    for (const auto& [message_id, message] : catalog.parsed->messages) {
+      auto [earlier, inserted] = first_definition.try_emplace(
+          LayerOutput{catalog.locale, catalog.precedence, catalog.layer, message_id}, index);
+      if (inserted) continue;
+      const CatalogInput& previous = graph.catalogs[earlier->second];
+      const fluent::SourceSlice& previous_id = find_message(*previous.parsed, message_id)->id.name;
+      I18nDiagnostic diagnostic = nelvo_i18n::locate_diagnostic(
+          make_diagnostic("I18N_DUPLICATE_LAYER_OUTPUT",
+                          fmt::format("message {} is defined more than once in locale {}, layer {}, precedence {}",
+                                      quoted(message_id), catalog.locale, catalog.layer, catalog.precedence)),
+          catalog.path, source_of(catalog), message.id.name.start(), message.id.name.end());
+      nelvo_i18n::set_diagnostic_message_id(diagnostic, message_id);
+      nelvo_i18n::add_related_note(diagnostic,
+                                   nelvo_i18n::previous_definition_note(previous.path, source_of(previous),
+                                                                        previous_id.start(), previous_id.end()));
+      return std::unexpected(std::move(diagnostic));
+    }
+  }
+  return {};
+}
+
+std::expected<void, I18nDiagnostic> check_owner_sources(const TranslationGraph& graph) {
+  for (const auto& [message_id, owner] : graph.owners) {
+    const PackageEntry& package = graph.packages.at(owner);
+    bool defined = false;
+    for (const CatalogInput& catalog : graph.catalogs) {
+      if (catalog.package == owner && catalog.locale == package.source_locale &&
+          find_message(*catalog.parsed, message_id) != nullptr) {
+        defined = true;
+        break;
+      }
+    }
+    if (!defined) {
+      return std::unexpected(make_diagnostic(
+          "I18N_OWNER_SOURCE_MISSING", fmt::format("owner {} does not define exported message {} in source locale {}",
+                                                   owner, quoted(message_id), package.source_locale)));
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<TranslationGraph> build_translation_graph(const CompileRequest& request, std::vector<CatalogInput> catalogs) {
+  TranslationGraph graph;
+  graph.catalogs = std::move(catalogs);
+  if (auto added = add_packages(request, graph); !added) return std::unexpected(std::move(added.error()));
+  if (auto checked = check_catalog_packages(graph); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_fallback_graph(request.fallbacks); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  graph.fallbacks = request.fallbacks;
+  if (auto checked = check_layer_outputs(graph); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_owner_sources(graph); !checked) return std::unexpected(std::move(checked.error()));
+  return graph;
+}
+
+}  // namespace translation_graph

@@ -1,0 +1,89 @@
+#include <fmt/format.h>
+
+#include "translation_graph/catalog_lookup.h"
+
+namespace translation_graph {
+namespace {
+
+struct OwnerSource {
+  const std::string* owner;
+  const std::string* source_locale;
+};
+
+Result<OwnerSource> owner_of(const TranslationGraph& graph, std::string_view message_id) {
+  auto owner = graph.owners.find(std::string(message_id));
+  if (owner != graph.owners.end()) {
+    auto package = graph.packages.find(owner->second);
+    if (package != graph.packages.end()) return OwnerSource{&owner->second, &package->second.source_locale};
+  }
+  return std::unexpected(nelvo_i18n::make_diagnostic(
+      "I18N_UNKNOWN_PUBLIC_MESSAGE", fmt::format("message {} has no defining package", quoted(message_id))));
+}
+
+bool is_owner_source_catalog(const CatalogInput& catalog, const OwnerSource& owner) {
+  return catalog.package == *owner.owner && catalog.locale == *owner.source_locale;
+}
+
+}  // namespace
+
+Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id) {
+  auto owner = owner_of(graph, message_id);
+  if (!owner) return std::unexpected(std::move(owner.error()));
+  auto best = greatest_catalog(graph.catalogs, [&](const CatalogInput& catalog) {
+    return is_owner_source_catalog(catalog, *owner) && find_message(*catalog.parsed, message_id) != nullptr;
+  });
+  if (!best) {
+    return std::unexpected(nelvo_i18n::make_diagnostic(
+        "I18N_OWNER_SOURCE_MISSING", fmt::format("owner source is missing message {}", quoted(message_id))));
+  }
+  return *best;
+}
+
+Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key) {
+  auto owner = owner_of(graph, key.message_id);
+  if (!owner) return std::unexpected(std::move(owner.error()));
+  auto best = greatest_catalog(graph.catalogs, [&](const CatalogInput& catalog) {
+    return is_owner_source_catalog(catalog, *owner) && output_pattern(*catalog.parsed, key) != nullptr;
+  });
+  if (!best) {
+    return std::unexpected(nelvo_i18n::make_diagnostic(
+        "I18N_OWNER_SOURCE_OUTPUT_MISSING",
+        fmt::format("owner source is missing output {}", quoted(nelvo_catalog_compiler::output_key_text(key)))));
+  }
+  return *best;
+}
+
+IdentifierSpan definition_span(const ParsedCatalog& catalog, const OutputKey& key) {
+  const fluent::Message* message = find_message(catalog, key.message_id);
+  if (message == nullptr) return {};
+  const fluent::SourceSlice* name = &message->id.name;
+  if (key.attribute) {
+    for (const fluent::Attribute& attribute : message->attributes) {
+      if (attribute.id.name.text() == *key.attribute) {
+        name = &attribute.id.name;
+        break;
+      }
+    }
+  }
+  return {name->start(), name->end()};
+}
+
+std::vector<OutputKey> list_public_outputs(const TranslationGraph& graph) {
+  std::set<OutputKey> outputs;
+  for (const auto& [message_id, owner_name] : graph.owners) {
+    auto package = graph.packages.find(owner_name);
+    if (package == graph.packages.end()) continue;
+    for (const CatalogInput& catalog : graph.catalogs) {
+      if (catalog.package != owner_name || catalog.locale != package->second.source_locale) continue;
+      const fluent::Message* message = find_message(*catalog.parsed, message_id);
+      if (message == nullptr) continue;
+      if (message->value) outputs.insert({message_id, std::nullopt});
+      for (const fluent::Attribute& attribute : message->attributes) {
+        outputs.insert({message_id, std::string(attribute.id.name.text())});
+      }
+    }
+  }
+  return {outputs.begin(), outputs.end()};
+}
+
+}  // namespace translation_graph

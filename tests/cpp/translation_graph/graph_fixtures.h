@@ -1,0 +1,85 @@
+#pragma once
+// Catalog inputs made from Fluent text, for the tests of the translation graph.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "fluent/parser.h"
+#include "translation_graph/translation_graph.h"
+
+namespace graph_fixtures {
+
+using nelvo_catalog_compiler::CatalogInput;
+using nelvo_catalog_compiler::CompileRequest;
+using nelvo_catalog_compiler::MissingParamPolicy;
+using nelvo_catalog_compiler::PackageSpec;
+using nelvo_catalog_compiler::ParsedCatalog;
+using nelvo_i18n::I18nDiagnostic;
+
+struct Catalog {
+  std::string path;
+  std::string package;
+  std::string locale;
+  std::string source;
+  std::string layer = "app";
+  std::int32_t precedence = 0;
+  MissingParamPolicy policy = MissingParamPolicy::warning;
+};
+
+inline CatalogInput make_input(const Catalog& catalog) {
+  auto text = fluent::SourceSlice::whole(catalog.source);
+  auto resource = fluent::parse_resource(text);
+  EXPECT_TRUE(resource.has_value()) << catalog.path;
+  auto parsed = std::make_shared<ParsedCatalog>();
+  if (resource) {
+    for (auto& entry : resource->body) {
+      if (auto* message = std::get_if<fluent::Message>(&entry)) {
+        parsed->messages.emplace(std::string(message->id.name.text()), std::move(*message));
+      } else if (auto* term = std::get_if<fluent::Term>(&entry)) {
+        parsed->terms.emplace(std::string(term->id.name.text()), std::move(*term));
+      }
+    }
+  }
+  CatalogInput input;
+  input.path = catalog.path;
+  input.package = catalog.package;
+  input.layer = catalog.layer;
+  input.locale = catalog.locale;
+  input.source = text.holder();
+  input.precedence = catalog.precedence;
+  input.missing_param_type = catalog.policy;
+  for (const auto& [id, message] : parsed->messages) input.entry_index[id] = {message.id.name.start(), message.id.name.end()};
+  for (const auto& [id, term] : parsed->terms) input.entry_index["-" + id] = {term.id.name.start(), term.id.name.end()};
+  input.parsed = std::move(parsed);
+  return input;
+}
+
+inline std::vector<CatalogInput> make_inputs(const std::vector<Catalog>& catalogs) {
+  std::vector<CatalogInput> inputs;
+  for (const Catalog& catalog : catalogs) inputs.push_back(make_input(catalog));
+  return inputs;
+}
+
+inline I18nDiagnostic diagnostic(std::string_view code, std::string message) {
+  return nelvo_i18n::make_diagnostic(code, std::move(message));
+}
+
+// A diagnostic located at [start, end) of `path`, with its line and column and message identifier.
+inline I18nDiagnostic located(std::string_view code, std::string message, std::string path, std::uint64_t start,
+                              std::uint64_t end, std::uint64_t line, std::uint64_t column,
+                              std::optional<std::string> message_id) {
+  I18nDiagnostic result = nelvo_i18n::make_diagnostic(code, std::move(message));
+  result.path = std::move(path);
+  result.start = start;
+  result.end = end;
+  result.line = line;
+  result.column = column;
+  result.message_id = std::move(message_id);
+  return result;
+}
+
+}  // namespace graph_fixtures
