@@ -14,6 +14,7 @@
 #include "catalog_source/catalog_source.h"
 #include "fluent/parser.h"
 #include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_i18n/compile_result.h"
 #include "nelvo_i18n/diagnostic_json.h"
 
 namespace lowering_fixture {
@@ -75,6 +76,15 @@ inline const fluent::Message& message(const CatalogInput& input, const std::stri
 template <class T>
 std::string diagnostic_or(const std::expected<T, nelvo_i18n::I18nDiagnostic>& result, std::string_view success = "ok") {
   return result ? std::string(success) : nelvo_i18n::write_diagnostic_json(result.error());
+}
+
+// A source-map entry in one line: output id path authored(line:col) locale generated(line:col) kind detail.
+inline std::string describe(const nelvo_i18n::SourceMapEntry& e) {
+  return std::string(e.output) + " " + e.internal_id + " " + e.authored_path + " " + std::to_string(e.authored_start) +
+         "-" + std::to_string(e.authored_end) + "(" + std::to_string(e.authored_line) + ":" +
+         std::to_string(e.authored_column) + ") " + e.generated_locale + " " + std::to_string(e.generated_start) + "-" +
+         std::to_string(e.generated_end) + "(" + std::to_string(e.generated_line) + ":" +
+         std::to_string(e.generated_column) + ") " + e.kind + " " + e.detail.value_or("-");
 }
 
 // Parses a whole bundle text as the runtime does; fails the test on any syntax error or Junk

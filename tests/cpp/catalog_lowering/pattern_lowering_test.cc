@@ -212,3 +212,32 @@ TEST(LowerPattern, ATermIsLoweredUnderTheOutputBeingLinked) {
 }
 
 }  // namespace
+
+namespace {
+
+std::string compiled_bidi(std::string_view source) {
+  const CatalogInput input = lowering_fixture::unchecked_catalog("app/en.ftl", source);
+  return lowering_fixture::diagnostic_or(
+      catalog_lowering::check_compiled_text_bidi(*lowering_fixture::message(input, "m").value, input, "m"));
+}
+
+TEST(CompiledTextBidi, TextFirstVariantsInOrderThenLiterals) {
+  const std::string rlm = "\xE2\x80\x8F";
+  const auto at = [](std::string_view message, int start, int end, int line, int column) {
+    return fmt::format(R"({{"code":"I18N_BIDI_CONTROL_CATALOG","message":"{}","path":"app/en.ftl","start":{},"end":{},)"
+                       R"("line":{},"column":{},"message_id":"m","related":[]}})",
+                       message, start, end, line, column);
+  };
+  const std::string text = "compiled Fluent text contains a prohibited bidi-control character";
+  const std::string literal = "decoded Fluent string contains a prohibited bidi-control character";
+  EXPECT_EQ(compiled_bidi("m = plain { \"x\" }"), "ok");
+  EXPECT_EQ(compiled_bidi("m = a" + rlm), at(text, 4, 8, 1, 5));
+  // A literal earlier in the pattern waits for the text check of the whole pattern.
+  EXPECT_EQ(compiled_bidi("m = { \"\\u200F\" } a" + rlm), at(text, 16, 21, 1, 17));
+  EXPECT_EQ(compiled_bidi("m = { \"\\u200F\" } a"), at(literal, 6, 14, 1, 7));
+  // A variant's own literals are checked with the variant, before later text of the pattern.
+  EXPECT_EQ(compiled_bidi("m = { $n ->\n   *[a] { \"\\u200F\" }\n} b" + rlm), at(literal, 22, 30, 2, 11));
+  EXPECT_EQ(compiled_bidi("m = { $n ->\n    [a] x\n   *[b] y" + rlm + "\n}"), at(text, 30, 34, 3, 9));
+}
+
+}  // namespace

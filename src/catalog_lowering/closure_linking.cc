@@ -1,0 +1,77 @@
+#include "catalog_lowering/closure_linking.h"
+
+#include <fmt/format.h>
+
+#include "catalog_lowering/internal_ids.h"
+#include "catalog_lowering/slot_counts.h"
+#include "unicode/debug_escape.h"
+
+namespace catalog_lowering {
+namespace {
+
+using nelvo_catalog_compiler::OutputKey;
+using nelvo_i18n::I18nDiagnostic;
+
+// The closure names a definition its catalog does not hold: the selection broke its promise.
+I18nDiagnostic missing_output(const OutputKey& key) {
+  return nelvo_i18n::make_diagnostic(
+      "I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted public reference {}",
+                                         unicode::debug_quoted(nelvo_catalog_compiler::output_key_text(key))));
+}
+
+I18nDiagnostic missing_term(std::string_view term) {
+  return nelvo_i18n::make_diagnostic("I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted private term -{}", term));
+}
+
+std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluent::Pattern& pattern,
+                                               const OutputKey& lowered_for, std::size_t catalog,
+                                               const nelvo_i18n::TextMap& contract, std::string_view id,
+                                               std::string_view output, const SelectedClosure& closure,
+                                               const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
+                                               LinkedBundles& bundles) {
+  const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract};
+  auto lowered = lower_pattern(pattern, context);
+  if (!lowered) return std::unexpected(std::move(lowered.error()));
+  if (auto registered = register_linked_entry(bundles, kind, closure.locale, id, lowered->text); !registered) {
+    return registered;
+  }
+  record_generated_segments(bundles, output, id, catalogs[catalog], closure.locale, *lowered);
+  return {};
+}
+
+}  // namespace
+
+std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key, const SelectedClosure& closure,
+                                                        const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
+                                                        const ContractOf& contract_of, LinkedBundles& bundles) {
+  for (const auto& [reached, index] : closure.outputs) {
+    const fluent::Pattern* pattern =
+        index < catalogs.size() && catalogs[index].parsed ? output_pattern(*catalogs[index].parsed, reached) : nullptr;
+    if (pattern == nullptr) return std::unexpected(missing_output(reached));
+    auto contract = contract_of(reached);
+    if (!contract) return std::unexpected(std::move(contract.error()));
+    const std::string id = message_internal_id(closure.locale, reached, catalogs[index]);
+    if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id,
+                                 nelvo_catalog_compiler::output_key_text(reached), closure,
+                                 catalogs, bundles);
+        !linked) {
+      return linked;
+    }
+  }
+  const std::string output = nelvo_catalog_compiler::output_key_text(key);
+  const nelvo_i18n::TextMap no_variables;
+  for (const auto& [index, term] : closure.terms) {
+    const bool defined = index < catalogs.size() && catalogs[index].parsed &&
+                         catalogs[index].parsed->terms.contains(term);
+    if (!defined) return std::unexpected(missing_term(term));
+    const std::string id = term_internal_id(closure.locale, term, catalogs[index]);
+    if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
+                                 no_variables, id, output, closure, catalogs, bundles);
+        !linked) {
+      return linked;
+    }
+  }
+  return {};
+}
+
+}  // namespace catalog_lowering
