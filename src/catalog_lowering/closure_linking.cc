@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "catalog_lowering/internal_ids.h"
-#include "catalog_lowering/slot_counts.h"
+#include "translation_graph/catalog_lookup.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
@@ -46,7 +46,7 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key, co
                                                         const ContractOf& contract_of, LinkedBundles& bundles) {
   for (const auto& [reached, index] : closure.outputs) {
     const fluent::Pattern* pattern =
-        index < catalogs.size() && catalogs[index].parsed ? output_pattern(*catalogs[index].parsed, reached) : nullptr;
+        index < catalogs.size() && catalogs[index].parsed ? translation_graph::output_pattern(*catalogs[index].parsed, reached) : nullptr;
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));

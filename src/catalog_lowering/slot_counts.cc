@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "catalog_source/catalog_source.h"
+#include "translation_graph/catalog_lookup.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
@@ -126,16 +127,6 @@ Counted count_inline_slots(const fluent::InlineExpression& expression, const Out
 
 }  // namespace
 
-const fluent::Pattern* output_pattern(const nelvo_catalog_compiler::ParsedCatalog& catalog, const OutputKey& key) {
-  const auto message = catalog.messages.find(key.message_id);
-  if (message == catalog.messages.end()) return nullptr;
-  if (!key.attribute) return message->second.value ? &*message->second.value : nullptr;
-  for (const fluent::Attribute& attribute : message->second.attributes) {
-    if (attribute.id.name.text() == *key.attribute) return &attribute.value;
-  }
-  return nullptr;
-}
-
 Counted count_output_slots(const OutputKey& key, SlotCountContext& context, std::vector<OutputKey>& stack) {
   if (std::find(stack.begin(), stack.end(), key) != stack.end()) {
     return std::unexpected(nelvo_i18n::make_diagnostic(
@@ -144,7 +135,7 @@ Counted count_output_slots(const OutputKey& key, SlotCountContext& context, std:
   }
   if (const auto found = context.remembered.find(key); found != context.remembered.end()) return found->second;
   const auto* catalog = selected_catalog(key, context);
-  const fluent::Pattern* pattern = catalog && catalog->parsed ? output_pattern(*catalog->parsed, key) : nullptr;
+  const fluent::Pattern* pattern = catalog && catalog->parsed ? translation_graph::output_pattern(*catalog->parsed, key) : nullptr;
   if (pattern == nullptr) return std::unexpected(graph_omitted(key));
   stack.push_back(key);
   auto counts = count_pattern_slots(*pattern, key, context, stack);

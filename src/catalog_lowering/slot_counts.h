@@ -44,9 +44,4 @@ std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_expression_slots(
     const fluent::Expression& expression, const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
     std::vector<nelvo_catalog_compiler::OutputKey>& stack);
 
-// The pattern of `key` in a parsed catalog: the message value, or the named attribute; null
-// when the catalog does not define that output.
-const fluent::Pattern* output_pattern(const nelvo_catalog_compiler::ParsedCatalog& catalog,
-                                      const nelvo_catalog_compiler::OutputKey& key);
-
 }  // namespace catalog_lowering
