@@ -25,8 +25,17 @@ icu::DateFormat::EStyle date_style(TemporalLength length) {
   return icu::DateFormat::kShort;
 }
 
-// "j" is the locale's hour (or the "hc" keyword's), with a day period where that hour needs one.
-const char16_t* time_skeleton(TemporalLength length) { return length == TemporalLength::short_ ? u"jmm" : u"jmmss"; }
+// "j" is the locale's hour (or the "hc" keyword's), with a day period where that hour needs one;
+// "z" and "zzzz" the short and long specific zone names, placed where the locale puts a zone.
+icu::UnicodeString time_skeleton(TemporalLength length, nelvo_i18n::TimeZoneNameStyle zone) {
+  icu::UnicodeString skeleton(length == TemporalLength::short_ ? u"jmm" : u"jmmss");
+  switch (zone) {
+    case nelvo_i18n::TimeZoneNameStyle::none: break;
+    case nelvo_i18n::TimeZoneNameStyle::short_: skeleton += u"z"; break;
+    case nelvo_i18n::TimeZoneNameStyle::long_: skeleton += u"zzzz"; break;
+  }
+  return skeleton;
+}
 
 std::string library_error(UErrorCode status) { return icu_locale::error_text(status); }
 
@@ -41,9 +50,10 @@ Built date_formatter(const icu::Locale& locale, TemporalLength length) {
 }
 
 std::expected<icu::UnicodeString, std::string> time_pattern(icu::DateTimePatternGenerator& generator,
-                                                            TemporalLength length) {
+                                                            TemporalFormatSpec spec) {
   UErrorCode status = U_ZERO_ERROR;
-  icu::UnicodeString pattern = generator.getBestPattern(time_skeleton(length), status);
+  const auto zone = spec.fields == TemporalFieldSet::date_and_time ? spec.zone : nelvo_i18n::TimeZoneNameStyle::none;
+  icu::UnicodeString pattern = generator.getBestPattern(time_skeleton(spec.length, zone), status);
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));
   return pattern;
 }
@@ -59,7 +69,7 @@ Built time_or_date_time_formatter(const icu::Locale& locale, TemporalFormatSpec 
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));
-  const auto time = time_pattern(*generator, spec.length);
+  const auto time = time_pattern(*generator, spec);
   if (!time) return std::unexpected(time.error());
   if (spec.fields == TemporalFieldSet::time_of_day) return from_pattern(*time, locale);
 
@@ -105,6 +115,7 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
   key += '\0';
   key += static_cast<char>('0' + static_cast<int>(spec.fields));
   key += static_cast<char>('0' + static_cast<int>(spec.length));
+  if (spec.fields == TemporalFieldSet::date_and_time) key += static_cast<char>('0' + static_cast<int>(spec.zone));
   return key;
 }
 

@@ -20,6 +20,9 @@ enum class TemporalFieldSet : std::uint8_t { date, time_of_day, date_and_time };
 struct TemporalFormatSpec {
   TemporalFieldSet fields = TemporalFieldSet::date;
   nelvo_i18n::TemporalLength length = nelvo_i18n::TemporalLength::short_;
+  // A zone field after the time of a date-time: the specific non-location name, short ("z") or
+  // long ("zzzz"). Only formatting shows one; the other field sets ignore it.
+  nelvo_i18n::TimeZoneNameStyle zone = nelvo_i18n::TimeZoneNameStyle::none;
 };
 
 // A configured formatter, shared and never changed: ICU's const formatting methods work on a
@@ -30,7 +33,8 @@ using TemporalFormatter = std::shared_ptr<const icu::SimpleDateFormat>;
 // dates in ICU's date style of that length; times in the best pattern for hour and minute
 // (short) or hour, minute and second (medium, long) in the locale's hour cycle, or the one its
 // "hc" keyword asks for (ICU's time styles ignore the keyword and add a zone at long); date-times
-// as both joined by the locale's date-time pattern of that length. The calendar is the one ICU
+// as both joined by the locale's date-time pattern of that length, the time's best pattern
+// then holding the zone field when one is asked for. The calendar is the one ICU
 // resolves for the locale (its "ca" keyword, else the region's preferred one), made proleptic
 // where it is Gregorian-based, in UTC. Built once per locale, field set and length and kept
 // (bounded). The error is ICU's error text.
