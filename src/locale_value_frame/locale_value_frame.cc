@@ -1,0 +1,25 @@
+#include "locale_value_frame/locale_value_frame.h"
+
+#include "icu_locale/format_locale.h"
+#include "nelvo_i18n/locale_data_cache.h"
+
+namespace locale_value_frame {
+namespace {
+
+nelvo_i18n::LocaleDataCache<icu::Locale>& locales_by_text() {
+  static nelvo_i18n::LocaleDataCache<icu::Locale> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_locale(std::string_view text) {
+  if (auto found = locales_by_text().find(text)) return found;
+  auto locale = icu_locale::parse_format_locale(text);
+  if (!locale) return std::unexpected(nelvo_i18n::format_locale_error(text, locale.error()));
+  auto shared = std::make_shared<const icu::Locale>(std::move(*locale));
+  locales_by_text().insert(std::string(text), shared);
+  return shared;
+}
+
+}  // namespace locale_value_frame

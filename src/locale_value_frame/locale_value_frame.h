@@ -1,0 +1,46 @@
+#pragma once
+// The steps every locale-value operation of a compiled catalog takes, in this order: find the
+// named profile of the operation's kind (exact bytes, no folding), run the operation's own
+// check of an argument tied to that kind (a currency code, a unit identifier, an input mode),
+// read the format locale, then the operation's own work (value checks, building, formatting
+// or parsing). The first failure is the result, so a caller always sees the same one.
+#include <unicode/locid.h>
+
+#include <expected>
+#include <memory>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/format_registry.h"
+
+namespace locale_value_frame {
+
+using nelvo_i18n::I18nDiagnostic;
+
+// `text` as formatters take it (parsed as written, never canonicalised, its calendar,
+// numbering-system and hour-cycle keywords kept), or I18N_FORMAT_LOCALE "invalid format locale
+// {}: {}". Parsed locales are kept per text, bounded: the parse costs more than the rest of a
+// cached formatting call.
+std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_locale(std::string_view text);
+
+// For operations without a check of their own before the locale.
+inline constexpr auto no_argument_check = [](const auto&) -> std::expected<void, I18nDiagnostic> { return {}; };
+
+// Runs the frame. `check(profile)` returns std::expected<void, I18nDiagnostic>; `work(profile,
+// locale)` returns std::expected<T, I18nDiagnostic>, which is the result.
+template <class Profile, class Check, class Work>
+auto run_locale_value(std::string_view kind, const nelvo_i18n::ProfileMap<Profile>& profiles,
+                      std::string_view profile_name, std::string_view locale_text, Check&& check, Work&& work)
+    -> std::invoke_result_t<Work, const Profile&, const icu::Locale&> {
+  const auto profile = nelvo_i18n::lookup_format_profile(kind, profiles, profile_name);
+  if (!profile) return std::unexpected(profile.error());
+  if (auto checked = check(**profile); !checked) return std::unexpected(std::move(checked.error()));
+  const auto locale = read_format_locale(locale_text);
+  if (!locale) return std::unexpected(locale.error());
+  return work(**profile, **locale);
+}
+
+}  // namespace locale_value_frame

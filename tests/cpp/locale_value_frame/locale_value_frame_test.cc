@@ -1,0 +1,70 @@
+#include "locale_value_frame/locale_value_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using locale_value_frame::I18nDiagnostic;
+
+nelvo_i18n::ProfileMap<nelvo_i18n::ListProfile> list_profiles() { return {{"names", {}}}; }
+
+// Runs the frame recording which steps ran, in order.
+std::expected<std::string, I18nDiagnostic> run(std::string_view profile, std::string_view locale,
+                                               std::vector<std::string>& steps, bool check_passes = true) {
+  const auto profiles = list_profiles();
+  return locale_value_frame::run_locale_value(
+      "list", profiles, profile, locale,
+      [&](const nelvo_i18n::ListProfile&) -> std::expected<void, I18nDiagnostic> {
+        steps.push_back("check");
+        if (check_passes) return {};
+        return std::unexpected(nelvo_i18n::make_diagnostic("I18N_UNIT_ID", "own check"));
+      },
+      [&](const nelvo_i18n::ListProfile&, const icu::Locale& parsed) -> std::expected<std::string, I18nDiagnostic> {
+        steps.push_back("work");
+        return std::string(parsed.getName());
+      });
+}
+
+TEST(LocaleValueFrame, ProfileThenOwnCheckThenLocaleThenWork) {
+  std::vector<std::string> steps;
+  const auto missing = run("Names", "not a locale!", steps);
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().code, "I18N_FORMAT_PROFILE_UNKNOWN");
+  EXPECT_EQ(missing.error().message, "unknown list format profile \"Names\"");
+  EXPECT_TRUE(steps.empty());
+
+  const auto refused = run("names", "not a locale!", steps, false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "I18N_UNIT_ID");
+  EXPECT_EQ(steps, std::vector<std::string>{"check"});
+
+  steps.clear();
+  const auto bad_locale = run("names", "en_US!", steps);
+  ASSERT_FALSE(bad_locale);
+  EXPECT_EQ(bad_locale.error().code, "I18N_FORMAT_LOCALE");
+  EXPECT_TRUE(bad_locale.error().message.starts_with("invalid format locale \"en_US!\": ")) << bad_locale.error().message;
+  EXPECT_EQ(steps, std::vector<std::string>{"check"});
+
+  steps.clear();
+  const auto done = run("names", "th-TH-u-ca-buddhist", steps);
+  ASSERT_TRUE(done);
+  EXPECT_EQ(*done, "th_TH@calendar=buddhist");
+  EXPECT_EQ(steps, (std::vector<std::string>{"check", "work"}));
+}
+
+TEST(LocaleValueFrame, ParsedLocalesAreKeptPerText) {
+  const auto first = locale_value_frame::read_format_locale("de-CH-u-nu-latn");
+  const auto again = locale_value_frame::read_format_locale("de-CH-u-nu-latn");
+  ASSERT_TRUE(first && again);
+  EXPECT_EQ(first->get(), again->get());
+  EXPECT_STREQ((*first)->getName(), "de_CH@numbers=latn");
+  const auto failed = locale_value_frame::read_format_locale("");
+  ASSERT_FALSE(failed);
+  EXPECT_EQ(failed.error().code, "I18N_FORMAT_LOCALE");
+  EXPECT_EQ(failed.error().path, std::nullopt);
+}
+
+}  // namespace
