@@ -1,0 +1,140 @@
+// format_currency: the amount rounded to the currency's standard fraction digits, written by our
+// number writer between the affixes ICU's currency formatter puts around a number in the
+// locale (short symbol, CLDR currency spacing included).
+#include <unicode/numberformatter.h>
+#include <unicode/ucurr.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "icu_locale/icu_setup.h"
+#include "locale_value_frame/locale_value_frame.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/locale_data_cache.h"
+#include "nelvo_i18n/number_format.h"
+#include "nelvo_i18n/number_probe.h"
+#include "nelvo_i18n/percent_format.h"
+#include "unicode/debug_escape.h"
+#include "value_format/value_format.h"
+#include "value_format/value_support.h"
+
+namespace value_format {
+namespace {
+
+constexpr std::string_view kKind = "currency";
+
+// What the locale writes around an amount of one currency, per sign.
+struct CurrencyAffixes {
+  nelvo_i18n::SignAffixes plain;
+  nelvo_i18n::SignAffixes negative;
+  nelvo_i18n::SignAffixes explicit_plus;
+};
+
+struct CurrencyDigits {
+  int fraction_digits = 2;
+  long long increment = 0;  // in units of the last fraction digit
+};
+
+std::expected<void, I18nDiagnostic> check_currency_code(std::string_view code) {
+  const bool valid =
+      code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  if (valid) return {};
+  return std::unexpected(nelvo_i18n::make_diagnostic(
+      "I18N_CURRENCY_CODE",
+      fmt::format("currency code must be exactly three uppercase ASCII letters; got {}", unicode::debug_quoted(code))));
+}
+
+// ISO 4217 standard (non-cash) digits and increment; ICU answers 2 and 0 for codes it does not
+// list.
+std::expected<CurrencyDigits, std::string> currency_digits(const char16_t (&code)[4]) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t digits = ucurr_getDefaultFractionDigitsForUsage(code, UCURR_USAGE_STANDARD, &status);
+  const double increment = ucurr_getRoundingIncrementForUsage(code, UCURR_USAGE_STANDARD, &status);
+  if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
+  return CurrencyDigits{digits, std::llround(increment * std::pow(10.0, digits))};
+}
+
+std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Locale& locale,
+                                                                   const char16_t (&code)[4]) {
+  icu_locale::use_root_as_default_locale();
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::CurrencyUnit unit(code, status);
+  if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
+  const auto formatter =
+      icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT);
+  const auto plain = nelvo_i18n::cut_probe(formatter, "5");
+  if (!plain) return std::unexpected(plain.error());
+  const auto negative = nelvo_i18n::cut_probe(formatter, "-5");
+  if (!negative) return std::unexpected(negative.error());
+  const auto explicit_plus = nelvo_i18n::cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
+  if (!explicit_plus) return std::unexpected(explicit_plus.error());
+  return CurrencyAffixes{{plain->prefix, plain->suffix},
+                         {negative->prefix, negative->suffix},
+                         {explicit_plus->prefix, explicit_plus->suffix}};
+}
+
+nelvo_i18n::LocaleDataCache<CurrencyAffixes>& currency_affix_cache() {
+  static nelvo_i18n::LocaleDataCache<CurrencyAffixes> cache;
+  return cache;
+}
+
+const nelvo_i18n::SignAffixes& affixes_of(const CurrencyAffixes& affixes, nelvo_i18n::DecimalSign sign) {
+  switch (sign) {
+    case nelvo_i18n::DecimalSign::negative:
+      return affixes.negative;
+    case nelvo_i18n::DecimalSign::positive:
+      return affixes.explicit_plus;
+    case nelvo_i18n::DecimalSign::none:
+      break;
+  }
+  return affixes.plain;
+}
+
+// Half away from zero at the d-th fraction digit, exactly d fraction digits shown.
+std::expected<ExactDecimal, I18nDiagnostic> round_amount(ExactDecimal amount, int fraction_digits,
+                                                         std::string_view value_text) {
+  if (!amount.round_half_away_from_zero(-fraction_digits)) {
+    return std::unexpected(nelvo_i18n::exact_decimal_value_error(
+        value_text, nelvo_i18n::error_text(nelvo_i18n::ExactDecimalError::limit)));
+  }
+  amount.set_shown_range(amount.highest_shown(), -fraction_digits);
+  return amount;
+}
+
+}  // namespace
+
+FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call, std::string_view value,
+                             std::string_view currency) {
+  return locale_value_frame::run_locale_value(
+      kKind, registry.currency, call.profile, call.locale, [&](const auto&) { return check_currency_code(currency); },
+      [&](const nelvo_i18n::EmptyProfile&, const icu::Locale& locale) -> FormatResult {
+        auto amount = read_value(value);
+        if (!amount) return std::unexpected(amount.error());
+        const char16_t code[4] = {static_cast<char16_t>(currency[0]), static_cast<char16_t>(currency[1]),
+                                  static_cast<char16_t>(currency[2]), 0};
+        const auto digits = currency_digits(code);
+        if (!digits) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, digits.error()));
+        if (digits->increment != 0) {
+          return std::unexpected(nelvo_i18n::make_diagnostic(
+              "I18N_CURRENCY_ROUNDING_UNRATIFIED",
+              fmt::format("currency {} requires rounding increment {}, which is not checked yet",
+                          unicode::debug_quoted(currency), digits->increment)));
+        }
+        const auto rounded = round_amount(std::move(*amount), digits->fraction_digits, value);
+        if (!rounded) return std::unexpected(rounded.error());
+        const auto data = number_data_for(locale, kKind, call.profile);
+        if (!data) return std::unexpected(data.error());
+        const auto affixes = currency_affix_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
+                                                        [&] { return build_currency_affixes(locale, code); });
+        if (!affixes) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, affixes.error()));
+        const nelvo_i18n::SignAffixes& sign = affixes_of(**affixes, rounded->sign());
+        std::string text = sign.prefix;
+        nelvo_i18n::append_unsigned_number(**data, *rounded, text);
+        text += sign.suffix;
+        return text;
+      });
+}
+
+}  // namespace value_format

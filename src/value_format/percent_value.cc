@@ -1,0 +1,52 @@
+// format_percent: the ratio times 100, written by our number writer between the locale's
+// percent affixes (the same affixes percent input reads).
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "locale_value_frame/locale_value_frame.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/number_parser_data.h"
+#include "nelvo_i18n/percent_format.h"
+#include "value_format/value_format.h"
+#include "value_format/value_support.h"
+
+namespace value_format {
+namespace {
+
+constexpr std::string_view kKind = "percent";
+
+// The ratio times 100: the digits and both ends of the shown range move two places up; leading
+// zeros are no longer shown (one integer zero below 1) and the fraction keeps the digits the
+// ratio wrote beyond its second (0.250 gives 25.0, 0.001 gives 0.1). A zero ratio never fails.
+std::expected<ExactDecimal, I18nDiagnostic> ratio_to_percentage(ExactDecimal ratio) {
+  const int lowest = std::min(ratio.lowest_shown() + 2, 0);
+  const bool was_zero = ratio.is_zero();
+  if (!ratio.shift(2) && !was_zero) {
+    return std::unexpected(
+        nelvo_i18n::make_diagnostic("I18N_PERCENT_VALUE", "percent ratio is too large to multiply by 100"));
+  }
+  ratio.set_shown_range(ratio.is_zero() ? 0 : std::max(ratio.magnitude(), 0), lowest);
+  return ratio;
+}
+
+}  // namespace
+
+FormatResult format_percent(const FormatRegistrySpec& registry, ValueCall call, std::string_view value) {
+  return locale_value_frame::run_locale_value(
+      kKind, registry.percent, call.profile, call.locale, locale_value_frame::no_argument_check,
+      [&](const nelvo_i18n::PercentProfile&, const icu::Locale& locale) -> FormatResult {
+        // The numbering system comes first, with the failures of percent input's own data.
+        const auto data = nelvo_i18n::locale_number_data(locale);
+        if (!data) return std::unexpected(nelvo_i18n::number_data_diagnostic(data.error(), "number parser", call.profile));
+        auto ratio = read_value(value);
+        if (!ratio) return std::unexpected(ratio.error());
+        const auto percentage = ratio_to_percentage(std::move(*ratio));
+        if (!percentage) return std::unexpected(percentage.error());
+        const auto affixes = nelvo_i18n::locale_percent_affixes(locale);
+        if (!affixes) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, affixes.error()));
+        return nelvo_i18n::write_localized_percent(**data, **affixes, *percentage);
+      });
+}
+
+}  // namespace value_format

@@ -1,0 +1,97 @@
+// format_relative_time: CLDR's numeric day patterns (future and past, per plural category) in
+// the long width around our writing of the value without its sign. ICU's own formatter takes
+// a double and, for some values, names the day ("tomorrow"), so only its patterns are used.
+#include <unicode/numberformatter.h>
+#include <unicode/reldatefmt.h>
+
+#include <fmt/format.h>
+
+#include <array>
+
+#include "icu_locale/icu_setup.h"
+#include "locale_value_frame/locale_value_frame.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/locale_data_cache.h"
+#include "nelvo_i18n/number_format.h"
+#include "unicode/debug_escape.h"
+#include "value_format/plural_patterns.h"
+#include "value_format/value_format.h"
+#include "value_format/value_support.h"
+
+namespace value_format {
+namespace {
+
+constexpr std::string_view kKind = "relative_time";
+
+struct DayPatterns {
+  PluralPatterns future;
+  PluralPatterns past;
+};
+
+std::expected<void, I18nDiagnostic> check_day_unit(std::string_view profile, std::string_view unit) {
+  if (unit == "day") return {};
+  return std::unexpected(nelvo_i18n::make_diagnostic(
+      "I18N_RELATIVE_TIME_UNIT", fmt::format("relative-time profile {} requires unit 'day'; got {}",
+                                             unicode::debug_quoted(profile), unicode::debug_quoted(unit))));
+}
+
+std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& locale, const icu::PluralRules& rules) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+                                                 status);
+  if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
+  // ICU picks the pattern by the category of the number as its decimal format writes it.
+  const auto number_formatter = icu::number::NumberFormatter::withLocale(locale);
+  const auto probe = [&](double direction) {
+    return [&, direction](double sample) -> std::expected<FormattedSample, std::string> {
+      UErrorCode status = U_ZERO_ERROR;
+      const icu::FormattedRelativeDateTime formatted =
+          formatter.formatNumericToValue(direction * sample, UDAT_REL_UNIT_DAY, status);
+      FormattedSample out{formatted.toString(status)};
+      const auto span = number_span(formatted);
+      if (!span) return std::unexpected(span.error());
+      out.number_start = span->start;
+      out.number_limit = span->limit;
+      out.category = icu_locale::to_utf8(rules.select(number_formatter.formatDouble(sample, status), status));
+      if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
+      return out;
+    };
+  };
+  auto future = probe_plural_patterns(rules, probe(1));
+  if (!future) return std::unexpected(future.error());
+  auto past = probe_plural_patterns(rules, probe(-1));
+  if (!past) return std::unexpected(past.error());
+  return DayPatterns{std::move(*future), std::move(*past)};
+}
+
+nelvo_i18n::LocaleDataCache<DayPatterns>& day_pattern_cache() {
+  static nelvo_i18n::LocaleDataCache<DayPatterns> cache;
+  return cache;
+}
+
+}  // namespace
+
+FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall call, std::string_view value,
+                                  std::string_view unit) {
+  return locale_value_frame::run_locale_value(
+      kKind, registry.relative_time, call.profile, call.locale,
+      [&](const auto&) { return check_day_unit(call.profile, unit); },
+      [&](const nelvo_i18n::RelativeTimeProfile&, const icu::Locale& locale) -> FormatResult {
+        const auto number = read_value(value);
+        if (!number) return std::unexpected(number.error());
+        const auto data = number_data_for(locale, kKind, call.profile);
+        if (!data) return std::unexpected(data.error());
+        const auto rules = cardinal_rules_for(locale, kKind, call.profile);
+        if (!rules) return std::unexpected(rules.error());
+        const auto patterns = day_pattern_cache().get(locale.getName(), [&] { return build_day_patterns(locale, **rules); });
+        if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
+        const auto category = plural_category_of(**rules, *number);
+        if (!category) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, category.error()));
+        std::string digits;
+        nelvo_i18n::append_unsigned_number(**data, *number, digits);
+        const bool past = number->sign() == nelvo_i18n::DecimalSign::negative;
+        return apply_plural_pattern(past ? (*patterns)->past : (*patterns)->future, *category, digits);
+      });
+}
+
+}  // namespace value_format

@@ -1,0 +1,93 @@
+// format_unit: the unit's CLDR pattern of the value's plural category, in the profile's width,
+// around our writing of the signed value.
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
+
+#include <fmt/format.h>
+
+#include "icu_locale/icu_setup.h"
+#include "locale_value_frame/locale_value_frame.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/locale_data_cache.h"
+#include "nelvo_i18n/number_format.h"
+#include "unicode/debug_escape.h"
+#include "value_format/plural_patterns.h"
+#include "value_format/value_format.h"
+#include "value_format/value_support.h"
+
+namespace value_format {
+namespace {
+
+constexpr std::string_view kKind = "unit";
+
+constexpr UNumberUnitWidth kIcuWidths[] = {UNUM_UNIT_WIDTH_FULL_NAME, UNUM_UNIT_WIDTH_SHORT, UNUM_UNIT_WIDTH_NARROW};
+
+bool is_unit_identifier(std::string_view unit) {
+  if (unit.empty()) return false;
+  for (const char c : unit) {
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-')) return false;
+  }
+  return true;
+}
+
+std::expected<void, I18nDiagnostic> check_unit_identifier(std::string_view unit) {
+  if (is_unit_identifier(unit)) return {};
+  return std::unexpected(nelvo_i18n::make_diagnostic(
+      "I18N_UNIT_ID",
+      fmt::format("unit ID {} must use lowercase ASCII letters, digits, and '-'", unicode::debug_quoted(unit))));
+}
+
+std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale& locale, const icu::PluralRules& rules,
+                                                               std::string_view unit, nelvo_i18n::UnitWidth width) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::MeasureUnit measure =
+      icu::MeasureUnit::forIdentifier(icu::StringPiece(unit.data(), static_cast<int32_t>(unit.size())), status);
+  if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
+  // A mixed unit ("foot-and-inch") splits a value over several numbers: no single pattern.
+  if (measure.getComplexity(status) == icu::UMEASURE_UNIT_MIXED) return std::unexpected(std::string("U_UNSUPPORTED_ERROR"));
+  const auto formatter =
+      icu::number::NumberFormatter::withLocale(locale).unit(measure).unitWidth(kIcuWidths[static_cast<int>(width)]);
+  return probe_plural_patterns(rules, [&](double sample) -> std::expected<FormattedSample, std::string> {
+    UErrorCode status = U_ZERO_ERROR;
+    const icu::number::FormattedNumber formatted = formatter.formatDouble(sample, status);
+    FormattedSample out{formatted.toString(status)};
+    const auto span = number_span(formatted);
+    if (!span) return std::unexpected(span.error());
+    out.number_start = span->start;
+    out.number_limit = span->limit;
+    out.category = icu_locale::to_utf8(rules.select(formatted, status));
+    if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
+    return out;
+  });
+}
+
+nelvo_i18n::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
+  static nelvo_i18n::LocaleDataCache<PluralPatterns> cache;
+  return cache;
+}
+
+}  // namespace
+
+FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std::string_view value,
+                         std::string_view unit) {
+  return locale_value_frame::run_locale_value(
+      kKind, registry.unit, call.profile, call.locale, [&](const auto&) { return check_unit_identifier(unit); },
+      [&](const nelvo_i18n::UnitProfile& profile, const icu::Locale& locale) -> FormatResult {
+        const auto number = read_value(value);
+        if (!number) return std::unexpected(number.error());
+        const auto data = number_data_for(locale, kKind, call.profile);
+        if (!data) return std::unexpected(data.error());
+        const auto rules = cardinal_rules_for(locale, kKind, call.profile);
+        if (!rules) return std::unexpected(rules.error());
+        const std::string key =
+            fmt::format("{}\x1f{}\x1f{}", locale.getName(), unit, static_cast<int>(profile.width));
+        const auto patterns =
+            unit_pattern_cache().get(key, [&] { return build_unit_patterns(locale, **rules, unit, profile.width); });
+        if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
+        const auto category = plural_category_of(**rules, *number);
+        if (!category) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, category.error()));
+        return apply_plural_pattern(**patterns, *category, nelvo_i18n::write_localized_number(**data, *number));
+      });
+}
+
+}  // namespace value_format

@@ -1,0 +1,91 @@
+#include "value_format/value_support.h"
+
+#include <algorithm>
+
+#include "icu_locale/icu_setup.h"
+#include "icu_locale/plural_category.h"
+#include "nelvo_i18n/format_profile_lookup.h"
+#include "nelvo_i18n/locale_data_cache.h"
+
+namespace value_format {
+namespace {
+
+// Plural operands read at most this many integer and fraction digits: the rules test the
+// integer's last digits (i % 1000000 at most), whether fraction digits exist and their last
+// digits, so the text keeps the low digits and a leading 1 that keeps the magnitude large.
+constexpr int kOperandDigits = 18;
+
+nelvo_i18n::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
+  static nelvo_i18n::LocaleDataCache<icu::PluralRules> cache;
+  return cache;
+}
+
+std::expected<icu::PluralRules, std::string> build_cardinal_rules(const icu::Locale& locale) {
+  icu_locale::use_root_as_default_locale();
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(locale, UPLURAL_TYPE_CARDINAL, status));
+  if (icu_locale::failed(status) || rules == nullptr) return std::unexpected(icu_locale::error_text(status));
+  return *rules;
+}
+
+// The unsigned value as plain text, its shown digits cut to the operand digits.
+std::string operand_text(const ExactDecimal& value) {
+  std::string text;
+  const int highest = value.highest_shown();
+  int top = highest;
+  if (highest >= kOperandDigits) {
+    text += '1';
+    top = kOperandDigits - 2;
+  }
+  for (int position = top; position >= 0; --position) {
+    text += static_cast<char>('0' + value.digit_at(position));
+  }
+  const int lowest = value.lowest_shown();
+  if (lowest < 0) {
+    text += '.';
+    const int shown = std::min(-lowest, kOperandDigits);
+    // The last fraction digits decide f % 10 and f % 100; t and v = 0 depend only on whether
+    // any non-zero digit or any digit is there, which the cut keeps.
+    const int first = lowest + shown - 1;
+    bool any_nonzero_dropped = false;
+    for (int position = -1; position > first; --position) any_nonzero_dropped |= value.digit_at(position) != 0;
+    for (int position = first; position >= lowest; --position) {
+      int digit = value.digit_at(position);
+      if (position == first && any_nonzero_dropped && digit == 0) digit = 1;
+      text += static_cast<char>('0' + digit);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text) {
+  auto value = nelvo_i18n::read_exact_decimal(text);
+  if (!value) return std::unexpected(nelvo_i18n::exact_decimal_value_error(text, nelvo_i18n::error_text(value.error())));
+  return std::move(*value);
+}
+
+std::expected<std::shared_ptr<const nelvo_i18n::LocaleNumberData>, I18nDiagnostic> number_data_for(
+    const icu::Locale& locale, std::string_view kind, std::string_view profile) {
+  auto data = nelvo_i18n::locale_number_data(locale);
+  if (data) return std::move(*data);
+  const auto& error = data.error();
+  const std::string_view text = error.kind == nelvo_i18n::NumberDataError::Kind::library
+                                    ? std::string_view(error.library_error)
+                                    : std::string_view("U_MISSING_RESOURCE_ERROR");
+  return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, text));
+}
+
+std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
+    const icu::Locale& locale, std::string_view kind, std::string_view profile) {
+  auto rules = cardinal_rules_cache().get(locale.getName(), [&] { return build_cardinal_rules(locale); });
+  if (!rules) return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, rules.error()));
+  return std::move(*rules);
+}
+
+std::expected<std::string, std::string> plural_category_of(const icu::PluralRules& rules, const ExactDecimal& value) {
+  return icu_locale::plural_category(rules, operand_text(value));
+}
+
+}  // namespace value_format

@@ -1,0 +1,36 @@
+#pragma once
+// What the value formatters share: reading the exact decimal, the locale's number data and
+// cardinal plural rules under a profile's kind word, and the plural category of an exact value.
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+
+#include <expected>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/exact_decimal.h"
+#include "nelvo_i18n/number_parser_data.h"
+
+namespace value_format {
+
+using nelvo_i18n::ExactDecimal;
+using nelvo_i18n::I18nDiagnostic;
+
+// I18N_FORMAT_NUMBER_VALUE "invalid exact decimal {}: {}" when `text` does not read.
+std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text);
+
+// The locale's digits, symbols and grouping; I18N_FORMAT_DATA under `kind` when ICU has none.
+std::expected<std::shared_ptr<const nelvo_i18n::LocaleNumberData>, I18nDiagnostic> number_data_for(
+    const icu::Locale& locale, std::string_view kind, std::string_view profile);
+
+// The locale's cardinal rules, built once per locale; I18N_FORMAT_DATA under `kind`.
+std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
+    const icu::Locale& locale, std::string_view kind, std::string_view profile);
+
+// The cardinal category of the value's magnitude as shown (visible fraction digits count); the
+// error is ICU's text.
+std::expected<std::string, std::string> plural_category_of(const icu::PluralRules& rules, const ExactDecimal& value);
+
+}  // namespace value_format
