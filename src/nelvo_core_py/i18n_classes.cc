@@ -12,76 +12,14 @@
 #include "nelvo_core_py/i18n_classes.h"
 
 #include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/compiled_catalog_value_methods.h"
 #include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/i18n_arguments.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/record_object.h"
 
 namespace nelvo_py {
 namespace {
-
-// How each parameter is converted.
-enum class Conversion : std::uint8_t { text, optional_text, i32, u8, u32, i64, text_sequence };
-
-struct MethodShape {
-  Signature signature;
-  std::span<const Conversion> conversions;  // one per parameter
-};
-
-PyResult<void> convert(Conversion conversion, PyObject* argument) {
-  const auto checked = [](auto result) -> PyResult<void> {
-    if (!result) return std::unexpected(std::move(result.error()));
-    return {};
-  };
-  switch (conversion) {
-    case Conversion::text:
-      return checked(to_text(argument));
-    case Conversion::optional_text:
-      if (argument == Py_None) return {};
-      return checked(to_text(argument));
-    case Conversion::i32:
-      return checked(to_integer<std::int32_t>(argument));
-    case Conversion::u8:
-      return checked(to_integer<std::uint8_t>(argument));
-    case Conversion::u32:
-      return checked(to_integer<std::uint32_t>(argument));
-    case Conversion::i64:
-      return checked(to_i64(argument));
-    case Conversion::text_sequence:
-      return checked(to_text_list(argument));
-  }
-  return {};
-}
-
-// Takes the shared borrow of a method's receiver into `receiver`, which holds it until the call
-// returns.
-template <class State>
-using Borrow = PyResult<SharedBorrow<State>> (*)(PyObject*);
-
-template <class State>
-PyResult<void> borrow_receiver(std::optional<SharedBorrow<State>>& receiver, PyObject* self, Borrow<State> borrow) {
-  auto borrowed = borrow(self);
-  if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-  receiver.emplace(std::move(*borrowed));
-  return {};
-}
-
-// Binds and converts the arguments of a call; omitted optional arguments are skipped.
-PyResult<std::vector<PyObject*>> bind_and_convert(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
-                                                  PyObject* kwnames, auto&& borrow) {
-  std::vector<PyObject*> bound(shape.signature.parameters.size());
-  if (auto r = bind_arguments(shape.signature, args, nargs, kwnames, bound); !r) {
-    return std::unexpected(std::move(r.error()));
-  }
-  if (auto r = borrow(); !r) return std::unexpected(std::move(r.error()));
-  for (std::size_t i = 0; i < bound.size(); ++i) {
-    if (bound[i] == nullptr) continue;
-    auto converted = convert(shape.conversions[i], bound[i]);
-    if (!converted) {
-      return std::unexpected(std::move(converted.error()).with_argument_name(shape.signature.parameters[i].name));
-    }
-  }
-  return bound;
-}
 
 PyResult<PyRef> not_built_yet(const MethodShape& shape) {
   return fail(ErrorType::not_implemented, fmt::format("{}() is not implemented yet", shape.signature.name));
@@ -193,6 +131,12 @@ constexpr PyMethodDef compiled_method(const char* name, const char* doc) {
   return not_built_definition<CompiledCatalogState, borrow_compiled_catalog, shape>(name, doc);
 }
 
+// A locale-value method: its body runs inside the shared frame.
+template <const MethodShape& shape, LocaleValueBody body>
+constexpr PyMethodDef value_method(const char* name, const char* doc) {
+  return method_definition<&locale_value_method<shape, body>>(name, doc);
+}
+
 PyResult<PyRef> artifact_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<CompiledCatalogState>> receiver;
   auto bound = bind_and_convert(k_artifact_json, args, nargs, kwnames,
@@ -208,18 +152,18 @@ PyMethodDef compiled_methods[] = {
     compiled_method<k_resolve_rich_json>(
         "resolve_rich_json",
         "resolve_rich_json($self, locale, message_id, args_json, slot_names_json, attribute=None)\n--\n\n"),
-    compiled_method<k_format_number>("format_number", "format_number($self, locale, profile, value)\n--\n\n"),
-    compiled_method<k_format_percent>("format_percent", "format_percent($self, locale, profile, value)\n--\n\n"),
-    compiled_method<k_format_currency>("format_currency",
+    value_method<k_format_number, &format_number_body>("format_number", "format_number($self, locale, profile, value)\n--\n\n"),
+    value_method<k_format_percent, &format_percent_body>("format_percent", "format_percent($self, locale, profile, value)\n--\n\n"),
+    value_method<k_format_currency, &format_currency_body>("format_currency",
                                        "format_currency($self, locale, profile, value, currency)\n--\n\n"),
-    compiled_method<k_format_list>("format_list", "format_list($self, locale, profile, values)\n--\n\n"),
-    compiled_method<k_format_unit>("format_unit", "format_unit($self, locale, profile, value, unit)\n--\n\n"),
-    compiled_method<k_format_relative_time>("format_relative_time",
+    value_method<k_format_list, &format_list_body>("format_list", "format_list($self, locale, profile, values)\n--\n\n"),
+    value_method<k_format_unit, &format_unit_body>("format_unit", "format_unit($self, locale, profile, value, unit)\n--\n\n"),
+    value_method<k_format_relative_time, &format_relative_time_body>("format_relative_time",
                                             "format_relative_time($self, locale, profile, value, unit)\n--\n\n"),
-    compiled_method<k_format_date>("format_date", "format_date($self, locale, profile, year, month, day)\n--\n\n"),
-    compiled_method<k_format_time>("format_time",
+    value_method<k_format_date, &format_date_body>("format_date", "format_date($self, locale, profile, year, month, day)\n--\n\n"),
+    value_method<k_format_time, &format_time_body>("format_time",
                                    "format_time($self, locale, profile, hour, minute, second, nanosecond)\n--\n\n"),
-    compiled_method<k_format_datetime>(
+    value_method<k_format_datetime, &format_datetime_body>(
         "format_datetime",
         "format_datetime($self, locale, profile, year, month, day, hour, minute, second, nanosecond, time_zone, "
         "offset_seconds, epoch_seconds)\n--\n\n"),

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "nelvo_core_py/record_object.h"
+#include "nelvo_i18n/format_registry.h"
 #include "nelvo_i18n/text_catalog.h"
 
 namespace nelvo_py {
@@ -15,6 +16,8 @@ namespace nelvo_py {
 // this state with the artifact loader.
 struct CompiledCatalogState {
   std::string artifact_json;
+  // The format profiles the locale-value methods look their profiles up in.
+  nelvo_i18n::FormatRegistrySpec formats;
 };
 
 // One lock over the compiler's parsed-catalog cache, and whether a fault left that state

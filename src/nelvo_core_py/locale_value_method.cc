@@ -1,0 +1,22 @@
+#include "nelvo_core_py/locale_value_method.h"
+
+#include <optional>
+
+#include "nelvo_core_py/i18n_classes.h"
+#include "nelvo_core_py/i18n_errors.h"
+#include "nelvo_core_py/py_values.h"
+
+namespace nelvo_py {
+
+PyResult<PyRef> run_locale_value_method(const MethodShape& shape, LocaleValueBody body, PyObject* self,
+                                        PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::optional<SharedBorrow<CompiledCatalogState>> catalog;
+  auto arguments = bind_and_convert(shape, args, nargs, kwnames,
+                                    [&] { return borrow_receiver(catalog, self, borrow_compiled_catalog); });
+  if (!arguments) return std::unexpected(std::move(arguments.error()));
+  auto text = i18n_result(body((**catalog).formats, *arguments));
+  if (!text) return std::unexpected(std::move(text.error()));
+  return new_str(*text);
+}
+
+}  // namespace nelvo_py
