@@ -1,10 +1,13 @@
 """Temporal input: deriving the input layout of a (locale, profile), and reading typed text
-against it, beside Babel's parse_date and parse_time.
+against it, beside Babel's parse_date and parse_time and PyICU's prebuilt DateFormat.parse.
 
 Ours is timed in C++ by build/bench/temporal_input_bench. Layouts: the first call of a locale
 (formatter, sample and name lists derived from ICU, whose own data is already loaded) and the
-cached call. Babel derives nothing ahead: each parse_date call reads the locale's pattern and
-then the text, so its per-call figure is what a caller pays on every keystroke.
+cached call. Reading: scan_strict_date_text plus validation with a cached layout, and the whole
+C++ parse_*_json call (profile, locale, cached set-up, scan, validation, JSON). Babel derives
+nothing ahead: each parse_date call reads the locale's pattern and then the text, so its
+per-call figure is what a caller pays on every keystroke. PyICU's formatters are built once
+beforehand (its parse is ICU's lenient parser, which accepts more than ours).
 """
 import os
 import subprocess
@@ -36,17 +39,43 @@ def babel_rows():
     return rows
 
 
+def pyicu_rows():
+    try:
+        import icu
+    except ImportError:
+        print("PyICU is not installed (python3-icu): skipped")
+        return []
+    short = icu.DateFormat.createDateInstance(icu.DateFormat.SHORT, icu.Locale("en"))
+    medium = icu.DateFormat.createDateInstance(icu.DateFormat.MEDIUM, icu.Locale("en"))
+    time_short = icu.DateFormat.createTimeInstance(icu.DateFormat.SHORT, icu.Locale("en"))
+    cases = [
+        ("PyICU DateFormat.parse en 11/23/1987", lambda: short.parse("11/23/1987")),
+        ("PyICU DateFormat.parse en Nov 23, 1987", lambda: medium.parse("Nov 23, 1987")),
+        ("PyICU DateFormat.parse en 1:47 PM", lambda: time_short.parse("1:47\u202fPM")),
+    ]
+    rows = []
+    for name, call in cases:
+        seconds = best_seconds(lambda: [call() for _ in range(CALLS)], 5)
+        rows.append((name, seconds * 1e9 / CALLS))
+    return rows
+
+
 def main():
     if not os.path.exists(EXECUTABLE):
         sys.exit(f"missing {EXECUTABLE}: run `make build` first")
     lines = subprocess.run([EXECUTABLE], check=True, capture_output=True, text=True).stdout.splitlines()
+    layouts = [line.split()[1:] for line in lines if line.startswith("layout ")]
+    reads = [line.split()[1:] for line in lines if line.startswith("read ")]
     print("layout per (locale, profile): first call median / max (us), cached call (ns)")
-    for line in lines:
-        name, first_median, first_max, cached = line.split()
+    for name, first_median, first_max, cached in layouts:
         print(f"  {name:<22} {float(first_median):8.1f} {float(first_max):8.1f} {float(cached):8.1f}")
-    print("peers per call (ns)")
-    for name, ns in babel_rows():
-        print(f"  {name:<34} {ns:9.0f}")
+    print("reading typed text with a cached layout (ns per call): scan + validation, whole C++ call")
+    for name, read, whole in reads:
+        print(f"  {name:<22} {float(read):8.0f} {float(whole):8.0f}")
+    print("peers per call (ns; ratio = their time over our en-date-short scan + validation)")
+    ours = float(next(read for name, read, _ in reads if name == "en-date-short"))
+    for name, ns in babel_rows() + pyicu_rows():
+        print(f"  {name:<40} {ns:9.0f} {ns / ours:7.1f}x")
 
 
 if __name__ == "__main__":

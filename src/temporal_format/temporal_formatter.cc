@@ -18,9 +18,12 @@ using Built = std::expected<std::unique_ptr<icu::SimpleDateFormat>, std::string>
 
 icu::DateFormat::EStyle date_style(TemporalLength length) {
   switch (length) {
-    case TemporalLength::short_: return icu::DateFormat::kShort;
-    case TemporalLength::medium: return icu::DateFormat::kMedium;
-    case TemporalLength::long_: return icu::DateFormat::kLong;
+    case TemporalLength::short_:
+      return icu::DateFormat::kShort;
+    case TemporalLength::medium:
+      return icu::DateFormat::kMedium;
+    case TemporalLength::long_:
+      return icu::DateFormat::kLong;
   }
   return icu::DateFormat::kShort;
 }
@@ -67,7 +70,8 @@ Built from_pattern(const icu::UnicodeString& pattern, const icu::Locale& locale)
 
 Built time_or_date_time_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));
   const auto time = time_pattern(*generator, spec);
   if (!time) return std::unexpected(time.error());
@@ -145,8 +149,7 @@ std::expected<std::string, std::string> format_moment(const icu::DateFormat& for
   return icu_locale::to_utf8(text);
 }
 
-std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter,
-                                                                     UDate moment) {
+std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter, UDate moment) {
   std::unique_ptr<icu::Calendar> calendar(formatter.getCalendar()->clone());
   if (calendar == nullptr) return std::unexpected(library_error(U_MEMORY_ALLOCATION_ERROR));
   UErrorCode status = U_ZERO_ERROR;

@@ -64,7 +64,6 @@ std::expected<std::string, std::string> format_moment(const icu::DateFormat& for
 
 // A calendar of the formatter's kind at `moment`, proleptic and in UTC like the formatter's own,
 // for reading and setting fields. The error is ICU's error text.
-std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter,
-                                                                     UDate moment);
+std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter, UDate moment);
 
 }  // namespace temporal_format

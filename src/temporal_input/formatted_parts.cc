@@ -24,8 +24,8 @@ std::expected<FormattedParts, I18nDiagnostic> format_to_parts(const icu::DateFor
   return formatted;
 }
 
-std::expected<std::optional<std::string>, I18nDiagnostic> find_part_text(const icu::DateFormat& formatter,
-                                                                         UDate moment, TemporalField field) {
+std::expected<std::optional<std::string>, I18nDiagnostic> find_part_text(const icu::DateFormat& formatter, UDate moment,
+                                                                         TemporalField field) {
   const auto formatted = format_to_parts(formatter, moment);
   if (!formatted) return std::unexpected(formatted.error());
   for (const FormattedPart& part : formatted->parts) {

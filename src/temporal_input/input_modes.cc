@@ -36,9 +36,9 @@ std::expected<const Profile*, I18nDiagnostic> input_mode(const ModeCodes& codes,
         fmt::format("{} format profile {} does not declare an input mode", codes.kind, unicode::debug_quoted(name))));
   }
   if (input->mode != required) {
-    return std::unexpected(make_diagnostic(codes.other_mode, fmt::format("{} format profile {} does not declare {} input",
-                                                                         codes.kind, unicode::debug_quoted(name),
-                                                                         enum_text(required))));
+    return std::unexpected(
+        make_diagnostic(codes.other_mode, fmt::format("{} format profile {} does not declare {} input", codes.kind,
+                                                      unicode::debug_quoted(name), enum_text(required))));
   }
   return profile;
 }
@@ -46,12 +46,14 @@ std::expected<const Profile*, I18nDiagnostic> input_mode(const ModeCodes& codes,
 }  // namespace
 
 std::expected<const nelvo_i18n::DateProfile*, I18nDiagnostic> date_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::DateProfile>& profiles, std::string_view name, TemporalInputMode required) {
+    const nelvo_i18n::ProfileMap<nelvo_i18n::DateProfile>& profiles, std::string_view name,
+    TemporalInputMode required) {
   return input_mode(date_codes, profiles, name, required);
 }
 
 std::expected<const nelvo_i18n::TimeProfile*, I18nDiagnostic> time_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::TimeProfile>& profiles, std::string_view name, TemporalInputMode required) {
+    const nelvo_i18n::ProfileMap<nelvo_i18n::TimeProfile>& profiles, std::string_view name,
+    TemporalInputMode required) {
   return input_mode(time_codes, profiles, name, required);
 }
 

@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "icu_locale/format_locale.h"
+#include "nelvo_i18n/format_profile_lookup.h"
 #include "nelvo_i18n/locale_data_cache.h"
 #include "nelvo_i18n/number_parser_data.h"
 #include "temporal_input/temporal_input.h"
@@ -17,21 +19,22 @@ using nelvo_i18n::TemporalLength;
 constexpr temporal_format::IsoDateTime layout_sample{1987, 11, 23, 13, 47, 59, 0};
 
 constexpr std::array<TemporalField, 3> date_fields = {TemporalField::year, TemporalField::month, TemporalField::day};
-constexpr std::array<TemporalField, 5> datetime_fields = {TemporalField::year, TemporalField::month,
-                                                          TemporalField::day, TemporalField::hour,
-                                                          TemporalField::minute};
+constexpr std::array<TemporalField, 5> datetime_fields = {TemporalField::year, TemporalField::month, TemporalField::day,
+                                                          TemporalField::hour, TemporalField::minute};
 
 // The fields a kind needs in `mode`: segment input of times and date-times takes what the
 // layout shows.
 std::expected<void, I18nDiagnostic> check_required_fields(const TemporalInputLayout& layout, TemporalKind kind,
                                                           TemporalInputMode mode, std::string_view profile_name) {
   switch (kind) {
-    case TemporalKind::date: return check_required_temporal_fields(layout.fields, date_fields, profile_name);
+    case TemporalKind::date:
+      return check_required_temporal_fields(layout.fields, date_fields, profile_name);
     case TemporalKind::datetime:
       if (mode == TemporalInputMode::segments) return {};
       return check_required_temporal_fields(layout.fields, datetime_fields, profile_name);
     case TemporalKind::time:
-      if (mode == TemporalInputMode::segments || (layout.has(TemporalField::hour) && layout.has(TemporalField::minute))) {
+      if (mode == TemporalInputMode::segments ||
+          (layout.has(TemporalField::hour) && layout.has(TemporalField::minute))) {
         return {};
       }
       return std::unexpected(nelvo_i18n::make_diagnostic(
@@ -45,9 +48,12 @@ std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_parser(c
                                                                                TemporalKind kind, TemporalLength length,
                                                                                std::string_view profile_name) {
   switch (kind) {
-    case TemporalKind::date: return build_date_parser(locale, length, profile_name);
-    case TemporalKind::time: return build_time_parser(locale, length, profile_name);
-    case TemporalKind::datetime: break;
+    case TemporalKind::date:
+      return build_date_parser(locale, length, profile_name);
+    case TemporalKind::time:
+      return build_time_parser(locale, length, profile_name);
+    case TemporalKind::datetime:
+      break;
   }
   return build_datetime_parser(locale, length, profile_name);
 }
@@ -92,8 +98,8 @@ std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale
 
 // The profile name only colours messages, and the required fields are checked again on every
 // hit, so one entry serves every profile and mode of a locale, kind and length.
-std::string cache_key(const icu::Locale& locale, TemporalKind kind, TemporalLength length) {
-  std::string key = locale.getName();
+std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength length) {
+  std::string key(locale);
   key += '\0';
   key += static_cast<char>('0' + static_cast<int>(kind));
   key += static_cast<char>('0' + static_cast<int>(length));
@@ -105,23 +111,45 @@ nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_cache() {
   return cache;
 }
 
+// The same entries under the locale text they were asked for.
+nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_by_text_cache() {
+  static nelvo_i18n::LocaleDataCache<TemporalInputSetup> cache;
+  return cache;
+}
+
+std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> checked_hit(
+    std::shared_ptr<const TemporalInputSetup> found, TemporalKind kind, TemporalInputMode mode,
+    std::string_view profile_name) {
+  if (auto required = check_required_fields(found->layout, kind, mode, profile_name); !required) {
+    return std::unexpected(std::move(required.error()));
+  }
+  return found;
+}
+
 }  // namespace
 
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
     const icu::Locale& locale, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
     std::string_view profile_name) {
-  const std::string key = cache_key(locale, kind, length);
-  if (auto found = setup_cache().find(key)) {
-    if (auto required = check_required_fields(found->layout, kind, mode, profile_name); !required) {
-      return std::unexpected(std::move(required.error()));
-    }
-    return found;
-  }
+  const std::string key = cache_key(locale.getName(), kind, length);
+  if (auto found = setup_cache().find(key)) return checked_hit(std::move(found), kind, mode, profile_name);
   auto setup = derive_setup(locale, kind, mode, length, profile_name);
   if (!setup) return std::unexpected(std::move(setup.error()));
   auto shared = std::make_shared<const TemporalInputSetup>(std::move(*setup));
   setup_cache().insert(key, shared);
   return shared;
+}
+
+std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
+    std::string_view locale_text, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
+    std::string_view profile_name) {
+  const std::string key = cache_key(locale_text, kind, length);
+  if (auto found = setup_by_text_cache().find(key)) return checked_hit(std::move(found), kind, mode, profile_name);
+  const auto locale = icu_locale::parse_format_locale(locale_text);
+  if (!locale) return std::unexpected(nelvo_i18n::format_locale_error(locale_text, locale.error()));
+  auto setup = prepare_temporal_input(*locale, kind, mode, length, profile_name);
+  if (setup) setup_by_text_cache().insert(key, *setup);
+  return setup;
 }
 
 }  // namespace temporal_input

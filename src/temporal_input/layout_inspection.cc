@@ -66,8 +66,9 @@ std::expected<TemporalInputLayout, I18nDiagnostic> inspect_temporal_profile(cons
   std::size_t previous = 0;
   for (const FieldSpan& span : spans) {
     if (span.start < previous || span.start >= span.end || span.end > text.size()) {
-      return std::unexpected(make_diagnostic(
-          "I18N_TEMPORAL_INPUT_DATA", fmt::format("temporal profile {} returned overlapping or invalid parts", quoted_name)));
+      return std::unexpected(
+          make_diagnostic("I18N_TEMPORAL_INPUT_DATA",
+                          fmt::format("temporal profile {} returned overlapping or invalid parts", quoted_name)));
     }
     layout.separators.push_back(nelvo_i18n::strip_direction_marks(text.substr(previous, span.start - previous)));
     layout.fields.push_back(span.field);

@@ -38,13 +38,15 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> refused_c
 
 }  // namespace
 
-std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(
-    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name) {
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(const icu::Locale& locale,
+                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    std::string_view profile_name) {
   return build_parser(locale, TemporalFieldSet::date, length, "date parser", profile_name);
 }
 
-std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(
-    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name) {
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(const icu::Locale& locale,
+                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    std::string_view profile_name) {
   return build_parser(locale, TemporalFieldSet::time_of_day, length, "time parser", profile_name);
 }
 
@@ -59,8 +61,9 @@ std::expected<void, I18nDiagnostic> check_date_input_calendar(const icu::DateFor
   for (const auto& [refused, name] : refused_calendars) {
     if (type != refused) continue;
     return std::unexpected(nelvo_i18n::make_diagnostic(
-        "I18N_DATE_INPUT_CALENDAR", fmt::format("date profile {} needs explicit era or leap-month fields for calendar {}",
-                                                unicode::debug_quoted(profile_name), name)));
+        "I18N_DATE_INPUT_CALENDAR",
+        fmt::format("date profile {} needs explicit era or leap-month fields for calendar {}",
+                    unicode::debug_quoted(profile_name), name)));
   }
   return {};
 }

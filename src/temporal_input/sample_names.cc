@@ -7,8 +7,8 @@
 namespace temporal_input {
 namespace {
 
-using temporal_format::IsoDateTime;
 using temporal_format::iso_moment;
+using temporal_format::IsoDateTime;
 
 constexpr double millis_per_day = 86'400'000.0;
 
@@ -18,7 +18,8 @@ constexpr double millis_per_day = 86'400'000.0;
 // changes: the names are those of formatting all 366 days, for a few percent of the work.
 std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_month_names(const icu::DateFormat& parser,
                                                                                const IsoDateTime& first_day) {
-  const I18nDiagnostic failure = nelvo_i18n::make_diagnostic("I18N_TEMPORAL_INPUT_DATA", "could not inspect temporal parts");
+  const I18nDiagnostic failure =
+      nelvo_i18n::make_diagnostic("I18N_TEMPORAL_INPUT_DATA", "could not inspect temporal parts");
   const UDate first = iso_moment(first_day);
   auto calendar = temporal_format::calendar_at(parser, first);
   if (!calendar) return std::unexpected(failure);
@@ -53,8 +54,8 @@ std::expected<std::vector<DayPeriodEntry>, I18nDiagnostic> collect_day_periods(c
     auto text = find_part_text(parser, iso_moment(moment), TemporalField::day_period);
     if (!text) return std::unexpected(std::move(text.error()));
     if (!*text) continue;
-    const bool known = std::any_of(periods.begin(), periods.end(),
-                                   [&](const DayPeriodEntry& entry) { return entry.name == **text; });
+    const bool known =
+        std::any_of(periods.begin(), periods.end(), [&](const DayPeriodEntry& entry) { return entry.name == **text; });
     if (!known) periods.push_back({std::move(**text), is_pm});
   }
   return periods;

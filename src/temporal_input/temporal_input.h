@@ -78,10 +78,12 @@ std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input
 // ---- The parser formatters: the formatters of the profile kinds, never with a zone ----
 
 // I18N_FORMAT_DATA "could not construct date parser profile {}: {}" when ICU refuses.
-std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(
-    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
-std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(
-    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(const icu::Locale& locale,
+                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    std::string_view profile_name);
+std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(const icu::Locale& locale,
+                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    std::string_view profile_name);
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_datetime_parser(
     const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
 
@@ -114,8 +116,8 @@ std::expected<TemporalInputLayout, I18nDiagnostic> inspect_temporal_profile(cons
                                                                             std::string_view profile_name);
 
 // The text of the first part showing `field` (direction marks removed), or nothing.
-std::expected<std::optional<std::string>, I18nDiagnostic> find_part_text(const icu::DateFormat& formatter,
-                                                                         UDate moment, TemporalField field);
+std::expected<std::optional<std::string>, I18nDiagnostic> find_part_text(const icu::DateFormat& formatter, UDate moment,
+                                                                         TemporalField field);
 
 // I18N_TEMPORAL_INPUT_UNSUPPORTED "temporal profile {} did not resolve the required fields".
 std::expected<void, I18nDiagnostic> check_required_temporal_fields(std::span<const TemporalField> fields,
@@ -124,8 +126,7 @@ std::expected<void, I18nDiagnostic> check_required_temporal_fields(std::span<con
 
 // The month names of every day of ISO 2024 as the date (or date-time) parser writes them.
 std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_date_sample_parts(const icu::DateFormat& parser);
-std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_datetime_sample_parts(
-    const icu::DateFormat& parser);
+std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_datetime_sample_parts(const icu::DateFormat& parser);
 // The day-period names of 01:05:09 (am) and 13:05:09 (pm), the second only when it differs.
 std::expected<std::vector<DayPeriodEntry>, I18nDiagnostic> inspect_time_parts(const icu::DateFormat& parser);
 std::expected<std::vector<DayPeriodEntry>, I18nDiagnostic> inspect_datetime_parts(const icu::DateFormat& parser);
@@ -146,7 +147,165 @@ struct TemporalInputSetup {
 // require, the month and day-period names. A set-up is derived once per locale, kind and length
 // and kept (bounded); the answers equal a fresh derivation's.
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
-    const icu::Locale& locale, TemporalKind kind, nelvo_i18n::TemporalInputMode mode,
+    const icu::Locale& locale, TemporalKind kind, nelvo_i18n::TemporalInputMode mode, nelvo_i18n::TemporalLength length,
+    std::string_view profile_name);
+
+// The same for a locale text, parsed as a format locale first (I18N_FORMAT_LOCALE). A text seen
+// before skips ICU's parse, which would cost more than reading the input.
+std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
+    std::string_view locale_text, TemporalKind kind, nelvo_i18n::TemporalInputMode mode,
     nelvo_i18n::TemporalLength length, std::string_view profile_name);
+
+// ---- Reading typed text against a layout ----
+
+enum class ParseState : std::uint8_t { valid, incomplete, invalid, ambiguous };
+
+// "valid", "incomplete", "invalid", "ambiguous".
+std::string_view parse_state_text(ParseState state);
+
+// Why typed text cannot be read: incomplete, invalid or ambiguous, with a snake-case reason.
+struct FieldScanError {
+  ParseState state = ParseState::invalid;
+  std::string_view reason;
+  friend bool operator==(const FieldScanError&, const FieldScanError&) = default;
+};
+
+// The text read for each field: ASCII digits (the locale's translated), a month number, or
+// "am"/"pm" for the day period.
+struct TemporalFieldMap {
+  std::array<std::optional<std::string>, kTemporalFieldCount> texts;
+  std::optional<std::string>& operator[](TemporalField field) { return texts[static_cast<std::size_t>(field)]; }
+  const std::optional<std::string>& operator[](TemporalField field) const {
+    return texts[static_cast<std::size_t>(field)];
+  }
+  friend bool operator==(const TemporalFieldMap&, const TemporalFieldMap&) = default;
+};
+
+// A field read from the front of a text, and the text after it.
+struct FieldRead {
+  std::string text;
+  std::string_view rest;
+};
+
+// At most `max_digits` of the locale's digits (and only those) from the front of `text`.
+std::expected<FieldRead, FieldScanError> scan_digit_field(std::string_view text, const LocaleDigits& digits,
+                                                          std::size_t max_digits);
+// The longest month name that begins `text`: its month number, unless it names several months.
+std::expected<FieldRead, FieldScanError> match_month_name(std::span<const MonthNameEntry> names, std::string_view text);
+// The longest day-period name that begins `text`: "am" or "pm".
+std::expected<FieldRead, FieldScanError> match_day_period(std::span<const DayPeriodEntry> periods,
+                                                          std::string_view text);
+
+// One typed text read against the layout, separators and fields from left to right. In
+// separators a space, U+00A0 and U+202F stand for one another (people type a plain space where
+// CLDR writes the others); everything else compares byte for byte.
+std::expected<TemporalFieldMap, FieldScanError> scan_strict_date_text(const TemporalInputLayout& layout,
+                                                                      std::string_view input,
+                                                                      const LocaleDigits& digits);
+
+// A segment of locale digits only, at most `max_digits` of them; the ASCII digits.
+std::expected<std::string, FieldScanError> check_numeric_segment(std::string_view segment, const LocaleDigits& digits,
+                                                                 std::size_t max_digits);
+// Year, month (digits, or a name where the layout spells months out) and day segments.
+std::expected<TemporalFieldMap, FieldScanError> check_date_segments(const TemporalInputLayout& layout,
+                                                                    const LocaleDigits& digits, std::string_view year,
+                                                                    std::string_view month, std::string_view day);
+// Hour, minute, second and day-period segments; second and day period may be absent.
+std::expected<TemporalFieldMap, FieldScanError> check_time_segments(const TemporalInputLayout& layout,
+                                                                    const LocaleDigits& digits, std::string_view hour,
+                                                                    std::string_view minute,
+                                                                    std::optional<std::string_view> second,
+                                                                    std::optional<std::string_view> day_period);
+
+// ---- Judging the values and writing the result ----
+
+struct DateValue {
+  std::int32_t year = 1;  // ISO
+  std::uint8_t month = 1;
+  std::uint8_t day = 1;
+  friend bool operator==(const DateValue&, const DateValue&) = default;
+};
+struct TimeValue {
+  std::uint8_t hour = 0;
+  std::uint8_t minute = 0;
+  std::uint8_t second = 0;
+  std::uint32_t nanosecond = 0;
+  friend bool operator==(const TimeValue&, const TimeValue&) = default;
+};
+struct DateTimeValue {
+  DateValue date;
+  TimeValue time;
+  friend bool operator==(const DateTimeValue&, const DateTimeValue&) = default;
+};
+
+// A value when the state is valid, else the reason.
+template <class Value>
+struct TemporalParseResult {
+  ParseState state = ParseState::valid;
+  std::optional<Value> value;
+  std::string_view error;
+  friend bool operator==(const TemporalParseResult&, const TemporalParseResult&) = default;
+};
+using DateParseResult = TemporalParseResult<DateValue>;
+using TimeParseResult = TemporalParseResult<TimeValue>;
+using DateTimeParseResult = TemporalParseResult<DateTimeValue>;
+
+template <class Value>
+TemporalParseResult<Value> scan_failure(const FieldScanError& error) {
+  return {error.state, std::nullopt, error.reason};
+}
+
+// The fields as a date of the parser's calendar (a two-digit year expanded from
+// `two_digit_year_start`, a year of that calendar too), converted to an ISO date.
+DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::optional<std::int32_t> two_digit_year_start,
+                                     const icu::DateFormat& parser);
+// The fields as a time of day; with a day period the hour runs 1 to 12.
+TimeParseResult validate_time_fields(const TemporalFieldMap& fields);
+// The date's failure first, then the time's.
+DateTimeParseResult join_datetime_results(const DateParseResult& date, const TimeParseResult& time);
+
+// Compact JSON {"state","value","error"}: value null unless valid, error null when valid.
+std::string write_date_parse_value(const DateParseResult& result);
+std::string write_time_parse_value(const TimeParseResult& result);
+std::string write_datetime_parse_value(const DateTimeParseResult& result);
+
+// ---- The six input operations of a catalog's format registry ----
+// Each resolves the profile and its mode, parses the format locale (I18N_FORMAT_LOCALE), takes
+// the input set-up, reads the input and returns the result JSON. Only problems of the profile,
+// locale, data, calendar or layout are diagnostics; whatever was typed gives a result.
+
+std::expected<std::string, I18nDiagnostic> parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                           std::string_view locale, std::string_view profile,
+                                                           std::string_view input);
+std::expected<std::string, I18nDiagnostic> parse_time_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                           std::string_view locale, std::string_view profile,
+                                                           std::string_view input);
+std::expected<std::string, I18nDiagnostic> parse_datetime_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                               std::string_view locale, std::string_view profile,
+                                                               std::string_view input);
+
+struct DateSegments {
+  std::string_view year;
+  std::string_view month;
+  std::string_view day;
+};
+struct TimeSegments {
+  std::string_view hour;
+  std::string_view minute;
+  std::optional<std::string_view> second;
+  std::optional<std::string_view> day_period;
+};
+
+std::expected<std::string, I18nDiagnostic> parse_date_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                                    std::string_view locale, std::string_view profile,
+                                                                    const DateSegments& segments);
+std::expected<std::string, I18nDiagnostic> parse_time_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                                    std::string_view locale, std::string_view profile,
+                                                                    const TimeSegments& segments);
+std::expected<std::string, I18nDiagnostic> parse_datetime_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                                        std::string_view locale,
+                                                                        std::string_view profile,
+                                                                        const DateSegments& date,
+                                                                        const TimeSegments& time);
 
 }  // namespace temporal_input

@@ -1,5 +1,6 @@
-#include <gtest/gtest.h>
+#include "temporal_format/temporal_formatter.h"
 
+#include <gtest/gtest.h>
 #include <unicode/calendar.h>
 #include <unicode/timezone.h>
 
@@ -9,7 +10,6 @@
 
 #include "icu_locale/format_locale.h"
 #include "icu_locale/icu_setup.h"
-#include "temporal_format/temporal_formatter.h"
 
 namespace {
 
@@ -23,8 +23,7 @@ constexpr TemporalFieldSet kDateTime = TemporalFieldSet::date_and_time;
 
 const IsoDateTime kSample{1987, 11, 23, 13, 47, 59, 0};
 
-temporal_format::TemporalFormatter formatter(const char* locale_text, TemporalFieldSet fields,
-                                             TemporalLength length) {
+temporal_format::TemporalFormatter formatter(const char* locale_text, TemporalFieldSet fields, TemporalLength length) {
   const auto locale = icu_locale::parse_format_locale(locale_text);
   EXPECT_TRUE(locale) << locale_text;
   auto made = temporal_format::temporal_formatter(*locale, {fields, length});
@@ -34,8 +33,8 @@ temporal_format::TemporalFormatter formatter(const char* locale_text, TemporalFi
 
 std::string format(const char* locale_text, TemporalFieldSet fields, TemporalLength length,
                    const IsoDateTime& value = kSample) {
-  const auto text = temporal_format::format_moment(*formatter(locale_text, fields, length),
-                                                   temporal_format::iso_moment(value));
+  const auto text =
+      temporal_format::format_moment(*formatter(locale_text, fields, length), temporal_format::iso_moment(value));
   EXPECT_TRUE(text);
   return text.value_or("");
 }
@@ -70,14 +69,19 @@ TEST(TemporalFormatter, TakesTheLocaleKeywords) {
 
 TEST(TemporalFormatter, ResolvesTheCalendarFromKeywordOrRegion) {
   const std::vector<std::pair<const char*, std::string>> cases = {
-      {"en", "gregorian"},       {"th-TH", "buddhist"},       {"fa-IR", "persian"},
-      {"ar-SA", "islamic-umalqura"}, {"en-u-ca-coptic", "coptic"}, {"ja-u-ca-japanese", "japanese"},
+      {"en", "gregorian"},
+      {"th-TH", "buddhist"},
+      {"fa-IR", "persian"},
+      {"ar-SA", "islamic-umalqura"},
+      {"en-u-ca-coptic", "coptic"},
+      {"ja-u-ca-japanese", "japanese"},
       {"th-TH-u-ca-gregory", "gregorian"},
   };
   for (const auto& [locale, type] : cases) {
     EXPECT_EQ(formatter(locale, kDate, TemporalLength::short_)->getCalendar()->getType(), type) << locale;
   }
-  EXPECT_EQ(format("th-TH", kDate, TemporalLength::long_), "23 \u0E1E\u0E24\u0E28\u0E08\u0E34\u0E01\u0E32\u0E22\u0E19 2530");
+  EXPECT_EQ(format("th-TH", kDate, TemporalLength::long_),
+            "23 \u0E1E\u0E24\u0E28\u0E08\u0E34\u0E01\u0E32\u0E22\u0E19 2530");
 }
 
 TEST(TemporalFormatter, IsProlepticGregorianInUtc) {
@@ -110,7 +114,8 @@ TEST(IsoMoment, RoundTripsEveryDayAcrossEras) {
     ASSERT_EQ(temporal_format::iso_moment(back), moment) << back.year << "-" << int(back.month) << "-" << int(back.day);
     if (count > 0) {
       const bool next_day = back.day == day.day + 1 && back.month == day.month && back.year == day.year;
-      const bool next_month = back.day == 1 && (back.month == day.month + 1 || (back.month == 1 && back.year == day.year + 1));
+      const bool next_month =
+          back.day == 1 && (back.month == day.month + 1 || (back.month == 1 && back.year == day.year + 1));
       ASSERT_TRUE(next_day || next_month) << back.year << "-" << int(back.month) << "-" << int(back.day);
     }
     day = back;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <unicode/dtfmtsym.h>
 #include <unicode/smpdtfmt.h>
 
@@ -34,8 +33,8 @@ icu::Locale locale(const char* text) {
 
 std::shared_ptr<const temporal_input::TemporalInputSetup> setup(const char* locale_text, TemporalKind kind,
                                                                 TemporalLength length) {
-  auto made = temporal_input::prepare_temporal_input(locale(locale_text), kind, TemporalInputMode::strict_text,
-                                                     length, "p");
+  auto made =
+      temporal_input::prepare_temporal_input(locale(locale_text), kind, TemporalInputMode::strict_text, length, "p");
   EXPECT_TRUE(made) << locale_text << ": " << made.error().message;
   return made.value_or(nullptr);
 }
@@ -62,8 +61,12 @@ TEST(TemporalLayout, ReadsFieldsAndSeparatorsFromTheFormattedSample) {
       {"en", TemporalKind::date, TemporalLength::long_, {M, D, Y}, {"", " ", ", ", ""}, false},
       {"en", TemporalKind::time, TemporalLength::short_, {H, Mi, P}, {"", ":", "\u202F", ""}, true},
       {"en", TemporalKind::time, TemporalLength::medium, {H, Mi, S, P}, {"", ":", ":", "\u202F", ""}, true},
-      {"en", TemporalKind::datetime, TemporalLength::long_, {M, D, Y, H, Mi, S, P},
-       {"", " ", ", ", " at ", ":", ":", "\u202F", ""}, false},
+      {"en",
+       TemporalKind::datetime,
+       TemporalLength::long_,
+       {M, D, Y, H, Mi, S, P},
+       {"", " ", ", ", " at ", ":", ":", "\u202F", ""},
+       false},
       {"en-GB", TemporalKind::date, TemporalLength::short_, {D, M, Y}, {"", "/", "/", ""}, true},
       {"en-GB", TemporalKind::datetime, TemporalLength::short_, {D, M, Y, H, Mi}, {"", "/", "/", ", ", ":", ""}, true},
       {"de", TemporalKind::time, TemporalLength::medium, {H, Mi, S}, {"", ":", ":", ""}, true},
@@ -146,9 +149,12 @@ TEST(TemporalLayout, EachCombinationIsDerivedOnce) {
 
 TEST(TemporalCalendar, RefusesCalendarsThatNeedErasOrLeapMonths) {
   const std::vector<std::pair<const char*, const char*>> refused = {
-      {"zh-u-ca-chinese", "Chinese"},  {"ko-u-ca-dangi", "Dangi"},
-      {"he-u-ca-hebrew", "Hebrew"},    {"ar-u-ca-islamic", "HijriSimulatedMecca"},
-      {"ar-u-ca-islamic-rgsa", "HijriSimulatedMecca"}, {"ja-u-ca-japanese", "Japanese"},
+      {"zh-u-ca-chinese", "Chinese"},
+      {"ko-u-ca-dangi", "Dangi"},
+      {"he-u-ca-hebrew", "Hebrew"},
+      {"ar-u-ca-islamic", "HijriSimulatedMecca"},
+      {"ar-u-ca-islamic-rgsa", "HijriSimulatedMecca"},
+      {"ja-u-ca-japanese", "Japanese"},
       {"zh-TW-u-ca-roc", "Roc"},
   };
   for (const auto& [locale_text, name] : refused) {
@@ -161,9 +167,9 @@ TEST(TemporalCalendar, RefusesCalendarsThatNeedErasOrLeapMonths) {
                 std::string("date profile \"d\" needs explicit era or leap-month fields for calendar ") + name);
     }
   }
-  for (const char* locale_text : {"th-TH", "en-u-ca-coptic", "am-u-ca-ethiopic", "am-u-ca-ethiopic-amete-alem",
-                                  "en-u-ca-gregory", "ar-u-ca-islamic-civil", "ar-u-ca-islamic-tbla", "ar-SA",
-                                  "hi-u-ca-indian", "en-u-ca-iso8601", "fa-IR"}) {
+  for (const char* locale_text :
+       {"th-TH", "en-u-ca-coptic", "am-u-ca-ethiopic", "am-u-ca-ethiopic-amete-alem", "en-u-ca-gregory",
+        "ar-u-ca-islamic-civil", "ar-u-ca-islamic-tbla", "ar-SA", "hi-u-ca-indian", "en-u-ca-iso8601", "fa-IR"}) {
     EXPECT_TRUE(setup(locale_text, TemporalKind::date, TemporalLength::short_)) << locale_text;
   }
   // Times are never restricted.
@@ -227,13 +233,15 @@ TEST(TemporalLayout, RefusesSamplesInputCannotRead) {
   const icu::SimpleDateFormat weekday(u"EEEE, MMMM d, y", icu::Locale::getEnglish(), status);
   const auto parts = temporal_input::format_to_parts(weekday, 0.0);
   ASSERT_TRUE(parts);
-  EXPECT_EQ(inspect_error(*parts), "I18N_TEMPORAL_INPUT_UNSUPPORTED temporal profile \"p\" needs the unsupported field \"weekday\"");
+  EXPECT_EQ(inspect_error(*parts),
+            "I18N_TEMPORAL_INPUT_UNSUPPORTED temporal profile \"p\" needs the unsupported field \"weekday\"");
   const icu::SimpleDateFormat fraction(u"HH:mm:ss.SSS", icu::Locale::getEnglish(), status);
   EXPECT_EQ(inspect_error(temporal_input::format_to_parts(fraction, 0.0).value()),
             "I18N_TEMPORAL_INPUT_UNSUPPORTED temporal profile \"p\" needs the unsupported field \"fractionalSecond\"");
 
   // Hand-made parts: ICU's field numbers (1 year, 2 month, 3 day, 0 era).
-  EXPECT_EQ(inspect_error({"AD", {{0, 0, 2}}}), "I18N_TEMPORAL_INPUT_UNSUPPORTED temporal profile \"p\" resolved no editable fields");
+  EXPECT_EQ(inspect_error({"AD", {{0, 0, 2}}}),
+            "I18N_TEMPORAL_INPUT_UNSUPPORTED temporal profile \"p\" resolved no editable fields");
   EXPECT_EQ(inspect_error({"1987", {{1, 0, 4}, {2, 2, 3}}}),
             "I18N_TEMPORAL_INPUT_DATA temporal profile \"p\" returned overlapping or invalid parts");
   EXPECT_EQ(inspect_error({"1987", {{1, 0, 5}}}),
@@ -247,8 +255,8 @@ TEST(TemporalLayout, RefusesSamplesInputCannotRead) {
             "I18N_TEMPORAL_INPUT_UNSUPPORTED temporal profile \"p\" has no visible separator between fields");
 
   // Reported out of order, read in text order; the era is a separator's text.
-  const auto layout = temporal_input::inspect_temporal_profile({"23.11.1987 AD", {{0, 11, 13}, {1, 6, 10}, {3, 0, 2}, {2, 3, 5}}},
-                                                               ascii_digits(), "p");
+  const auto layout = temporal_input::inspect_temporal_profile(
+      {"23.11.1987 AD", {{0, 11, 13}, {1, 6, 10}, {3, 0, 2}, {2, 3, 5}}}, ascii_digits(), "p");
   ASSERT_TRUE(layout);
   EXPECT_EQ(layout->fields, (std::vector<TemporalField>{D, M, Y}));
   EXPECT_EQ(layout->separators, (std::vector<std::string>{"", ".", ".", " AD"}));
