@@ -224,6 +224,34 @@ def show_format_template():
         print("  refused:  ", error.code, error.range, error.message)
 
 
+def show_embedded_format():
+    print()
+    print("template_formatter.prepare_embedded_format / finish_embedded_format: outside formatters take the")
+    print("script and style bodies; their output is checked, re-indented and the page proven stable")
+    source = ('<div class="page"><style>\n.card{margin:0}\n</style>\n'
+              '<script>\n  for (const el of cards) { show(el) }\n</script>\n'
+              '<script type="text/babel">let x = <b/></script>\n<script>greet("{{ name }}")</script></div>')
+    plan = template_formatter.prepare_embedded_format(source)
+    print("  plan id:  ", plan.id[:23] + "...")
+    for region_id, language, _, _, normalized, span, indent, _ in plan.requests:
+        print(f"  request:   {region_id} ({language}) at {span}, indent {indent}: {normalized!r}")
+    for code, message, region_id, language in plan.notices:
+        print(f"  notice:    {region_id} ({language}): {code}: {message}")
+    # A stand-in provider that lays out the few statements of this page.
+    outputs = {"style-body-0": ".card {\n  margin: 0;\n}\n",
+               "script-body-1": "for (const el of cards) {\n  show(el);\n}\n"}
+    replies = [("formatted", plan.id, request[0], outputs[request[0]], "stand-in@1", None)
+               for request in plan.requests]
+    composed, notices, providers = template_formatter.finish_embedded_format(plan, replies)
+    print("  composed: ", composed.replace("\n", "\n             "))
+    print("  providers:", providers, "  python formatter:", template_formatter.python_expression_provider())
+    try:
+        template_formatter.finish_embedded_format(
+            plan, [replies[0], ("formatted", plan.id, "script-body-1", "x('</script>')", None, None)])
+    except template_formatter.TemplateFormatError as error:
+        print("  refused:  ", error.code, error.range, error.message)
+
+
 def main():
     show_module()
     show_html_transform()
@@ -235,6 +263,7 @@ def main():
     show_text_catalog()
     show_browser_source()
     show_format_template()
+    show_embedded_format()
 
 
 if __name__ == "__main__":

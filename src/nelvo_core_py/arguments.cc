@@ -199,13 +199,19 @@ PyResult<char32_t> to_char(PyObject* object) {
   return static_cast<char32_t>(PyUnicode_ReadChar(object, 0));
 }
 
-PyResult<std::pair<PyObject*, PyObject*>> to_pair(PyObject* object) {
+PyResult<std::span<PyObject* const>> to_tuple(PyObject* object, std::size_t length) {
   if (!PyTuple_Check(object)) return std::unexpected(cast_error(object, "tuple"));
-  const Py_ssize_t length = PyTuple_GET_SIZE(object);
-  if (length != 2) {
-    return fail(ErrorType::type, fmt::format("expected tuple of length 2, but got tuple of length {}", length));
+  const Py_ssize_t given = PyTuple_GET_SIZE(object);
+  if (static_cast<std::size_t>(given) != length) {
+    return fail(ErrorType::type, fmt::format("expected tuple of length {}, but got tuple of length {}", length, given));
   }
-  return std::pair{PyTuple_GET_ITEM(object, 0), PyTuple_GET_ITEM(object, 1)};
+  return std::span<PyObject* const>(PySequence_Fast_ITEMS(object), length);
+}
+
+PyResult<std::pair<PyObject*, PyObject*>> to_pair(PyObject* object) {
+  auto items = to_tuple(object, 2);
+  if (!items) return std::unexpected(std::move(items.error()));
+  return std::pair{(*items)[0], (*items)[1]};
 }
 
 PyResult<std::uint64_t> to_u64(PyObject* object) {

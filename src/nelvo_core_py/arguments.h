@@ -60,6 +60,8 @@ PyResult<std::string_view> to_text(PyObject* object);  // valid while `object` l
 PyResult<PyObject*> to_dict(PyObject* object);
 PyResult<bool> to_bool(PyObject* object);
 PyResult<char32_t> to_char(PyObject* object);
+// The items (borrowed) of a tuple (or subclass) of exactly `length` items.
+PyResult<std::span<PyObject* const>> to_tuple(PyObject* object, std::size_t length);
 // A tuple (or subclass) of exactly two items (borrowed).
 PyResult<std::pair<PyObject*, PyObject*>> to_pair(PyObject* object);
 PyResult<std::uint64_t> to_u64(PyObject* object);

@@ -9,14 +9,7 @@ PyResult<PyRef> new_str(std::string_view text) {
 }
 
 PyResult<PyRef> new_str_list(std::span<const std::string> texts) {
-  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(texts.size())));
-  if (!list) return fail_fetched();
-  for (std::size_t i = 0; i < texts.size(); ++i) {
-    auto item = new_str(texts[i]);
-    if (!item) return item;
-    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item->release());
-  }
-  return list;
+  return new_list(texts, [](const std::string& text) { return new_str(text); });
 }
 
 PyResult<PyRef> new_tuple(std::span<PyRef> items) {

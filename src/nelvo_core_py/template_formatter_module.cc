@@ -1,7 +1,7 @@
 #include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/embedded_format_bindings.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/exception_types.h"
-#include "nelvo_core_py/not_built.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/submodules.h"
@@ -13,11 +13,6 @@ namespace {
 
 constexpr Parameter kFormatTemplateParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kFormatTemplateSignature{"format_template", kFormatTemplateParameters};
-constexpr Signature kPythonExpressionProviderSignature{"python_expression_provider", {}};
-constexpr Parameter kPrepareEmbeddedFormatParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kPrepareEmbeddedFormatSignature{"prepare_embedded_format", kPrepareEmbeddedFormatParameters};
-constexpr Parameter kFinishEmbeddedFormatParameters[] = {{"plan", true, ParameterKind::positional_or_keyword}, {"results", true, ParameterKind::positional_or_keyword}};
-constexpr Signature kFinishEmbeddedFormatSignature{"finish_embedded_format", kFinishEmbeddedFormatParameters};
 
 PyResult<PyRef> format_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto source = bind_text(kFormatTemplateSignature, args, nargs, kwnames);
@@ -35,17 +30,17 @@ PyMethodDef format_template_definition = function_definition<format_template>(
     "`range`, and optional parser `diagnostic` when the formatter refuses the\n"
     "input.");
 
-PyMethodDef python_expression_provider_definition = function_definition<not_built<kPythonExpressionProviderSignature>>(
+PyMethodDef python_expression_provider_definition = function_definition<python_expression_provider>(
     "python_expression_provider",
     "python_expression_provider()\n--\n\n"
     "Return the pinned identity of the built-in Python expression formatter.");
 
-PyMethodDef prepare_embedded_format_definition = function_definition<not_built<kPrepareEmbeddedFormatSignature>>(
+PyMethodDef prepare_embedded_format_definition = function_definition<prepare_embedded_format>(
     "prepare_embedded_format",
     "prepare_embedded_format(source)\n--\n\n"
     "Prepare structural Nelvo output and discover safe embedded provider regions.");
 
-PyMethodDef finish_embedded_format_definition = function_definition<not_built<kFinishEmbeddedFormatSignature>>(
+PyMethodDef finish_embedded_format_definition = function_definition<finish_embedded_format>(
     "finish_embedded_format",
     "finish_embedded_format(plan, results)\n--\n\n"
     "Validate provider replies and atomically compose the prepared plan.");

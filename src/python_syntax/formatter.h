@@ -11,6 +11,11 @@ enum class LineEnding : std::uint8_t { Lf, CrLf, Cr };
 // "\n", "\r\n" or "\r".
 std::string_view line_ending_text(LineEnding line_ending);
 
+// The identity of this formatter as template formatting reports it: name, "@", version, "+",
+// revision. Bump the revision with every change that can alter what `format_expression` returns,
+// so that callers caching formatted output know to drop it.
+inline constexpr std::string_view kExpressionFormatterIdentity = "nelvo-python-expression-formatter@1.0.0+1";
+
 // The step of `format_expression` that refused a text.
 enum class FormatStep : std::uint8_t {
   ParseExpression,  // the text is no expression in Bracketed mode

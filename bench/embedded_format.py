@@ -1,0 +1,53 @@
+"""The embedded-format round trip against one format_template, on the same page.
+
+The page is the dashboard of parse_template.py (its head holds a style body) with a script body
+added before the end of the body, at 1x, 4x and 16x. One round trip is prepare_embedded_format
+followed by finish_embedded_format with every reply "unchanged": it formats the page, reparses
+it and runs the structural pass once more to find the bodies, then formats the composed text
+again to prove it stable. It is timed against one format_template of the same page, both
+through the Python call with a fresh str per call, taking turns. Prints milliseconds (best of
+runs) and the ratio, round trip over format_template.
+"""
+from _timing import best_seconds_in_turns
+from parse_template import NELVO_SECTION, build_page
+from nelvo_core._native import template_formatter
+
+SCRIPT = """<script type="module">
+  import { chart } from "/static/chart.js";
+  for (const element of document.querySelectorAll(".card")) {
+    chart(element, { kind: "bars", height: 120 });
+  }
+</script>
+"""
+BASE_SECTIONS = 100  # as in parse_template.py
+SCALES = (1, 4, 16)
+
+
+def page_with_script(sections):
+    return build_page(NELVO_SECTION, sections).replace("</body>", SCRIPT + "</body>")
+
+
+def round_trip(page):
+    plan = template_formatter.prepare_embedded_format(page)
+    replies = [("unchanged", plan.id, request[0], None, None, None) for request in plan.requests]
+    return template_formatter.finish_embedded_format(plan, replies)
+
+
+def main():
+    print("prepare + finish (all unchanged) vs one format_template, milliseconds, best of runs")
+    print(f"{'page':>6} {'bytes':>9} {'requests':>8} {'format':>9} {'round trip':>10} {'ratio':>6}")
+    for scale in SCALES:
+        page = page_with_script(BASE_SECTIONS * scale)
+        requests = len(template_formatter.prepare_embedded_format(page).requests)
+        composed = round_trip(page)[0]
+        assert composed == template_formatter.format_template(page)
+        fresh = lambda: "".join(list(page))  # a new str each call: no cached UTF-8 form is reused
+        format_seconds, trip_seconds = best_seconds_in_turns(
+            [lambda: template_formatter.format_template(fresh()), lambda: round_trip(fresh())],
+            5 if scale < 16 else 2)
+        print(f"{str(scale) + 'x':>6} {len(page.encode()):>9} {requests:>8} {1000 * format_seconds:9.2f} "
+              f"{1000 * trip_seconds:10.2f} {trip_seconds / format_seconds:6.2f}")
+
+
+if __name__ == "__main__":
+    main()
