@@ -98,8 +98,7 @@ TEST(ClosureLinking, TermsAreLoweredForTheOutputThatReachedThem) {
   auto linked = catalog_lowering::link_output_closure(m, SelectedClosure{"en", outputs, terms}, catalogs,
                                                       contracts({}), bundles);
   EXPECT_EQ(lowering_fixture::diagnostic_or(linked),
-            R"({"code":"I18N_INTERNAL_GRAPH","message":"linked graph omitted public reference \"missing\"",)"
-            R"("path":null,"start":null,"end":null,"line":null,"column":null,"message_id":null,"related":[]})");
+            lowering_fixture::unlocated("I18N_INTERNAL_GRAPH", R"(linked graph omitted public reference \"missing\")"));
 }
 
 TEST(ClosureLinking, DatetimeIsLoweredButRefusedWhenAssembled) {
@@ -111,9 +110,8 @@ TEST(ClosureLinking, DatetimeIsLoweredButRefusedWhenAssembled) {
   ASSERT_TRUE(catalog_lowering::link_output_closure(m, SelectedClosure{"en", outputs, terms}, catalogs,
                                                     contracts({{"m", {{"d", "datetime"}}}}), bundles));
   EXPECT_EQ(lowering_fixture::diagnostic_or(catalog_lowering::assemble_linked_artifacts(bundles, {})),
-            R"({"code":"I18N_FORMAT_UNRATIFIED","message":"DATETIME in Fluent messages is not available until )"
-            R"(time-zone conversion and browser parity are checked","path":null,"start":null,"end":null,"line":null,)"
-            R"("column":null,"message_id":null,"related":[]})");
+            lowering_fixture::unlocated("I18N_FORMAT_UNRATIFIED", "DATETIME in Fluent messages is not available until "
+                                                                  "time-zone conversion and browser parity are checked"));
 }
 
 }  // namespace

@@ -24,11 +24,7 @@ CatalogInput source_catalog(std::string path, std::string source) {
   return catalog;
 }
 
-std::string unlocated(std::string_view code, std::string_view message) {
-  return fmt::format(
-      R"({{"code":"{}","message":"{}","path":null,"start":null,"end":null,"line":null,"column":null,"message_id":null,"related":[]}})",
-      code, message);
-}
+using lowering_fixture::unlocated;
 
 FormatRegistrySpec registry_with_number(std::string name) {
   FormatRegistrySpec registry;

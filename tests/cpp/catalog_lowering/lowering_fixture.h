@@ -2,6 +2,7 @@
 // Shared helpers of the catalog_lowering suites: catalogs parsed from text, lowering contexts
 // over them, and the check every bundle text of these suites goes through: it must parse with
 // the Fluent parser the runtime uses, without a syntax error or Junk.
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -76,6 +77,21 @@ inline const fluent::Message& message(const CatalogInput& input, const std::stri
 template <class T>
 std::string diagnostic_or(const std::expected<T, nelvo_i18n::I18nDiagnostic>& result, std::string_view success = "ok") {
   return result ? std::string(success) : nelvo_i18n::write_diagnostic_json(result.error());
+}
+
+// A diagnostic's JSON: located in a catalog with a message identifier, or with no location.
+inline std::string located(std::string_view code, std::string_view message, int start, int end, int line, int column,
+                           std::string_view id = "m", std::string_view path = "app/en.ftl") {
+  return fmt::format(
+      R"({{"code":"{}","message":"{}","path":"{}","start":{},"end":{},"line":{},"column":{},"message_id":"{}",)"
+      R"("related":[]}})",
+      code, message, path, start, end, line, column, id);
+}
+
+inline std::string unlocated(std::string_view code, std::string_view message) {
+  return fmt::format(R"({{"code":"{}","message":"{}","path":null,"start":null,"end":null,"line":null,"column":null,)"
+                     R"("message_id":null,"related":[]}})",
+                     code, message);
 }
 
 // A source-map entry in one line: output id path authored(line:col) locale generated(line:col) kind detail.

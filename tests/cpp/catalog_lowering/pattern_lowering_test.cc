@@ -52,18 +52,12 @@ std::string lower(std::string_view source, const TextMap& types) {
   return lower(std::vector<CatalogInput>{lowering_fixture::unchecked_catalog("app/en.ftl", source)}, types);
 }
 
-std::string located(std::string_view code, std::string_view message, int start, int end, int column,
-                    std::string_view id = "m") {
-  return fmt::format(
-      R"({{"code":"{}","message":"{}","path":"app/en.ftl","start":{},"end":{},"line":1,"column":{},"message_id":"{}","related":[]}})",
-      code, message, start, end, column, id);
+// Located on line 1 of the catalog.
+std::string located(std::string_view code, std::string_view message, int start, int end, int column) {
+  return lowering_fixture::located(code, message, start, end, 1, column);
 }
 
-std::string unlocated(std::string_view code, std::string_view message) {
-  return fmt::format(
-      R"({{"code":"{}","message":"{}","path":null,"start":null,"end":null,"line":null,"column":null,"message_id":null,"related":[]}})",
-      code, message);
-}
+using lowering_fixture::unlocated;
 
 struct Case {
   std::string_view source;
@@ -149,10 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LowerPattern, TermAttributesAndArgumentsAreRefused) {
   const auto refused = [](int end) {
-    return fmt::format(
-        R"({{"code":"I18N_PHASE0_SUBSET_EXPRESSION","message":"term attributes and term arguments are outside this )"
-        R"(compiler slice","path":"app/en.ftl","start":17,"end":{},"line":2,"column":7,"message_id":"m","related":[]}})",
-        end);
+    return lowering_fixture::located("I18N_PHASE0_SUBSET_EXPRESSION",
+                                     "term attributes and term arguments are outside this compiler slice", 17, end, 2,
+                                     7);
   };
   EXPECT_EQ(lower("-brand = B\nm = { -brand(case: \"x\") }", {}), refused(34));
   EXPECT_EQ(lower("-brand = B\nm = { -brand() }", {}), refused(25));
@@ -169,8 +162,8 @@ TEST(LowerPattern, TermAttributesAndArgumentsAreRefused) {
 
 TEST(LowerPattern, LocatedDiagnosticsCountLinesAndCharacters) {
   EXPECT_EQ(lower("x = 1\nm = \xC3\xA9\xC3\xA9 { $n }", {{"n", "int"}}),
-            R"({"code":"I18N_FORMAT_REQUIRED","message":"$n has type int and must use NUMBER or DATETIME",)"
-            R"("path":"app/en.ftl","start":17,"end":19,"line":2,"column":10,"message_id":"m","related":[]})");
+            lowering_fixture::located("I18N_FORMAT_REQUIRED", "$n has type int and must use NUMBER or DATETIME", 17,
+                                      19, 2, 10));
 }
 
 TEST(LowerPattern, ReferencesNameInternalIdentifiers) {
@@ -194,9 +187,9 @@ TEST(LowerPattern, AReferenceOutsideTheSelectedOutputsIsAnInternalError) {
 TEST(LowerPattern, TextWithABidiControlIsRefusedAtTheTextElement) {
   std::vector<CatalogInput> catalogs{
       lowering_fixture::unchecked_catalog("app/en.ftl", "m = { $name } a\xE2\x80\x8F" "b\n")};
-  EXPECT_EQ(lower(catalogs, kStr), fmt::format(R"({{"code":"I18N_BIDI_CONTROL_CATALOG","message":"decoded catalog )"
-                                               R"(text contains a prohibited bidi-control character","path":"app/en.ftl",)"
-                                               R"("start":13,"end":19,"line":1,"column":14,"message_id":"m","related":[]}})"));
+  EXPECT_EQ(lower(catalogs, kStr),
+            located("I18N_BIDI_CONTROL_CATALOG", "decoded catalog text contains a prohibited bidi-control character", 13,
+                    19, 14));
 }
 
 TEST(LowerPattern, ATermIsLoweredUnderTheOutputBeingLinked) {
@@ -224,9 +217,7 @@ std::string compiled_bidi(std::string_view source) {
 TEST(CompiledTextBidi, TextFirstVariantsInOrderThenLiterals) {
   const std::string rlm = "\xE2\x80\x8F";
   const auto at = [](std::string_view message, int start, int end, int line, int column) {
-    return fmt::format(R"({{"code":"I18N_BIDI_CONTROL_CATALOG","message":"{}","path":"app/en.ftl","start":{},"end":{},)"
-                       R"("line":{},"column":{},"message_id":"m","related":[]}})",
-                       message, start, end, line, column);
+    return lowering_fixture::located("I18N_BIDI_CONTROL_CATALOG", message, start, end, line, column);
   };
   const std::string text = "compiled Fluent text contains a prohibited bidi-control character";
   const std::string literal = "decoded Fluent string contains a prohibited bidi-control character";

@@ -41,11 +41,7 @@ Lowered lower(std::string_view source, const TextMap& types) {
   return result;
 }
 
-std::string located(std::string_view code, std::string_view message, int start, int end, int line, int column) {
-  return fmt::format(
-      R"({{"code":"{}","message":"{}","path":"app/en.ftl","start":{},"end":{},"line":{},"column":{},"message_id":"m","related":[]}})",
-      code, message, start, end, line, column);
-}
+using lowering_fixture::located;
 
 const TextMap kTypes{{"n", "int"}, {"d", "Decimal"}, {"g", "str"}, {"s", "scalar"}, {"t", "datetime"},
                      {"icon", "Slot"}, {"name", "str"}};

@@ -42,12 +42,7 @@ std::string count(std::string_view source, const OutputKey& key = {"m", std::nul
   return count(std::vector<CatalogInput>{lowering_fixture::unchecked_catalog("app/en.ftl", source)}, key);
 }
 
-std::string located(std::string_view code, std::string_view message, int start, int end, int line, int column,
-                    std::string_view id = "m") {
-  return fmt::format(
-      R"({{"code":"{}","message":"{}","path":"app/en.ftl","start":{},"end":{},"line":{},"column":{},"message_id":"{}","related":[]}})",
-      code, message, start, end, line, column, id);
-}
+using lowering_fixture::located;
 
 TEST(SlotCounts, PlacementsAlongAPatternAdd) {
   EXPECT_EQ(count("m = { $icon } and { $icon } { $name }"), "icon:2 ");
@@ -91,8 +86,7 @@ TEST(SlotCounts, Refusals) {
   EXPECT_EQ(count("m = { b }\nb = { { $icon } }"),
             located("I18N_SLOT_NESTED", "Slot values must be direct standalone placeables", 18, 23, 2, 9, "b"));
   EXPECT_EQ(count("m = { b }\nb = { m }"),
-            R"({"code":"I18N_REFERENCE_CYCLE","message":"public reference cycle reaches \"m\"","path":null,)"
-            R"("start":null,"end":null,"line":null,"column":null,"message_id":null,"related":[]})");
+            lowering_fixture::unlocated("I18N_REFERENCE_CYCLE", R"(public reference cycle reaches \"m\")"));
 }
 
 TEST(SlotCounts, ASlotAsANamedArgumentIsRefused) {
