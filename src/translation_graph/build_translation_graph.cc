@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "catalog_source/catalog_source.h"
 #include "translation_graph/catalog_lookup.h"
 
 namespace translation_graph {
@@ -54,10 +55,6 @@ std::expected<void, I18nDiagnostic> check_fallback_graph(const FallbackMap& fall
   return {};
 }
 
-std::string_view source_of(const CatalogInput& catalog) {
-  return catalog.source ? std::string_view(*catalog.source) : std::string_view();
-}
-
 // No two catalogs of one locale, precedence and layer may define the same message.
 std::expected<void, I18nDiagnostic> check_layer_outputs(const TranslationGraph& graph) {
   using LayerOutput = std::tuple<std::string_view, std::int32_t, std::string_view, std::string_view>;
@@ -105,6 +102,36 @@ std::expected<void, I18nDiagnostic> check_owner_sources(const TranslationGraph& 
   return {};
 }
 
+// @param lines stand only on the owner's source message, or on an identical copy of it in another
+// catalog of the source locale.
+std::expected<void, I18nDiagnostic> check_param_placement(const TranslationGraph& graph) {
+  for (std::size_t index = 0; index < graph.catalogs.size(); ++index) {
+    const CatalogInput& catalog = graph.catalogs[index];
+    for (const auto& [message_id, message] : catalog.parsed->messages) {
+      auto declarations = catalog_source::collect_param_declarations(message, catalog_source::CatalogText::of(catalog));
+      if (!declarations) return std::unexpected(std::move(declarations.error()));
+      if (declarations->empty()) continue;
+      auto owner_source = find_owner_source(graph, message_id);
+      if (!owner_source) return std::unexpected(std::move(owner_source.error()));
+      if (*owner_source == index) continue;
+      const CatalogInput& source = graph.catalogs[*owner_source];
+      if (catalog.locale == graph.packages.at(graph.owners.at(message_id)).source_locale) {
+        auto source_declarations = catalog_source::collect_param_declarations(
+            *find_message(*source.parsed, message_id), catalog_source::CatalogText::of(source));
+        if (!source_declarations) return std::unexpected(std::move(source_declarations.error()));
+        if (*declarations == *source_declarations) continue;
+      }
+      return std::unexpected(diagnostic_at_message(
+          "I18N_TRANSLATION_PARAM_DECLARATION",
+          fmt::format("only the defining owner's source message or an exact source-locale override may declare "
+                      "@param values for {}",
+                      quoted(message_id)),
+          catalog, message_id));
+    }
+  }
+  return {};
+}
+
 }  // namespace
 
 Result<TranslationGraph> build_translation_graph(const CompileRequest& request, std::vector<CatalogInput> catalogs) {
@@ -118,6 +145,7 @@ Result<TranslationGraph> build_translation_graph(const CompileRequest& request, 
   graph.fallbacks = request.fallbacks;
   if (auto checked = check_layer_outputs(graph); !checked) return std::unexpected(std::move(checked.error()));
   if (auto checked = check_owner_sources(graph); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto checked = check_param_placement(graph); !checked) return std::unexpected(std::move(checked.error()));
   return graph;
 }
 

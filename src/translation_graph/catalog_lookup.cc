@@ -1,6 +1,10 @@
 #include "translation_graph/catalog_lookup.h"
 
+#include <fmt/format.h>
+
 #include <string>
+
+#include "catalog_source/catalog_source.h"
 
 namespace translation_graph {
 
@@ -22,6 +26,29 @@ const fluent::Pattern* output_pattern(const ParsedCatalog& catalog, const Output
     if (attribute.id.name.text() == *key.attribute) return &attribute.value;
   }
   return nullptr;
+}
+
+IdentifierSpan first_variable_reference(const fluent::Message& message, std::string_view name) {
+  std::optional<IdentifierSpan> span;
+  if (message.value) span = find_variable_span(*message.value, name);
+  for (auto attribute = message.attributes.begin(); !span && attribute != message.attributes.end(); ++attribute) {
+    span = find_variable_span(attribute->value, name);
+  }
+  return span.value_or(IdentifierSpan{message.id.name.start(), message.id.name.end()});
+}
+
+I18nDiagnostic diagnostic_at_message(std::string_view code, std::string message, const CatalogInput& catalog,
+                                     std::string_view identifier) {
+  return catalog_source::diagnostic_at_message(code, std::move(message), catalog_source::CatalogText::of(catalog),
+                                               identifier);
+}
+
+I18nDiagnostic unsupported_term_variable(const CatalogInput& catalog, std::string_view term,
+                                         std::string_view message) {
+  return diagnostic_at_message(
+      "I18N_UNSUPPORTED_TERM_VARIABLE",
+      fmt::format("private term -{} uses variables; parameterized private terms are not supported yet", term), catalog,
+      message);
 }
 
 }  // namespace translation_graph

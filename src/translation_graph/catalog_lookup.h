@@ -1,7 +1,9 @@
 #pragma once
 // Lookups over the catalogs of a compile that the graph, the interfaces and the candidates share.
 #include <cstddef>
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -38,6 +40,48 @@ std::optional<std::size_t> greatest_catalog(std::span<const CatalogInput> catalo
   }
   return best;
 }
+
+inline std::string_view source_of(const CatalogInput& catalog) {
+  return catalog.source ? std::string_view(*catalog.source) : std::string_view();
+}
+
+// The span of the first reference to the variable in the message's value, then in each of its
+// attributes; the message identifier's span when no pattern uses it.
+IdentifierSpan first_variable_reference(const fluent::Message& message, std::string_view name);
+
+// A diagnostic placed at the message (or "-" and term) identifier in the catalog.
+I18nDiagnostic diagnostic_at_message(std::string_view code, std::string message, const CatalogInput& catalog,
+                                     std::string_view identifier);
+
+// I18N_UNSUPPORTED_TERM_VARIABLE, placed at the referring message.
+I18nDiagnostic unsupported_term_variable(const CatalogInput& catalog, std::string_view term,
+                                         std::string_view message);
+
+// The reference stack as one walk uses it: the caller's entries, and an index of the entries the
+// walk pushes, so a long chain of references is not scanned again at every step.
+class WalkStack {
+ public:
+  explicit WalkStack(ReferenceStack& stack) : stack_(stack), inherited_(stack.size()) {}
+
+  bool contains(const ReferenceKey& key) const {
+    return pushed_.contains(key) || std::find(stack_.begin(), stack_.begin() + inherited_, key) != stack_.begin() + inherited_;
+  }
+  void push(ReferenceKey key) {
+    pushed_.insert(key);
+    stack_.push_back(std::move(key));
+  }
+  ReferenceKey pop() {
+    ReferenceKey key = std::move(stack_.back());
+    stack_.pop_back();
+    pushed_.erase(key);
+    return key;
+  }
+
+ private:
+  ReferenceStack& stack_;
+  std::size_t inherited_;
+  std::set<ReferenceKey> pushed_;
+};
 
 inline std::string quoted(std::string_view text) { return unicode::debug_quoted(text); }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "fluent/syntax_tree.h"
@@ -89,5 +90,90 @@ std::expected<void, I18nDiagnostic> check_compile_locales(const CompileRequest& 
 
 // Appends the fallbacks of `locale` depth first, each locale once, at its first position.
 void expand_fallback_locales(const FallbackMap& fallbacks, std::string_view locale, std::vector<std::string>& list);
+
+// ---- Message interfaces ----
+
+// The variables a caller passes to one output, by name (without "$"), in byte order.
+using SourceInterface = nelvo_i18n::OrderedMap<nelvo_i18n::ParameterMetadata>;
+// Its name-to-type view.
+using InterfaceContract = nelvo_i18n::TextMap;
+
+// A private term of one catalog (its index), by identifier without "-".
+struct TermKey {
+  std::size_t catalog = 0;
+  std::string term;
+  friend auto operator<=>(const TermKey&, const TermKey&) = default;
+};
+
+// The outputs and terms whose inference or check is under way, outermost first; a key met again
+// is a reference cycle. Every successful call leaves the stack as it found it.
+using ReferenceKey = std::variant<OutputKey, TermKey>;
+using ReferenceStack = std::vector<ReferenceKey>;
+
+bool reference_stack_contains(const ReferenceStack& stack, const ReferenceKey& key);
+
+// Interfaces that inferred without error, kept for the rest of one compile: every output is
+// asked for again by the contract checks, the lowering and the translation checks, and a chain
+// of messages that each reference the next twice would otherwise cost 2^n inferences. Failures
+// are not kept: the first one ends the compile.
+struct InterfaceMemo {
+  std::map<OutputKey, SourceInterface> outputs;
+  std::map<TermKey, SourceInterface> terms;
+};
+
+// The interface of an output of a public message, inferred from its owner-source definition:
+// its @param declarations, the variables its own pattern uses, and what the messages and private
+// terms it references require. The result lives in `memo`.
+Result<const SourceInterface*> infer_source_interface(const TranslationGraph& graph, const OutputKey& key,
+                                                      ReferenceStack& stack, InterfaceMemo& memo);
+// What the private term `term` of catalog `catalog` requires of a message that references it;
+// `message` is the referring message, where its diagnostics are placed.
+Result<const SourceInterface*> infer_term_interface(const TranslationGraph& graph, std::size_t catalog,
+                                                    std::string_view term, ReferenceStack& stack,
+                                                    std::string_view message, InterfaceMemo& memo);
+
+// Adds one variable to an interface: a new name is inserted; the same type joins the flags and
+// the declarations (sorted, each once); another type is a conflict, placed at `message` in
+// `catalog`.
+std::expected<void, I18nDiagnostic> merge_interface_entry(SourceInterface& interface, std::string_view name,
+                                                          nelvo_i18n::ParameterMetadata entry,
+                                                          const CatalogInput& catalog, std::string_view message);
+
+InterfaceContract interface_contract(const SourceInterface& interface);
+
+// The message references of a pattern as output keys, and its term references by identifier
+// (without "-"), in walk order with repeats.
+std::vector<OutputKey> collect_message_references(const fluent::Pattern& pattern);
+std::vector<std::string> collect_term_references(const fluent::Pattern& pattern);
+// The span of the name (without "$") of the first reference to the variable, in walk order.
+std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern, std::string_view name);
+
+// ---- Translation candidates ----
+
+// What one candidate locale's translation of an output is made of.
+struct LocaleGraph {
+  std::string locale;
+  std::map<OutputKey, std::size_t> outputs;  // every output reached -> the catalog that defines it
+  std::set<TermKey> terms;                   // every private term reached
+  friend bool operator==(const LocaleGraph&, const LocaleGraph&) = default;
+};
+
+// Walks the references of `key` in `locale`, selecting the defining catalog of each output
+// reached (greatest precedence, layer, path; the later input on a tie) and checking that no
+// definition uses a variable outside the output's interface. I18N_CANDIDATE_INCOMPLETE when a
+// definition is missing in this locale.
+std::expected<void, I18nDiagnostic> check_translation_graph(const TranslationGraph& graph, std::string_view locale,
+                                                            const OutputKey& key, LocaleGraph& locale_graph,
+                                                            ReferenceStack& stack, InterfaceMemo& memo);
+// The same for a private term, looked up only in `catalog`, the one whose definition refers to it.
+std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGraph& graph, std::string_view locale,
+                                                           std::size_t catalog, std::string_view term,
+                                                           LocaleGraph& locale_graph, ReferenceStack& stack,
+                                                           std::string_view message, InterfaceMemo& memo);
+
+// The translation that serves `key` for the requested locale: the first complete one along the
+// requested locale, its fallbacks depth first, and the owner's source locale.
+Result<LocaleGraph> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
+                                            const OutputKey& key, InterfaceMemo& memo);
 
 }  // namespace translation_graph

@@ -11,6 +11,25 @@
 #include "fluent/parser.h"
 #include "translation_graph/translation_graph.h"
 
+namespace nelvo_i18n {
+
+inline void PrintTo(const I18nDiagnostic& d, std::ostream* os) {
+  *os << d.code << " \"" << d.message << "\" path=" << d.path.value_or("-") << " span=" << d.start.value_or(0) << ".."
+      << d.end.value_or(0) << " at " << d.line.value_or(0) << ":" << d.column.value_or(0)
+      << " id=" << d.message_id.value_or("-") << " related=" << d.related.size();
+}
+
+inline void PrintTo(const ParameterMetadata& m, std::ostream* os) {
+  *os << m.type_name << (m.direct ? " direct" : " inherited") << " [";
+  for (const auto& d : m.declarations) {
+    *os << " {" << d.path << " " << d.start << ".." << d.end << " " << d.line << ":" << d.column << " "
+        << d.description.value_or("-") << (d.annotated ? " annotated" : "") << "}";
+  }
+  *os << " ]";
+}
+
+}  // namespace nelvo_i18n
+
 namespace graph_fixtures {
 
 using nelvo_catalog_compiler::CatalogInput;
@@ -80,6 +99,31 @@ inline I18nDiagnostic located(std::string_view code, std::string message, std::s
   result.column = column;
   result.message_id = std::move(message_id);
   return result;
+}
+
+}  // namespace graph_fixtures
+
+namespace graph_fixtures {
+
+// Builds the graph of one request: packages and catalogs; the build must succeed.
+inline translation_graph::TranslationGraph make_graph(const std::vector<PackageSpec>& packages,
+                                                      const std::vector<Catalog>& catalogs,
+                                                      translation_graph::FallbackMap fallbacks = {}) {
+  CompileRequest request;
+  request.packages = packages;
+  request.fallbacks = std::move(fallbacks);
+  auto graph = translation_graph::build_translation_graph(request, make_inputs(catalogs));
+  EXPECT_TRUE(graph.has_value()) << graph.error().message;
+  return graph ? std::move(*graph) : translation_graph::TranslationGraph{};
+}
+
+// The byte offset of the `occurrence`-th (0-based) `needle` in `text`, plus `skip`.
+inline std::uint64_t offset_of(std::string_view text, std::string_view needle, std::size_t skip = 0,
+                               int occurrence = 0) {
+  std::size_t at = text.find(needle);
+  for (int i = 0; i < occurrence && at != std::string_view::npos; ++i) at = text.find(needle, at + 1);
+  EXPECT_NE(at, std::string_view::npos) << needle;
+  return at + skip;
 }
 
 }  // namespace graph_fixtures

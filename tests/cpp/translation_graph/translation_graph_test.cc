@@ -104,6 +104,44 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"app/a.ftl", "app", "en", "-brand = A\na = { -brand }\n"},
                    {"app/b.ftl", "app", "en", "-brand = B\nb = { -brand }\n"}},
                   {}, std::nullopt, {{"a", "app"}, {"b", "app"}}},
+        GraphCase{"translation_repeats_the_params",
+                  {{"app", "en", {}}},
+                  {{"app/en.ftl", "app", "en", "# @param {str} $n\nm = { $n }\n"},
+                   {"app/de.ftl", "app", "de", "# @param {str} $n\nm = { $n }\n"}},
+                  {},
+                  located("I18N_TRANSLATION_PARAM_DECLARATION",
+                          "only the defining owner's source message or an exact source-locale override may declare "
+                          "@param values for \"m\"",
+                          "app/de.ftl", 18, 19, 2, 1, "m")},
+        GraphCase{"exact_source_locale_override",
+                  {{"app", "en", {}}},
+                  {{"app/en.ftl", "app", "en", "# @param {str} $n - one\nm = { $n }\n"},
+                   {"app/en-brand.ftl", "app", "en", "# Brand.\n# @param {str} $n - other words\nm = { $n }!\n", "brand", 5}},
+                  {}, std::nullopt, {{"m", "app"}}},
+        GraphCase{"source_locale_override_with_another_type",
+                  {{"app", "en", {}}},
+                  {{"app/en.ftl", "app", "en", "# @param {str} $n\nm = { $n }\n"},
+                   {"app/en-brand.ftl", "app", "en", "# @param {int} $n\nm = { $n }\n", "brand", -5}},
+                  {},
+                  located("I18N_TRANSLATION_PARAM_DECLARATION",
+                          "only the defining owner's source message or an exact source-locale override may declare "
+                          "@param values for \"m\"",
+                          "app/en-brand.ftl", 18, 19, 2, 1, "m")},
+        GraphCase{"source_locale_override_with_an_extra_line",
+                  {{"app", "en", {}}},
+                  {{"app/en.ftl", "app", "en", "# @param {str} $n\nm = { $n }\n"},
+                   {"app/en-brand.ftl", "app", "en", "# @param {str} $n\n# @param {str} $o\nm = { $n }{ $o }\n", "brand", -5}},
+                  {},
+                  located("I18N_TRANSLATION_PARAM_DECLARATION",
+                          "only the defining owner's source message or an exact source-locale override may declare "
+                          "@param values for \"m\"",
+                          "app/en-brand.ftl", 36, 37, 3, 1, "m")},
+        GraphCase{"param_syntax_of_any_catalog",
+                  {{"app", "en", {}}},
+                  {kAppEn, {"app/de.ftl", "app", "de", "# @param str $x\nm = { $x }\n"}},
+                  {},
+                  located("I18N_PARAM_SYNTAX", "invalid @param declaration \"@param str $x\"", "app/de.ftl", 2, 15, 1, 3,
+                          "m")},
         GraphCase{"export_defined_only_in_another_locale",
                   {{"app", "en", {"hello", "later"}}},
                   {kAppEn, {"app/de.ftl", "app", "de", "later = Sp\u00e4ter\n"}}, {},
@@ -169,5 +207,49 @@ TEST(TranslationGraph, LongFallbackChainsNeedNoDeepRecursion) {
   EXPECT_EQ(translation_graph::check_fallback_cycles("l5", fallbacks, path2, finished2).error().message,
             "fallback graph contains a cycle through l5");
 }
+
+struct WarningCase {
+  std::string name;
+  std::string source;
+  MissingParamPolicy policy;
+  std::vector<nelvo_i18n::CompilerDiagnostic> warnings;
+};
+
+void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
+
+class WarningTable : public ::testing::TestWithParam<WarningCase> {};
+
+TEST_P(WarningTable, FollowTheOwnerSourcePolicy) {
+  const WarningCase& c = GetParam();
+  const auto graph = make_graph({{"app", "en", {}}, {"lib", "de", {}}},
+                                {{"b.ftl", "app", "en", c.source, "app", 0, c.policy},
+                                 {"a.ftl", "lib", "de", "w = { $z }\n", "lib"},
+                                 {"c.ftl", "app", "fr", "m = { $q }\n", "app"}});
+  auto warnings = translation_graph::missing_param_type_warnings(graph);
+  ASSERT_TRUE(warnings.has_value()) << warnings.error().message;
+  std::vector<nelvo_i18n::CompilerDiagnostic> expected = c.warnings;
+  expected.insert(expected.begin(), {"nelvo.i18n.missing-param-type", "warning",
+                                     "Message \"w\" uses $z without an @param type declaration.", "a.ftl", 7, 8, 1, 8,
+                                     "w"});
+  EXPECT_EQ(*warnings, expected);
+}
+
+const std::string kWarnSource = "# @param {str} $a\nm = { $a } { $b } { $b }\n    .t = { $c }\nn = x\n    .u = { $b }\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Policies, WarningTable,
+    ::testing::Values(
+        WarningCase{"warning",
+                    kWarnSource,
+                    MissingParamPolicy::warning,
+                    {{"nelvo.i18n.missing-param-type", "warning",
+                      "Message \"m\" uses $b without an @param type declaration.", "b.ftl", 32, 33, 2, 15, "m"},
+                     {"nelvo.i18n.missing-param-type", "warning",
+                      "Message \"m\" uses $c without an @param type declaration.", "b.ftl", 55, 56, 3, 13, "m"},
+                     {"nelvo.i18n.missing-param-type", "warning",
+                      "Message \"n\" uses $b without an @param type declaration.", "b.ftl", 77, 78, 5, 13, "n"}}},
+        WarningCase{"ignore", kWarnSource, MissingParamPolicy::ignore, {}},
+        WarningCase{"error", kWarnSource, MissingParamPolicy::error, {}}),
+    [](const ::testing::TestParamInfo<WarningCase>& info) { return info.param.name; });
 
 }  // namespace

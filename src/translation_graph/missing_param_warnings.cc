@@ -1,0 +1,42 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <tuple>
+
+#include "catalog_source/catalog_source.h"
+#include "translation_graph/catalog_lookup.h"
+
+namespace translation_graph {
+
+Result<std::vector<nelvo_i18n::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph) {
+  std::vector<nelvo_i18n::CompilerDiagnostic> warnings;
+  for (const auto& [message_id, owner] : graph.owners) {
+    auto owner_source = find_owner_source(graph, message_id);
+    if (!owner_source) return std::unexpected(std::move(owner_source.error()));
+    const CatalogInput& catalog = graph.catalogs[*owner_source];
+    if (catalog.missing_param_type != nelvo_catalog_compiler::MissingParamPolicy::warning) continue;
+    const fluent::Message& message = *find_message(*catalog.parsed, message_id);
+    auto declared = catalog_source::collect_param_declarations(message, catalog_source::CatalogText::of(catalog));
+    if (!declared) return std::unexpected(std::move(declared.error()));
+    std::set<std::string> used;
+    if (message.value) used = catalog_source::pattern_variable_set(*message.value);
+    for (const fluent::Attribute& attribute : message.attributes) {
+      used.merge(catalog_source::pattern_variable_set(attribute.value));
+    }
+    for (const std::string& name : used) {
+      if (declared->contains(name)) continue;
+      const IdentifierSpan span = first_variable_reference(message, name);
+      const nelvo_i18n::LineColumn where = nelvo_i18n::line_column_at(source_of(catalog), span.start);
+      warnings.push_back({"nelvo.i18n.missing-param-type", "warning",
+                          fmt::format("Message {} uses ${} without an @param type declaration.", quoted(message_id),
+                                      name),
+                          catalog.path, span.start, span.end, where.line, where.column, message_id});
+    }
+  }
+  std::stable_sort(warnings.begin(), warnings.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.path, a.start, a.message_id) < std::tie(b.path, b.start, b.message_id);
+  });
+  return warnings;
+}
+
+}  // namespace translation_graph

@@ -1,0 +1,37 @@
+#include "catalog_source/catalog_source.h"
+#include "translation_graph/translation_graph.h"
+
+namespace translation_graph {
+
+std::vector<OutputKey> collect_message_references(const fluent::Pattern& pattern) {
+  std::vector<OutputKey> references;
+  catalog_source::walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
+    if (const auto* message = std::get_if<fluent::MessageReference>(&expression)) {
+      std::optional<std::string> attribute;
+      if (message->attribute) attribute.emplace(message->attribute->name.text());
+      references.push_back({std::string(message->id.name.text()), std::move(attribute)});
+    }
+  });
+  return references;
+}
+
+std::vector<std::string> collect_term_references(const fluent::Pattern& pattern) {
+  std::vector<std::string> references;
+  catalog_source::walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
+    if (const auto* term = std::get_if<fluent::TermReference>(&expression)) references.emplace_back(term->id.name.text());
+  });
+  return references;
+}
+
+std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern, std::string_view name) {
+  std::optional<IdentifierSpan> span;
+  catalog_source::walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
+    const auto* variable = std::get_if<fluent::VariableReference>(&expression);
+    if (variable == nullptr || variable->id.name.text() != name) return true;
+    span = IdentifierSpan{variable->id.name.start(), variable->id.name.end()};
+    return false;
+  });
+  return span;
+}
+
+}  // namespace translation_graph

@@ -1,0 +1,171 @@
+#include <fmt/format.h>
+
+#include <deque>
+
+#include "catalog_source/catalog_source.h"
+#include "translation_graph/catalog_lookup.h"
+
+namespace translation_graph {
+namespace {
+
+using nelvo_catalog_compiler::output_key_text;
+using nelvo_i18n::make_diagnostic;
+
+constexpr std::string_view kCandidateIncomplete = "I18N_CANDIDATE_INCOMPLETE";
+
+// An output or term of the candidate whose references are being followed. Terms are looked up in
+// `catalog`, and their diagnostics placed at `message_id` there.
+struct Frame {
+  std::size_t catalog = 0;
+  std::string message_id;
+  std::vector<OutputKey> messages;
+  std::vector<std::string> terms;
+  std::size_t next = 0;  // over `messages`, then `terms`
+};
+
+// The check as a loop over explicit frames, so a long chain of references cannot exhaust the
+// native stack. Each frame's key is on the reference stack while the frame is open.
+class CandidateWalk {
+ public:
+  CandidateWalk(const TranslationGraph& graph, std::string_view locale, LocaleGraph& locale_graph,
+                ReferenceStack& stack, InterfaceMemo& memo)
+      : graph_(graph), locale_(locale), locale_graph_(locale_graph), stack_(stack), memo_(memo) {}
+
+  // True when a frame was opened for the key, false when it was checked before.
+  Result<bool> enter_output(const OutputKey& key) {
+    if (stack_.contains(key)) {
+      return std::unexpected(make_diagnostic(
+          "I18N_REFERENCE_CYCLE", fmt::format("public reference cycle reaches {}", quoted(output_key_text(key)))));
+    }
+    if (locale_graph_.outputs.contains(key)) return false;
+    auto selected = greatest_catalog(graph_.catalogs, [&](const CatalogInput& catalog) {
+      return catalog.locale == locale_ && output_pattern(*catalog.parsed, key) != nullptr;
+    });
+    if (!selected) {
+      return std::unexpected(make_diagnostic(
+          kCandidateIncomplete, fmt::format("locale {} is missing {}", locale_, quoted(output_key_text(key)))));
+    }
+    stack_.push(key);
+    const CatalogInput& catalog = graph_.catalogs[*selected];
+    const fluent::Pattern& pattern = *output_pattern(*catalog.parsed, key);
+    ReferenceStack inference_stack;
+    auto interface = infer_source_interface(graph_, key, inference_stack, memo_);
+    if (!interface) return std::unexpected(std::move(interface.error()));
+    for (const std::string& name : catalog_source::pattern_variable_set(pattern)) {
+      if ((*interface)->contains(name)) continue;
+      const IdentifierSpan span =
+          find_variable_span(pattern, name).value_or(definition_span(*catalog.parsed, key));
+      I18nDiagnostic added = nelvo_i18n::locate_diagnostic(
+          make_diagnostic("I18N_TRANSLATION_VARIABLE_ADDED",
+                          fmt::format("translation of {} introduces undeclared variable ${}",
+                                      quoted(output_key_text(key)), name)),
+          catalog.path, source_of(catalog), span.start, span.end);
+      nelvo_i18n::set_diagnostic_message_id(added, key.message_id);
+      return std::unexpected(std::move(added));
+    }
+    locale_graph_.outputs.emplace(key, *selected);
+    frames_.push_back({*selected, key.message_id, collect_message_references(pattern), collect_term_references(pattern)});
+    return true;
+  }
+
+  Result<bool> enter_term(std::size_t catalog_index, std::string_view term_id, std::string_view message_id) {
+    TermKey key{catalog_index, std::string(term_id)};
+    if (stack_.contains(key)) {
+      return std::unexpected(
+          make_diagnostic("I18N_REFERENCE_CYCLE", fmt::format("message/term reference cycle reaches -{}", term_id)));
+    }
+    if (locale_graph_.terms.contains(key)) return false;
+    const CatalogInput& catalog = graph_.catalogs[catalog_index];
+    const fluent::Term* term = find_term(*catalog.parsed, term_id);
+    if (term == nullptr) {
+      return std::unexpected(make_diagnostic(
+          kCandidateIncomplete,
+          fmt::format("locale {} layer {} is missing private term -{}", locale_, catalog.layer, term_id)));
+    }
+    if (!catalog_source::pattern_variable_set(term->value).empty()) {
+      return std::unexpected(unsupported_term_variable(catalog, term_id, message_id));
+    }
+    stack_.push(key);
+    locale_graph_.terms.insert(std::move(key));
+    frames_.push_back({catalog_index, std::string(message_id), collect_message_references(term->value),
+                       collect_term_references(term->value)});
+    return true;
+  }
+
+  // Follows the references of the open frames until all are closed.
+  std::expected<void, I18nDiagnostic> run() {
+    while (!frames_.empty()) {
+      Frame& top = frames_.back();
+      Result<bool> entered = false;
+      if (top.next < top.messages.size()) {
+        entered = enter_output(top.messages[top.next++]);
+      } else if (top.next < top.messages.size() + top.terms.size()) {
+        entered = enter_term(top.catalog, top.terms[top.next++ - top.messages.size()], top.message_id);
+      } else {
+        stack_.pop();
+        frames_.pop_back();
+      }
+      if (!entered) return std::unexpected(std::move(entered.error()));
+    }
+    return {};
+  }
+
+ private:
+  const TranslationGraph& graph_;
+  std::string_view locale_;
+  LocaleGraph& locale_graph_;
+  WalkStack stack_;
+  InterfaceMemo& memo_;
+  std::deque<Frame> frames_;  // a deque: opening a frame leaves references to the others valid
+};
+
+std::expected<void, I18nDiagnostic> finish(CandidateWalk& walk, Result<bool> entered) {
+  if (!entered) return std::unexpected(std::move(entered.error()));
+  return walk.run();
+}
+
+}  // namespace
+
+std::expected<void, I18nDiagnostic> check_translation_graph(const TranslationGraph& graph, std::string_view locale,
+                                                            const OutputKey& key, LocaleGraph& locale_graph,
+                                                            ReferenceStack& stack, InterfaceMemo& memo) {
+  CandidateWalk walk(graph, locale, locale_graph, stack, memo);
+  return finish(walk, walk.enter_output(key));
+}
+
+std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGraph& graph, std::string_view locale,
+                                                           std::size_t catalog, std::string_view term,
+                                                           LocaleGraph& locale_graph, ReferenceStack& stack,
+                                                           std::string_view message, InterfaceMemo& memo) {
+  CandidateWalk walk(graph, locale, locale_graph, stack, memo);
+  return finish(walk, walk.enter_term(catalog, term, message));
+}
+
+Result<LocaleGraph> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
+                                            const OutputKey& key, InterfaceMemo& memo) {
+  auto owner = graph.owners.find(key.message_id);
+  auto package = owner == graph.owners.end() ? graph.packages.end() : graph.packages.find(owner->second);
+  if (package == graph.packages.end()) {
+    return std::unexpected(
+        make_diagnostic("I18N_UNKNOWN_PUBLIC_MESSAGE", fmt::format("unknown message {}", quoted(key.message_id))));
+  }
+  std::vector<std::string> chain = {std::string(locale)};
+  expand_fallback_locales(graph.fallbacks, locale, chain);
+  const std::string& source_locale = package->second.source_locale;
+  if (std::find(chain.begin(), chain.end(), source_locale) == chain.end()) chain.push_back(source_locale);
+
+  std::optional<I18nDiagnostic> incomplete;
+  for (const std::string& candidate : chain) {
+    LocaleGraph locale_graph{candidate};
+    ReferenceStack stack;
+    auto checked = check_translation_graph(graph, candidate, key, locale_graph, stack, memo);
+    if (checked) return locale_graph;
+    if (checked.error().code != kCandidateIncomplete) return std::unexpected(std::move(checked.error()));
+    incomplete = std::move(checked.error());
+  }
+  if (incomplete) return std::unexpected(std::move(*incomplete));
+  return std::unexpected(make_diagnostic(
+      kCandidateIncomplete, fmt::format("no complete graph for {}", quoted(output_key_text(key)))));
+}
+
+}  // namespace translation_graph
