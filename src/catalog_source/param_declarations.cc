@@ -131,6 +131,7 @@ Result<ParamTypes> collect_param_declarations(const fluent::Message& message, co
 
 std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message, const ParamTypes& declarations,
                                                   const CatalogText& catalog) {
+  if (declarations.empty()) return std::nullopt;
   std::set<std::string> used;
   if (message.value) used = pattern_variable_set(*message.value);
   for (const fluent::Attribute& attribute : message.attributes) used.merge(pattern_variable_set(attribute.value));
