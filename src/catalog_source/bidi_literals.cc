@@ -1,35 +1,17 @@
 // Bidi controls that a string literal spells as an escape, which the whole-source scan cannot see.
 #include "catalog_source/catalog_source.h"
 #include "nelvo_i18n/text_checks.h"
+#include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
 namespace catalog_source {
 namespace {
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The code point of `digits` hexadecimal digits at `at`, or nothing when they are not all there.
-std::optional<std::uint32_t> read_hex(std::string_view text, std::size_t at, std::size_t digits) {
-  if (text.size() - at < digits) return std::nullopt;
-  std::uint32_t value = 0;
-  for (std::size_t i = 0; i < digits; ++i) {
-    const int digit = hex_value(text[at + i]);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<std::uint32_t>(digit);
-  }
-  return value;
-}
-
-bool is_bidi_control(std::uint32_t code_point) {
+bool is_bidi_control(char32_t code_point) {
   const bool scalar = code_point <= 0x10FFFF && (code_point < 0xD800 || code_point > 0xDFFF);
   if (!scalar) return false;
   std::string encoded;
-  unicode::append_utf8(encoded, static_cast<char32_t>(code_point));
+  unicode::append_utf8(encoded, code_point);
   return nelvo_i18n::contains_bidi_control(encoded);
 }
 
@@ -45,7 +27,7 @@ bool literal_has_bidi_control(std::string_view raw) {
       ++at;  // \\ or \": the escaped character is plain text
       continue;
     }
-    const std::optional<std::uint32_t> code_point = read_hex(raw, at + 2, digits);
+    const std::optional<char32_t> code_point = unicode::read_ascii_hex(raw, at + 2, digits);
     if (!code_point) continue;
     if (is_bidi_control(*code_point)) return true;
     at += 1 + digits;

@@ -15,20 +15,6 @@ namespace {
 constexpr std::string_view kDirective = "@param";
 constexpr std::array<std::string_view, 5> kDeclarableTypes = {"str", "int", "Slot", "Decimal", "datetime"};
 
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty()) {
-    const unicode::DecodedChar first = unicode::decode_at(text, 0);
-    if (!unicode::is_white_space(first.code_point)) break;
-    text.remove_prefix(first.length);
-  }
-  while (!text.empty()) {
-    const unicode::DecodedChar last = unicode::decode_before(text, text.size());
-    if (!unicode::is_white_space(last.code_point)) break;
-    text.remove_suffix(last.length);
-  }
-  return text;
-}
-
 // The text up to its first white-space character.
 std::string_view first_word(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
@@ -55,9 +41,9 @@ class DeclarationLine {
   using Parsed = std::optional<std::pair<std::string, ParamDeclaration>>;
 
   Result<Parsed> parse() const {
-    const std::string_view text = trim_white_space(line_.text());
+    const std::string_view text = unicode::trim_white_space(line_.text());
     if (!text.starts_with(kDirective)) return Parsed();
-    const std::string_view rest = trim_white_space(text.substr(kDirective.size()));
+    const std::string_view rest = unicode::trim_white_space(text.substr(kDirective.size()));
     if (rest.empty() || rest.front() != '{') return refuse_declaration(text);
     const std::size_t close = rest.find('}', 1);
     if (close == std::string_view::npos) return refuse_declaration(text);
@@ -65,14 +51,14 @@ class DeclarationLine {
     if (std::ranges::find(kDeclarableTypes, type) == kDeclarableTypes.end()) {
       return refuse("I18N_PARAM_TYPE_UNSUPPORTED", fmt::format("unsupported @param type {}", unicode::debug_quoted(type)));
     }
-    const std::string_view after = trim_white_space(rest.substr(close + 1));
+    const std::string_view after = unicode::trim_white_space(rest.substr(close + 1));
     const std::string_view word = first_word(after);
     if (!word.starts_with('$')) return refuse_declaration(text);
     const std::string_view name = word.substr(1);
     if (!is_param_name(name)) {
       return refuse("I18N_PARAM_SYNTAX", fmt::format("invalid @param variable {}", unicode::debug_quoted(word)));
     }
-    const std::string_view tail = trim_white_space(after.substr(word.size()));
+    const std::string_view tail = unicode::trim_white_space(after.substr(word.size()));
     if (!tail.empty() && tail.front() != '-') {
       return refuse("I18N_PARAM_SYNTAX",
                     fmt::format("invalid @param description in {}; expected '-' before the description",
@@ -80,7 +66,7 @@ class DeclarationLine {
     }
     ParamDeclaration declaration{std::string(type), std::nullopt, line_.start(), line_.end()};
     if (!tail.empty()) {
-      const std::string_view description = trim_white_space(tail.substr(1));
+      const std::string_view description = unicode::trim_white_space(tail.substr(1));
       if (!description.empty()) declaration.description = std::string(description);
     }
     return std::make_pair(std::string(name), std::move(declaration));

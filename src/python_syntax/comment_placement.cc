@@ -10,20 +10,6 @@ std::string_view token_text(std::string_view text, const Token& token) {
   return text.substr(token.range.start, token.range.end - token.range.start);
 }
 
-std::string_view trim_white_space(std::string_view text) {
-  while (!text.empty()) {
-    const unicode::DecodedChar first = unicode::decode_at(text, 0);
-    if (!unicode::is_white_space(first.code_point)) break;
-    text.remove_prefix(first.length);
-  }
-  while (!text.empty()) {
-    const unicode::DecodedChar last = unicode::decode_before(text, text.size());
-    if (!unicode::is_white_space(last.code_point)) break;
-    text.remove_suffix(last.length);
-  }
-  return text;
-}
-
 }  // namespace
 
 std::string describe_token(std::string_view text, const Token& token) {
@@ -56,7 +42,7 @@ std::vector<CommentPlacement> collect_expression_comments(std::string_view text,
     }
     std::string_view body = token_text(text, token);
     if (body.starts_with('#')) body.remove_prefix(1);
-    CommentPlacement placement{std::string(trim_white_space(body)), std::nullopt, std::nullopt, false};
+    CommentPlacement placement{std::string(unicode::trim_white_space(body)), std::nullopt, std::nullopt, false};
     if (previous) {
       const Token& before = tokens[*previous];
       placement.previous = describe_token(text, before);

@@ -4,29 +4,11 @@
 
 
 #include "python_syntax/character_aliases.h"
+#include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
 namespace python_syntax {
 namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// Reads exactly `count` hexadecimal digits at `at`; nothing when fewer are there.
-std::optional<char32_t> read_hex(std::string_view body, std::size_t at, std::size_t count) {
-  if (at + count > body.size()) return std::nullopt;
-  char32_t value = 0;
-  for (std::size_t i = 0; i < count; ++i) {
-    const int digit = hex_value(body[at + i]);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<char32_t>(digit);
-  }
-  return value;
-}
 
 // A character name of \N{...}: a Unicode name or a name alias, in any case.
 std::optional<char32_t> lookup_character_name(std::string_view name) {
@@ -125,10 +107,10 @@ class LiteralDecoder {
   }
 
   void hex_escape(std::size_t start, std::size_t digits, const char* truncated) {
-    const std::optional<char32_t> value = read_hex(body_, at_, digits);
+    const std::optional<char32_t> value = unicode::read_ascii_hex(body_, at_, digits);
     if (!value) {
       std::size_t end = at_;
-      while (end < body_.size() && end < at_ + digits && hex_value(body_[end]) >= 0) ++end;
+      while (end < body_.size() && end < at_ + digits && unicode::ascii_hex_value(body_[end]) >= 0) ++end;
       return fail(truncated, start, end);
     }
     at_ += digits;
