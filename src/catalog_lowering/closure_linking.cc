@@ -32,10 +32,11 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
   const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract};
   auto lowered = lower_pattern(pattern, context);
   if (!lowered) return std::unexpected(std::move(lowered.error()));
-  if (auto registered = register_linked_entry(bundles, kind, closure.locale, id, lowered->text); !registered) {
-    return registered;
-  }
-  record_generated_segments(bundles, output, id, catalogs[catalog], closure.locale, *lowered);
+  auto registered = register_linked_entry(bundles, kind, closure.locale, id, lowered->text);
+  if (!registered) return std::unexpected(std::move(registered.error()));
+  // An entry met again was lowered to the same text from the same catalog: its segments are
+  // those already recorded, which keep the first output.
+  if (*registered) record_generated_segments(bundles, output, id, catalogs[catalog], closure.locale, *lowered);
   return {};
 }
 

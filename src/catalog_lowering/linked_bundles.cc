@@ -62,12 +62,12 @@ SegmentIdentity identity_of(const GeneratedSegment& generated) {
 
 }  // namespace
 
-std::expected<void, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
+std::expected<bool, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                           std::string_view bundle_locale, std::string_view id,
                                                           std::string value) {
   auto& entries = bundles.entries[std::string(bundle_locale)];
   const auto [found, inserted] = entries.try_emplace(std::string(id), std::move(value));
-  if (inserted || found->second == value) return {};
+  if (inserted || found->second == value) return inserted;
   const std::string quoted = unicode::debug_quoted(id);
   return std::unexpected(make_diagnostic(
       "I18N_INTERNAL_ID_COLLISION", kind == LinkedEntryKind::message

@@ -37,9 +37,10 @@ struct LinkedBundles {
 
 enum class LinkedEntryKind { message, term };
 
-// Stores `value` under `id` in the bundle of `bundle_locale`. The same value again changes
-// nothing; another value under the same identifier is I18N_INTERNAL_ID_COLLISION.
-std::expected<void, nelvo_i18n::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
+// Stores `value` under `id` in the bundle of `bundle_locale`; true when the entry is new. The
+// same value again changes nothing (false); another value under the same identifier is
+// I18N_INTERNAL_ID_COLLISION.
+std::expected<bool, nelvo_i18n::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                                       std::string_view bundle_locale,
                                                                       std::string_view id, std::string value);
 

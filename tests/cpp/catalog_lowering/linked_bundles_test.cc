@@ -49,8 +49,8 @@ void link(LinkedBundles& bundles, std::string_view output, std::string_view id, 
 
 TEST(LinkedBundles, RegisteringTheSameValueTwiceKeepsOneEntry) {
   LinkedBundles bundles;
-  ASSERT_TRUE(register_linked_entry(bundles, LinkedEntryKind::message, "en", "nelvo-b", "x"));
-  ASSERT_TRUE(register_linked_entry(bundles, LinkedEntryKind::message, "en", "nelvo-b", "x"));
+  EXPECT_EQ(register_linked_entry(bundles, LinkedEntryKind::message, "en", "nelvo-b", "x"), true);
+  EXPECT_EQ(register_linked_entry(bundles, LinkedEntryKind::message, "en", "nelvo-b", "x"), false);
   EXPECT_EQ(lowering_fixture::diagnostic_or(
                 register_linked_entry(bundles, LinkedEntryKind::message, "en", "nelvo-b", "y")),
             unlocated("I18N_INTERNAL_ID_COLLISION", R"(internal ID \"nelvo-b\" identifies different messages)"));
