@@ -26,7 +26,7 @@ I18nDiagnostic missing_term(std::string_view term) {
 std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluent::Pattern& pattern,
                                                const OutputKey& lowered_for, std::size_t catalog,
                                                const nelvo_i18n::TextMap& contract, std::string_view id,
-                                               std::string_view output, const SelectedClosure& closure,
+                                               std::string_view output, const translation_graph::LocaleGraph& closure,
                                                const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
                                                LinkedBundles& bundles) {
   const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract};
@@ -42,7 +42,8 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
 
 }  // namespace
 
-std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key, const SelectedClosure& closure,
+std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
+                                                        const translation_graph::LocaleGraph& closure,
                                                         const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
                                                         const ContractOf& contract_of, LinkedBundles& bundles) {
   for (const auto& [reached, index] : closure.outputs) {

@@ -4,10 +4,8 @@
 #include <cstddef>
 #include <expected>
 #include <functional>
-#include <set>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "catalog_lowering/linked_bundles.h"
@@ -16,28 +14,19 @@
 #include "nelvo_catalog_compiler/output_key.h"
 #include "nelvo_i18n/diagnostic.h"
 #include "nelvo_i18n/manifest.h"
+#include "translation_graph/translation_graph.h"
 
 namespace catalog_lowering {
-
-// (catalog index, term identifier without "-") of the private terms reached.
-using SelectedTerms = std::set<std::pair<std::size_t, std::string>>;
-
-// What one candidate locale selected for an output's translation. Borrowed.
-struct SelectedClosure {
-  std::string_view locale;  // the bundle locale
-  const SelectedOutputs& outputs;
-  const SelectedTerms& terms;
-};
 
 // The contract (variable name -> type name) of an output's source interface.
 using ContractOf = std::function<std::expected<nelvo_i18n::TextMap, nelvo_i18n::I18nDiagnostic>(
     const nelvo_catalog_compiler::OutputKey&)>;
 
-// Lowers each reached output (key order) under its own contract and each reached term (index,
-// then name) with no variables, registers them in the bundle of the closure's locale and
-// records their segments; segments of terms are attributed to `key`.
+// Lowers each output the candidate locale reached for `key` (key order) under its own contract
+// and each private term (catalog, then name) with no variables, registers them in the bundle of
+// that locale and records their segments; segments of terms are attributed to `key`.
 std::expected<void, nelvo_i18n::I18nDiagnostic> link_output_closure(
-    const nelvo_catalog_compiler::OutputKey& key, const SelectedClosure& closure,
+    const nelvo_catalog_compiler::OutputKey& key, const translation_graph::LocaleGraph& closure,
     const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs, const ContractOf& contract_of,
     LinkedBundles& bundles);
 

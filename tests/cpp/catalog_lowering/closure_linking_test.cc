@@ -12,9 +12,9 @@ namespace {
 
 using catalog_lowering::ContractOf;
 using catalog_lowering::LinkedBundles;
-using catalog_lowering::SelectedClosure;
 using catalog_lowering::SelectedOutputs;
-using catalog_lowering::SelectedTerms;
+using SelectedTerms = std::set<translation_graph::TermKey>;
+using translation_graph::LocaleGraph;
 using lowering_fixture::catalog;
 using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
@@ -34,7 +34,7 @@ TEST(ClosureLinking, TheTypicalCompile) {
   const SelectedOutputs outputs{{greeting, 0}};
   const SelectedTerms terms;
   LinkedBundles bundles;
-  ASSERT_TRUE(catalog_lowering::link_output_closure(greeting, SelectedClosure{"en", outputs, terms}, catalogs,
+  ASSERT_TRUE(catalog_lowering::link_output_closure(greeting, LocaleGraph{"en", outputs, terms}, catalogs,
                                                     contracts({{"greeting", {{"name", "str"}}}}), bundles));
   auto linked = catalog_lowering::assemble_linked_artifacts(bundles, {});
   ASSERT_TRUE(linked) << lowering_fixture::diagnostic_or(linked);
@@ -56,12 +56,12 @@ TEST(ClosureLinking, SharedEntriesAreRegisteredOnceAndKeepTheFirstOutput) {
   LinkedBundles bundles;
   for (const OutputKey& key : {a, b}) {
     const SelectedOutputs outputs{{key, 0}, {shared, 0}};
-    ASSERT_TRUE(catalog_lowering::link_output_closure(key, SelectedClosure{"en", outputs, terms}, catalogs, types,
+    ASSERT_TRUE(catalog_lowering::link_output_closure(key, LocaleGraph{"en", outputs, terms}, catalogs, types,
                                                       bundles));
   }
   // Another bundle locale gives every entry another identifier.
   const SelectedOutputs in_fr{{a, 0}, {shared, 0}};
-  ASSERT_TRUE(catalog_lowering::link_output_closure(a, SelectedClosure{"fr", in_fr, terms}, catalogs, types, bundles));
+  ASSERT_TRUE(catalog_lowering::link_output_closure(a, LocaleGraph{"fr", in_fr, terms}, catalogs, types, bundles));
   auto linked = catalog_lowering::assemble_linked_artifacts(bundles, {});
   ASSERT_TRUE(linked);
   ASSERT_EQ(linked->artifacts.size(), 2u);
@@ -95,7 +95,7 @@ TEST(ClosureLinking, TermsAreLoweredForTheOutputThatReachedThem) {
   const SelectedOutputs outputs{{m, 0}};
   const SelectedTerms terms{{0, "t"}, {0, "u"}};
   LinkedBundles bundles;
-  auto linked = catalog_lowering::link_output_closure(m, SelectedClosure{"en", outputs, terms}, catalogs,
+  auto linked = catalog_lowering::link_output_closure(m, LocaleGraph{"en", outputs, terms}, catalogs,
                                                       contracts({}), bundles);
   EXPECT_EQ(lowering_fixture::diagnostic_or(linked),
             lowering_fixture::unlocated("I18N_INTERNAL_GRAPH", R"(linked graph omitted public reference \"missing\")"));
@@ -107,7 +107,7 @@ TEST(ClosureLinking, DatetimeIsLoweredButRefusedWhenAssembled) {
   const SelectedOutputs outputs{{m, 0}};
   const SelectedTerms terms;
   LinkedBundles bundles;
-  ASSERT_TRUE(catalog_lowering::link_output_closure(m, SelectedClosure{"en", outputs, terms}, catalogs,
+  ASSERT_TRUE(catalog_lowering::link_output_closure(m, LocaleGraph{"en", outputs, terms}, catalogs,
                                                     contracts({{"m", {{"d", "datetime"}}}}), bundles));
   EXPECT_EQ(lowering_fixture::diagnostic_or(catalog_lowering::assemble_linked_artifacts(bundles, {})),
             lowering_fixture::unlocated("I18N_FORMAT_UNRATIFIED", "DATETIME in Fluent messages is not available until "

@@ -1,0 +1,168 @@
+#include "catalog_lowering/output_linking.h"
+
+#include <fmt/format.h>
+#include <utility>
+#include <vector>
+
+#include "catalog_lowering/closure_linking.h"
+#include "catalog_lowering/internal_ids.h"
+#include "catalog_lowering/slot_counts.h"
+#include "catalog_source/catalog_source.h"
+#include "unicode/debug_escape.h"
+
+namespace catalog_lowering {
+namespace {
+
+using nelvo_catalog_compiler::OutputKey;
+using nelvo_catalog_compiler::output_key_text;
+using nelvo_i18n::I18nDiagnostic;
+using translation_graph::TranslationGraph;
+
+std::expected<nelvo_i18n::TextMap, I18nDiagnostic> contract_of(const TranslationGraph& graph, const OutputKey& key,
+                                                                translation_graph::InterfaceMemo& memo) {
+  translation_graph::ReferenceStack stack;
+  auto interface = translation_graph::infer_source_interface(graph, key, stack, memo);
+  if (!interface) return std::unexpected(std::move(interface.error()));
+  return translation_graph::interface_contract(**interface);
+}
+
+// The catalog the translation selected for `key`.
+std::expected<std::size_t, I18nDiagnostic> chosen_catalog(const TranslationGraph& graph,
+                                                          const translation_graph::LocaleGraph& locale_graph,
+                                                          const OutputKey& key) {
+  const auto chosen = locale_graph.outputs.find(key);
+  if (chosen == locale_graph.outputs.end() || chosen->second >= graph.catalogs.size()) {
+    return std::unexpected(nelvo_i18n::make_diagnostic(
+        "I18N_INTERNAL_GRAPH",
+        fmt::format("linked graph omitted public reference {}", unicode::debug_quoted(output_key_text(key)))));
+  }
+  return chosen->second;
+}
+
+I18nDiagnostic at_message(std::string_view code, std::string message, const TranslationGraph& graph,
+                          std::size_t catalog, const OutputKey& key) {
+  return catalog_source::diagnostic_at_message(code, std::move(message),
+                                               catalog_source::CatalogText::of(graph.catalogs[catalog]),
+                                               key.message_id);
+}
+
+std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
+    const TranslationGraph& graph, const OutputKey& key, const translation_graph::LocaleGraph& locale_graph,
+    nelvo_i18n::TextMap contract, const translation_graph::SourceInterface& interface) {
+  auto chosen = chosen_catalog(graph, locale_graph, key);
+  if (!chosen) return std::unexpected(std::move(chosen.error()));
+  const auto owner = graph.owners.find(key.message_id);
+  const auto package = owner == graph.owners.end() ? graph.packages.end() : graph.packages.find(owner->second);
+  if (package == graph.packages.end()) {
+    return std::unexpected(nelvo_i18n::make_diagnostic(
+        "I18N_UNKNOWN_PUBLIC_MESSAGE",
+        fmt::format("message {} has no defining package", unicode::debug_quoted(key.message_id))));
+  }
+  auto source = translation_graph::select_owner_source_catalog(graph, key);
+  if (!source) return std::unexpected(std::move(source.error()));
+  const nelvo_catalog_compiler::CatalogInput& definition = graph.catalogs[*source];
+  const nelvo_catalog_compiler::CatalogInput& selected = graph.catalogs[*chosen];
+  const nelvo_i18n::IdentifierSpan span = translation_graph::definition_span(*definition.parsed, key);
+  const nelvo_i18n::LineColumn place =
+      nelvo_i18n::line_column_at(definition.source ? std::string_view(*definition.source) : std::string_view(),
+                                 span.start);
+  return nelvo_i18n::ManifestEntry{owner->second,
+                                   package->second.source_locale,
+                                   definition.path,
+                                   span.start,
+                                   span.end,
+                                   place.line,
+                                   place.column,
+                                   locale_graph.locale,
+                                   message_internal_id(locale_graph.locale, key, selected),
+                                   std::move(contract),
+                                   interface,
+                                   selected.layer,
+                                   selected.path};
+}
+
+}  // namespace
+
+std::expected<void, I18nDiagnostic> check_translation_references(const TranslationGraph& graph, const OutputKey& key,
+                                                                 const translation_graph::LocaleGraph& locale_graph,
+                                                                 const nelvo_i18n::TextMap& contract,
+                                                                 translation_graph::InterfaceMemo& memo) {
+  const std::string key_text = unicode::debug_quoted(output_key_text(key));
+  for (const auto& [reached, catalog] : locale_graph.outputs) {
+    auto reached_contract = contract_of(graph, reached, memo);
+    if (!reached_contract) return std::unexpected(std::move(reached_contract.error()));
+    for (const auto& [name, type] : *reached_contract) {
+      const auto declared = contract.find(name);
+      if (declared == contract.end()) {
+        return std::unexpected(at_message("I18N_TRANSLATION_REFERENCE_ARGUMENT_ADDED",
+                                          fmt::format("translation graph for {} introduces ${} through public "
+                                                      "reference {}",
+                                                      key_text, name, unicode::debug_quoted(output_key_text(reached))),
+                                          graph, catalog, reached));
+      }
+      if (declared->second != type) {
+        return std::unexpected(at_message("I18N_TRANSLATION_REFERENCE_TYPE_CONFLICT",
+                                          fmt::format("translation graph for {} needs ${} as {}, but its source "
+                                                      "interface declares {}",
+                                                      key_text, name, type, declared->second),
+                                          graph, catalog, reached));
+      }
+    }
+  }
+  return {};
+}
+
+std::expected<void, I18nDiagnostic> check_required_slots(const TranslationGraph& graph, const OutputKey& key,
+                                                         const translation_graph::LocaleGraph& locale_graph,
+                                                         const nelvo_i18n::TextMap& contract) {
+  std::vector<std::string_view> required;
+  for (const auto& [name, type] : contract) {
+    if (type == "Slot") required.push_back(name);
+  }
+  if (required.empty()) return {};
+  SlotCountContext context{graph.catalogs, locale_graph.outputs, contract, {}};
+  std::vector<OutputKey> stack;
+  auto counts = count_output_slots(key, context, stack);
+  if (!counts) return std::unexpected(std::move(counts.error()));
+  for (const std::string_view name : required) {
+    const auto placed = counts->find(std::string(name));
+    if (placed != counts->end() && placed->second != 0) continue;
+    auto chosen = chosen_catalog(graph, locale_graph, key);
+    if (!chosen) return std::unexpected(std::move(chosen.error()));
+    return std::unexpected(at_message(
+        "I18N_REQUIRED_SLOT_MISSING",
+        fmt::format("translation of {} omits required Slot ${} on a reachable path",
+                    unicode::debug_quoted(output_key_text(key)), name),
+        graph, *chosen, key));
+  }
+  return {};
+}
+
+std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> link_public_output(const TranslationGraph& graph,
+                                                                           std::string_view requested_locale,
+                                                                           const OutputKey& key,
+                                                                           translation_graph::InterfaceMemo& memo,
+                                                                           LinkedBundles& bundles) {
+  translation_graph::ReferenceStack stack;
+  auto inferred = translation_graph::infer_source_interface(graph, key, stack, memo);
+  if (!inferred) return std::unexpected(std::move(inferred.error()));
+  // The memo may grow below; its entries stay where they are, but a copy costs little here.
+  const translation_graph::SourceInterface interface = **inferred;
+  nelvo_i18n::TextMap contract = translation_graph::interface_contract(interface);
+
+  auto locale_graph = translation_graph::select_output_candidate(graph, requested_locale, key, memo);
+  if (!locale_graph) return std::unexpected(std::move(locale_graph.error()));
+  if (auto checked = check_translation_references(graph, key, *locale_graph, contract, memo); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  if (auto placed = check_required_slots(graph, key, *locale_graph, contract); !placed) {
+    return std::unexpected(std::move(placed.error()));
+  }
+  const ContractOf contracts = [&](const OutputKey& reached) { return contract_of(graph, reached, memo); };
+  if (auto linked = link_output_closure(key, *locale_graph, graph.catalogs, contracts, bundles); !linked) {
+    return std::unexpected(std::move(linked.error()));
+  }
+  return manifest_entry(graph, key, *locale_graph, std::move(contract), interface);
+}
+
+}  // namespace catalog_lowering
