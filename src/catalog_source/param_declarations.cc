@@ -118,11 +118,19 @@ Result<ParamTypes> collect_param_declarations(const fluent::Message& message, co
 std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message, const ParamTypes& declarations,
                                                   const CatalogText& catalog) {
   if (declarations.empty()) return std::nullopt;
-  std::set<std::string> used;
-  if (message.value) used = pattern_variable_set(*message.value);
-  for (const fluent::Attribute& attribute : message.attributes) used.merge(pattern_variable_set(attribute.value));
+  // Names as views into the tree: this runs for every declaring message of every compile.
+  std::set<std::string_view, std::less<>> used;
+  const auto note_variables = [&](const fluent::Pattern& pattern) {
+    walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
+      if (const auto* variable = std::get_if<fluent::VariableReference>(&expression)) {
+        used.insert(variable->id.name.text());
+      }
+    });
+  };
+  if (message.value) note_variables(*message.value);
+  for (const fluent::Attribute& attribute : message.attributes) note_variables(attribute.value);
   for (const auto& [name, type_name] : declarations) {
-    if (used.contains(name)) continue;
+    if (used.contains(std::string_view(name))) continue;
     const std::string_view id = message.id.name.text();
     return diagnostic_at_message("I18N_PARAM_UNUSED",
                                  fmt::format("source message {} declares unused ${}", unicode::debug_quoted(id), name),

@@ -1,6 +1,7 @@
 #include "nelvo_i18n/text_checks.h"
 
 #include <algorithm>
+#include <array>
 
 namespace nelvo_i18n {
 namespace {
@@ -32,11 +33,21 @@ constexpr Encoded kParagraphBoundaries[] = {
     {0xE2, 0x80, 0xA9, 0xA9},  // U+2029
 };
 
+// Which bytes begin a character of the set, so that other bytes cost one lookup.
+template <std::size_t N>
+constexpr std::array<bool, 256> lead_bytes(const Encoded (&set)[N]) {
+  std::array<bool, 256> leads{};
+  for (const Encoded& encoded : set) leads[encoded.lead] = true;
+  return leads;
+}
+
 // The byte offset of the first character of the set.
 template <std::size_t N>
-std::optional<std::size_t> find_any(std::string_view text, const Encoded (&set)[N]) {
+std::optional<std::size_t> find_any(std::string_view text, const Encoded (&set)[N],
+                                    const std::array<bool, 256>& leads) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   for (std::size_t i = 0; i < text.size(); ++i) {
+    if (!leads[byte(i)]) continue;
     for (const Encoded& encoded : set) {
       if (byte(i) != encoded.lead) continue;
       if (encoded.second == 0) return i;
@@ -47,6 +58,9 @@ std::optional<std::size_t> find_any(std::string_view text, const Encoded (&set)[
   }
   return std::nullopt;
 }
+
+constexpr std::array<bool, 256> kBidiLeads = lead_bytes(kBidiControls);
+constexpr std::array<bool, 256> kParagraphBoundaryLeads = lead_bytes(kParagraphBoundaries);
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,11 +76,13 @@ bool is_integer_part(std::string_view digits) {
 
 }  // namespace
 
-bool contains_bidi_control(std::string_view text) { return find_any(text, kBidiControls).has_value(); }
+bool contains_bidi_control(std::string_view text) { return find_any(text, kBidiControls, kBidiLeads).has_value(); }
 
-std::optional<std::size_t> find_bidi_control(std::string_view text) { return find_any(text, kBidiControls); }
+std::optional<std::size_t> find_bidi_control(std::string_view text) { return find_any(text, kBidiControls, kBidiLeads); }
 
-bool contains_paragraph_boundary(std::string_view text) { return find_any(text, kParagraphBoundaries).has_value(); }
+bool contains_paragraph_boundary(std::string_view text) {
+  return find_any(text, kParagraphBoundaries, kParagraphBoundaryLeads).has_value();
+}
 
 bool is_int_wire_literal(std::string_view text) {
   const bool negative = text.starts_with('-');
