@@ -41,3 +41,13 @@ def best_seconds_in_turns(functions, repeat):
             function()
             best[index] = min(best[index], time.perf_counter() - start)
     return best
+
+
+def per_call_ns(function, calls, repeat=5):
+    """Nanoseconds per call of the best of `repeat` runs of `function`, which makes `calls` calls."""
+    best = float("inf")
+    for _ in range(repeat):
+        start = time.perf_counter()
+        function()
+        best = min(best, time.perf_counter() - start)
+    return best * 1e9 / calls

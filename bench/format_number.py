@@ -12,21 +12,13 @@ of ours comes with the catalog method that calls it.
 import os
 import subprocess
 import sys
-import time
+
+from _timing import per_call_ns
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "format_number_bench")
 LOCALES = ["en", "de", "fr", "hi", "ar"]
 VALUES = ["1234567.891", "-0.5", "42", "+1234.50", "1000000"]
-
-
-def per_call_ns(function, calls, repeat=5):
-    best = float("inf")
-    for _ in range(repeat):
-        start = time.perf_counter()
-        function()
-        best = min(best, time.perf_counter() - start)
-    return best * 1e9 / calls
 
 
 def main():
