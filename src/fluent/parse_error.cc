@@ -99,4 +99,13 @@ std::string describe_parse_error(ParseErrorKind kind, std::string_view detail) {
   return {};
 }
 
+std::string describe_all(const std::vector<ParseError>& errors) {
+  std::string out;
+  for (const auto& error : errors) {
+    if (!out.empty()) out += "; ";
+    out += fmt::format("{} at bytes {}..{}", error.description, error.position.start, error.position.end);
+  }
+  return out;
+}
+
 }  // namespace fluent

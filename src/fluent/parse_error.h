@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fluent {
 
@@ -57,5 +58,8 @@ struct ParseError {
 // The description of an error of `kind`; `detail` is the token, name or text it is about
 // (ignored by kinds that name nothing).
 std::string describe_parse_error(ParseErrorKind kind, std::string_view detail);
+
+// Each error as "{description} at bytes {start}..{end}", joined by "; ".
+std::string describe_all(const std::vector<ParseError>& errors);
 
 }  // namespace fluent

@@ -6,18 +6,18 @@
 #include <mutex>
 #include <string>
 
+#include "catalog_runtime/catalog_runtime.h"
 #include "nelvo_core_py/record_object.h"
-#include "nelvo_i18n/format_registry.h"
 #include "nelvo_i18n/text_catalog.h"
 
 namespace nelvo_py {
 
-// A loaded catalog: the artifact text as compile wrote it. The runtime built from it joins
-// this state with the artifact loader.
+// A loaded catalog: the artifact text as compile wrote it and the runtime loaded from it
+// (new_compiled_catalog makes both).
 struct CompiledCatalogState {
   std::string artifact_json;
-  // The format profiles the locale-value methods look their profiles up in.
-  nelvo_i18n::FormatRegistrySpec formats;
+  // The runtime's `formats` are the profiles the locale-value methods look their profiles up in.
+  catalog_runtime::CatalogRuntime runtime;
 };
 
 // One lock over the compiler's parsed-catalog cache, and whether a fault left that state

@@ -14,7 +14,7 @@ PyResult<PyRef> run_locale_value_method(const MethodShape& shape, LocaleValueBod
   auto arguments = bind_and_convert(shape, args, nargs, kwnames,
                                     [&] { return borrow_receiver(catalog, self, borrow_compiled_catalog); });
   if (!arguments) return std::unexpected(std::move(arguments.error()));
-  auto text = i18n_result(body((**catalog).formats, *arguments));
+  auto text = i18n_result(body((**catalog).runtime.formats, *arguments));
   if (!text) return std::unexpected(std::move(text.error()));
   return new_str(*text);
 }

@@ -37,16 +37,6 @@ std::string_view language_identifier(std::string_view tag) {
   return tag;
 }
 
-std::string describe_parse_errors(const std::vector<fluent::ParseError>& errors) {
-  std::string out;
-  for (const auto& parse_error : errors) {
-    if (!out.empty()) out += "; ";
-    out += fmt::format("{} at bytes {}..{}", parse_error.description, parse_error.position.start,
-                       parse_error.position.end);
-  }
-  return out;
-}
-
 // Step 5 of construction: the entry table, or the first entry TextCatalog cannot hold.
 std::expected<std::vector<TextCatalogEntry>, TextCatalogError> read_entries(const fluent::Resource& resource,
                                                                             std::string_view origin) {
@@ -132,7 +122,7 @@ std::expected<TextCatalog, TextCatalogError> TextCatalog::create(std::string_vie
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
   if (!resource) {
     return error(Kind::invalid_source, fmt::format("invalid Fluent source in {}: {}", origin,
-                                                   describe_parse_errors(resource.error().errors)));
+                                                   fluent::describe_all(resource.error().errors)));
   }
   auto entries = read_entries(*resource, origin);
   if (!entries) return std::unexpected(std::move(entries.error()));

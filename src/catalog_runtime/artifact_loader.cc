@@ -1,0 +1,151 @@
+#include <fmt/format.h>
+
+#include <utility>
+
+#include "catalog_runtime/catalog_runtime.h"
+#include "catalog_runtime/locale_bundle.h"
+#include "json/records.h"
+#include "nelvo_i18n/artifact_json.h"
+#include "nelvo_i18n/canonical_locale_check.h"
+#include "nelvo_i18n/compile_result.h"
+#include "nelvo_i18n/format_registry_validation.h"
+#include "nelvo_i18n/sha256.h"
+#include "unicode/debug_escape.h"
+
+namespace catalog_runtime {
+namespace {
+
+using nelvo_i18n::CompileResult;
+using nelvo_i18n::make_diagnostic;
+using nelvo_i18n::ManifestEntry;
+using unicode::debug_quoted;
+
+constexpr std::string_view kSlotPrefix = "__NELVO_SLOT_";
+
+std::unexpected<I18nDiagnostic> failure(std::string_view code, std::string message) {
+  return std::unexpected(make_diagnostic(code, std::move(message)));
+}
+
+// The contract must say exactly what the interface's parameter types say.
+bool contract_matches_interface(const ManifestEntry& entry) {
+  if (entry.contract.size() != entry.interface.size()) return false;
+  auto contract = entry.contract.begin();
+  for (const auto& [name, parameter] : entry.interface) {
+    if (contract->first != name || contract->second != parameter.type_name) return false;
+    ++contract;
+  }
+  return true;
+}
+
+bool has_ownership_metadata(const ManifestEntry& entry) {
+  return !entry.owner.empty() && !entry.owner_source_locale.empty() && !entry.definition_path.empty() &&
+         !entry.internal_id.empty() && !entry.selected_layer.empty() && !entry.selected_path.empty() &&
+         entry.definition_start < entry.definition_end;
+}
+
+// Every locale canonical; every entry's bundle present, contract consistent, ownership known.
+std::expected<void, I18nDiagnostic> check_manifest_entries(const CompileResult& artifact) {
+  for (const auto& [locale, outputs] : artifact.manifest) {
+    if (auto checked = nelvo_i18n::check_canonical_locale(locale, "artifact manifest locale"); !checked) {
+      return checked;
+    }
+    for (const auto& [output, entry] : outputs) {
+      if (!artifact.artifacts.contains(entry.bundle_locale)) {
+        return failure("I18N_ARTIFACT_MANIFEST", fmt::format("manifest output {} selects missing bundle {}",
+                                                             debug_quoted(output), debug_quoted(entry.bundle_locale)));
+      }
+      if (!contract_matches_interface(entry)) {
+        return failure("I18N_ARTIFACT_INTERFACE",
+                       fmt::format("manifest output {} has conflicting contract metadata", debug_quoted(output)));
+      }
+      if (!has_ownership_metadata(entry)) {
+        return failure("I18N_ARTIFACT_MANIFEST",
+                       fmt::format("manifest output {} has incomplete ownership metadata", debug_quoted(output)));
+      }
+    }
+  }
+  return {};
+}
+
+// Every entry's internal id names a message with a value in its bundle.
+std::expected<void, I18nDiagnostic> check_internal_messages(const CatalogRuntime& runtime) {
+  for (const auto& [locale, outputs] : runtime.manifest) {
+    for (const auto& [output, entry] : outputs) {
+      const auto bundle = runtime.bundles.find(entry.bundle_locale);
+      const fluent::Message* message = bundle == runtime.bundles.end() ? nullptr : bundle->second.message(entry.internal_id);
+      if (message == nullptr || !message->value) {
+        return failure("I18N_ARTIFACT_MANIFEST",
+                       fmt::format("manifest output {} for {} selects missing internal message {}", debug_quoted(output),
+                                   debug_quoted(locale), debug_quoted(entry.internal_id)));
+      }
+    }
+  }
+  return {};
+}
+
+std::string join_linked_texts(const nelvo_i18n::TextMap& artifacts) {
+  std::size_t size = 0;
+  for (const auto& [locale, text] : artifacts) size += text.size() + 1;
+  std::string joined;
+  joined.reserve(size);
+  for (const auto& [locale, text] : artifacts) {
+    if (locale != artifacts.begin()->first) joined += '\n';
+    joined += text;
+  }
+  return joined;
+}
+
+std::vector<std::size_t> find_slot_prefixes(std::string_view text) {
+  std::vector<std::size_t> offsets;
+  for (std::size_t at = text.find(kSlotPrefix); at != std::string_view::npos; at = text.find(kSlotPrefix, at + 1)) {
+    offsets.push_back(at);
+  }
+  return offsets;
+}
+
+}  // namespace
+
+std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json) {
+  auto read = json::read_document(artifact_json, nelvo_i18n::read_compile_result);
+  if (!read) return failure("I18N_ARTIFACT_JSON", fmt::format("invalid compiled artifact: {}", read.error().text()));
+  CompileResult& artifact = *read;
+  if (artifact.schema_version != nelvo_i18n::kCompiledSchemaVersion) {
+    return failure("I18N_ARTIFACT_VERSION", fmt::format("expected compiled schema {}, got {}",
+                                                        nelvo_i18n::kCompiledSchemaVersion, artifact.schema_version));
+  }
+  if (artifact.compiler_version != nelvo_i18n::kCompilerVersion) {
+    return failure("I18N_COMPILER_VERSION",
+                   fmt::format("artifact compiler version {} does not match runtime version {}",
+                               debug_quoted(artifact.compiler_version), debug_quoted(nelvo_i18n::kCompilerVersion)));
+  }
+  auto registry = nelvo_i18n::validate_format_registry(artifact.formats);
+  if (!registry) return std::unexpected(std::move(registry.error()));
+  if (registry->revision != artifact.formats_revision) {
+    return failure("I18N_FORMAT_REVISION", "compiled format registry revision does not match its contents");
+  }
+  const std::string semantic = nelvo_i18n::write_artifact_semantic_json(
+      artifact.compiler_version, artifact.artifacts, artifact.manifest, artifact.source_maps, artifact.diagnostics,
+      artifact.formats, registry->revision);
+  if (nelvo_i18n::sha256_hex(semantic) != artifact.revision) {
+    return failure("I18N_ARTIFACT_REVISION", "compiled artifact revision does not match its semantic contents");
+  }
+  if (auto checked = check_manifest_entries(artifact); !checked) return std::unexpected(std::move(checked.error()));
+
+  CatalogRuntime runtime;
+  runtime.linked_text = join_linked_texts(artifact.artifacts);
+  for (const auto& [locale, text] : artifact.artifacts) {
+    auto bundle = build_locale_bundle(locale, text, registry->registry);
+    if (!bundle) return std::unexpected(std::move(bundle.error()));
+    runtime.bundles.emplace(locale, std::move(*bundle));
+  }
+  runtime.revision = std::move(artifact.revision);
+  runtime.formats_revision = std::move(registry->revision);
+  runtime.formats = std::move(registry->registry);
+  runtime.manifest = std::move(artifact.manifest);
+  runtime.artifacts = std::move(artifact.artifacts);
+  if (auto checked = check_internal_messages(runtime); !checked) return std::unexpected(std::move(checked.error()));
+  runtime.slot_prefix_offsets = find_slot_prefixes(runtime.linked_text);
+  return runtime;
+}
+
+}  // namespace catalog_runtime

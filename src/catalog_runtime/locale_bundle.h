@@ -1,0 +1,19 @@
+#pragma once
+// One bundle of a loaded catalog: its locale, the four message functions, its linked text.
+#include <expected>
+#include <string_view>
+
+#include "fluent/bundle.h"
+#include "nelvo_i18n/diagnostic.h"
+#include "nelvo_i18n/format_registry.h"
+
+namespace catalog_runtime {
+
+// The bundle of `bundle_locale` holding `linked_text` as its only resource, with isolation off
+// and NELVO_TEXT, SLOT, NUMBER (over `registry` and the full locale) and NELVO_PLURAL
+// registered. I18N_ARTIFACT_LOCALE, I18N_PLURAL_DATA, I18N_ARTIFACT_SOURCE or
+// I18N_ARTIFACT_CONFLICT otherwise.
+std::expected<fluent::Bundle, nelvo_i18n::I18nDiagnostic> build_locale_bundle(
+    std::string_view bundle_locale, std::string_view linked_text, const nelvo_i18n::FormatRegistrySpec& registry);
+
+}  // namespace catalog_runtime

@@ -1,0 +1,72 @@
+#include "catalog_runtime/artifact_fixture.h"
+
+#include <utility>
+
+#include "json/records.h"
+#include "nelvo_i18n/artifact_json.h"
+#include "nelvo_i18n/format_registry_json.h"
+#include "nelvo_i18n/sha256.h"
+
+namespace catalog_runtime_testing {
+
+ManifestEntry manifest_entry(std::string bundle_locale, std::string internal_id, const TextMap& contract) {
+  ManifestEntry entry;
+  entry.owner = "app";
+  entry.owner_source_locale = "en";
+  entry.definition_path = "app/en.ftl";
+  entry.definition_start = 0;
+  entry.definition_end = 5;
+  entry.bundle_locale = std::move(bundle_locale);
+  entry.internal_id = std::move(internal_id);
+  entry.contract = contract;
+  for (const auto& [name, type] : contract) {
+    entry.interface[name] = {type, true, {{"app/en.ftl", 0, 1, 1, 1, std::nullopt, true}}};
+  }
+  entry.selected_layer = "base";
+  entry.selected_path = "app/" + entry.bundle_locale + ".ftl";
+  return entry;
+}
+
+CompileResult sealed(CompileResult artifact) {
+  std::string registry;
+  nelvo_i18n::write_format_registry_json(artifact.formats, registry);
+  artifact.formats_revision = nelvo_i18n::sha256_hex(registry);
+  artifact.revision = nelvo_i18n::artifact_revision(artifact);
+  return artifact;
+}
+
+std::string sealed_text(const CompileResult& artifact) {
+  return nelvo_i18n::write_compile_result_json(sealed(artifact));
+}
+
+CompileResult sample_artifact() {
+  CompileResult artifact;
+  artifact.artifacts = {
+      {"de",
+       "nelvo-de-greeting = Hallo { NELVO_TEXT($name) }\n"
+       "    .title = Gruß\n"
+       "nelvo-de-count = { NELVO_PLURAL($n, exact: \"0:zero\") ->\n"
+       "    [zero] keine\n"
+       "    [one] ein Ding\n"
+       "   *[other] { NUMBER($n, profile: \"plain\") } Dinge\n"
+       "}\n"},
+      {"en",
+       "nelvo-en-greeting = Hello { NELVO_TEXT($name) }\n"
+       "    .title = Greeting\n"
+       "nelvo-en-count = { NELVO_PLURAL($n) ->\n"
+       "    [one] one thing\n"
+       "   *[other] { NUMBER($n, profile: \"plain\") } things\n"
+       "}\n"},
+  };
+  for (const std::string locale : {"de", "en"}) {
+    auto& outputs = artifact.manifest[locale];
+    outputs["greeting"] = manifest_entry(locale, "nelvo-" + locale + "-greeting", {{"name", "str"}});
+    outputs["greeting.title"] = manifest_entry(locale, "nelvo-" + locale + "-greeting");
+    outputs["count"] = manifest_entry(locale, "nelvo-" + locale + "-count", {{"n", "int"}});
+  }
+  auto formats = json::read_document(R"({"number":{"plain":{}}})", nelvo_i18n::read_format_registry);
+  if (formats) artifact.formats = std::move(*formats);
+  return sealed(std::move(artifact));
+}
+
+}  // namespace catalog_runtime_testing

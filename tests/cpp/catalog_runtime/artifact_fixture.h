@@ -1,0 +1,30 @@
+#pragma once
+// Artifacts written by hand: complete manifest entries, and re-sealing, so that a test can
+// tamper with any field and still reach the check behind the two revisions.
+#include <string>
+
+#include "nelvo_i18n/compile_result.h"
+#include "nelvo_i18n/manifest.h"
+
+namespace catalog_runtime_testing {
+
+using nelvo_i18n::CompileResult;
+using nelvo_i18n::ManifestEntry;
+using nelvo_i18n::TextMap;
+
+// An entry answered by `internal_id` in `bundle_locale`, with full ownership metadata and an
+// interface that agrees with `contract` (parameter name to type name).
+ManifestEntry manifest_entry(std::string bundle_locale, std::string internal_id, const TextMap& contract = {});
+
+// `artifact` with `formats_revision` and `revision` recomputed from its contents.
+CompileResult sealed(CompileResult artifact);
+
+// The artifact text of `artifact` sealed.
+std::string sealed_text(const CompileResult& artifact);
+
+// Bundles "de" and "en", each with a greeting (a value and a title attribute) and a count
+// message selecting on NELVO_PLURAL; the manifest has locales "de" and "en" with the outputs
+// "greeting", "greeting.title" and "count"; one number profile "plain". Sealed.
+CompileResult sample_artifact();
+
+}  // namespace catalog_runtime_testing
