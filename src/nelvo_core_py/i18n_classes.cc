@@ -12,6 +12,7 @@
 #include "nelvo_core_py/i18n_classes.h"
 
 #include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/compiled_catalog_messages.h"
 #include "nelvo_core_py/compiled_catalog_value_methods.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/i18n_arguments.h"
@@ -53,11 +54,6 @@ PyObject* getter_not_built(PyObject* self, void*) noexcept {
 // Parameter lists and their conversions. The table of each method follows Python's signature.
 using C = Conversion;
 
-constexpr Parameter kMessageParameters[] = {{"locale"}, {"message_id"}, {"args_json", false}, {"attribute", false}};
-constexpr Conversion kMessageConversions[] = {C::text, C::text, C::text, C::optional_text};
-constexpr Parameter kRichParameters[] = {
-    {"locale"}, {"message_id"}, {"args_json"}, {"slot_names_json"}, {"attribute", false}};
-constexpr Conversion kRichConversions[] = {C::text, C::text, C::text, C::text, C::optional_text};
 constexpr Parameter kValueParameters[] = {{"locale"}, {"profile"}, {"value"}};
 constexpr Parameter kInputParameters[] = {{"locale"}, {"profile"}, {"input"}};
 constexpr Conversion kThreeTexts[] = {C::text, C::text, C::text};
@@ -100,9 +96,6 @@ constexpr Conversion kTextFormatConversions[] = {C::text, C::optional_text};
 #define NELVO_COMPILED_METHOD(method, parameters, conversions) \
   constexpr MethodShape k_##method{{"CompiledCatalog." #method, parameters}, conversions};
 
-NELVO_COMPILED_METHOD(format, kMessageParameters, kMessageConversions)
-NELVO_COMPILED_METHOD(resolve_json, kMessageParameters, kMessageConversions)
-NELVO_COMPILED_METHOD(resolve_rich_json, kRichParameters, kRichConversions)
 NELVO_COMPILED_METHOD(format_number, kValueParameters, kThreeTexts)
 NELVO_COMPILED_METHOD(format_percent, kValueParameters, kThreeTexts)
 NELVO_COMPILED_METHOD(format_currency, kCurrencyParameters, kFourTexts)
@@ -146,10 +139,11 @@ PyResult<PyRef> artifact_json(PyObject* self, PyObject* const* args, Py_ssize_t 
 }
 
 PyMethodDef compiled_methods[] = {
-    compiled_method<k_format>("format", "format($self, locale, message_id, args_json=\"{}\", attribute=None)\n--\n\n"),
-    compiled_method<k_resolve_json>(
+    method_definition<&compiled_catalog_format>(
+        "format", "format($self, locale, message_id, args_json=\"{}\", attribute=None)\n--\n\n"),
+    method_definition<&compiled_catalog_resolve_json>(
         "resolve_json", "resolve_json($self, locale, message_id, args_json=\"{}\", attribute=None)\n--\n\n"),
-    compiled_method<k_resolve_rich_json>(
+    method_definition<&compiled_catalog_resolve_rich_json>(
         "resolve_rich_json",
         "resolve_rich_json($self, locale, message_id, args_json, slot_names_json, attribute=None)\n--\n\n"),
     value_method<k_format_number, &format_number_body>("format_number", "format_number($self, locale, profile, value)\n--\n\n"),

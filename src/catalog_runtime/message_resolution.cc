@@ -1,0 +1,181 @@
+#include "catalog_runtime/message_resolution.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+#include "catalog_runtime/name_set.h"
+#include "catalog_runtime/output_lookup.h"
+#include "json/records.h"
+#include "json/writer.h"
+#include "nelvo_i18n/text_checks.h"
+#include "unicode/debug_escape.h"
+
+namespace catalog_runtime {
+namespace {
+
+using nelvo_i18n::make_diagnostic;
+using unicode::debug_quoted;
+
+constexpr json::Field kTaggedArgFields[] = {{"type"}, {"value"}};
+constexpr json::RecordShape kTaggedArgShape{"TaggedArg", kTaggedArgFields};
+
+bool any_text(std::string_view) { return true; }
+
+// A declared source type, the wire type its arguments carry and the rule of their values.
+struct SourceType {
+  std::string_view source;
+  std::string_view wire;
+  bool (*accepts)(std::string_view value);
+};
+
+// The first three are also the wire types a "scalar" parameter takes.
+constexpr std::array kSourceTypes = {
+    SourceType{"str", "str", any_text},
+    SourceType{"int", "int", nelvo_i18n::is_int_wire_literal},
+    SourceType{"Decimal", "decimal", nelvo_i18n::is_decimal_wire_literal},
+    SourceType{"datetime", "datetime", nelvo_i18n::has_datetime_wire_shape},
+    SourceType{"Slot", "slot", nelvo_i18n::has_slot_marker_shape},
+};
+constexpr std::size_t kScalarWireTypes = 3;
+constexpr std::string_view kScalar = "scalar";
+
+std::unexpected<I18nDiagnostic> failure(std::string_view code, std::string message) {
+  return std::unexpected(make_diagnostic(code, std::move(message)));
+}
+
+const SourceType* find_source_type(std::string_view source) {
+  const auto found = std::find_if(kSourceTypes.begin(), kSourceTypes.end(),
+                                  [&](const SourceType& type) { return type.source == source; });
+  return found == kSourceTypes.end() ? nullptr : &*found;
+}
+
+const SourceType* find_scalar_wire_type(std::string_view wire) {
+  const auto end = kSourceTypes.begin() + kScalarWireTypes;
+  const auto found = std::find_if(kSourceTypes.begin(), end, [&](const SourceType& type) { return type.wire == wire; });
+  return found == end ? nullptr : &*found;
+}
+
+// The checks of one parameter in their order: its wire type, bidi controls, paragraph
+// boundaries, the value rule of the wire type.
+std::expected<void, I18nDiagnostic> check_argument(std::string_view name, std::string_view source,
+                                                   const TaggedArg& argument) {
+  const SourceType* rule = nullptr;
+  if (source == kScalar) {
+    rule = find_scalar_wire_type(argument.type);
+    if (rule == nullptr) {
+      return failure("I18N_ARGUMENT_TAG", fmt::format("${} expects a safe scalar wire type, got {}", name,
+                                                      debug_quoted(argument.type)));
+    }
+  } else {
+    rule = find_source_type(source);
+    if (rule == nullptr) {
+      return failure("I18N_ARGUMENT_TYPE_UNSUPPORTED",
+                     fmt::format("unsupported source type {} for ${}", debug_quoted(source), name));
+    }
+    if (argument.type != rule->wire) {
+      return failure("I18N_ARGUMENT_TAG", fmt::format("${} expects wire type {}, got {}", name, debug_quoted(rule->wire),
+                                                      debug_quoted(argument.type)));
+    }
+  }
+  if (nelvo_i18n::contains_bidi_control(argument.value)) {
+    return failure("I18N_ARGUMENT_BIDI", fmt::format("${} contains a prohibited bidi-control character", name));
+  }
+  if (nelvo_i18n::contains_paragraph_boundary(argument.value)) {
+    return failure("I18N_ARGUMENT_PARAGRAPH", fmt::format("${} contains a paragraph boundary", name));
+  }
+  if (!rule->accepts(argument.value)) {
+    return failure("I18N_ARGUMENT_VALUE", fmt::format("${} has an invalid {} wire value", name, source));
+  }
+  return {};
+}
+
+bool same_names(const nelvo_i18n::TextMap& contract, const TaggedArgs& args) {
+  return std::equal(contract.begin(), contract.end(), args.begin(), args.end(),
+                    [](const auto& a, const auto& b) { return a.first == b.first; });
+}
+
+std::string describe_resolve_errors(const std::vector<fluent::ResolveError>& errors) {
+  std::string out = "[";
+  for (const auto& error : errors) {
+    if (out.size() > 1) out += ", ";
+    out += fluent::describe(error);
+  }
+  out += ']';
+  return out;
+}
+
+}  // namespace
+
+json::Result<TaggedArgs> read_tagged_args(std::string_view args_json) {
+  return json::read_document(args_json, [](json::Reader& reader) -> json::Result<TaggedArgs> {
+    TaggedArgs args;
+    auto read = json::read_map(reader, [&](std::string name) -> json::Result<void> {
+      TaggedArg argument;
+      auto record = json::read_record(reader, kTaggedArgShape, [&](std::size_t field) {
+        return json::store(json::read_json_string(reader), field == 0 ? argument.type : argument.value);
+      });
+      if (!record) return record;
+      args.insert_or_assign(std::move(name), std::move(argument));
+      return {};
+    });
+    if (!read) return std::unexpected(std::move(read.error()));
+    return args;
+  });
+}
+
+void write_tagged_args_json(const TaggedArgs& args, std::string& out) {
+  json::ObjectWriter object(out);
+  for (const auto& [name, argument] : args) {
+    json::ObjectWriter tagged(object.member(name));
+    json::write_string(tagged.member("type"), argument.type);
+    json::write_string(tagged.member("value"), argument.value);
+    tagged.close();
+  }
+  object.close();
+}
+
+std::expected<MessageResolution, I18nDiagnostic> format_catalog_message(const CatalogRuntime& runtime,
+                                                                        std::string_view locale,
+                                                                        std::string_view message_id,
+                                                                        std::string_view args_json,
+                                                                        std::optional<std::string_view> attribute) {
+  const std::string output = output_identifier(message_id, attribute);
+  const auto found = find_output(runtime, locale, output);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const nelvo_i18n::ManifestEntry& entry = **found;
+  auto args = read_tagged_args(args_json);
+  if (!args) return failure("I18N_ARGUMENT_JSON", fmt::format("invalid message args: {}", args.error().text()));
+  if (!same_names(entry.contract, *args)) {
+    const auto name = [](const auto& pair) -> std::string_view { return pair.first; };
+    return failure("I18N_ARGUMENT_SET",
+                   fmt::format("message {} expected args {}, got {}", debug_quoted(output),
+                               quoted_name_set(entry.contract, name), quoted_name_set(*args, name)));
+  }
+  fluent::Arguments arguments;
+  arguments.reserve(args->size());
+  for (auto& [name, argument] : *args) {
+    if (auto checked = check_argument(name, entry.contract.find(name)->second, argument); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    arguments.emplace_back(name, std::move(argument.value));  // in name order, as the resolver wants
+  }
+  const auto bundle = runtime.bundles.find(entry.bundle_locale);
+  if (bundle == runtime.bundles.end()) return failure("I18N_ARTIFACT_BUNDLE", "manifest points to a missing bundle");
+  const fluent::Message* message = bundle->second.message(entry.internal_id);
+  if (message == nullptr) return failure("I18N_ARTIFACT_MESSAGE", "manifest points to a missing message");
+  if (!message->value) return failure("I18N_ARTIFACT_VALUE", "linked internal message has no value");
+  std::vector<fluent::ResolveError> errors;
+  std::string text = bundle->second.format_pattern(*message->value, arguments, errors);
+  if (!errors.empty()) {
+    return failure("I18N_FORMAT", fmt::format("message format failed: {}", describe_resolve_errors(errors)));
+  }
+  return MessageResolution{std::move(text),          locale,
+                           entry.bundle_locale,      entry.owner,
+                           entry.owner_source_locale, entry.selected_layer,
+                           entry.selected_path,      entry.bundle_locale != locale};
+}
+
+}  // namespace catalog_runtime

@@ -1,0 +1,21 @@
+#pragma once
+// The first step of every message call: which compiled output is asked for, and its entry.
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "catalog_runtime/catalog_runtime.h"
+
+namespace catalog_runtime {
+
+// The message's identifier, or "{message_id}.{attribute}".
+std::string output_identifier(std::string_view message_id, std::optional<std::string_view> attribute);
+
+// The entry of `output` under `locale`, both matched byte for byte (no canonicalisation);
+// I18N_OUTPUT_MISSING otherwise.
+std::expected<const nelvo_i18n::ManifestEntry*, I18nDiagnostic> find_output(const CatalogRuntime& runtime,
+                                                                           std::string_view locale,
+                                                                           std::string_view output);
+
+}  // namespace catalog_runtime

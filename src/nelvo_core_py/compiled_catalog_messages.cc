@@ -1,0 +1,91 @@
+#include "nelvo_core_py/compiled_catalog_messages.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "catalog_runtime/message_resolution.h"
+#include "nelvo_core_py/arguments.h"
+#include "nelvo_core_py/i18n_classes.h"
+#include "nelvo_core_py/i18n_errors.h"
+#include "nelvo_core_py/py_values.h"
+
+namespace nelvo_py {
+namespace {
+
+constexpr std::string_view kNoArguments = "{}";
+
+constexpr Parameter kMessageParameters[] = {{"locale"}, {"message_id"}, {"args_json", false}, {"attribute", false}};
+constexpr Parameter kRichParameters[] = {
+    {"locale"}, {"message_id"}, {"args_json"}, {"slot_names_json"}, {"attribute", false}};
+constexpr Signature kFormat{"CompiledCatalog.format", kMessageParameters};
+constexpr Signature kResolveJson{"CompiledCatalog.resolve_json", kMessageParameters};
+constexpr Signature kResolveRichJson{"CompiledCatalog.resolve_rich_json", kRichParameters};
+
+// A call's receiver and its arguments as text, converted in parameter order after the borrow;
+// an omitted optional text is absent, and so is an attribute given as None.
+template <std::size_t N>
+struct MessageCall {
+  std::optional<SharedBorrow<CompiledCatalogState>> catalog;
+  std::array<std::optional<std::string_view>, N> texts;
+};
+
+template <std::size_t N>
+PyResult<MessageCall<N>> bind_message_call(const Signature& signature, PyObject* self, PyObject* const* args,
+                                           Py_ssize_t nargs, PyObject* kwnames) {
+  auto bound = bind<N>(signature, args, nargs, kwnames);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  MessageCall<N> call;
+  auto borrowed = borrow_compiled_catalog(self);
+  if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+  call.catalog.emplace(std::move(*borrowed));
+  for (std::size_t i = 0; i < N; ++i) {
+    const bool is_attribute = i + 1 == N;
+    if ((*bound)[i] == nullptr || (is_attribute && (*bound)[i] == Py_None)) continue;
+    auto text = argument(signature.parameters[i].name, to_text((*bound)[i]));
+    if (!text) return std::unexpected(std::move(text.error()));
+    call.texts[i] = *text;
+  }
+  return call;
+}
+
+PyResult<catalog_runtime::MessageResolution> resolve(const Signature& signature, PyObject* self,
+                                                     PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                                                     std::optional<MessageCall<4>>& call) {
+  auto bound = bind_message_call<4>(signature, self, args, nargs, kwnames);
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  call.emplace(std::move(*bound));
+  const auto& texts = call->texts;
+  return i18n_result(catalog_runtime::format_catalog_message((**call->catalog).runtime, *texts[0], *texts[1],
+                                                             texts[2].value_or(kNoArguments), texts[3]));
+}
+
+}  // namespace
+
+PyResult<PyRef> compiled_catalog_format(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  std::optional<MessageCall<4>> call;
+  auto resolution = resolve(kFormat, self, args, nargs, kwnames, call);
+  if (!resolution) return std::unexpected(std::move(resolution.error()));
+  return new_str(resolution->text);
+}
+
+PyResult<PyRef> compiled_catalog_resolve_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                              PyObject* kwnames) {
+  std::optional<MessageCall<4>> call;
+  auto resolution = resolve(kResolveJson, self, args, nargs, kwnames, call);
+  if (!resolution) return std::unexpected(std::move(resolution.error()));
+  return new_str(catalog_runtime::write_resolution_json(*resolution));
+}
+
+PyResult<PyRef> compiled_catalog_resolve_rich_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
+                                                   PyObject* kwnames) {
+  auto call = bind_message_call<5>(kResolveRichJson, self, args, nargs, kwnames);
+  if (!call) return std::unexpected(std::move(call.error()));
+  const auto& texts = call->texts;
+  auto rich = i18n_result(catalog_runtime::resolve_rich_message((**call->catalog).runtime, *texts[0], *texts[1],
+                                                                *texts[2], *texts[3], texts[4]));
+  if (!rich) return std::unexpected(std::move(rich.error()));
+  return new_str(*rich);
+}
+
+}  // namespace nelvo_py
