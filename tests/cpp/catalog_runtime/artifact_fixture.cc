@@ -1,5 +1,7 @@
 #include "catalog_runtime/artifact_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <utility>
 
 #include "json/records.h"
@@ -27,6 +29,17 @@ ManifestEntry manifest_entry(std::string bundle_locale, std::string internal_id,
   return entry;
 }
 
+CompileResult single_bundle_artifact(std::string linked_text,
+                                     const std::vector<std::pair<std::string, TextMap>>& outputs,
+                                     const std::vector<std::string>& locales) {
+  CompileResult artifact;
+  artifact.artifacts["en"] = std::move(linked_text);
+  for (const std::string& locale : locales) {
+    for (const auto& [id, contract] : outputs) artifact.manifest[locale][id] = manifest_entry("en", id, contract);
+  }
+  return artifact;
+}
+
 CompileResult sealed(CompileResult artifact) {
   std::string registry;
   nelvo_i18n::write_format_registry_json(artifact.formats, registry);
@@ -37,6 +50,12 @@ CompileResult sealed(CompileResult artifact) {
 
 std::string sealed_text(const CompileResult& artifact) {
   return nelvo_i18n::write_compile_result_json(sealed(artifact));
+}
+
+catalog_runtime::CatalogRuntime loaded(const CompileResult& artifact) {
+  auto runtime = catalog_runtime::load_compiled_artifact(sealed_text(artifact));
+  EXPECT_TRUE(runtime) << runtime.error().message;
+  return runtime ? std::move(*runtime) : catalog_runtime::CatalogRuntime{};
 }
 
 CompileResult sample_artifact() {

@@ -2,7 +2,10 @@
 // Artifacts written by hand: complete manifest entries, and re-sealing, so that a test can
 // tamper with any field and still reach the check behind the two revisions.
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "catalog_runtime/catalog_runtime.h"
 #include "nelvo_i18n/compile_result.h"
 #include "nelvo_i18n/manifest.h"
 
@@ -16,11 +19,20 @@ using nelvo_i18n::TextMap;
 // interface that agrees with `contract` (parameter name to type name).
 ManifestEntry manifest_entry(std::string bundle_locale, std::string internal_id, const TextMap& contract = {});
 
+// One bundle "en" holding `linked_text`; under each of `locales`, one output per pair, named
+// after its internal message, with that contract. Not sealed.
+CompileResult single_bundle_artifact(std::string linked_text,
+                                     const std::vector<std::pair<std::string, TextMap>>& outputs,
+                                     const std::vector<std::string>& locales = {"en"});
+
 // `artifact` with `formats_revision` and `revision` recomputed from its contents.
 CompileResult sealed(CompileResult artifact);
 
 // The artifact text of `artifact` sealed.
 std::string sealed_text(const CompileResult& artifact);
+
+// The runtime of `artifact` sealed; a test failure, and an empty runtime, when it does not load.
+catalog_runtime::CatalogRuntime loaded(const CompileResult& artifact);
 
 // Bundles "de" and "en", each with a greeting (a value and a title attribute) and a count
 // message selecting on NELVO_PLURAL; the manifest has locales "de" and "en" with the outputs

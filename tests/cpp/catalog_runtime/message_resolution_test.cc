@@ -16,21 +16,15 @@ using catalog_runtime::read_tagged_args;
 using catalog_runtime::TaggedArgs;
 using catalog_runtime_testing::CompileResult;
 using catalog_runtime_testing::manifest_entry;
-using catalog_runtime_testing::sealed_text;
+using catalog_runtime_testing::loaded;
+using catalog_runtime_testing::single_bundle_artifact;
 
-// One bundle "en" whose outputs are named after their internal messages, with these contracts.
-CatalogRuntime runtime_of(const std::string& linked_text,
+// The outputs under "en" and "en-GB", and "title.tooltip" answered by "title" under "en".
+CatalogRuntime runtime_of(std::string linked_text,
                           const std::vector<std::pair<std::string, nelvo_i18n::TextMap>>& outputs) {
-  CompileResult artifact;
-  artifact.artifacts["en"] = linked_text;
-  for (const auto& [id, contract] : outputs) {
-    artifact.manifest["en"][id] = manifest_entry("en", id, contract);
-    artifact.manifest["en-GB"][id] = manifest_entry("en", id, contract);
-  }
+  CompileResult artifact = single_bundle_artifact(std::move(linked_text), outputs, {"en", "en-GB"});
   artifact.manifest["en"]["title.tooltip"] = manifest_entry("en", "title");
-  auto runtime = catalog_runtime::load_compiled_artifact(sealed_text(artifact));
-  EXPECT_TRUE(runtime) << runtime.error().message;
-  return runtime ? std::move(*runtime) : CatalogRuntime{};
+  return loaded(artifact);
 }
 
 const CatalogRuntime& scalar_runtime() {

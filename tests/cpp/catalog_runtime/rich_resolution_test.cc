@@ -18,9 +18,8 @@ using catalog_runtime::resolve_rich_message;
 using catalog_runtime::resolve_rich_segments;
 using catalog_runtime::RichSegment;
 using catalog_runtime::TaggedArgs;
-using catalog_runtime_testing::CompileResult;
-using catalog_runtime_testing::manifest_entry;
-using catalog_runtime_testing::sealed_text;
+using catalog_runtime_testing::loaded;
+using catalog_runtime_testing::single_bundle_artifact;
 
 // A byte source that gives `byte` repeated, counting its calls.
 struct FixedBytes {
@@ -33,13 +32,8 @@ struct FixedBytes {
   }
 };
 
-CatalogRuntime load(const std::string& linked_text, const std::vector<std::pair<std::string, nelvo_i18n::TextMap>>& outputs) {
-  CompileResult artifact;
-  artifact.artifacts["en"] = linked_text;
-  for (const auto& [id, contract] : outputs) artifact.manifest["en"][id] = manifest_entry("en", id, contract);
-  auto runtime = catalog_runtime::load_compiled_artifact(sealed_text(artifact));
-  EXPECT_TRUE(runtime) << runtime.error().message;
-  return runtime ? std::move(*runtime) : CatalogRuntime{};
+CatalogRuntime load(std::string linked_text, const std::vector<std::pair<std::string, nelvo_i18n::TextMap>>& outputs) {
+  return loaded(single_bundle_artifact(std::move(linked_text), outputs));
 }
 
 const CatalogRuntime& rich_runtime() {
