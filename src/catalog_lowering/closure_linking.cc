@@ -34,10 +34,16 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
   if (!lowered) return std::unexpected(std::move(lowered.error()));
   auto registered = register_linked_entry(bundles, kind, closure.locale, id, lowered->text);
   if (!registered) return std::unexpected(std::move(registered.error()));
-  // An entry met again was lowered to the same text from the same catalog: its segments are
-  // those already recorded, which keep the first output.
+  // An entry met again under its identifier has its segments recorded already, with the first
+  // output that reached it.
   if (*registered) record_generated_segments(bundles, output, id, catalogs[catalog], closure.locale, *lowered);
   return {};
+}
+
+// Marks a definition (an output key text or "-" and a term, and its catalog) as linked into the
+// bundle of `locale`; false when it was already.
+bool first_link(LinkedBundles& bundles, std::string_view locale, std::string_view name, std::size_t catalog) {
+  return bundles.linked_definitions.emplace(std::string(locale), fmt::format("{} {}", name, catalog)).second;
 }
 
 }  // namespace
@@ -50,11 +56,12 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
     const fluent::Pattern* pattern =
         index < catalogs.size() && catalogs[index].parsed ? translation_graph::output_pattern(*catalogs[index].parsed, reached) : nullptr;
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
+    std::string text = nelvo_catalog_compiler::output_key_text(reached);
+    if (!first_link(bundles, closure.locale, text, index)) continue;
+    const std::string id = message_internal_id(closure.locale, reached, catalogs[index]);
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));
-    const std::string id = message_internal_id(closure.locale, reached, catalogs[index]);
-    if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id,
-                                 nelvo_catalog_compiler::output_key_text(reached), closure,
+    if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id, text, closure,
                                  catalogs, bundles);
         !linked) {
       return linked;
@@ -66,6 +73,7 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
     const bool defined = index < catalogs.size() && catalogs[index].parsed &&
                          catalogs[index].parsed->terms.contains(term);
     if (!defined) return std::unexpected(missing_term(term));
+    if (!first_link(bundles, closure.locale, "-" + term, index)) continue;
     const std::string id = term_internal_id(closure.locale, term, catalogs[index]);
     if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
                                  no_variables, id, output, closure, catalogs, bundles);

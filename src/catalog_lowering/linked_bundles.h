@@ -7,8 +7,10 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "catalog_lowering/lowered_fragment.h"
@@ -33,6 +35,10 @@ struct LinkedBundles {
   // Bundle locale -> internal identifier -> lowered value.
   std::map<std::string, std::map<std::string, std::string>> entries;
   std::vector<GeneratedSegment> segments;  // in recording order
+  // (bundle locale, definition) of every entry linked. Within one bundle locale a definition
+  // lowers to the same text whichever output's closure reaches it, so it is lowered once: a long
+  // chain of references would otherwise be lowered once per output.
+  std::set<std::pair<std::string, std::string>> linked_definitions;
 };
 
 enum class LinkedEntryKind { message, term };

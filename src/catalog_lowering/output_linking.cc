@@ -18,12 +18,13 @@ using nelvo_catalog_compiler::output_key_text;
 using nelvo_i18n::I18nDiagnostic;
 using translation_graph::TranslationGraph;
 
-std::expected<nelvo_i18n::TextMap, I18nDiagnostic> contract_of(const TranslationGraph& graph, const OutputKey& key,
-                                                                translation_graph::InterfaceMemo& memo) {
+std::expected<const nelvo_i18n::TextMap*, I18nDiagnostic> contract_of(const TranslationGraph& graph,
+                                                                       const OutputKey& key, CompileLinking& linking) {
+  if (const auto known = linking.contracts.find(key); known != linking.contracts.end()) return &known->second;
   translation_graph::ReferenceStack stack;
-  auto interface = translation_graph::infer_source_interface(graph, key, stack, memo);
+  auto interface = translation_graph::infer_source_interface(graph, key, stack, linking.interfaces);
   if (!interface) return std::unexpected(std::move(interface.error()));
-  return translation_graph::interface_contract(**interface);
+  return &linking.contracts.emplace(key, translation_graph::interface_contract(**interface)).first->second;
 }
 
 // The catalog the translation selected for `key`.
@@ -86,12 +87,13 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
 std::expected<void, I18nDiagnostic> check_translation_references(const TranslationGraph& graph, const OutputKey& key,
                                                                  const translation_graph::LocaleGraph& locale_graph,
                                                                  const nelvo_i18n::TextMap& contract,
-                                                                 translation_graph::InterfaceMemo& memo) {
+                                                                 CompileLinking& linking) {
   const std::string key_text = unicode::debug_quoted(output_key_text(key));
   for (const auto& [reached, catalog] : locale_graph.outputs) {
-    auto reached_contract = contract_of(graph, reached, memo);
+    if (reached == key) continue;  // its own contract
+    auto reached_contract = contract_of(graph, reached, linking);
     if (!reached_contract) return std::unexpected(std::move(reached_contract.error()));
-    for (const auto& [name, type] : *reached_contract) {
+    for (const auto& [name, type] : **reached_contract) {
       const auto declared = contract.find(name);
       if (declared == contract.end()) {
         return std::unexpected(at_message("I18N_TRANSLATION_REFERENCE_ARGUMENT_ADDED",
@@ -114,13 +116,15 @@ std::expected<void, I18nDiagnostic> check_translation_references(const Translati
 
 std::expected<void, I18nDiagnostic> check_required_slots(const TranslationGraph& graph, const OutputKey& key,
                                                          const translation_graph::LocaleGraph& locale_graph,
-                                                         const nelvo_i18n::TextMap& contract) {
+                                                         const nelvo_i18n::TextMap& contract,
+                                                         CompileLinking& linking) {
   std::vector<std::string_view> required;
   for (const auto& [name, type] : contract) {
     if (type == "Slot") required.push_back(name);
   }
   if (required.empty()) return {};
-  SlotCountContext context{graph.catalogs, locale_graph.outputs, contract, {}};
+  SlotCountContext context{graph.catalogs, locale_graph.outputs, contract,
+                           linking.slot_counts[{locale_graph.locale, contract}]};
   std::vector<OutputKey> stack;
   auto counts = count_output_slots(key, context, stack);
   if (!counts) return std::unexpected(std::move(counts.error()));
@@ -141,28 +145,31 @@ std::expected<void, I18nDiagnostic> check_required_slots(const TranslationGraph&
 std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> link_public_output(const TranslationGraph& graph,
                                                                            std::string_view requested_locale,
                                                                            const OutputKey& key,
-                                                                           translation_graph::InterfaceMemo& memo,
-                                                                           LinkedBundles& bundles) {
+                                                                           CompileLinking& linking) {
   translation_graph::ReferenceStack stack;
-  auto inferred = translation_graph::infer_source_interface(graph, key, stack, memo);
+  auto inferred = translation_graph::infer_source_interface(graph, key, stack, linking.interfaces);
   if (!inferred) return std::unexpected(std::move(inferred.error()));
-  // The memo may grow below; its entries stay where they are, but a copy costs little here.
-  const translation_graph::SourceInterface interface = **inferred;
-  nelvo_i18n::TextMap contract = translation_graph::interface_contract(interface);
+  const translation_graph::SourceInterface& interface = **inferred;  // memo entries stay in place
+  auto contract = contract_of(graph, key, linking);
+  if (!contract) return std::unexpected(std::move(contract.error()));
 
-  auto locale_graph = translation_graph::select_output_candidate(graph, requested_locale, key, memo);
+  auto locale_graph = translation_graph::select_output_candidate(graph, requested_locale, key, linking.interfaces);
   if (!locale_graph) return std::unexpected(std::move(locale_graph.error()));
-  if (auto checked = check_translation_references(graph, key, *locale_graph, contract, memo); !checked) {
+  if (auto checked = check_translation_references(graph, key, *locale_graph, **contract, linking); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  if (auto placed = check_required_slots(graph, key, *locale_graph, contract); !placed) {
+  if (auto placed = check_required_slots(graph, key, *locale_graph, **contract, linking); !placed) {
     return std::unexpected(std::move(placed.error()));
   }
-  const ContractOf contracts = [&](const OutputKey& reached) { return contract_of(graph, reached, memo); };
-  if (auto linked = link_output_closure(key, *locale_graph, graph.catalogs, contracts, bundles); !linked) {
+  const ContractOf contracts = [&](const OutputKey& reached) -> std::expected<nelvo_i18n::TextMap, I18nDiagnostic> {
+    auto found = contract_of(graph, reached, linking);
+    if (!found) return std::unexpected(std::move(found.error()));
+    return **found;
+  };
+  if (auto linked = link_output_closure(key, *locale_graph, graph.catalogs, contracts, linking.bundles); !linked) {
     return std::unexpected(std::move(linked.error()));
   }
-  return manifest_entry(graph, key, *locale_graph, std::move(contract), interface);
+  return manifest_entry(graph, key, *locale_graph, **contract, interface);
 }
 
 }  // namespace catalog_lowering

@@ -3,9 +3,13 @@
 // the checks that translation must pass (its references keep the contract, every required Slot
 // is placed on every path), the linking of its closure into the bundles, and its manifest entry.
 #include <expected>
+#include <map>
+#include <string>
+#include <utility>
 #include <string_view>
 
 #include "catalog_lowering/linked_bundles.h"
+#include "catalog_lowering/slot_counts.h"
 #include "nelvo_catalog_compiler/output_key.h"
 #include "nelvo_i18n/diagnostic.h"
 #include "nelvo_i18n/manifest.h"
@@ -13,22 +17,31 @@
 
 namespace catalog_lowering {
 
-// Links output `key` for the requested locale into `bundles` and returns its manifest entry.
-// `memo` keeps the interfaces inferred during one compile; the first failure ends the compile.
+// What the outputs of one compile share while they are linked: results that are pure functions
+// of the graph, kept so that outputs reaching the same definitions do not redo them.
+struct CompileLinking {
+  translation_graph::InterfaceMemo interfaces;
+  std::map<nelvo_catalog_compiler::OutputKey, nelvo_i18n::TextMap> contracts;
+  // By bundle locale and parameter types: a count depends on nothing else.
+  std::map<std::pair<std::string, nelvo_i18n::TextMap>, RememberedSlotCounts> slot_counts;
+  LinkedBundles bundles;  // what the compile's bundle texts and source maps are assembled from
+};
+
+// Links output `key` for the requested locale into `linking.bundles` and returns its manifest
+// entry. The first failure ends the compile.
 std::expected<nelvo_i18n::ManifestEntry, nelvo_i18n::I18nDiagnostic> link_public_output(
     const translation_graph::TranslationGraph& graph, std::string_view requested_locale,
-    const nelvo_catalog_compiler::OutputKey& key, translation_graph::InterfaceMemo& memo, LinkedBundles& bundles);
+    const nelvo_catalog_compiler::OutputKey& key, CompileLinking& linking);
 
 // Every output the translation reaches must ask for no variable the contract of `key` lacks,
 // and for none under another type.
 std::expected<void, nelvo_i18n::I18nDiagnostic> check_translation_references(
     const translation_graph::TranslationGraph& graph, const nelvo_catalog_compiler::OutputKey& key,
-    const translation_graph::LocaleGraph& locale_graph, const nelvo_i18n::TextMap& contract,
-    translation_graph::InterfaceMemo& memo);
+    const translation_graph::LocaleGraph& locale_graph, const nelvo_i18n::TextMap& contract, CompileLinking& linking);
 
 // Every variable of type "Slot" in the contract must be placed on every path of the translation.
 std::expected<void, nelvo_i18n::I18nDiagnostic> check_required_slots(
     const translation_graph::TranslationGraph& graph, const nelvo_catalog_compiler::OutputKey& key,
-    const translation_graph::LocaleGraph& locale_graph, const nelvo_i18n::TextMap& contract);
+    const translation_graph::LocaleGraph& locale_graph, const nelvo_i18n::TextMap& contract, CompileLinking& linking);
 
 }  // namespace catalog_lowering

@@ -21,17 +21,22 @@ namespace catalog_lowering {
 // Slot name -> placements on every path; absent and 0 mean the same. Counts saturate.
 using SlotCounts = std::map<std::string, std::uint64_t>;
 
+// Counts of outputs already counted: the same output reached again is not walked again, so
+// chains of outputs that each place the next twice stay linear. Counts depend only on the
+// output, the parameter types and the candidate locale's selections, so one map may serve every
+// count with the same types in the same locale.
+using RememberedSlotCounts = std::map<nelvo_catalog_compiler::OutputKey, SlotCounts>;
+
 struct SlotCountContext {
   const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs;
   const SelectedOutputs& outputs;
   const nelvo_i18n::TextMap& parameter_types;  // of the output counted, for every pattern reached
-  // Counts of the outputs finished within this count: the same output reached again is not
-  // walked again, so chains of outputs that each place the next twice stay linear.
-  std::map<nelvo_catalog_compiler::OutputKey, SlotCounts> remembered;
+  RememberedSlotCounts& remembered;
 };
 
 // The counts of `key`'s selected pattern. `stack` holds the outputs being counted (a repeat is
-// I18N_REFERENCE_CYCLE); it is as it was after a successful call.
+// I18N_REFERENCE_CYCLE); it is as it was after a successful call. References are followed on
+// `stack`, not by recursion, so chains of any length are counted.
 std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_output_slots(
     const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
     std::vector<nelvo_catalog_compiler::OutputKey>& stack);

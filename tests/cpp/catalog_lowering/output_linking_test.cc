@@ -38,10 +38,9 @@ struct Linked {
 };
 
 Linked link(const translation_graph::TranslationGraph& graph, std::string_view locale, const OutputKey& key) {
-  translation_graph::InterfaceMemo memo;
-  Linked linked;
-  linked.entry = catalog_lowering::link_public_output(graph, locale, key, memo, linked.bundles);
-  return linked;
+  catalog_lowering::CompileLinking linking;
+  auto entry = catalog_lowering::link_public_output(graph, locale, key, linking);
+  return {std::move(entry), std::move(linking.bundles)};
 }
 
 std::string at(std::string_view code, std::string_view message, std::string_view path, int start, int end, int line,
@@ -140,6 +139,27 @@ TEST(OutputLinking, TheManifestDescribesTheDefinitionAndTheSelection) {
   ASSERT_TRUE(de.entry) << lowering_fixture::diagnostic_or(de.entry);
   EXPECT_EQ(de.entry->bundle_locale, "en");
   EXPECT_EQ(de.entry->selected_path, "app/en-top.ftl");
+}
+
+TEST(OutputLinking, EveryOutputOfALongChain) {
+  // Each output's closure is the rest of the chain: every entry is still lowered once.
+  constexpr int kLength = 100;
+  std::string source;
+  for (int i = 0; i < kLength; ++i) source += fmt::format("r{} = {{ r{} }}\n", i, i + 1);
+  source += fmt::format("# @param {{Slot}} $icon - an icon\nr{} = {{ $icon }}\n", kLength);
+  const auto graph = graph_of({catalog("app/en.ftl", source)});
+  catalog_lowering::CompileLinking linking;
+  for (const OutputKey& key : translation_graph::list_public_outputs(graph)) {
+    auto entry = catalog_lowering::link_public_output(graph, "en", key, linking);
+    ASSERT_TRUE(entry) << lowering_fixture::diagnostic_or(entry);
+    EXPECT_EQ(entry->contract, (nelvo_i18n::TextMap{{"icon", "Slot"}}));
+  }
+  auto linked = catalog_lowering::assemble_linked_artifacts(linking.bundles, {});
+  ASSERT_TRUE(linked);
+  const std::string& text = linked->artifacts.at("en");
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kLength + 1);
+  lowering_fixture::expect_bundle_parses(text);
+  EXPECT_EQ(linked->source_maps.size(), static_cast<std::size_t>(kLength + 1));
 }
 
 }  // namespace

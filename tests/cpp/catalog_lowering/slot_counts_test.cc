@@ -28,7 +28,8 @@ std::string count(std::vector<CatalogInput> catalogs, const OutputKey& key = {"m
       outputs.emplace(OutputKey{id, std::string(attribute.id.name.text())}, 0);
     }
   }
-  SlotCountContext context{catalogs, outputs, types, {}};
+  catalog_lowering::RememberedSlotCounts remembered;
+  SlotCountContext context{catalogs, outputs, types, remembered};
   std::vector<OutputKey> stack;
   auto counts = catalog_lowering::count_output_slots(key, context, stack);
   if (!counts) return lowering_fixture::diagnostic_or(counts);
@@ -72,6 +73,16 @@ TEST(SlotCounts, AChainOfDoubledReferencesIsCountedOnce) {
   for (int i = 0; i < 70; ++i) source += fmt::format("r{} = {{ r{} }}{{ r{} }}\n", i, i + 1, i + 1);
   source += "r70 = { $icon }\n";
   EXPECT_EQ(count(source), fmt::format("icon:{} ", UINT64_MAX));  // 2^71 placements, saturated
+}
+
+TEST(SlotCounts, LongChainsOfReferencesNeedNoRecursion) {
+  std::string source = "m = { r0 }\n";
+  for (int i = 0; i < 10000; ++i) source += fmt::format("r{} = {{ r{} }}\n", i, i + 1);
+  source += "r10000 = { $icon } { $link }\n";
+  EXPECT_EQ(count(source), "icon:1 link:1 ");
+  source += "r10001 = { r0 }\n";
+  source.replace(source.find("r10000 = {"), 10, "r10000 = { r10001 } {");
+  EXPECT_EQ(count(source), lowering_fixture::unlocated("I18N_REFERENCE_CYCLE", R"(public reference cycle reaches \"r0\")"));
 }
 
 TEST(SlotCounts, Refusals) {
