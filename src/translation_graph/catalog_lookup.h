@@ -17,10 +17,6 @@ namespace translation_graph {
 const fluent::Message* find_message(const ParsedCatalog& catalog, std::string_view message_id);
 const fluent::Term* find_term(const ParsedCatalog& catalog, std::string_view term_id);
 
-// The value of the message, or the pattern of its attribute; null when the catalog does not
-// define that output.
-const fluent::Pattern* output_pattern(const ParsedCatalog& catalog, const OutputKey& key);
-
 // Among the catalogs that `qualifies` accepts, the one with the greatest precedence (signed),
 // then layer, then path (byte-wise); the later one on a full tie.
 template <class Qualifies>

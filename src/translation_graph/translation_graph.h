@@ -70,6 +70,10 @@ std::vector<OutputKey> list_public_outputs(const TranslationGraph& graph);
 Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id);
 Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key);
 
+// The value of the message, or the pattern of its attribute; null when the catalog does not
+// define that output.
+const fluent::Pattern* output_pattern(const ParsedCatalog& catalog, const OutputKey& key);
+
 // The identifier span of the output: its attribute's name when the message has that attribute,
 // else the message identifier's.
 IdentifierSpan definition_span(const ParsedCatalog& catalog, const OutputKey& key);
