@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <utility>
 
-#include "catalog_lowering/line_index.h"
 #include "nelvo_i18n/format_profile_lookup.h"
 #include "unicode/debug_escape.h"
 
@@ -106,8 +105,8 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   write_bundle_texts(bundles, result.artifacts, value_starts);
 
   std::set<SegmentIdentity> seen;
-  std::unordered_map<const std::string*, LineIndex> authored_lines;
-  std::map<std::string_view, LineIndex> generated_lines;
+  std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
+  std::map<std::string_view, unicode::LineIndex> generated_lines;
   for (const GeneratedSegment& generated : bundles.segments) {
     const LoweredSegment& segment = generated.segment;
     if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {

@@ -13,10 +13,8 @@ namespace {
 using nelvo_i18n::ParameterDeclarationMetadata;
 using nelvo_i18n::ParameterMetadata;
 
-ParameterDeclarationMetadata declaration_at(const CatalogInput& catalog, std::uint64_t start, std::uint64_t end,
-                                            std::optional<std::string> description, bool annotated) {
-  const nelvo_i18n::LineColumn where = nelvo_i18n::line_column_at(source_of(catalog), start);
-  return {catalog.path, start, end, where.line, where.column, std::move(description), annotated};
+bool declaration_order(const ParameterDeclarationMetadata& a, const ParameterDeclarationMetadata& b) {
+  return std::tie(a.path, a.start, a.end, a.description) < std::tie(b.path, b.start, b.end, b.description);
 }
 
 // One output or term whose references are being followed. Merges into its interface are placed
@@ -65,7 +63,7 @@ class InterfaceWalk {
       if (auto declaration = declared->find(name); declaration != declared->end()) {
         const catalog_source::ParamDeclaration& found = declaration->second;
         entry.type_name = found.type_name;
-        entry.declarations.push_back(declaration_at(catalog, found.start, found.end, found.description, true));
+        entry.declarations.push_back(declaration_at(*owner_source, found.start, found.end, found.description, true));
       } else if (catalog.missing_param_type == nelvo_catalog_compiler::MissingParamPolicy::error) {
         return std::unexpected(diagnostic_at_message(
             "I18N_PARAM_MISSING",
@@ -74,7 +72,7 @@ class InterfaceWalk {
       } else {
         const IdentifierSpan span = first_variable_reference(message, name);
         entry.type_name = "scalar";
-        entry.declarations.push_back(declaration_at(catalog, span.start, span.end, std::nullopt, false));
+        entry.declarations.push_back(declaration_at(*owner_source, span.start, span.end, std::nullopt, false));
       }
       if (auto merged = merge_interface_entry(frame.interface, name, std::move(entry), catalog, key.message_id);
           !merged) {
@@ -139,6 +137,14 @@ class InterfaceWalk {
   }
 
  private:
+  ParameterDeclarationMetadata declaration_at(std::size_t catalog_index, std::uint64_t start, std::uint64_t end,
+                                              std::optional<std::string> description, bool annotated) {
+    const CatalogInput& catalog = graph_.catalogs[catalog_index];
+    const unicode::LineIndex& lines = memo_.lines.try_emplace(catalog_index, source_of(catalog)).first->second;
+    const unicode::LineColumn where = lines.at(start);
+    return {catalog.path, start, end, where.line, where.column, std::move(description), annotated};
+  }
+
   const SourceInterface* close_top() {
     ReferenceKey key = stack_.pop();
     SourceInterface interface = std::move(frames_.back().interface);
@@ -154,6 +160,12 @@ class InterfaceWalk {
   InterfaceMemo& memo_;
   std::deque<Frame> frames_;  // a deque: opening a frame leaves references to the others valid
 };
+
+void sort_declarations(std::vector<ParameterDeclarationMetadata>& declarations) {
+  if (!std::is_sorted(declarations.begin(), declarations.end(), declaration_order)) {
+    std::stable_sort(declarations.begin(), declarations.end(), declaration_order);
+  }
+}
 
 }  // namespace
 
@@ -193,15 +205,19 @@ std::expected<void, I18nDiagnostic> merge_interface_entry(SourceInterface& inter
         fmt::format("${} is inherited as both {} and {}", name, existing.type_name, entry.type_name), catalog, message));
   }
   existing.direct = existing.direct || entry.direct;
+  // Both lists are normally sorted already (every interface keeps its lists sorted), and a stable
+  // merge of sorted lists is the stable sort of their concatenation.
   auto& declarations = existing.declarations;
-  declarations.insert(declarations.end(), std::make_move_iterator(entry.declarations.begin()),
-                      std::make_move_iterator(entry.declarations.end()));
-  std::stable_sort(declarations.begin(), declarations.end(),
-                   [](const ParameterDeclarationMetadata& a, const ParameterDeclarationMetadata& b) {
-                     return std::tie(a.path, a.start, a.end, a.description) <
-                            std::tie(b.path, b.start, b.end, b.description);
-                   });
-  declarations.erase(std::unique(declarations.begin(), declarations.end()), declarations.end());
+  std::vector<ParameterDeclarationMetadata> added = std::move(entry.declarations);
+  sort_declarations(declarations);
+  sort_declarations(added);
+  std::vector<ParameterDeclarationMetadata> merged;
+  merged.reserve(declarations.size() + added.size());
+  std::merge(std::make_move_iterator(declarations.begin()), std::make_move_iterator(declarations.end()),
+             std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()), std::back_inserter(merged),
+             declaration_order);
+  merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+  declarations = std::move(merged);
   return {};
 }
 

@@ -10,6 +10,7 @@ namespace translation_graph {
 
 Result<std::vector<nelvo_i18n::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph) {
   std::vector<nelvo_i18n::CompilerDiagnostic> warnings;
+  std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index
   for (const auto& [message_id, owner] : graph.owners) {
     auto owner_source = find_owner_source(graph, message_id);
     if (!owner_source) return std::unexpected(std::move(owner_source.error()));
@@ -26,7 +27,8 @@ Result<std::vector<nelvo_i18n::CompilerDiagnostic>> missing_param_type_warnings(
     for (const std::string& name : used) {
       if (declared->contains(name)) continue;
       const IdentifierSpan span = first_variable_reference(message, name);
-      const nelvo_i18n::LineColumn where = nelvo_i18n::line_column_at(source_of(catalog), span.start);
+      const unicode::LineColumn where =
+          lines.try_emplace(*owner_source, source_of(catalog)).first->second.at(span.start);
       warnings.push_back({"nelvo.i18n.missing-param-type", "warning",
                           fmt::format("Message {} uses ${} without an @param type declaration.", quoted(message_id),
                                       name),

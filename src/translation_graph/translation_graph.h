@@ -22,6 +22,7 @@
 #include "nelvo_i18n/compile_result.h"
 #include "nelvo_i18n/diagnostic.h"
 #include "nelvo_i18n/manifest.h"
+#include "unicode/line_column.h"
 
 namespace translation_graph {
 
@@ -123,6 +124,7 @@ bool reference_stack_contains(const ReferenceStack& stack, const ReferenceKey& k
 struct InterfaceMemo {
   std::map<OutputKey, SourceInterface> outputs;
   std::map<TermKey, SourceInterface> terms;
+  std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index, for placing declarations
 };
 
 // The interface of an output of a public message, inferred from its owner-source definition:

@@ -30,6 +30,15 @@ TEST(LineColumn, CountsLineFeedsAndCharacters) {
   };
   for (const auto& [text, offset, expected] : cases) {
     EXPECT_EQ(unicode::line_column_at(text, offset), expected) << text << " @" << offset;
+    EXPECT_EQ(unicode::LineIndex(text).at(offset), expected) << text << " @" << offset;
+  }
+}
+
+TEST(LineColumn, IndexAgreesWithTheScanAtEveryOffset) {
+  const std::string text = "\n\nab\r\n\xc3\xa9\xe2\x82\xac\n\xf0\x9f\x98\x80 z\n";
+  const unicode::LineIndex index(text);
+  for (std::size_t offset = 0; offset <= text.size() + 2; ++offset) {
+    EXPECT_EQ(index.at(offset), unicode::line_column_at(text, offset)) << offset;
   }
 }
 
