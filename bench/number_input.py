@@ -1,20 +1,95 @@
-"""parse_number_input and parse_percent_input per call against Babel's parse_decimal (strict)
-and PyICU's DecimalFormat.parse.
+"""Number and percent input per call against Babel's parse_decimal and PyICU's DecimalFormat.parse.
 
-Ours is timed in C++ by build/bench/number_input_bench, warm (the locale's parser data built
-beforehand), on the texts our number writer writes for six values in five locales; it prints
-those texts, and the peers read the very same ones from Python: Babel's
-parse_decimal(text, locale, strict=True), and PyICU's DecimalFormat.parse with the formatters
-built once beforehand. Percent input has no peer here; its figure stands alone.
+The core, parse_number_input and parse_percent_input, is timed in C++ by
+build/bench/number_input_bench, warm (the locale's parser data built beforehand), on the texts our
+writers write for six values in five locales; it prints those texts, and the peers read the very
+same number texts from Python: Babel's parse_decimal(text, locale, strict=True), and PyICU's
+DecimalFormat.parse with the formatters built once beforehand.
+
+Then the Python surface, CompiledCatalog.parse_number_json and parse_percent_json on a catalog
+compiled with a number and a percent profile: warm per call on the same texts, beside Babel's
+parse_decimal strict and lenient, and the first call of each of many locales, which builds that
+locale's data. Percent input has no peer; its figures stand alone.
 """
+import json
 import os
+import statistics
 import subprocess
 import sys
+import time
 
 from _timing import per_call_ns
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "number_input_bench")
+ROUNDS = 100
+
+
+def babel_rows(numbers, calls):
+    try:
+        from babel.numbers import parse_decimal
+    except ImportError:
+        print("Babel is not installed (python3-babel): skipped")
+        return []
+    rows = []
+    for strict in (True, False):
+        def babel():
+            for _ in range(ROUNDS):
+                for locale, text in numbers:
+                    parse_decimal(text, locale=locale, strict=strict)
+        rows.append((f"Babel parse_decimal(strict={strict})", per_call_ns(babel, calls)))
+    return rows
+
+
+def pyicu_rows(numbers, calls):
+    try:
+        import icu
+    except ImportError:
+        print("PyICU is not installed (python3-icu): skipped")
+        return []
+    formats = {locale: icu.NumberFormat.createInstance(icu.Locale.forLanguageTag(locale))
+               for locale in {locale for locale, _ in numbers}}
+
+    def pyicu():
+        for _ in range(ROUNDS):
+            for locale, text in numbers:
+                formats[locale].parse(text)
+
+    return [("PyICU DecimalFormat.parse", per_call_ns(pyicu, calls))]
+
+
+def print_rows(title, rows, ours):
+    print(title)
+    for name, ns in rows:
+        ratio = "" if name.startswith("nelvo") else f"  {ns / ours:7.1f}x ours"
+        print(f"  {name:40} {ns:10.1f}{ratio}")
+
+
+def compiled_catalog():
+    from nelvo_core._native import i18n
+
+    request = {"schema_version": 1, "active_locales": ["en"],
+               "packages": [{"name": "app", "source_locale": "en"}], "catalogs": [],
+               "formats": {"number": {"plain": {}}, "percent": {"pct": {"input": {"affix": "required"}}}}}
+    try:
+        return i18n.CatalogCompiler().compile(json.dumps(request))
+    except NotImplementedError:
+        return None
+
+
+def first_calls(catalog):
+    """Microseconds of the first parse_number_json of each locale ICU lists (its data built then)."""
+    try:
+        import icu
+    except ImportError:
+        return None
+    tags = sorted({icu.Locale(name).toLanguageTag() for name in icu.Locale.getAvailableLocales()})
+    micros = []
+    for tag in tags:
+        start = time.perf_counter()
+        catalog.parse_number_json(tag, "plain", "1234")
+        micros.append((time.perf_counter() - start) * 1e6)
+    return micros
 
 
 def main():
@@ -23,40 +98,37 @@ def main():
     lines = subprocess.run([EXECUTABLE], check=True, capture_output=True, text=True).stdout.splitlines()
     number_ns, percent_ns = (float(x) for x in lines[0].split())
     inputs = [tuple(line.split("\t")) for line in lines[1:]]
-    rounds = 100
-    calls = rounds * len(inputs)
-    rows = [("nelvo parse_number_input (C++)", number_ns)]
-    try:
-        from babel.numbers import parse_decimal
-
-        def babel():
-            for _ in range(rounds):
-                for locale, text in inputs:
-                    parse_decimal(text, locale=locale, strict=True)
-
-        rows.append(("Babel parse_decimal(strict=True)", per_call_ns(babel, calls)))
-    except ImportError:
-        print("Babel is not installed (python3-babel): skipped")
-    try:
-        import icu
-
-        formats = {locale: icu.NumberFormat.createInstance(icu.Locale.forLanguageTag(locale))
-                   for locale in {locale for locale, _ in inputs}}
-
-        def pyicu():
-            for _ in range(rounds):
-                for locale, text in inputs:
-                    formats[locale].parse(text)
-
-        rows.append(("PyICU DecimalFormat.parse", per_call_ns(pyicu, calls)))
-    except ImportError:
-        print("PyICU is not installed (python3-icu): skipped")
-    print(f"number input, {len(inputs)} texts in {len({locale for locale, _ in inputs})} locales, "
+    numbers = [(locale, text) for kind, locale, text in inputs if kind == "number"]
+    percentages = [(locale, text) for kind, locale, text in inputs if kind == "percent"]
+    calls = ROUNDS * len(numbers)
+    peers = babel_rows(numbers, calls) + pyicu_rows(numbers, calls)
+    print(f"number input, {len(numbers)} texts in {len({locale for locale, _ in numbers})} locales, "
           "nanoseconds per call (best of runs)")
-    for name, ns in rows:
-        ratio = "" if name.startswith("nelvo") else f"  {ns / number_ns:7.1f}x ours"
-        print(f"{name:36} {ns:10.1f}{ratio}")
-    print(f"{'nelvo parse_percent_input (C++)':36} {percent_ns:10.1f}")
+    print_rows("core (C++):", [("nelvo parse_number_input", number_ns)] + peers, number_ns)
+    print(f"  {'nelvo parse_percent_input':40} {percent_ns:10.1f}")
+
+    catalog = compiled_catalog()
+    if catalog is None:
+        print("CatalogCompiler.compile is not built yet: the Python surface is not timed")
+        return
+    first = first_calls(catalog)
+
+    def ours():
+        for _ in range(ROUNDS):
+            for locale, text in numbers:
+                catalog.parse_number_json(locale, "plain", text)
+
+    def ours_percent():
+        for _ in range(ROUNDS):
+            for locale, text in percentages:
+                catalog.parse_percent_json(locale, "pct", text)
+
+    python_ns = per_call_ns(ours, calls)
+    print_rows("from Python, warm:", [("nelvo CompiledCatalog.parse_number_json", python_ns)] + peers, python_ns)
+    print(f"  {'nelvo CompiledCatalog.parse_percent_json':40} {per_call_ns(ours_percent, calls):10.1f}")
+    if first:
+        print(f"first parse_number_json per locale (builds its data): median {statistics.median(first):.1f} us, "
+              f"max {max(first):.1f} us over {len(first)} locales")
 
 
 if __name__ == "__main__":

@@ -1,7 +1,8 @@
 // parse_number_input and parse_percent_input per call, the locale data built once beforehand
 // (warm): the texts our writers write for a set of values in a few locales. Prints the
-// nanoseconds per number call and per percent call on one line, then each number input as
-// "locale<TAB>text", for the peers to read the same texts.
+// nanoseconds per number call and per percent call on one line, then each input as
+// "number<TAB>locale<TAB>text" or "percent<TAB>locale<TAB>text", for the peers to read the same
+// texts.
 #include <unicode/locid.h>
 
 #include <cstdio>
@@ -80,7 +81,10 @@ int main() {
   });
   std::printf("%.1f %.1f\n", number_ns, percent_ns);
   for (const LocaleInputs& entry : inputs) {
-    for (const std::string& text : entry.numbers) std::printf("%s\t%s\n", entry.tag.c_str(), text.c_str());
+    for (const std::string& text : entry.numbers) std::printf("number\t%s\t%s\n", entry.tag.c_str(), text.c_str());
+    for (const std::string& text : entry.percentages) {
+      std::printf("percent\t%s\t%s\n", entry.tag.c_str(), text.c_str());
+    }
   }
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/compiled_catalog_messages.h"
+#include "nelvo_core_py/compiled_catalog_number_input.h"
 #include "nelvo_core_py/compiled_catalog_value_methods.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/i18n_arguments.h"
@@ -174,10 +175,10 @@ PyMethodDef compiled_methods[] = {
         "parse_datetime_segments_json",
         "parse_datetime_segments_json($self, locale, profile, year, month, day, hour, minute, second, "
         "day_period)\n--\n\n"),
-    compiled_method<k_parse_number_json>("parse_number_json",
-                                         "parse_number_json($self, locale, profile, input)\n--\n\n"),
-    compiled_method<k_parse_percent_json>("parse_percent_json",
-                                          "parse_percent_json($self, locale, profile, input)\n--\n\n"),
+    value_method<k_parse_number_json, &parse_number_json_body>(
+        "parse_number_json", "parse_number_json($self, locale, profile, input)\n--\n\n"),
+    value_method<k_parse_percent_json, &parse_percent_json_body>(
+        "parse_percent_json", "parse_percent_json($self, locale, profile, input)\n--\n\n"),
     compiled_method<k_browser_artifact_json>("browser_artifact_json",
                                              "browser_artifact_json($self, locale, request_json)\n--\n\n"),
     compiled_method<k_browser_parser_artifact_json>("browser_parser_artifact_json",

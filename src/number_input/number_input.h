@@ -5,10 +5,12 @@
 // valid by typing more, or invalid) with the value or a reason word.
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "nelvo_i18n/diagnostic.h"
 #include "nelvo_i18n/format_registry.h"
 #include "nelvo_i18n/number_parser_data.h"
 #include "nelvo_i18n/percent_format.h"
@@ -113,5 +115,20 @@ NumberParseResult parse_percent_input(const nelvo_i18n::PercentParserData& data,
 
 // {"state":...,"value":...,"error":...}, compact, null for what is absent.
 std::string write_number_parse_result(const NumberParseResult& result);
+
+// What a person typed for a number profile of `registry` in `locale`, as the result JSON. Only
+// the call can fail, in this order: the profile (I18N_FORMAT_PROFILE_UNKNOWN), the locale
+// (I18N_FORMAT_LOCALE), the locale's number data (I18N_FORMAT_DATA, I18N_NUMBER_PARSE_DATA);
+// the input never does.
+std::expected<std::string, nelvo_i18n::I18nDiagnostic> parse_number_json(const nelvo_i18n::FormatRegistrySpec& registry,
+                                                                         std::string_view locale,
+                                                                         std::string_view profile,
+                                                                         std::string_view input);
+
+// The same for a percent profile; the locale's data failures also include
+// I18N_PERCENT_PARSE_DATA, and name the percent profile.
+std::expected<std::string, nelvo_i18n::I18nDiagnostic> parse_percent_json(
+    const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+    std::string_view input);
 
 }  // namespace number_input
