@@ -77,19 +77,16 @@ FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall 
       kKind, registry.relative_time, call.profile, call.locale,
       [&](const auto&) { return check_day_unit(call.profile, unit); },
       [&](const nelvo_i18n::RelativeTimeProfile&, const icu::Locale& locale) -> FormatResult {
-        const auto number = read_value(value);
+        const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
-        const auto data = number_data_for(locale, kKind, call.profile);
-        if (!data) return std::unexpected(data.error());
-        const auto rules = cardinal_rules_for(locale, kKind, call.profile);
-        if (!rules) return std::unexpected(rules.error());
-        const auto patterns = day_pattern_cache().get(locale.getName(), [&] { return build_day_patterns(locale, **rules); });
+        const auto patterns =
+            day_pattern_cache().get(locale.getName(), [&] { return build_day_patterns(locale, *number->rules); });
         if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
-        const auto category = plural_category_of(**rules, *number);
-        if (!category) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, category.error()));
+        const auto category = plural_category_for(*number, kKind, call.profile);
+        if (!category) return std::unexpected(category.error());
         std::string digits;
-        nelvo_i18n::append_unsigned_number(**data, *number, digits);
-        const bool past = number->sign() == nelvo_i18n::DecimalSign::negative;
+        nelvo_i18n::append_unsigned_number(*number->numbers, number->value, digits);
+        const bool past = number->value.sign() == nelvo_i18n::DecimalSign::negative;
         return apply_plural_pattern(past ? (*patterns)->past : (*patterns)->future, *category, digits);
       });
 }

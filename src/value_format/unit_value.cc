@@ -73,20 +73,17 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
   return locale_value_frame::run_locale_value(
       kKind, registry.unit, call.profile, call.locale, [&](const auto&) { return check_unit_identifier(unit); },
       [&](const nelvo_i18n::UnitProfile& profile, const icu::Locale& locale) -> FormatResult {
-        const auto number = read_value(value);
+        const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
-        const auto data = number_data_for(locale, kKind, call.profile);
-        if (!data) return std::unexpected(data.error());
-        const auto rules = cardinal_rules_for(locale, kKind, call.profile);
-        if (!rules) return std::unexpected(rules.error());
         const std::string key =
             fmt::format("{}\x1f{}\x1f{}", locale.getName(), unit, static_cast<int>(profile.width));
-        const auto patterns =
-            unit_pattern_cache().get(key, [&] { return build_unit_patterns(locale, **rules, unit, profile.width); });
+        const auto patterns = unit_pattern_cache().get(
+            key, [&] { return build_unit_patterns(locale, *number->rules, unit, profile.width); });
         if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
-        const auto category = plural_category_of(**rules, *number);
-        if (!category) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, category.error()));
-        return apply_plural_pattern(**patterns, *category, nelvo_i18n::write_localized_number(**data, *number));
+        const auto category = plural_category_for(*number, kKind, call.profile);
+        if (!category) return std::unexpected(category.error());
+        return apply_plural_pattern(**patterns, *category,
+                                    nelvo_i18n::write_localized_number(*number->numbers, number->value));
       });
 }
 

@@ -58,6 +58,12 @@ std::string operand_text(const ExactDecimal& value) {
   return text;
 }
 
+// The cardinal category of the value's magnitude as shown (visible fraction digits count); the
+// error is ICU's text.
+std::expected<std::string, std::string> plural_category_of(const icu::PluralRules& rules, const ExactDecimal& value) {
+  return icu_locale::plural_category(rules, operand_text(value));
+}
+
 }  // namespace
 
 std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text) {
@@ -84,8 +90,22 @@ std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_
   return std::move(*rules);
 }
 
-std::expected<std::string, std::string> plural_category_of(const icu::PluralRules& rules, const ExactDecimal& value) {
-  return icu_locale::plural_category(rules, operand_text(value));
+std::expected<PluralValue, I18nDiagnostic> read_plural_value(const icu::Locale& locale, std::string_view kind,
+                                                             std::string_view profile, std::string_view text) {
+  auto value = read_value(text);
+  if (!value) return std::unexpected(value.error());
+  auto numbers = number_data_for(locale, kind, profile);
+  if (!numbers) return std::unexpected(numbers.error());
+  auto rules = cardinal_rules_for(locale, kind, profile);
+  if (!rules) return std::unexpected(rules.error());
+  return PluralValue{std::move(*value), std::move(*numbers), std::move(*rules)};
+}
+
+std::expected<std::string, I18nDiagnostic> plural_category_for(const PluralValue& value, std::string_view kind,
+                                                               std::string_view profile) {
+  auto category = plural_category_of(*value.rules, value.value);
+  if (!category) return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, category.error()));
+  return std::move(*category);
 }
 
 }  // namespace value_format

@@ -29,8 +29,19 @@ std::expected<std::shared_ptr<const nelvo_i18n::LocaleNumberData>, I18nDiagnosti
 std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile);
 
-// The cardinal category of the value's magnitude as shown (visible fraction digits count); the
-// error is ICU's text.
-std::expected<std::string, std::string> plural_category_of(const icu::PluralRules& rules, const ExactDecimal& value);
+// A value to be shown in a plural pattern, with what showing it takes.
+struct PluralValue {
+  ExactDecimal value;
+  std::shared_ptr<const nelvo_i18n::LocaleNumberData> numbers;
+  std::shared_ptr<const icu::PluralRules> rules;
+};
+
+// Reads `text`, then the locale's number data, then its cardinal rules (failures under `kind`).
+std::expected<PluralValue, I18nDiagnostic> read_plural_value(const icu::Locale& locale, std::string_view kind,
+                                                             std::string_view profile, std::string_view text);
+
+// The plural category of the value as shown; I18N_FORMAT_DATA under `kind` when ICU refuses.
+std::expected<std::string, I18nDiagnostic> plural_category_for(const PluralValue& value, std::string_view kind,
+                                                               std::string_view profile);
 
 }  // namespace value_format
