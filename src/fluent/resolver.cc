@@ -103,10 +103,12 @@ std::string decode_string_literal(std::string_view raw) {
 
 // Line ends inside text are LF, whatever the source used.
 void append_text(std::string& out, std::string_view text) {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-    out += text[i];
+  std::size_t start = 0;
+  for (std::size_t cr = text.find("\r\n"); cr != std::string_view::npos; cr = text.find("\r\n", start)) {
+    out.append(text.substr(start, cr - start));
+    start = cr + 1;  // the LF begins the next run
   }
+  out.append(text.substr(start));
 }
 
 class Resolver {

@@ -1,0 +1,188 @@
+"""Message resolution per call from Python: CompiledCatalog.format against @fluent/bundle under node
+and against a gettext-and-Babel path, on four shapes of message.
+
+The shapes: a variable message; a NUMBER message; a plural select with an exact key; and a nested
+one (a message reference, a term and a string selector). Each side formats the same authored
+messages with a fresh argument per call (ours: a typed-argument JSON text; node: an argument
+object; Babel: Python values). The Babel path is what an application would write without us:
+`str.format` over a looked-up template, `babel.numbers.format_decimal` and
+`Locale.plural_form`. Then `resolve_rich_json` with one Slot is timed beside `resolve_json` on a
+catalog whose artifact is about 1 MB.
+
+Prints nanoseconds of CPU time per call (a shared, busy machine inflates wall-clock time) and the
+ratios (their time over ours). The node peer is pinned and
+installed into the build tree on first use; without node it is skipped with a note.
+"""
+import json
+import os
+import subprocess
+import tempfile
+import time
+
+from _npm_peer import npm_peer_modules
+from _timing import best_seconds
+
+from nelvo_core._native import i18n
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+PEER_SCRIPT = os.path.join(ROOT, "bench", "catalog_messages.js")
+PEER_PACKAGE = "@fluent/bundle@0.19.1"
+CALLS = 100_000
+
+# The authored messages, as our compiler takes them (typed @param lines, NUMBER with a profile).
+AUTHORED = """-brand = Nelvo
+# @param {str} $name - who is greeted
+hello = Hello { $name }!
+# @param {Decimal} $amount - the sum
+total = Total: { NUMBER($amount, profile: "plain") }
+# @param {int} $count - how many
+items = { $count ->
+    [0] You have no items.
+    [one] You have one item.
+   *[other] You have { NUMBER($count, profile: "plain") } items.
+}
+# @param {str} $kind - a kind of pet
+pet = { $kind ->
+    [cat] a cat
+   *[other] a pet
+}
+nested = { hello } { -brand } has { pet } for you.
+"""
+
+# The same messages as @fluent/bundle takes them: its built-in NUMBER.
+PEER = AUTHORED.replace(', profile: "plain"', "")
+
+SHAPES = ["variable", "number", "plural", "nested"]
+
+
+def per_call_ns(function, calls, repeat=5):
+    """CPU nanoseconds per call of the best of `repeat` runs of `function`, which makes `calls` calls."""
+    return best_seconds(function, repeat, clock=time.process_time) * 1e9 / calls
+
+
+def compiled_catalog(source):
+    request = {"schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
+               "catalogs": [{"path": "app/en.ftl", "package": "app", "layer": "base", "precedence": 0,
+                             "locale": "en", "source": source}],
+               "formats": {"number": {"plain": {}}}}
+    return i18n.CatalogCompiler().compile(json.dumps(request))
+
+
+def ours():
+    catalog = compiled_catalog(AUTHORED)
+    inputs = {
+        "variable": ("hello", [json.dumps({"name": ["str", f"Ada {i}"]}) for i in range(1024)]),
+        "number": ("total", [json.dumps({"amount": ["decimal", f"{1234 + i}.5"]}) for i in range(1024)]),
+        "plural": ("items", [json.dumps({"count": ["int", str(i % 3)]}) for i in range(1024)]),
+        "nested": ("nested", [json.dumps({"kind": ["str", "cat" if i % 2 else "dog"], "name": ["str", f"Ada {i}"]})
+                              for i in range(1024)]),
+    }
+    results = {}
+    for shape, (message_id, arguments) in inputs.items():
+        fmt = catalog.format
+
+        def run(message_id=message_id, arguments=arguments):
+            for i in range(CALLS):
+                fmt("en", message_id, arguments[i & 1023])
+        results[shape] = per_call_ns(run, CALLS)
+    return results
+
+
+def babel_path():
+    from babel import Locale
+    from babel.numbers import format_decimal
+
+    locale = Locale.parse("en")
+    templates = {"hello": "Hello {name}!", "total": "Total: {amount}", "brand": "Nelvo",
+                 "items": {"zero": "You have no items.", "one": "You have one item.",
+                           "other": "You have {count} items."},
+                 "pet": {"cat": "a cat", "other": "a pet"}, "nested": "{hello} {brand} has {pet} for you."}
+
+    def variable(name):
+        return templates["hello"].format(name=name)
+
+    def number(amount):
+        return templates["total"].format(amount=format_decimal(amount, locale=locale))
+
+    def plural(count):
+        if count == 0:
+            return templates["items"]["zero"]
+        return templates["items"][locale.plural_form(count)].format(count=format_decimal(count, locale=locale))
+
+    def nested(name, kind):
+        pet = templates["pet"].get(kind, templates["pet"]["other"])
+        return templates["nested"].format(hello=variable(name), brand=templates["brand"], pet=pet)
+
+    from decimal import Decimal
+    cases = {
+        "variable": (variable, [(f"Ada {i}",) for i in range(1024)]),
+        "number": (number, [(Decimal(f"{1234 + i}.5"),) for i in range(1024)]),
+        "plural": (plural, [(i % 3,) for i in range(1024)]),
+        "nested": (nested, [(f"Ada {i}", "cat" if i % 2 else "dog") for i in range(1024)]),
+    }
+    results = {}
+    for shape, (function, arguments) in cases.items():
+        def run(function=function, arguments=arguments):
+            for i in range(CALLS):
+                function(*arguments[i & 1023])
+        results[shape] = per_call_ns(run, CALLS)
+    return results
+
+
+def node_path():
+    modules = npm_peer_modules(PEER_PACKAGE, "@fluent/bundle")
+    if modules is None:
+        return None
+    with tempfile.NamedTemporaryFile("w", suffix=".ftl", delete=False) as handle:
+        handle.write(PEER)
+        path = handle.name
+    try:
+        output = subprocess.run(["node", PEER_SCRIPT, modules, path, str(CALLS)], check=True, capture_output=True,
+                                text=True).stdout
+    finally:
+        os.unlink(path)
+    return {shape: float(value) for shape, value in (line.split() for line in output.splitlines())}
+
+
+def rich_against_plain():
+    """resolve_rich_json with one Slot beside resolve_json, on an artifact of about 1 MB."""
+    filler = "".join(f"# @param {{str}} $name - who\nfiller-{n} = Some filler text number {n} for {{ $name }}.\n"
+                     for n in range(9000))
+    source = filler + "# @param {Slot} $link - the link\n# @param {str} $name - who\nrich = Read { $link }, { $name }.\n"
+    catalog = compiled_catalog(source)
+    size = len(catalog.artifact_json().encode())
+    names = [json.dumps({"name": ["str", f"Ada {i}"]}) for i in range(1024)]
+    full = [json.dumps({"link": ["slot", "__NELVO_SLOT___"], "name": ["str", f"Ada {i}"]}) for i in range(1024)]
+    calls = CALLS // 10
+
+    def rich():
+        for i in range(calls):
+            catalog.resolve_rich_json("en", "rich", names[i & 1023], '["link"]')
+
+    def plain():
+        for i in range(calls):
+            catalog.resolve_json("en", "rich", full[i & 1023])
+    return size, per_call_ns(rich, calls), per_call_ns(plain, calls)
+
+
+def main():
+    mine = ours()
+    babel = babel_path()
+    node = node_path()
+    print("message resolution per call from Python, nanoseconds (ratios: their time over ours)")
+    print(f"{'shape':>9} {'nelvo':>8} {'node':>8} {'babel':>8} {'vs node':>8} {'vs babel':>9}")
+    for shape in SHAPES:
+        line = f"{shape:>9} {mine[shape]:8.0f}"
+        line += f" {node[shape]:8.0f}" if node else f" {'-':>8}"
+        line += f" {babel[shape]:8.0f}"
+        line += f" {node[shape] / mine[shape]:7.2f}x" if node else f" {'-':>8}"
+        line += f" {babel[shape] / mine[shape]:8.2f}x"
+        print(line)
+    size, rich, plain = rich_against_plain()
+    print(f"resolve_rich_json with one Slot on a {size / 1e6:.2f} MB artifact: {rich:.0f} ns per call, "
+          f"resolve_json {plain:.0f} ns ({rich / plain:.2f}x)")
+
+
+if __name__ == "__main__":
+    main()
