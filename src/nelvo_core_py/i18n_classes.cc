@@ -12,6 +12,7 @@
 #include "nelvo_core_py/i18n_classes.h"
 
 #include "nelvo_core_py/classes.h"
+#include "nelvo_core_py/compiled_catalog_browser.h"
 #include "nelvo_core_py/compiled_catalog_messages.h"
 #include "nelvo_core_py/compiled_catalog_number_input.h"
 #include "nelvo_core_py/compiled_catalog_value_methods.h"
@@ -82,9 +83,7 @@ constexpr Parameter kDateTimeSegmentParameters[] = {{"locale"}, {"profile"}, {"y
                                                     {"hour"},   {"minute"},  {"second"}, {"day_period"}};
 constexpr Conversion kDateTimeSegmentConversions[] = {C::text, C::text, C::text,          C::text,         C::text,
                                                       C::text, C::text, C::optional_text, C::optional_text};
-constexpr Parameter kBrowserParameters[] = {{"locale"}, {"request_json"}};
 constexpr Conversion kTwoTexts[] = {C::text, C::text};
-constexpr Parameter kLocaleParameter[] = {{"locale"}};
 constexpr Conversion kOneText[] = {C::text};
 constexpr Parameter kRequestParameter[] = {{"request_json"}};
 constexpr Parameter kAnalyzeParameters[] = {{"path"}, {"source"}};
@@ -114,8 +113,6 @@ NELVO_COMPILED_METHOD(parse_time_segments_json, kTimeSegmentParameters, kTimeSeg
 NELVO_COMPILED_METHOD(parse_datetime_segments_json, kDateTimeSegmentParameters, kDateTimeSegmentConversions)
 NELVO_COMPILED_METHOD(parse_number_json, kInputParameters, kThreeTexts)
 NELVO_COMPILED_METHOD(parse_percent_json, kInputParameters, kThreeTexts)
-NELVO_COMPILED_METHOD(browser_artifact_json, kBrowserParameters, kTwoTexts)
-NELVO_COMPILED_METHOD(browser_parser_artifact_json, kLocaleParameter, kOneText)
 NELVO_COMPILED_METHOD(artifact_json, {}, {})
 
 #undef NELVO_COMPILED_METHOD
@@ -179,10 +176,10 @@ PyMethodDef compiled_methods[] = {
         "parse_number_json", "parse_number_json($self, locale, profile, input)\n--\n\n"),
     value_method<k_parse_percent_json, &parse_percent_json_body>(
         "parse_percent_json", "parse_percent_json($self, locale, profile, input)\n--\n\n"),
-    compiled_method<k_browser_artifact_json>("browser_artifact_json",
-                                             "browser_artifact_json($self, locale, request_json)\n--\n\n"),
-    compiled_method<k_browser_parser_artifact_json>("browser_parser_artifact_json",
-                                                    "browser_parser_artifact_json($self, locale)\n--\n\n"),
+    method_definition<&compiled_catalog_browser_artifact_json>(
+        "browser_artifact_json", "browser_artifact_json($self, locale, request_json)\n--\n\n"),
+    method_definition<&compiled_catalog_browser_parser_artifact_json>(
+        "browser_parser_artifact_json", "browser_parser_artifact_json($self, locale)\n--\n\n"),
     method_definition<&artifact_json>("artifact_json", "artifact_json($self)\n--\n\n"),
     {nullptr, nullptr, 0, nullptr},
 };
