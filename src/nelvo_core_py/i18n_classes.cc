@@ -15,6 +15,7 @@
 #include "nelvo_core_py/compiled_catalog_browser.h"
 #include "nelvo_core_py/compiled_catalog_messages.h"
 #include "nelvo_core_py/compiled_catalog_number_input.h"
+#include "nelvo_core_py/compiled_catalog_temporal_input.h"
 #include "nelvo_core_py/compiled_catalog_value_methods.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/i18n_arguments.h"
@@ -159,16 +160,16 @@ PyMethodDef compiled_methods[] = {
         "format_datetime",
         "format_datetime($self, locale, profile, year, month, day, hour, minute, second, nanosecond, time_zone, "
         "offset_seconds, epoch_seconds)\n--\n\n"),
-    compiled_method<k_parse_date_json>("parse_date_json", "parse_date_json($self, locale, profile, input)\n--\n\n"),
-    compiled_method<k_parse_time_json>("parse_time_json", "parse_time_json($self, locale, profile, input)\n--\n\n"),
-    compiled_method<k_parse_datetime_json>("parse_datetime_json",
+    value_method<k_parse_date_json, &parse_date_json_body>("parse_date_json", "parse_date_json($self, locale, profile, input)\n--\n\n"),
+    value_method<k_parse_time_json, &parse_time_json_body>("parse_time_json", "parse_time_json($self, locale, profile, input)\n--\n\n"),
+    value_method<k_parse_datetime_json, &parse_datetime_json_body>("parse_datetime_json",
                                            "parse_datetime_json($self, locale, profile, input)\n--\n\n"),
-    compiled_method<k_parse_date_segments_json>(
+    value_method<k_parse_date_segments_json, &parse_date_segments_json_body>(
         "parse_date_segments_json", "parse_date_segments_json($self, locale, profile, year, month, day)\n--\n\n"),
-    compiled_method<k_parse_time_segments_json>(
+    value_method<k_parse_time_segments_json, &parse_time_segments_json_body>(
         "parse_time_segments_json",
         "parse_time_segments_json($self, locale, profile, hour, minute, second, day_period)\n--\n\n"),
-    compiled_method<k_parse_datetime_segments_json>(
+    value_method<k_parse_datetime_segments_json, &parse_datetime_segments_json_body>(
         "parse_datetime_segments_json",
         "parse_datetime_segments_json($self, locale, profile, year, month, day, hour, minute, second, "
         "day_period)\n--\n\n"),

@@ -24,21 +24,29 @@ constexpr ModeCodes time_codes{"time", "I18N_TIME_INPUT_MODE", "I18N_TEMPORAL_IN
 constexpr ModeCodes datetime_codes{"datetime", "I18N_DATETIME_INPUT_MODE", "I18N_TEMPORAL_INPUT_MODE"};
 
 template <class Profile>
+std::expected<void, I18nDiagnostic> check_mode(const ModeCodes& codes, const Profile& profile, std::string_view name,
+                                               TemporalInputMode required) {
+  if (!profile.input) {
+    return std::unexpected(make_diagnostic(
+        codes.no_input,
+        fmt::format("{} format profile {} does not declare an input mode", codes.kind, unicode::debug_quoted(name))));
+  }
+  if (profile.input->mode != required) {
+    return std::unexpected(
+        make_diagnostic(codes.other_mode, fmt::format("{} format profile {} does not declare {} input", codes.kind,
+                                                      unicode::debug_quoted(name), enum_text(required))));
+  }
+  return {};
+}
+
+template <class Profile>
 std::expected<const Profile*, I18nDiagnostic> input_mode(const ModeCodes& codes,
                                                          const nelvo_i18n::ProfileMap<Profile>& profiles,
                                                          std::string_view name, TemporalInputMode required) {
   const auto profile = nelvo_i18n::lookup_format_profile(codes.kind, profiles, name);
   if (!profile) return profile;
-  const auto& input = (*profile)->input;
-  if (!input) {
-    return std::unexpected(make_diagnostic(
-        codes.no_input,
-        fmt::format("{} format profile {} does not declare an input mode", codes.kind, unicode::debug_quoted(name))));
-  }
-  if (input->mode != required) {
-    return std::unexpected(
-        make_diagnostic(codes.other_mode, fmt::format("{} format profile {} does not declare {} input", codes.kind,
-                                                      unicode::debug_quoted(name), enum_text(required))));
+  if (auto checked = check_mode(codes, **profile, name, required); !checked) {
+    return std::unexpected(std::move(checked.error()));
   }
   return profile;
 }
@@ -61,6 +69,21 @@ std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input
     const nelvo_i18n::ProfileMap<nelvo_i18n::DateTimeProfile>& profiles, std::string_view name,
     TemporalInputMode required) {
   return input_mode(datetime_codes, profiles, name, required);
+}
+
+std::expected<void, I18nDiagnostic> check_date_input_mode(const nelvo_i18n::DateProfile& profile, std::string_view name,
+                                                          TemporalInputMode required) {
+  return check_mode(date_codes, profile, name, required);
+}
+
+std::expected<void, I18nDiagnostic> check_time_input_mode(const nelvo_i18n::TimeProfile& profile, std::string_view name,
+                                                          TemporalInputMode required) {
+  return check_mode(time_codes, profile, name, required);
+}
+
+std::expected<void, I18nDiagnostic> check_datetime_input_mode(const nelvo_i18n::DateTimeProfile& profile,
+                                                              std::string_view name, TemporalInputMode required) {
+  return check_mode(datetime_codes, profile, name, required);
 }
 
 }  // namespace temporal_input

@@ -2,8 +2,6 @@
 
 #include <array>
 
-#include "icu_locale/format_locale.h"
-#include "nelvo_i18n/format_profile_lookup.h"
 #include "nelvo_i18n/locale_data_cache.h"
 #include "nelvo_i18n/number_parser_data.h"
 #include "temporal_input/temporal_input.h"
@@ -111,12 +109,6 @@ nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_cache() {
   return cache;
 }
 
-// The same entries under the locale text they were asked for.
-nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_by_text_cache() {
-  static nelvo_i18n::LocaleDataCache<TemporalInputSetup> cache;
-  return cache;
-}
-
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> checked_hit(
     std::shared_ptr<const TemporalInputSetup> found, TemporalKind kind, TemporalInputMode mode,
     std::string_view profile_name) {
@@ -138,18 +130,6 @@ std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare
   auto shared = std::make_shared<const TemporalInputSetup>(std::move(*setup));
   setup_cache().insert(key, shared);
   return shared;
-}
-
-std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
-    std::string_view locale_text, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
-    std::string_view profile_name) {
-  const std::string key = cache_key(locale_text, kind, length);
-  if (auto found = setup_by_text_cache().find(key)) return checked_hit(std::move(found), kind, mode, profile_name);
-  const auto locale = icu_locale::parse_format_locale(locale_text);
-  if (!locale) return std::unexpected(nelvo_i18n::format_locale_error(locale_text, locale.error()));
-  auto setup = prepare_temporal_input(*locale, kind, mode, length, profile_name);
-  if (setup) setup_by_text_cache().insert(key, *setup);
-  return setup;
 }
 
 }  // namespace temporal_input

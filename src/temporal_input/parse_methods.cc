@@ -1,9 +1,14 @@
+#include "locale_value_frame/locale_value_frame.h"
 #include "temporal_input/temporal_input.h"
 
 namespace temporal_input {
 namespace {
 
+using nelvo_i18n::DateProfile;
+using nelvo_i18n::DateTimeProfile;
 using nelvo_i18n::TemporalInputMode;
+using nelvo_i18n::TimeProfile;
+using Result = std::expected<std::string, I18nDiagnostic>;
 using Setup = std::shared_ptr<const TemporalInputSetup>;
 
 // Typed times can only be unfinished or wrong.
@@ -30,12 +35,16 @@ DateTimeParseResult read_datetime(const std::expected<TemporalFieldMap, FieldSca
                                validate_time_fields(*fields));
 }
 
+std::expected<TemporalFieldMap, FieldScanError> time_segments(const TemporalInputSetup& setup,
+                                                              const TimeSegments& time) {
+  return check_time_segments(setup.layout, setup.digits, time.hour, time.minute, time.second, time.day_period);
+}
+
 // The date's segments, then the time's; a failure of the date's wins.
 std::expected<TemporalFieldMap, FieldScanError> datetime_segments(const TemporalInputSetup& setup,
                                                                   const DateSegments& date, const TimeSegments& time) {
   auto date_fields = check_date_segments(setup.layout, setup.digits, date.year, date.month, date.day);
-  auto time_fields =
-      check_time_segments(setup.layout, setup.digits, time.hour, time.minute, time.second, time.day_period);
+  auto time_fields = time_segments(setup, time);
   if (!date_fields) return date_fields;
   if (!time_fields) return time_fields;
   for (std::size_t field = 0; field < kTemporalFieldCount; ++field) {
@@ -44,84 +53,97 @@ std::expected<TemporalFieldMap, FieldScanError> datetime_segments(const Temporal
   return date_fields;
 }
 
-std::expected<TemporalFieldMap, FieldScanError> time_segments(const TemporalInputSetup& setup,
-                                                              const TimeSegments& time) {
-  return check_time_segments(setup.layout, setup.digits, time.hour, time.minute, time.second, time.day_period);
+// The frame for a date profile of `mode`; `read(profile, setup)` gives the result JSON.
+template <class Read>
+Result date_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+                   TemporalInputMode mode, Read&& read) {
+  return locale_value_frame::run_locale_value(
+      "date", registry.date, profile, locale,
+      [&](const DateProfile& found) { return check_date_input_mode(found, profile, mode); },
+      [&](const DateProfile& found, const icu::Locale& parsed) -> Result {
+        const auto setup = prepare_temporal_input(parsed, TemporalKind::date, mode, found.length, profile);
+        if (!setup) return std::unexpected(setup.error());
+        return read(found, *setup);
+      });
+}
+
+template <class Read>
+Result time_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+                   TemporalInputMode mode, Read&& read) {
+  return locale_value_frame::run_locale_value(
+      "time", registry.time, profile, locale,
+      [&](const TimeProfile& found) { return check_time_input_mode(found, profile, mode); },
+      [&](const TimeProfile& found, const icu::Locale& parsed) -> Result {
+        const auto setup = prepare_temporal_input(parsed, TemporalKind::time, mode, found.length, profile);
+        if (!setup) return std::unexpected(setup.error());
+        return read(*setup);
+      });
+}
+
+template <class Read>
+Result datetime_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                       std::string_view profile, TemporalInputMode mode, Read&& read) {
+  return locale_value_frame::run_locale_value(
+      "datetime", registry.datetime, profile, locale,
+      [&](const DateTimeProfile& found) { return check_datetime_input_mode(found, profile, mode); },
+      [&](const DateTimeProfile& found, const icu::Locale& parsed) -> Result {
+        const auto setup = prepare_temporal_input(parsed, TemporalKind::datetime, mode, found.length, profile);
+        if (!setup) return std::unexpected(setup.error());
+        return read(found, *setup);
+      });
 }
 
 }  // namespace
 
-std::expected<std::string, I18nDiagnostic> parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry,
-                                                           std::string_view locale, std::string_view profile,
-                                                           std::string_view input) {
-  const auto found = date_input_mode(registry.date, profile, TemporalInputMode::strict_text);
-  if (!found) return std::unexpected(found.error());
-  const auto setup =
-      prepare_temporal_input(locale, TemporalKind::date, TemporalInputMode::strict_text, (*found)->length, profile);
-  if (!setup) return std::unexpected(setup.error());
-  const auto fields = scan_strict_date_text((*setup)->layout, input, (*setup)->digits);
-  return write_date_parse_value(read_date(fields, *setup, (*found)->input->two_digit_year_start));
+Result parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                       std::string_view profile, std::string_view input) {
+  return date_method(registry, locale, profile, TemporalInputMode::strict_text,
+                     [&](const DateProfile& found, const Setup& setup) {
+                       const auto fields = scan_strict_date_text(setup->layout, input, setup->digits);
+                       return write_date_parse_value(read_date(fields, setup, found.input->two_digit_year_start));
+                     });
 }
 
-std::expected<std::string, I18nDiagnostic> parse_date_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
-                                                                    std::string_view locale, std::string_view profile,
-                                                                    const DateSegments& segments) {
-  const auto found = date_input_mode(registry.date, profile, TemporalInputMode::segments);
-  if (!found) return std::unexpected(found.error());
-  const auto setup =
-      prepare_temporal_input(locale, TemporalKind::date, TemporalInputMode::segments, (*found)->length, profile);
-  if (!setup) return std::unexpected(setup.error());
-  const auto fields =
-      check_date_segments((*setup)->layout, (*setup)->digits, segments.year, segments.month, segments.day);
-  return write_date_parse_value(read_date(fields, *setup, (*found)->input->two_digit_year_start));
+Result parse_date_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                                std::string_view profile, const DateSegments& segments) {
+  return date_method(
+      registry, locale, profile, TemporalInputMode::segments, [&](const DateProfile& found, const Setup& setup) {
+        const auto fields =
+            check_date_segments(setup->layout, setup->digits, segments.year, segments.month, segments.day);
+        return write_date_parse_value(read_date(fields, setup, found.input->two_digit_year_start));
+      });
 }
 
-std::expected<std::string, I18nDiagnostic> parse_time_json(const nelvo_i18n::FormatRegistrySpec& registry,
-                                                           std::string_view locale, std::string_view profile,
-                                                           std::string_view input) {
-  const auto found = time_input_mode(registry.time, profile, TemporalInputMode::strict_text);
-  if (!found) return std::unexpected(found.error());
-  const auto setup =
-      prepare_temporal_input(locale, TemporalKind::time, TemporalInputMode::strict_text, (*found)->length, profile);
-  if (!setup) return std::unexpected(setup.error());
-  return write_time_parse_value(read_time(scan_strict_date_text((*setup)->layout, input, (*setup)->digits)));
+Result parse_time_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                       std::string_view profile, std::string_view input) {
+  return time_method(registry, locale, profile, TemporalInputMode::strict_text, [&](const Setup& setup) {
+    return write_time_parse_value(read_time(scan_strict_date_text(setup->layout, input, setup->digits)));
+  });
 }
 
-std::expected<std::string, I18nDiagnostic> parse_time_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
-                                                                    std::string_view locale, std::string_view profile,
-                                                                    const TimeSegments& segments) {
-  const auto found = time_input_mode(registry.time, profile, TemporalInputMode::segments);
-  if (!found) return std::unexpected(found.error());
-  const auto setup =
-      prepare_temporal_input(locale, TemporalKind::time, TemporalInputMode::segments, (*found)->length, profile);
-  if (!setup) return std::unexpected(setup.error());
-  return write_time_parse_value(read_time(time_segments(**setup, segments)));
+Result parse_time_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                                std::string_view profile, const TimeSegments& segments) {
+  return time_method(registry, locale, profile, TemporalInputMode::segments, [&](const Setup& setup) {
+    return write_time_parse_value(read_time(time_segments(*setup, segments)));
+  });
 }
 
-std::expected<std::string, I18nDiagnostic> parse_datetime_json(const nelvo_i18n::FormatRegistrySpec& registry,
-                                                               std::string_view locale, std::string_view profile,
-                                                               std::string_view input) {
-  const auto found = datetime_input_mode(registry.datetime, profile, TemporalInputMode::strict_text);
-  if (!found) return std::unexpected(found.error());
-  const auto setup =
-      prepare_temporal_input(locale, TemporalKind::datetime, TemporalInputMode::strict_text, (*found)->length, profile);
-  if (!setup) return std::unexpected(setup.error());
-  const auto fields = scan_strict_date_text((*setup)->layout, input, (*setup)->digits);
-  return write_datetime_parse_value(read_datetime(fields, *setup, (*found)->input->two_digit_year_start));
+Result parse_datetime_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                           std::string_view profile, std::string_view input) {
+  return datetime_method(
+      registry, locale, profile, TemporalInputMode::strict_text, [&](const DateTimeProfile& found, const Setup& setup) {
+        const auto fields = scan_strict_date_text(setup->layout, input, setup->digits);
+        return write_datetime_parse_value(read_datetime(fields, setup, found.input->two_digit_year_start));
+      });
 }
 
-std::expected<std::string, I18nDiagnostic> parse_datetime_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
-                                                                        std::string_view locale,
-                                                                        std::string_view profile,
-                                                                        const DateSegments& date,
-                                                                        const TimeSegments& time) {
-  const auto found = datetime_input_mode(registry.datetime, profile, TemporalInputMode::segments);
-  if (!found) return std::unexpected(found.error());
-  const auto setup =
-      prepare_temporal_input(locale, TemporalKind::datetime, TemporalInputMode::segments, (*found)->length, profile);
-  if (!setup) return std::unexpected(setup.error());
-  const auto fields = datetime_segments(**setup, date, time);
-  return write_datetime_parse_value(read_datetime(fields, *setup, (*found)->input->two_digit_year_start));
+Result parse_datetime_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+                                    std::string_view profile, const DateSegments& date, const TimeSegments& time) {
+  return datetime_method(
+      registry, locale, profile, TemporalInputMode::segments, [&](const DateTimeProfile& found, const Setup& setup) {
+        const auto fields = datetime_segments(*setup, date, time);
+        return write_datetime_parse_value(read_datetime(fields, setup, found.input->two_digit_year_start));
+      });
 }
 
 }  // namespace temporal_input

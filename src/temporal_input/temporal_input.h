@@ -75,6 +75,15 @@ std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input
     const nelvo_i18n::ProfileMap<nelvo_i18n::DateTimeProfile>& profiles, std::string_view name,
     nelvo_i18n::TemporalInputMode required);
 
+// The mode checks alone, for a profile already found under `name`.
+std::expected<void, I18nDiagnostic> check_date_input_mode(const nelvo_i18n::DateProfile& profile, std::string_view name,
+                                                          nelvo_i18n::TemporalInputMode required);
+std::expected<void, I18nDiagnostic> check_time_input_mode(const nelvo_i18n::TimeProfile& profile, std::string_view name,
+                                                          nelvo_i18n::TemporalInputMode required);
+std::expected<void, I18nDiagnostic> check_datetime_input_mode(const nelvo_i18n::DateTimeProfile& profile,
+                                                              std::string_view name,
+                                                              nelvo_i18n::TemporalInputMode required);
+
 // ---- The parser formatters: the formatters of the profile kinds, never with a zone ----
 
 // I18N_FORMAT_DATA "could not construct date parser profile {}: {}" when ICU refuses.
@@ -149,12 +158,6 @@ struct TemporalInputSetup {
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
     const icu::Locale& locale, TemporalKind kind, nelvo_i18n::TemporalInputMode mode, nelvo_i18n::TemporalLength length,
     std::string_view profile_name);
-
-// The same for a locale text, parsed as a format locale first (I18N_FORMAT_LOCALE). A text seen
-// before skips ICU's parse, which would cost more than reading the input.
-std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
-    std::string_view locale_text, TemporalKind kind, nelvo_i18n::TemporalInputMode mode,
-    nelvo_i18n::TemporalLength length, std::string_view profile_name);
 
 // ---- Reading typed text against a layout ----
 
@@ -270,9 +273,9 @@ std::string write_time_parse_value(const TimeParseResult& result);
 std::string write_datetime_parse_value(const DateTimeParseResult& result);
 
 // ---- The six input operations of a catalog's format registry ----
-// Each resolves the profile and its mode, parses the format locale (I18N_FORMAT_LOCALE), takes
-// the input set-up, reads the input and returns the result JSON. Only problems of the profile,
-// locale, data, calendar or layout are diagnostics; whatever was typed gives a result.
+// Each runs the locale-value frame (the profile, its input mode, the format locale:
+// I18N_FORMAT_LOCALE), takes the input set-up, reads the input and returns the result JSON. Only problems of the
+// profile, locale, data, calendar or layout are diagnostics; whatever was typed gives a result.
 
 std::expected<std::string, I18nDiagnostic> parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry,
                                                            std::string_view locale, std::string_view profile,
