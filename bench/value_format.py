@@ -21,7 +21,7 @@ from nelvo_core._native import i18n
 WARM_LOCALES = ["en", "de", "fr", "ja", "ar"]
 FORMATS = {
     "number": {"plain": {}},
-    "percent": {"share": {}},
+    "percent": {"share": {"input": {"affix": "required"}}},
     "currency": {"money": {}},
     "date": {"medium": {"length": "medium"}},
     "time": {"medium": {"length": "medium"}},

@@ -9,7 +9,7 @@ from nelvo_core._native import i18n
 
 FORMATS = {
     "number": {"plain": {}},
-    "percent": {"share": {}},
+    "percent": {"share": {"input": {"affix": "required"}}},
     "currency": {"money": {}},
     "date": {length: {"length": length} for length in ("short", "medium", "long")},
     "time": {length: {"length": length} for length in ("short", "medium", "long")},
