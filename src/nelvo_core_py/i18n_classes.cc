@@ -11,6 +11,7 @@
 
 #include "nelvo_core_py/i18n_classes.h"
 
+#include "nelvo_core_py/catalog_compiler_methods.h"
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/compiled_catalog_browser.h"
 #include "nelvo_core_py/compiled_catalog_messages.h"
@@ -42,16 +43,6 @@ PyResult<PyRef> method_not_built(PyObject* self, PyObject* const* args, Py_ssize
 template <class State, Borrow<State> borrow, const MethodShape& shape>
 constexpr PyMethodDef not_built_definition(const char* name, const char* doc) {
   return method_definition<&method_not_built<State, borrow, shape>>(name, doc);
-}
-
-// A getter whose body is not built yet.
-template <class State, Borrow<State> borrow, const char* name>
-PyObject* getter_not_built(PyObject* self, void*) noexcept {
-  return guarded_call([&]() -> PyResult<PyRef> {
-    auto borrowed = borrow(self);
-    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
-    return fail(ErrorType::not_implemented, fmt::format("{} is not implemented yet", name));
-  });
 }
 
 // Parameter lists and their conversions. The table of each method follows Python's signature.
@@ -86,8 +77,6 @@ constexpr Conversion kDateTimeSegmentConversions[] = {C::text, C::text, C::text,
                                                       C::text, C::text, C::optional_text, C::optional_text};
 constexpr Conversion kTwoTexts[] = {C::text, C::text};
 constexpr Conversion kOneText[] = {C::text};
-constexpr Parameter kRequestParameter[] = {{"request_json"}};
-constexpr Parameter kAnalyzeParameters[] = {{"path"}, {"source"}};
 constexpr Parameter kTextCatalogParameters[] = {{"locale"}, {"source"}, {"origin"}};
 constexpr Parameter kTextFormatParameters[] = {{"message_id"}, {"attribute", false}};
 constexpr Conversion kTextFormatConversions[] = {C::text, C::optional_text};
@@ -185,8 +174,6 @@ PyMethodDef compiled_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-constexpr char kRevision[] = "CompiledCatalog.revision";
-constexpr char kFormatsRevision[] = "CompiledCatalog.formats_revision";
 
 PyObject* get_schema_version(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
@@ -199,9 +186,8 @@ PyObject* get_schema_version(PyObject* self, void*) noexcept {
 }
 
 PyGetSetDef compiled_getters[] = {
-    {"revision", getter_not_built<CompiledCatalogState, borrow_compiled_catalog, kRevision>, nullptr, nullptr, nullptr},
-    {"formats_revision", getter_not_built<CompiledCatalogState, borrow_compiled_catalog, kFormatsRevision>, nullptr, nullptr,
-     nullptr},
+    {"revision", compiled_catalog_revision, nullptr, nullptr, nullptr},
+    {"formats_revision", compiled_catalog_formats_revision, nullptr, nullptr, nullptr},
     {"schema_version", get_schema_version, nullptr, nullptr, nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
@@ -224,22 +210,15 @@ TypeCell compiled_storage{&compiled_definition};
 
 // ---- CatalogCompiler ----
 
-constexpr MethodShape k_compile{{"CatalogCompiler.compile", kRequestParameter}, kOneText};
-constexpr MethodShape k_compile_link_unit{{"CatalogCompiler.compile_link_unit", kRequestParameter}, kOneText};
-constexpr MethodShape k_analyze_source{{"CatalogCompiler.analyze_source", kAnalyzeParameters}, kTwoTexts};
-constexpr MethodShape k_clear{{"CatalogCompiler.clear", {}}, {}};
 constexpr Signature kCompilerNew{"CatalogCompiler.__new__", {}};
 
-template <const MethodShape& shape>
-constexpr PyMethodDef compiler_method(const char* name, const char* doc) {
-  return not_built_definition<CatalogCompilerState, borrow_catalog_compiler, shape>(name, doc);
-}
-
 PyMethodDef compiler_methods[] = {
-    compiler_method<k_compile>("compile", "compile($self, request_json)\n--\n\n"),
-    compiler_method<k_compile_link_unit>("compile_link_unit", "compile_link_unit($self, request_json)\n--\n\n"),
-    compiler_method<k_analyze_source>("analyze_source", "analyze_source($self, path, source)\n--\n\n"),
-    compiler_method<k_clear>("clear", "clear($self)\n--\n\n"),
+    method_definition<&catalog_compiler_compile>("compile", "compile($self, request_json)\n--\n\n"),
+    method_definition<&catalog_compiler_compile_link_unit>("compile_link_unit",
+                                                           "compile_link_unit($self, request_json)\n--\n\n"),
+    method_definition<&catalog_compiler_analyze_source>("analyze_source",
+                                                        "analyze_source($self, path, source)\n--\n\n"),
+    method_definition<&catalog_compiler_clear>("clear", "clear($self)\n--\n\n"),
     {nullptr, nullptr, 0, nullptr},
 };
 

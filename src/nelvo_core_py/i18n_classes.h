@@ -3,9 +3,9 @@
 // shared borrow of that state (a type check of the receiver, then a reader's share of its
 // counter, given back when the holder goes away).
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "catalog_driver/catalog_driver.h"
 #include "catalog_runtime/catalog_runtime.h"
 #include "nelvo_core_py/record_object.h"
 #include "nelvo_i18n/text_catalog.h"
@@ -20,11 +20,10 @@ struct CompiledCatalogState {
   catalog_runtime::CatalogRuntime runtime;
 };
 
-// One lock over the compiler's parsed-catalog cache, and whether a fault left that state
-// unusable. The lock is boxed so that the state can move into its Python object.
+// The compiler's parsed-catalog cache behind its lock. Boxed: the lock cannot move, and the
+// calls of a shared borrow change the cache.
 struct CatalogCompilerState {
-  std::unique_ptr<std::mutex> lock = std::make_unique<std::mutex>();
-  bool poisoned = false;
+  std::unique_ptr<catalog_driver::CompilerState> compiler = std::make_unique<catalog_driver::CompilerState>();
 };
 
 // The one-locale catalog of plain-text messages and the text naming where it came from.

@@ -1,0 +1,72 @@
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "catalog_driver/driver_phases.h"
+#include "nelvo_i18n/artifact_json.h"
+#include "nelvo_i18n/format_registry_validation.h"
+#include "nelvo_i18n/sha256.h"
+#include "translation_graph/translation_graph.h"
+
+namespace catalog_driver {
+namespace {
+
+using nelvo_i18n::CompileResult;
+using nelvo_i18n::make_diagnostic;
+
+Result<void> check_request_header(const CompileRequest& request) {
+  if (request.schema_version != nelvo_i18n::kCompiledSchemaVersion) {
+    return std::unexpected(make_diagnostic("I18N_SCHEMA_VERSION", fmt::format("expected schema_version {}, got {}",
+                                                                              nelvo_i18n::kCompiledSchemaVersion,
+                                                                              request.schema_version)));
+  }
+  if (request.active_locales.empty()) {
+    return std::unexpected(make_diagnostic("I18N_NO_ACTIVE_LOCALES", "active_locales must not be empty"));
+  }
+  return {};
+}
+
+std::vector<std::string> sorted_locales(std::vector<std::string> locales) {
+  std::sort(locales.begin(), locales.end());
+  return locales;
+}
+
+}  // namespace
+
+Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request) {
+  if (auto checked = check_request_header(request); !checked) return std::unexpected(std::move(checked.error()));
+  std::vector<CatalogInput> inputs;
+  if (auto linked = link_request_units(request, inputs); !linked) return std::unexpected(std::move(linked.error()));
+  if (auto checked = translation_graph::check_compile_locales(request, inputs); !checked) {
+    return std::unexpected(std::move(checked.error()));
+  }
+  auto registry = nelvo_i18n::validate_format_registry(std::move(request.formats));
+  if (!registry) return std::unexpected(std::move(registry.error()));
+
+  auto counts = update_catalog_cache(cache, std::exchange(request.catalogs, {}), inputs);
+  if (!counts) return std::unexpected(std::move(counts.error()));
+
+  auto graph = translation_graph::build_translation_graph(request, std::move(inputs));
+  if (!graph) return std::unexpected(std::move(graph.error()));
+  // Interim: no warnings until the graph's collector is linked in; every compile that gets past
+  // the outputs phase today has no messages, so there is nothing to warn about.
+  std::optional<std::vector<nelvo_i18n::CompilerDiagnostic>> warnings{std::in_place};
+  const std::vector<nelvo_catalog_compiler::OutputKey> outputs = translation_graph::list_public_outputs(*graph);
+
+  CompileResult result;
+  auto linked = link_public_outputs(*graph, registry->registry, sorted_locales(std::move(request.active_locales)),
+                                    outputs, result);
+  if (!linked) return std::unexpected(std::move(linked.error()));
+
+  result.stats.parsed_catalogs = counts->parsed;
+  result.stats.reused_catalogs = counts->reused;
+  result.stats.invalidated_catalogs = counts->invalidated;
+  result.stats.evicted_catalogs = counts->evicted;
+  result.diagnostics = std::move(*warnings);
+  result.formats = std::move(registry->registry);
+  result.formats_revision = std::move(registry->revision);
+  result.revision = nelvo_i18n::artifact_revision(result);
+  return result;
+}
+
+}  // namespace catalog_driver

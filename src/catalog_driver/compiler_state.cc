@@ -1,0 +1,78 @@
+#include <fmt/format.h>
+
+#include "catalog_driver/catalog_driver.h"
+#include "nelvo_i18n/artifact_json.h"
+
+namespace catalog_driver {
+namespace {
+
+using nelvo_catalog_compiler::LinkUnit;
+using nelvo_i18n::make_diagnostic;
+
+Result<CompileRequest> read_request(std::string_view request_json) {
+  auto request = nelvo_catalog_compiler::read_compile_request(request_json);
+  if (!request) {
+    return std::unexpected(
+        make_diagnostic("I18N_REQUEST_JSON", fmt::format("invalid compile request: {}", request.error().text())));
+  }
+  return std::move(*request);
+}
+
+// The request compile_link_unit compiles: everything but the link units, which it has none of.
+CompileRequest copy_without_link_units(const CompileRequest& request) {
+  CompileRequest copy;
+  copy.schema_version = request.schema_version;
+  copy.active_locales = request.active_locales;
+  copy.fallbacks = request.fallbacks;
+  copy.packages = request.packages;
+  copy.catalogs = request.catalogs;
+  copy.formats = request.formats;
+  return copy;
+}
+
+}  // namespace
+
+I18nDiagnostic CompilerState::poisoned_diagnostic() {
+  return make_diagnostic("I18N_COMPILER_POISONED", "i18n compiler state mutex is poisoned");
+}
+
+Result<std::string> CompilerState::compile_artifact(std::string_view request_json) {
+  auto request = read_request(request_json);
+  if (!request) return std::unexpected(std::move(request.error()));
+  return with_cache([&](CatalogCache& cache) -> Result<std::string> {
+    auto result = compile_catalogs(cache, std::move(*request));
+    if (!result) return std::unexpected(std::move(result.error()));
+    return nelvo_i18n::write_compile_result_json(*result);
+  });
+}
+
+Result<std::string> CompilerState::compile_link_unit(std::string_view request_json) {
+  auto request = read_request(request_json);
+  if (!request) return std::unexpected(std::move(request.error()));
+  if (!request->link_units.empty()) {
+    return std::unexpected(make_diagnostic("I18N_LINK_UNIT_NESTED",
+                                           "a package link unit must be compiled directly from authored catalogs"));
+  }
+  return with_cache([&](CatalogCache& cache) -> Result<std::string> {
+    if (auto compiled = compile_catalogs(cache, copy_without_link_units(*request)); !compiled) {
+      return std::unexpected(std::move(compiled.error()));
+    }
+    sort_by_cache_key(request->catalogs);
+    auto catalogs = collect_link_catalogs(cache, request->catalogs);
+    if (!catalogs) return std::unexpected(std::move(catalogs.error()));
+    LinkUnit unit;
+    unit.revision = nelvo_catalog_compiler::compute_link_unit_revision(request->packages, *catalogs);
+    unit.packages = std::move(request->packages);
+    unit.catalogs = std::move(*catalogs);
+    return nelvo_catalog_compiler::write_link_unit_json(unit);
+  });
+}
+
+Result<void> CompilerState::clear() {
+  return with_cache([](CatalogCache& cache) -> Result<void> {
+    CatalogCache().swap(cache);
+    return {};
+  });
+}
+
+}  // namespace catalog_driver

@@ -1,0 +1,48 @@
+#pragma once
+// The phases of a compile that have files of their own, for compile_catalogs.
+#include <cstdint>
+#include <vector>
+
+#include "catalog_driver/catalog_driver.h"
+#include "nelvo_catalog_compiler/catalog_input.h"
+#include "nelvo_catalog_compiler/output_key.h"
+#include "nelvo_i18n/compile_result.h"
+#include "translation_graph/translation_graph.h"
+
+namespace catalog_driver {
+
+using nelvo_catalog_compiler::CatalogInput;
+
+// Links the request's units, taken out of it, one at a time in request order: each is read and
+// verified completely before its packages are appended to the request's and its catalogs to
+// `inputs`. Nothing of a unit that fails is added.
+Result<void> link_request_units(CompileRequest& request, std::vector<CatalogInput>& inputs);
+
+// Every stored pattern of the catalog (messages, then terms, by identifier; a value, then its
+// attributes) scanned for bidi controls, diagnostics placed through `context`.
+Result<void> recheck_link_catalog_bidi(const LinkCatalog& catalog, const CatalogInput& context);
+
+struct CacheCounts {
+  std::uint64_t parsed = 0;
+  std::uint64_t reused = 0;
+  std::uint64_t invalidated = 0;
+  std::uint64_t evicted = 0;
+};
+
+// Evicts the entries no request catalog has, then reuses or parses every request catalog in
+// cache order (package, locale, precedence, layer, path) and appends it to `inputs`. Every
+// change made to the cache before a failure stays.
+Result<CacheCounts> update_catalog_cache(CatalogCache& cache, std::vector<CatalogSpec> catalogs,
+                                         std::vector<CatalogInput>& inputs);
+
+// Phases 10 to 12 of a compile: for every locale (in byte order) and public output, the output's
+// candidate selected, checked and lowered into its bundle, and its manifest entry; then the
+// bundle texts and source maps. Fills `artifacts`, `manifest`, `source_maps` and
+// `stats.linked_outputs` of `result`.
+Result<void> link_public_outputs(const translation_graph::TranslationGraph& graph,
+                                 const nelvo_i18n::FormatRegistrySpec& registry,
+                                 const std::vector<std::string>& locales,
+                                 const std::vector<nelvo_catalog_compiler::OutputKey>& outputs,
+                                 nelvo_i18n::CompileResult& result);
+
+}  // namespace catalog_driver
