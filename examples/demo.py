@@ -1,5 +1,8 @@
 """A tour of what nelvo_core._native can do so far, from Python."""
+import json
+
 from nelvo_core import _native
+
 from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
 
 import sandbox_helpers
@@ -187,6 +190,32 @@ def show_text_catalog():
             print("  refused:", error)
 
 
+def show_catalog_compiler():
+    print()
+    print("i18n.CatalogCompiler: a compile request of Fluent catalogs becomes a checked, revisioned CompiledCatalog")
+    source = ("-brand = Nelvo\n# The greeting of the home page.\n# @param {str} $name - who is greeted\n"
+              "hello = Hello { $name }, welcome to { -brand }\n")
+    compiler = i18n.CatalogCompiler()
+    print("  analyze_source:", compiler.analyze_source("app.ftl", source))
+    request = {
+        "schema_version": 1, "active_locales": ["en", "de"],
+        "packages": [{"name": "app", "source_locale": "en"}],
+        "catalogs": [{"path": "terms.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en",
+                      "source": "-brand = Nelvo\n"}],
+        "formats": {"number": {"plain": {}}},
+    }
+    for _ in range(2):
+        compiled = compiler.compile(json.dumps(request))
+        print("  revision:", compiled.revision, " stats:", json.loads(compiled.artifact_json())["stats"])
+    print("  formats_revision:", compiled.formats_revision)
+    unit = json.loads(compiler.compile_link_unit(json.dumps(request)))
+    print("  link unit revision:", unit["revision"], " catalogs:", [c["path"] for c in unit["catalogs"]])
+    try:
+        compiler.compile("{")
+    except i18n.I18nCompileError as error:
+        print("  refused:", error.code, error)
+
+
 def show_browser_source():
     print()
     print("template_parser.analyze_browser_source: free identifiers of browser JavaScript, as UTF-8 byte ranges")
@@ -261,6 +290,7 @@ def main():
     show_compile_template()
     show_locales()
     show_text_catalog()
+    show_catalog_compiler()
     show_browser_source()
     show_format_template()
     show_embedded_format()

@@ -117,16 +117,14 @@ def test_a_lone_surrogate_raises_the_interpreters_encoding_error():
         i18n.CatalogCompiler().compile("\ud800")
 
 
-@pytest.mark.parametrize("call, name", [
-    (lambda: i18n.CatalogCompiler().compile("{}"), "CatalogCompiler.compile"),
-    (lambda: i18n.CatalogCompiler().compile_link_unit(request_json="{}"), "CatalogCompiler.compile_link_unit"),
-    (lambda: i18n.CatalogCompiler().analyze_source("main.ftl", "hello = Hi"), "CatalogCompiler.analyze_source"),
-    (lambda: i18n.CatalogCompiler().clear(), "CatalogCompiler.clear"),
+@pytest.mark.parametrize("call", [
+    lambda: i18n.CatalogCompiler().compile("{}"),
+    lambda: i18n.CatalogCompiler().compile_link_unit(request_json="{}"),
 ])
-def test_bodies_not_built_yet_refuse_after_converting(call, name):
-    with pytest.raises(NotImplementedError) as info:
+def test_compiler_bodies_run_after_converting(call):
+    with pytest.raises(i18n.I18nCompileError) as info:
         call()
-    assert str(info.value) == f"{name}() is not implemented yet"
+    assert info.value.code == "I18N_REQUEST_JSON"
 
 
 @pytest.mark.parametrize("method, args", [

@@ -1,0 +1,200 @@
+"""CatalogCompiler from Python: compile into a CompiledCatalog, link units, source analysis and the
+cache counters, with the artifact and its revisions checked independently of the engine."""
+import hashlib
+import json
+
+import pytest
+
+from nelvo_core._native import i18n
+
+
+def dump(value):
+    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+
+
+def catalog(path, source, package="app", layer="base", precedence=0, locale="en"):
+    return {"path": path, "package": package, "layer": layer, "precedence": precedence, "locale": locale,
+            "source": source}
+
+
+def request(catalogs=(), active_locales=("en",), packages=None, **members):
+    return dump({"schema_version": 1, "active_locales": list(active_locales),
+                 "packages": packages if packages is not None else [{"name": "app", "source_locale": "en"}],
+                 "catalogs": list(catalogs), **members})
+
+
+# Catalogs of comments and blank lines: compiled end to end whatever the message phases can do.
+QUIET = [catalog("a.ftl", "# a\n"), catalog("b.ftl", "## b\n\n")]
+NUMBER_FORMATS = {"number": {"plain": {}}, "list": {"and": {"kind": "and", "length": "wide"}}}
+
+ARTIFACT_KEYS = ["schema_version", "compiler_version", "revision", "artifacts", "manifest", "source_maps", "stats",
+                 "formats", "formats_revision", "diagnostics"]
+
+
+def diagnostic_of(call):
+    with pytest.raises(i18n.I18nCompileError) as info:
+        call()
+    return info.value
+
+
+def test_compile_returns_a_catalog_owning_the_validated_artifact():
+    compiled = i18n.CatalogCompiler().compile(request(QUIET, active_locales=["fr", "en"],
+                                                      packages=[{"name": "app", "source_locale": "en"}],
+                                                      formats=NUMBER_FORMATS)
+                                              .replace('"locale":"en","source":"## b', '"locale":"fr","source":"## b'))
+    text = compiled.artifact_json()
+    artifact = json.loads(text)
+    assert list(artifact) == ARTIFACT_KEYS
+    assert dump(artifact) == text
+    assert artifact["manifest"] == {"en": {}, "fr": {}}
+    assert artifact["artifacts"] == {} and artifact["source_maps"] == [] and artifact["diagnostics"] == []
+    semantic = dump([artifact[key] for key in ("compiler_version", "artifacts", "manifest", "source_maps",
+                                              "diagnostics", "formats", "formats_revision")])
+    assert compiled.revision == artifact["revision"] == hashlib.sha256(semantic.encode()).hexdigest()
+    assert compiled.formats_revision == hashlib.sha256(dump(artifact["formats"]).encode()).hexdigest()
+    assert compiled.schema_version == 1
+    assert compiled.artifact_json() is not text and compiled.artifact_json() == text
+
+
+def test_not_json_gives_the_request_diagnostic_with_every_other_field_null():
+    error = diagnostic_of(lambda: i18n.CatalogCompiler().compile("not json"))
+    assert error.code == "I18N_REQUEST_JSON"
+    assert error.diagnostic_json == (
+        '{"code":"I18N_REQUEST_JSON","message":"invalid compile request: expected value at line 1 column 2",'
+        '"path":null,"start":null,"end":null,"line":null,"column":null,"message_id":null,"related":[]}')
+
+
+def stats(compiled):
+    return json.loads(compiled.artifact_json())["stats"]
+
+
+def without_stats(compiled):
+    artifact = json.loads(compiled.artifact_json())
+    del artifact["stats"]
+    return artifact
+
+
+def counters(parsed, reused, invalidated=0, evicted=0):
+    return {"parsed_catalogs": parsed, "reused_catalogs": reused, "invalidated_catalogs": invalidated,
+            "evicted_catalogs": evicted, "linked_outputs": 0}
+
+
+def test_cache_counters_over_compiles_and_clear():
+    compiler = i18n.CatalogCompiler()
+    cold = compiler.compile(request(QUIET))
+    warm = compiler.compile(request(QUIET))
+    assert stats(cold) == counters(2, 0)
+    assert stats(warm) == counters(0, 2)
+    assert warm.revision == cold.revision and without_stats(warm) == without_stats(cold)
+    changed = compiler.compile(request([QUIET[0], catalog("b.ftl", "## b changed\n")]))
+    assert stats(changed) == counters(1, 1, invalidated=1)
+    moved = compiler.compile(request([QUIET[0], catalog("b.ftl", "## b changed\n", layer="top")]))
+    assert stats(moved) == counters(1, 1, evicted=1)
+    assert compiler.clear() is None
+    assert stats(compiler.compile(request(QUIET))) == counters(2, 0)
+
+
+def test_compiled_catalogs_outlive_their_compiler():
+    compiler = i18n.CatalogCompiler()
+    compiled = compiler.compile(request(QUIET))
+    revision = compiled.revision
+    compiler.clear()
+    del compiler
+    assert compiled.revision == revision
+
+
+@pytest.mark.parametrize("change, code, message", [
+    ({"schema_version": 2, "active_locales": []}, "I18N_SCHEMA_VERSION", "expected schema_version 1, got 2"),
+    ({"active_locales": [], "link_units": [{"artifact_json": "{", "layer": "l", "precedence": 0}]},
+     "I18N_NO_ACTIVE_LOCALES", "active_locales must not be empty"),
+    ({"active_locales": ["en", "en"]}, "I18N_ACTIVE_LOCALE_DUPLICATE", "active locale en is declared more than once"),
+    ({"link_units": [{"artifact_json": "[", "layer": "l", "precedence": 0}]}, "I18N_LINK_UNIT_JSON",
+     "invalid compiled link unit: EOF while parsing a list at line 1 column 2"),
+])
+def test_driver_refusals(change, code, message):
+    body = json.loads(request(QUIET))
+    body.update(change)
+    error = diagnostic_of(lambda: i18n.CatalogCompiler().compile(dump(body)))
+    assert (error.code, json.loads(error.diagnostic_json)["message"]) == (code, message)
+
+
+def test_a_failed_registry_check_leaves_the_cache_alone():
+    compiler = i18n.CatalogCompiler()
+    compiler.compile(request(QUIET))
+    diagnostic_of(lambda: compiler.compile(request([catalog("c.ftl", "# c\n")],
+                                                   formats={"number": {"bad name": {}}})))
+    assert stats(compiler.compile(request(QUIET))) == counters(0, 2)
+
+
+def test_link_unit_orders_catalogs_by_cache_key_and_links_into_another_compile():
+    library = [catalog("b.ftl", "# b\n", package="lib", precedence=9),
+               catalog("a.ftl", "# a\n", package="lib", precedence=10)]
+    packages = [{"name": "lib", "source_locale": "en"}]
+    compiler = i18n.CatalogCompiler()
+    unit_text = compiler.compile_link_unit(request(library, packages=packages))
+    assert compiler.compile_link_unit(request(library[::-1], packages=packages)) == unit_text
+    unit = json.loads(unit_text)
+    assert list(unit) == ["schema_version", "compiler_version", "revision", "packages", "catalogs"]
+    assert [c["path"] for c in unit["catalogs"]] == ["a.ftl", "b.ftl"]  # "10" before "9"
+    assert unit["catalogs"][0]["diagnostic_layout"] == "   \n"
+    semantic = dump(["0.1.0", unit["packages"], unit["catalogs"]])
+    assert unit["revision"] == hashlib.sha256(semantic.encode()).hexdigest()
+
+    linked = i18n.CatalogCompiler().compile(
+        request(QUIET, link_units=[{"artifact_json": unit_text, "layer": "vendor", "precedence": -1}]))
+    assert stats(linked) == counters(2, 0)
+
+
+def test_compile_link_unit_refuses_nested_units_even_when_poisoning_is_impossible_to_reach():
+    unit = {"artifact_json": "{}", "layer": "l", "precedence": 0}
+    error = diagnostic_of(lambda: i18n.CatalogCompiler().compile_link_unit(request(QUIET, link_units=[unit])))
+    assert error.code == "I18N_LINK_UNIT_NESTED"
+    assert json.loads(error.diagnostic_json)["message"] == (
+        "a package link unit must be compiled directly from authored catalogs")
+
+
+def test_two_catalogs_of_one_cache_key_cannot_both_enter_a_link_unit():
+    twins = [catalog("a.ftl", "# one\n"), catalog("a.ftl", "# two\n")]
+    error = diagnostic_of(lambda: i18n.CatalogCompiler().compile_link_unit(request(twins)))
+    assert error.code == "I18N_LINK_UNIT_CACHE"
+    assert json.loads(error.diagnostic_json)["message"] == 'checked catalog "a.ftl" was not retained'
+    same = [catalog("a.ftl", "# one\n"), catalog("a.ftl", "# one\n")]
+    assert len(json.loads(i18n.CatalogCompiler().compile_link_unit(request(same)))["catalogs"]) == 2
+
+
+def tokens(*entries):
+    return [{"kind": kind, "token": token, "start": start, "end": end} for kind, token, start, end in entries]
+
+
+@pytest.mark.parametrize("source, definitions, references", [
+    ("", [], []),
+    ("a = A\n    .b = B\n", [("message", "a", 0, 1), ("attribute", "a.b", 11, 12)], []),
+    ("-t = T\nm = { -t } { n } { NUMBER($x) }\n",
+     [("term", "-t", 1, 2), ("message", "m", 7, 8)],
+     [("term", "-t", 14, 15), ("message", "n", 20, 21)]),
+    ("m = { $x ->\n    [one] { a }\n   *[other] { -b(c) }\n}\n",
+     [("message", "m", 0, 1)],
+     [("message", "a", 24, 25), ("term", "-b", 43, 44), ("message", "c", 45, 46)]),
+])
+def test_analyze_source(source, definitions, references):
+    analysis = i18n.CatalogCompiler().analyze_source("x.ftl", source)
+    assert analysis == dump({"schema_version": 1, "definitions": tokens(*definitions),
+                             "references": tokens(*references)})
+
+
+def test_analyze_source_reports_a_duplicate_with_its_previous_definition():
+    error = diagnostic_of(lambda: i18n.CatalogCompiler().analyze_source("x.ftl", "a = 1\nb = 2\na = 3\n"))
+    assert error.code == "I18N_DUPLICATE_MESSAGE"
+    assert error.diagnostic_json == (
+        '{"code":"I18N_DUPLICATE_MESSAGE","message":"message \\"a\\" is defined twice","path":"x.ftl",'
+        '"start":12,"end":13,"line":3,"column":1,"message_id":"a","related":[{"message":"previous definition is '
+        'here","path":"x.ftl","start":0,"end":1,"line":1,"column":1}]}')
+
+
+@pytest.mark.parametrize("source, code", [
+    ("# @param {str} $x - the x\nm = nothing\n", "I18N_PARAM_UNUSED"),
+    ("# @param {float} $x\nm = { $x }\n", "I18N_PARAM_TYPE_UNSUPPORTED"),
+    ("m = {\n", "I18N_FTL_SYNTAX"),
+])
+def test_analyze_source_refusals(source, code):
+    assert diagnostic_of(lambda: i18n.CatalogCompiler().analyze_source("x.ftl", source)).code == code
