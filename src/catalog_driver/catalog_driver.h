@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "nelvo_catalog_compiler/compile_request.h"
@@ -36,10 +37,15 @@ std::string catalog_cache_key(const CatalogSpec& catalog);
 // Stable sort by catalog_cache_key, byte-wise: the order of a link unit's catalogs.
 void sort_by_cache_key(std::vector<CatalogSpec>& catalogs);
 
+// Wall-clock milliseconds of each phase of one compile that got that far, in phase order.
+using PhaseTimings = std::vector<std::pair<std::string_view, double>>;
+
 // The whole compile, its phases strictly in order, the first diagnostic ending it. The cache is
 // changed in place from the cache step on, and those changes stay whatever happens later. A
-// broken internal invariant is a std::logic_error, never a diagnostic.
-Result<nelvo_i18n::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request);
+// broken internal invariant is a std::logic_error, never a diagnostic. `timings`, when given,
+// receives the time each phase took (benchmarks report it).
+Result<nelvo_i18n::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request,
+                                                   PhaseTimings* timings = nullptr);
 
 // The link catalogs of `catalogs` (in the order given) from the parses a successful compile
 // left in the cache. A catalog whose key is absent, or whose retained parse is of another text

@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include "catalog_driver/driver_phases.h"
 #include "nelvo_i18n/artifact_json.h"
@@ -26,6 +27,22 @@ Result<void> check_request_header(const CompileRequest& request) {
   return {};
 }
 
+// Records the time since the previous mark under the name of the phase that just ended.
+class PhaseClock {
+ public:
+  explicit PhaseClock(PhaseTimings* timings) : timings_(timings) {}
+  void mark(std::string_view phase) {
+    if (timings_ == nullptr) return;
+    const auto now = std::chrono::steady_clock::now();
+    timings_->emplace_back(phase, std::chrono::duration<double, std::milli>(now - last_).count());
+    last_ = now;
+  }
+
+ private:
+  PhaseTimings* timings_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 std::vector<std::string> sorted_locales(std::vector<std::string> locales) {
   std::sort(locales.begin(), locales.end());
   return locales;
@@ -33,18 +50,22 @@ std::vector<std::string> sorted_locales(std::vector<std::string> locales) {
 
 }  // namespace
 
-Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request) {
+Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
+  PhaseClock clock(timings);
   if (auto checked = check_request_header(request); !checked) return std::unexpected(std::move(checked.error()));
   std::vector<CatalogInput> inputs;
   if (auto linked = link_request_units(request, inputs); !linked) return std::unexpected(std::move(linked.error()));
+  clock.mark("link units");
   if (auto checked = translation_graph::check_compile_locales(request, inputs); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
   auto registry = nelvo_i18n::validate_format_registry(std::move(request.formats));
   if (!registry) return std::unexpected(std::move(registry.error()));
+  clock.mark("locales and registry");
 
   auto counts = update_catalog_cache(cache, std::exchange(request.catalogs, {}), inputs);
   if (!counts) return std::unexpected(std::move(counts.error()));
+  clock.mark("parsed catalogs");
 
   auto graph = translation_graph::build_translation_graph(request, std::move(inputs));
   if (!graph) return std::unexpected(std::move(graph.error()));
@@ -52,11 +73,13 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
   // the outputs phase today has no messages, so there is nothing to warn about.
   std::optional<std::vector<nelvo_i18n::CompilerDiagnostic>> warnings{std::in_place};
   const std::vector<nelvo_catalog_compiler::OutputKey> outputs = translation_graph::list_public_outputs(*graph);
+  clock.mark("translation graph");
 
   CompileResult result;
   auto linked = link_public_outputs(*graph, registry->registry, sorted_locales(std::move(request.active_locales)),
                                     outputs, result);
   if (!linked) return std::unexpected(std::move(linked.error()));
+  clock.mark("outputs, bundles and source maps");
 
   result.stats.parsed_catalogs = counts->parsed;
   result.stats.reused_catalogs = counts->reused;
@@ -66,6 +89,7 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
   result.formats = std::move(registry->registry);
   result.formats_revision = std::move(registry->revision);
   result.revision = nelvo_i18n::artifact_revision(result);
+  clock.mark("revision");
   return result;
 }
 
