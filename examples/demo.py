@@ -200,14 +200,20 @@ def show_catalog_compiler():
     request = {
         "schema_version": 1, "active_locales": ["en", "de"],
         "packages": [{"name": "app", "source_locale": "en"}],
-        "catalogs": [{"path": "terms.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en",
-                      "source": "-brand = Nelvo\n"}],
+        "catalogs": [
+            {"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en", "source": source},
+            {"path": "app.de.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "de",
+             "source": "hello = Hallo { $name }, willkommen bei { -marke }\n-marke = Nelvo\n"},
+        ],
         "formats": {"number": {"plain": {}}},
     }
     for _ in range(2):
         compiled = compiler.compile(json.dumps(request))
         print("  revision:", compiled.revision, " stats:", json.loads(compiled.artifact_json())["stats"])
     print("  formats_revision:", compiled.formats_revision)
+    print("  linked bundles:", json.loads(compiled.artifact_json())["artifacts"])
+    name = json.dumps({"name": {"type": "str", "value": "Ada"}})
+    print("  format('de', 'hello'):", repr(compiled.format("de", "hello", name)))
     unit = json.loads(compiler.compile_link_unit(json.dumps(request)))
     print("  link unit revision:", unit["revision"], " catalogs:", [c["path"] for c in unit["catalogs"]])
     try:

@@ -69,9 +69,8 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
 
   auto graph = translation_graph::build_translation_graph(request, std::move(inputs));
   if (!graph) return std::unexpected(std::move(graph.error()));
-  // Interim: no warnings until the graph's collector is linked in; every compile that gets past
-  // the outputs phase today has no messages, so there is nothing to warn about.
-  std::optional<std::vector<nelvo_i18n::CompilerDiagnostic>> warnings{std::in_place};
+  auto warnings = translation_graph::missing_param_type_warnings(*graph);
+  if (!warnings) return std::unexpected(std::move(warnings.error()));
   const std::vector<nelvo_catalog_compiler::OutputKey> outputs = translation_graph::list_public_outputs(*graph);
   clock.mark("translation graph");
 

@@ -1,17 +1,30 @@
 #include "catalog_driver/driver_phases.h"
+#include "catalog_lowering/linked_bundles.h"
+#include "catalog_lowering/output_linking.h"
 
 namespace catalog_driver {
 
-Result<void> link_public_outputs(const translation_graph::TranslationGraph& /*graph*/,
-                                 const nelvo_i18n::FormatRegistrySpec& /*registry*/,
+Result<void> link_public_outputs(const translation_graph::TranslationGraph& graph,
+                                 const nelvo_i18n::FormatRegistrySpec& registry,
                                  const std::vector<std::string>& locales,
                                  const std::vector<nelvo_catalog_compiler::OutputKey>& outputs,
                                  nelvo_i18n::CompileResult& result) {
-  if (!outputs.empty()) {
-    return std::unexpected(nelvo_i18n::make_diagnostic(
-        "I18N_INTERNAL_CONTRACT", "Internal error: linking public messages into bundles is not built yet"));
+  catalog_lowering::LinkedBundles bundles;
+  translation_graph::InterfaceMemo memo;
+  for (const std::string& locale : locales) {
+    nelvo_i18n::OrderedMap<nelvo_i18n::ManifestEntry> entries;
+    for (const nelvo_catalog_compiler::OutputKey& key : outputs) {
+      auto entry = catalog_lowering::link_public_output(graph, locale, key, memo, bundles);
+      if (!entry) return std::unexpected(std::move(entry.error()));
+      entries.emplace(nelvo_catalog_compiler::output_key_text(key), std::move(*entry));
+      ++result.stats.linked_outputs;
+    }
+    result.manifest.insert_or_assign(locale, std::move(entries));
   }
-  for (const std::string& locale : locales) result.manifest[locale];
+  auto linked = catalog_lowering::assemble_linked_artifacts(bundles, registry);
+  if (!linked) return std::unexpected(std::move(linked.error()));
+  result.artifacts = std::move(linked->artifacts);
+  result.source_maps = std::move(linked->source_maps);
   return {};
 }
 

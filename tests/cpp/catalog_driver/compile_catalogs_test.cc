@@ -249,3 +249,85 @@ TEST(CompileCatalogs, RemovedCatalogIsEvictedEvenWhenTheCompileFailsLater) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CompileCatalogs, TypicalCompileEndToEnd) {
+  CatalogCache cache;
+  Request request;
+  request.catalogs = {{.path = "app.ftl", .source = "# @param {str} $name - who is greeted\ngreeting = Hello { $name }!\n"}};
+  auto result = compile(cache, request);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(result->artifacts.size(), 1u);
+  const std::string& bundle = result->artifacts.at("en");
+  const std::string id = bundle.substr(0, bundle.find(' '));
+  EXPECT_EQ(id.size(), 26u);
+  EXPECT_TRUE(id.starts_with("nelvo-"));
+  EXPECT_EQ(bundle, id + " = Hello { NELVO_TEXT($name) }!\n");
+
+  const nelvo_i18n::ManifestEntry& entry = result->manifest.at("en").at("greeting");
+  EXPECT_EQ(entry.owner, "app");
+  EXPECT_EQ(entry.owner_source_locale, "en");
+  EXPECT_EQ(entry.definition_path, "app.ftl");
+  EXPECT_EQ(entry.definition_line, 2u);
+  EXPECT_EQ(entry.definition_column, 1u);
+  EXPECT_EQ(entry.bundle_locale, "en");
+  EXPECT_EQ(entry.internal_id, id);
+  EXPECT_EQ(entry.contract, (nelvo_i18n::TextMap{{"name", "str"}}));
+  EXPECT_EQ(entry.interface.at("name").type_name, "str");
+  EXPECT_EQ(entry.selected_layer, "base");
+
+  ASSERT_EQ(result->source_maps.size(), 1u);
+  EXPECT_EQ(result->source_maps[0].kind, "scalar");
+  EXPECT_EQ(result->source_maps[0].internal_id, id);
+  EXPECT_EQ(result->stats, (CompileStats{1, 0, 0, 0, 1}));
+  const std::string semantic = nelvo_i18n::write_artifact_semantic_json(
+      "0.1.0", result->artifacts, result->manifest, result->source_maps, result->diagnostics, result->formats,
+      result->formats_revision);
+  EXPECT_EQ(result->revision, nelvo_i18n::sha256_hex(semantic));
+}
+
+TEST(CompileCatalogs, EveryLocaleGetsEveryOutput) {
+  CatalogCache cache;
+  Request request;
+  request.active_locales = {"fr", "en"};
+  request.catalogs = {{.path = "app.ftl", .source = "a = A\n    .title = T\nb = B\n"}};
+  auto result = compile(cache, request);
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->stats.linked_outputs, 6u);
+  EXPECT_EQ(result->manifest.at("fr").at("a.title").bundle_locale, "en");  // no fr catalog: the source locale
+  EXPECT_EQ(result->artifacts.size(), 1u);
+}
+
+TEST(CompileCatalogs, WarningsAreSortedAndTheRevisionCoversThem) {
+  CatalogCache cache;
+  Request request;
+  request.catalogs = {{.path = "b.ftl", .source = "late = { $x }\n"}, {.path = "a.ftl", .source = "early = { $y }\n"}};
+  auto result = compile(cache, request);
+  ASSERT_TRUE(result) << result.error().message;
+  ASSERT_EQ(result->diagnostics.size(), 2u);
+  EXPECT_EQ(result->diagnostics[0].path, "a.ftl");
+  EXPECT_EQ(result->diagnostics[0].code, "nelvo.i18n.missing-param-type");
+  EXPECT_EQ(result->diagnostics[1].message, "Message \"late\" uses $x without an @param type declaration.");
+}
+
+TEST(CompileCatalogs, SameCatalogsSameArtifactWhateverTheCacheHeld) {
+  Request request;
+  request.active_locales = {"en", "de"};
+  request.formats_json = R"({"number":{"plain":{}}})";
+  request.catalogs = {
+      {.path = "app.ftl",
+       .source = "# @param {int} $n - count\nitems = { $n ->\n    [one] one item\n   *[other] { NUMBER($n, profile: "
+                 "\"plain\") } items\n}\n"},
+      {.path = "de.ftl", .locale = "de", .source = "items = { NUMBER($n, profile: \"plain\") } Dinge\n"}};
+  CatalogCache cold;
+  auto first = compile(cold, request);
+  ASSERT_TRUE(first) << first.error().message;
+  CatalogCache warm = cold;
+  auto second = compile(warm, request);
+  ASSERT_TRUE(second);
+  second->stats = first->stats;
+  EXPECT_EQ(*second, *first);
+}
+
+}  // namespace

@@ -155,12 +155,15 @@ TEST(LinkUnitChecks, BidiDiagnosticIsPlacedInTheAuthoredLayout) {
 TEST(LinkUnitChecks, ValidUnitIsLinkedAndCountedNowhere) {
   CatalogCache cache;
   auto result = link(cache, {sealed(library_unit())});
-  if (result) {
-    EXPECT_EQ(result->stats.parsed_catalogs, 1u);
-  } else {
-    EXPECT_FALSE(result.error().code.starts_with("I18N_LINK_UNIT")) << result.error().message;
-  }
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_EQ(result->stats.parsed_catalogs, 1u);
   EXPECT_EQ(cache.size(), 1u) << "only the request's own catalog is cached";
+  const nelvo_i18n::ManifestEntry& entry = result->manifest.at("en").at("farewell");
+  EXPECT_EQ(entry.owner, "lib");
+  EXPECT_EQ(entry.selected_layer, "vendor");
+  EXPECT_EQ(entry.definition_path, "lib.ftl");
+  EXPECT_EQ(entry.definition_line, 3u);
+  EXPECT_EQ(result->stats.linked_outputs, 2u);
 }
 
 TEST(LinkUnitChecks, SameUnitTwiceFailsInTheGraph) {
