@@ -31,13 +31,16 @@ WORDS = {"en": ["order", "basket", "parcel", "invoice"], "de": ["Bestellung", "K
 
 def message(locale, index):
     word = WORDS[locale][index % 4]
-    comment = "# @param {int} count - how many\n# @param {str} name - who asks\n" if locale == "en" else ""
+    comment = "# @param {int} $count\n# @param {str} $name\n" if locale == "en" else ""
+    # Messages refer to one of the first ten, which refer to no message.
+    see = f"{{ msg-{index % 10} }}" if index >= 10 else "{ -brand }"
+    label = f"{{ msg-{index % 10}.title }}" if index >= 10 else "{ -brand }"
     return (f"{comment}msg-{index} = {{ $count ->\n"
             f"    [one] One {word} for {{ $name }} at {{ -brand }}\n"
-            f"   *[other] Many {word}s for {{ $name }}, see {{ msg-{index // 2} }}\n"
+            f"   *[other] Many {word}s for {{ $name }}, see {see}\n"
             f"}}\n"
             f"    .title = {word.capitalize()} number {index} of {{ -brand }}\n"
-            f"    .label = {{ msg-{index}.title }} ({locale})\n\n")
+            f"    .label = {label} ({locale})\n\n")
 
 
 def catalogs(locale):
@@ -55,7 +58,10 @@ def request():
 
 
 def native_phases(request_file):
-    output = subprocess.run([EXECUTABLE, request_file], check=True, capture_output=True, text=True).stdout
+    completed = subprocess.run([EXECUTABLE, request_file], capture_output=True, text=True)
+    if completed.returncode != 0:
+        sys.exit(f"{EXECUTABLE} failed: {completed.stderr}")
+    output = completed.stdout
     phases = {"cold": [], "warm": []}
     for line in output.splitlines():
         run, _, rest = line.partition(" ")
