@@ -174,7 +174,6 @@ PyMethodDef compiled_methods[] = {
     {nullptr, nullptr, 0, nullptr},
 };
 
-
 PyObject* get_schema_version(PyObject* self, void*) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
     auto borrowed = borrow_compiled_catalog(self);
