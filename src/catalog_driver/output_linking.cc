@@ -9,19 +9,18 @@ Result<void> link_public_outputs(const translation_graph::TranslationGraph& grap
                                  const std::vector<std::string>& locales,
                                  const std::vector<nelvo_catalog_compiler::OutputKey>& outputs,
                                  nelvo_i18n::CompileResult& result) {
-  catalog_lowering::LinkedBundles bundles;
-  translation_graph::InterfaceMemo memo;
+  catalog_lowering::CompileLinking linking;
   for (const std::string& locale : locales) {
     nelvo_i18n::OrderedMap<nelvo_i18n::ManifestEntry> entries;
     for (const nelvo_catalog_compiler::OutputKey& key : outputs) {
-      auto entry = catalog_lowering::link_public_output(graph, locale, key, memo, bundles);
+      auto entry = catalog_lowering::link_public_output(graph, locale, key, linking);
       if (!entry) return std::unexpected(std::move(entry.error()));
       entries.emplace(nelvo_catalog_compiler::output_key_text(key), std::move(*entry));
       ++result.stats.linked_outputs;
     }
     result.manifest.insert_or_assign(locale, std::move(entries));
   }
-  auto linked = catalog_lowering::assemble_linked_artifacts(bundles, registry);
+  auto linked = catalog_lowering::assemble_linked_artifacts(linking.bundles, registry);
   if (!linked) return std::unexpected(std::move(linked.error()));
   result.artifacts = std::move(linked->artifacts);
   result.source_maps = std::move(linked->source_maps);
