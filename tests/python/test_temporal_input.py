@@ -25,9 +25,10 @@ FORMATS = {
         "plain": {"length": "short"},
     },
     "datetime": {
-        "short": {"length": "short", "input": {"mode": "strict_text", "two_digit_year_start": 1950}},
-        "boxes": {"length": "medium", "input": {"mode": "segments"}},
-        "plain": {"length": "short"},
+        "short": {"length": "short", "time_zone_name": "none",
+                  "input": {"mode": "strict_text", "two_digit_year_start": 1950}},
+        "boxes": {"length": "medium", "time_zone_name": "none", "input": {"mode": "segments"}},
+        "plain": {"length": "short", "time_zone_name": "none"},
     },
 }
 
