@@ -1,7 +1,6 @@
 #pragma once
 // Lookups over the catalogs of a compile that the graph, the interfaces and the candidates share.
 #include <cstddef>
-#include <algorithm>
 #include <optional>
 #include <set>
 #include <span>
@@ -60,7 +59,7 @@ class WalkStack {
   explicit WalkStack(ReferenceStack& stack) : stack_(stack), inherited_(stack.size()) {}
 
   bool contains(const ReferenceKey& key) const {
-    return pushed_.contains(key) || std::find(stack_.begin(), stack_.begin() + inherited_, key) != stack_.begin() + inherited_;
+    return pushed_.contains(key) || reference_stack_contains(std::span(stack_).first(inherited_), key);
   }
   void push(ReferenceKey key) {
     pushed_.insert(key);

@@ -169,7 +169,7 @@ void sort_declarations(std::vector<ParameterDeclarationMetadata>& declarations) 
 
 }  // namespace
 
-bool reference_stack_contains(const ReferenceStack& stack, const ReferenceKey& key) {
+bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key) {
   return std::find(stack.begin(), stack.end(), key) != stack.end();
 }
 

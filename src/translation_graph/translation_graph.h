@@ -115,9 +115,9 @@ struct TermKey {
 using ReferenceKey = std::variant<OutputKey, TermKey>;
 using ReferenceStack = std::vector<ReferenceKey>;
 
-bool reference_stack_contains(const ReferenceStack& stack, const ReferenceKey& key);
+bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key);
 
-// Interfaces that inferred without error, kept for the rest of one compile: every output is
+// Interfaces that inferred without error, kept for the rest of one compile (one graph): every output is
 // asked for again by the contract checks, the lowering and the translation checks, and a chain
 // of messages that each reference the next twice would otherwise cost 2^n inferences. Failures
 // are not kept: the first one ends the compile.

@@ -169,6 +169,20 @@ TEST(MessageInterfaces, DirectWhenTheOutputUsesAnInheritedVariableItself) {
   EXPECT_EQ(interface->at("n").declarations.size(), 2u);
 }
 
+TEST(MessageInterfaces, TheCallersStackTakesPartInTheCycleCheck) {
+  const auto graph = make_graph(kApp, {{"en.ftl", "app", "en", "a = { b }\nb = { -t }\n-t = T\n"}});
+  InterfaceMemo memo;
+  ReferenceStack stack = {OutputKey{"b", std::nullopt}};
+  EXPECT_EQ(translation_graph::infer_source_interface(graph, {"a", std::nullopt}, stack, memo).error(),
+            diagnostic("I18N_REFERENCE_CYCLE", "public reference cycle reaches \"b\""));
+  stack = {translation_graph::TermKey{0, "t"}};
+  EXPECT_EQ(translation_graph::infer_source_interface(graph, {"a", std::nullopt}, stack, memo).error(),
+            diagnostic("I18N_REFERENCE_CYCLE", "message/term reference cycle reaches -t"));
+  stack = {translation_graph::TermKey{1, "t"}, OutputKey{"b", "x"}};
+  ASSERT_TRUE(translation_graph::infer_source_interface(graph, {"a", std::nullopt}, stack, memo).has_value());
+  EXPECT_EQ(stack.size(), 2u);
+}
+
 TEST(MessageInterfaces, TermsAreLookedUpOnlyInTheReferringCatalog) {
   const auto graph = make_graph(kApp, {{"a.ftl", "app", "en", "m = { -brand }\n"},
                                        {"b.ftl", "app", "en", "-brand = B\nn = N\n", "other"}});
