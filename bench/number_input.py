@@ -71,10 +71,7 @@ def compiled_catalog():
     request = {"schema_version": 1, "active_locales": ["en"],
                "packages": [{"name": "app", "source_locale": "en"}], "catalogs": [],
                "formats": {"number": {"plain": {}}, "percent": {"pct": {"input": {"affix": "required"}}}}}
-    try:
-        return i18n.CatalogCompiler().compile(json.dumps(request))
-    except NotImplementedError:
-        return None
+    return i18n.CatalogCompiler().compile(json.dumps(request))
 
 
 def first_calls(catalog):
@@ -108,9 +105,6 @@ def main():
     print(f"  {'nelvo parse_percent_input':40} {percent_ns:10.1f}")
 
     catalog = compiled_catalog()
-    if catalog is None:
-        print("CatalogCompiler.compile is not built yet: the Python surface is not timed")
-        return
     first = first_calls(catalog)
 
     def ours():

@@ -222,6 +222,22 @@ def show_catalog_compiler():
         print("  refused:", error.code, error)
 
 
+def show_number_input():
+    print()
+    print("CompiledCatalog.parse_number_json / parse_percent_json: typed numbers read in the locale's own")
+    print("notation; a bad input is a state with a reason, never an exception")
+    formats = {"number": {"sci": {"input": {"notation": "decimal_or_scientific"}}},
+               "percent": {"pct": {"input": {"affix": "required"}}}}
+    request = {"schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
+               "catalogs": [], "formats": formats}
+    compiled = i18n.CatalogCompiler().compile(json.dumps(request))
+    for locale, text in [("en", "1,234.50"), ("de", "1.234,5"), ("hi", "12,34,567"), ("en", "1,23"),
+                         ("en", "1.5e3"), ("ar-u-nu-arab", "\u0661\u066c\u0662\u0663\u0664"), ("en", "12a")]:
+        print(f"  number  {locale:13} {text!r:14} -> {compiled.parse_number_json(locale, 'sci', text)}")
+    for locale, text in [("en", "12.5%"), ("en", "-5%"), ("tr", "%12"), ("en", "12"), ("en", "%12")]:
+        print(f"  percent {locale:13} {text!r:14} -> {compiled.parse_percent_json(locale, 'pct', text)}")
+
+
 def show_browser_source():
     print()
     print("template_parser.analyze_browser_source: free identifiers of browser JavaScript, as UTF-8 byte ranges")
@@ -297,6 +313,7 @@ def main():
     show_locales()
     show_text_catalog()
     show_catalog_compiler()
+    show_number_input()
     show_browser_source()
     show_format_template()
     show_embedded_format()

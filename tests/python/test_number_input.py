@@ -16,10 +16,7 @@ FORMATS = {
 def catalog():
     request = {"schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
                "catalogs": [], "formats": FORMATS}
-    try:
-        return i18n.CatalogCompiler().compile(json.dumps(request))
-    except NotImplementedError:
-        pytest.skip("CatalogCompiler.compile is not built yet")
+    return i18n.CatalogCompiler().compile(json.dumps(request))
 
 
 def valid(value):
