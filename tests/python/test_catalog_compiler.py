@@ -198,3 +198,63 @@ def test_analyze_source_reports_a_duplicate_with_its_previous_definition():
 ])
 def test_analyze_source_refusals(source, code):
     assert diagnostic_of(lambda: i18n.CatalogCompiler().analyze_source("x.ftl", source)).code == code
+
+
+def test_the_typical_compile():
+    source = "# @param {str} $name - who is greeted\ngreeting = Hello { $name }!\n"
+    compiled = i18n.CatalogCompiler().compile(request([catalog("app.ftl", source)]))
+    artifact = json.loads(compiled.artifact_json())
+    (bundle,) = artifact["artifacts"].values()
+    internal_id = bundle.split(" ")[0]
+    assert len(internal_id) == 26 and internal_id.startswith("nelvo-")
+    assert bundle == internal_id + " = Hello { NELVO_TEXT($name) }!\n"
+    entry = artifact["manifest"]["en"]["greeting"]
+    assert (entry["owner"], entry["bundle_locale"], entry["internal_id"], entry["contract"]) == (
+        "app", "en", internal_id, {"name": "str"})
+    assert (entry["definition_path"], entry["definition_line"], entry["definition_column"]) == ("app.ftl", 2, 1)
+    assert [m["kind"] for m in artifact["source_maps"]] == ["scalar"]
+    assert artifact["stats"] == {**counters(1, 0), "linked_outputs": 1}
+    semantic = dump([artifact[key] for key in ("compiler_version", "artifacts", "manifest", "source_maps",
+                                              "diagnostics", "formats", "formats_revision")])
+    assert compiled.revision == hashlib.sha256(semantic.encode()).hexdigest()
+    assert compiled.format("en", "greeting", dump({"name": {"type": "str", "value": "Ada"}})) == \
+        "Hello \u2068Ada\u2069!"
+
+
+LIBRARY = [catalog("lib.ftl", "# @param {str} $who - the reader\nlib-hello = Hi { $who }\n    .title = Library\n",
+                   package="lib")]
+LIBRARY_PACKAGES = [{"name": "lib", "source_locale": "en"}]
+
+
+def test_a_reindented_unit_links_into_another_compile_under_its_own_layer():
+    unit = i18n.CatalogCompiler().compile_link_unit(request(LIBRARY, packages=LIBRARY_PACKAGES))
+    reindented = json.dumps(json.loads(unit), indent=4)
+    compiler = i18n.CatalogCompiler()
+    linked = compiler.compile(request(QUIET, link_units=[{"artifact_json": reindented, "layer": "vendor",
+                                                          "precedence": 3}]))
+    artifact = json.loads(linked.artifact_json())
+    entry = artifact["manifest"]["en"]["lib-hello"]
+    assert (entry["owner"], entry["selected_layer"], entry["selected_path"]) == ("lib", "vendor", "lib.ftl")
+    assert artifact["stats"] == {**counters(2, 0), "linked_outputs": 2}
+    assert linked.format("en", "lib-hello", dump({"who": {"type": "str", "value": "Bo"}})) == "Hi \u2068Bo\u2069"
+    assert json.loads(compiler.compile(request(QUIET, link_units=[
+        {"artifact_json": unit, "layer": "vendor", "precedence": 3}])).artifact_json())["stats"] == {
+        **counters(0, 2), "linked_outputs": 2}
+
+
+def resealed(unit):
+    unit["revision"] = hashlib.sha256(dump(["0.1.0", unit["packages"], unit["catalogs"]]).encode()).hexdigest()
+    return dump(unit)
+
+
+@pytest.mark.parametrize("tamper, code", [
+    (lambda unit: unit.update(compiler_version="0.1.1"), "I18N_LINK_UNIT_COMPILER"),
+    (lambda unit: unit["catalogs"][0].update(source_digest="0" * 64), "I18N_LINK_UNIT_SOURCE_DIGEST"),
+    (lambda unit: unit["catalogs"][0]["parsed"]["messages"].update(
+        renamed=unit["catalogs"][0]["parsed"]["messages"].pop("lib-hello")), "I18N_LINK_UNIT_MESSAGE_ID"),
+])
+def test_a_resealed_tampered_unit_is_refused(tamper, code):
+    unit = json.loads(i18n.CatalogCompiler().compile_link_unit(request(LIBRARY, packages=LIBRARY_PACKAGES)))
+    tamper(unit)
+    use = {"artifact_json": resealed(unit), "layer": "vendor", "precedence": 0}
+    assert diagnostic_of(lambda: i18n.CatalogCompiler().compile(request(QUIET, link_units=[use]))).code == code
