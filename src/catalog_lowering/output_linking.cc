@@ -49,7 +49,7 @@ I18nDiagnostic at_message(std::string_view code, std::string message, const Tran
 
 std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
     const TranslationGraph& graph, const OutputKey& key, const translation_graph::LocaleGraph& locale_graph,
-    nelvo_i18n::TextMap contract, const translation_graph::SourceInterface& interface) {
+    nelvo_i18n::TextMap contract, const translation_graph::SourceInterface& interface, CompileLinking& linking) {
   auto chosen = chosen_catalog(graph, locale_graph, key);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   const auto owner = graph.owners.find(key.message_id);
@@ -64,9 +64,10 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
   const nelvo_catalog_compiler::CatalogInput& definition = graph.catalogs[*source];
   const nelvo_catalog_compiler::CatalogInput& selected = graph.catalogs[*chosen];
   const nelvo_i18n::IdentifierSpan span = translation_graph::definition_span(*definition.parsed, key);
-  const nelvo_i18n::LineColumn place =
-      nelvo_i18n::line_column_at(definition.source ? std::string_view(*definition.source) : std::string_view(),
-                                 span.start);
+  const std::string_view definition_source =
+      definition.source ? std::string_view(*definition.source) : std::string_view();
+  const unicode::LineColumn place =
+      linking.definition_lines.try_emplace(*source, definition_source).first->second.at(span.start);
   return nelvo_i18n::ManifestEntry{owner->second,
                                    package->second.source_locale,
                                    definition.path,
@@ -169,7 +170,7 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> link_public_output(cons
   if (auto linked = link_output_closure(key, *locale_graph, graph.catalogs, contracts, linking.bundles); !linked) {
     return std::unexpected(std::move(linked.error()));
   }
-  return manifest_entry(graph, key, *locale_graph, **contract, interface);
+  return manifest_entry(graph, key, *locale_graph, **contract, interface, linking);
 }
 
 }  // namespace catalog_lowering

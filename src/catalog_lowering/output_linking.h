@@ -14,6 +14,7 @@
 #include "nelvo_i18n/diagnostic.h"
 #include "nelvo_i18n/manifest.h"
 #include "translation_graph/translation_graph.h"
+#include "unicode/line_column.h"
 
 namespace catalog_lowering {
 
@@ -25,6 +26,9 @@ struct CompileLinking {
   // By bundle locale and parameter types: a count depends on nothing else.
   std::map<std::pair<std::string, nelvo_i18n::TextMap>, RememberedSlotCounts> slot_counts;
   LinkedBundles bundles;  // what the compile's bundle texts and source maps are assembled from
+  // By catalog index: where the definitions of manifest entries are placed, without scanning a
+  // catalog from its start for every output it defines.
+  std::map<std::size_t, unicode::LineIndex> definition_lines;
 };
 
 // Links output `key` for the requested locale into `linking.bundles` and returns its manifest
