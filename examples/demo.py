@@ -222,6 +222,49 @@ def show_catalog_compiler():
         print("  refused:", error.code, error)
 
 
+
+def show_value_formatting():
+    print()
+    print("CompiledCatalog formatting: a value, a caller's locale and a named profile of the catalog's registry")
+    formats = {
+        "number": {"plain": {}},
+        "percent": {"share": {"input": {"affix": "required"}}},
+        "currency": {"money": {}},
+        "date": {"long": {"length": "long"}},
+        "time": {"medium": {"length": "medium"}},
+        "datetime": {"zoned": {"length": "short", "time_zone_name": "short"}},
+        "relative_time": {"days": {"unit": "day"}},
+        "list": {"or": {"kind": "or", "length": "wide"}},
+        "unit": {"short": {"width": "short"}},
+    }
+    request = {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [], "formats": formats}
+    catalog = i18n.CatalogCompiler().compile(json.dumps(request))
+    calls = [
+        ("format_number('de', 'plain', '-1234567.50')", lambda: catalog.format_number("de", "plain", "-1234567.50")),
+        ("format_percent('en', 'share', '0.250')", lambda: catalog.format_percent("en", "share", "0.250")),
+        ("format_currency('ja', 'money', '1234.5', 'JPY')",
+         lambda: catalog.format_currency("ja", "money", "1234.5", "JPY")),
+        ("format_date('th-TH', 'long', 2023, 7, 4)", lambda: catalog.format_date("th-TH", "long", 2023, 7, 4)),
+        ("format_time('en-u-hc-h23', 'medium', 23, 59, 60, 0)",
+         lambda: catalog.format_time("en-u-hc-h23", "medium", 23, 59, 60, 0)),
+        ("format_datetime('en', 'zoned', ..., 'America/New_York', -14400, summer)",
+         lambda: catalog.format_datetime("en", "zoned", 2023, 7, 4, 9, 30, 0, 0, "America/New_York", -14400,
+                                         1688477400)),
+        ("format_relative_time('en', 'days', '-1.5', 'day')",
+         lambda: catalog.format_relative_time("en", "days", "-1.5", "day")),
+        ("format_list('es', 'or', ['siete', 'ocho'])", lambda: catalog.format_list("es", "or", ["siete", "ocho"])),
+        ("format_unit('fr', 'short', '1.5', 'kilometer-per-hour')",
+         lambda: catalog.format_unit("fr", "short", "1.5", "kilometer-per-hour")),
+        ("format_date('en', 'long', 2023, 2, 29)", lambda: catalog.format_date("en", "long", 2023, 2, 29)),
+        ("format_currency('en', 'money', '1', 'usd')", lambda: catalog.format_currency("en", "money", "1", "usd")),
+    ]
+    for text, call in calls:
+        try:
+            print(f"  {text:<72} -> {call()!r}")
+        except i18n.I18nCompileError as error:
+            print(f"  {text:<72} -> {error.code}: {error}")
+
+
 def show_number_input():
     print()
     print("CompiledCatalog.parse_number_json / parse_percent_json: typed numbers read in the locale's own")
@@ -313,6 +356,7 @@ def main():
     show_locales()
     show_text_catalog()
     show_catalog_compiler()
+    show_value_formatting()
     show_number_input()
     show_browser_source()
     show_format_template()
