@@ -16,20 +16,13 @@ import subprocess
 import sys
 import tempfile
 
+import fluent_syntax
 from _npm_peer import npm_peer_modules
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "catalog_analysis_bench")
 PEER_SCRIPT = os.path.join(ROOT, "bench", "fluent_syntax.js")
-PEER_PACKAGE = "@fluent/syntax@0.19.0"
-
-HEADER = """### Catalog of the example application.
-
--brand-name = Nelvo
-    .gender = neuter
--brand-short = { -brand-name }
-
-"""
+PEER_PACKAGE = fluent_syntax.PEER_PACKAGE
 
 GROUP = """## Section {n}: account and orders
 
@@ -72,19 +65,9 @@ empty-title-{n} =
     }
 """
 
-SIZES = [64 * 1024, 256 * 1024, 1024 * 1024]
-
 
 def catalog(size):
-    parts = [HEADER]
-    total = len(HEADER.encode())
-    n = 0
-    while total < size:
-        group = GROUP.replace("{n}", str(n))
-        parts.append(group)
-        total += len(group.encode())
-        n += 1
-    return "".join(parts).encode()
+    return fluent_syntax.catalog(size, GROUP)
 
 
 def measured(command):
@@ -105,10 +88,10 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         empty = os.path.join(directory, "empty.ftl")
         with open(empty, "wb") as handle:
-            handle.write(HEADER.encode())
+            handle.write(fluent_syntax.HEADER.encode())
         ours_base = measured([EXECUTABLE, empty])[1]
         peer_base = measured(["node", "--expose-gc", PEER_SCRIPT, modules, empty])[1] if modules else 0
-        for size in SIZES:
+        for size in fluent_syntax.SIZES:
             path = os.path.join(directory, f"catalog-{size}.ftl")
             with open(path, "wb") as handle:
                 handle.write(catalog(size))

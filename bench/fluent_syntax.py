@@ -73,12 +73,13 @@ empty-title-{n} =
 SIZES = [64 * 1024, 256 * 1024, 1024 * 1024]
 
 
-def catalog(size):
+def catalog(size, group_template=GROUP):
+    """About `size` bytes: the header, then numbered copies of the group template."""
     parts = [HEADER]
     total = len(HEADER.encode())
     n = 0
     while total < size:
-        group = GROUP.replace("{n}", str(n))
+        group = group_template.replace("{n}", str(n))
         parts.append(group)
         total += len(group.encode())
         n += 1
