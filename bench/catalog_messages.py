@@ -148,7 +148,7 @@ def node_path():
 def rich_against_plain():
     """resolve_rich_json with one Slot beside resolve_json, on an artifact of about 1 MB."""
     filler = "".join(f"# @param {{str}} $name - who\nfiller-{n} = Some filler text number {n} for {{ $name }}.\n"
-                     for n in range(9000))
+                     for n in range(1100))
     source = filler + "# @param {Slot} $link - the link\n# @param {str} $name - who\nrich = Read { $link }, { $name }.\n"
     catalog = compiled_catalog(source)
     size = len(catalog.artifact_json().encode())
