@@ -316,4 +316,23 @@ TEST(LoadCompiledArtifact, BundleSourceAndConflicts) {
   }
 }
 
+// Every cut of a valid artifact is refused by the reader, and every byte changed either still
+// loads or fails with a diagnostic: never a crash.
+TEST(LoadCompiledArtifact, TruncationsAndByteChangesFailCleanly) {
+  const std::string text = text_of(sample_artifact());
+  for (std::size_t size = 0; size < text.size(); ++size) {
+    const auto loaded = load_compiled_artifact(std::string_view(text).substr(0, size));
+    ASSERT_FALSE(loaded) << size;
+    EXPECT_EQ(loaded.error().code, "I18N_ARTIFACT_JSON") << size;
+  }
+  for (std::size_t at = 0; at < text.size(); at += 7) {
+    for (const char replacement : {'0', '"', '{', '\\', ' ', '\x80'}) {
+      std::string changed = text;
+      changed[at] = replacement;
+      const auto loaded = load_compiled_artifact(changed);
+      if (!loaded) EXPECT_FALSE(loaded.error().code.empty());
+    }
+  }
+}
+
 }  // namespace
