@@ -281,6 +281,33 @@ def show_number_input():
         print(f"  percent {locale:13} {text!r:14} -> {compiled.parse_percent_json(locale, 'pct', text)}")
 
 
+def show_message_resolution():
+    print()
+    print("CompiledCatalog.format / resolve_json / resolve_rich_json: typed arguments checked against each "
+          "output's contract")
+    source = ("# @param {int} $count - unread messages\n"
+              "unread = { $count ->\n    [0] No new messages\n    [one] One new message\n"
+              "   *[other] { NUMBER($count, profile: \"plain\") } new messages\n}\n"
+              "# @param {Slot} $link - the inbox link\n# @param {str} $name - who reads\n"
+              "inbox = { $name }, open { $link } to read them.\n")
+    request = {"schema_version": 1, "active_locales": ["en", "de"], "packages": [{"name": "app", "source_locale": "en"}],
+               "catalogs": [{"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en",
+                             "source": source}],
+               "formats": {"number": {"plain": {}}}}
+    compiled = i18n.CatalogCompiler().compile(json.dumps(request))
+    for count in ["0", "1", "1234"]:
+        print(f"  format('en', 'unread', count={count}):", repr(compiled.format("en", "unread", json.dumps(
+            {"count": ["int", count]}))))
+    print("  resolve_json('de', 'unread'):", compiled.resolve_json("de", "unread", '{"count": ["int", "2"]}'))
+    print("  resolve_rich_json('en', 'inbox'):",
+          compiled.resolve_rich_json("en", "inbox", '{"name": ["str", "Ada"]}', '["link"]'))
+    for args_json in ['{"count": ["str", "2"]}', '{"count": ["int", "2\\n"]}', '{}']:
+        try:
+            compiled.format("en", "unread", args_json)
+        except i18n.I18nCompileError as error:
+            print(f"  refused {args_json}:", error.code, error)
+
+
 def show_browser_source():
     print()
     print("template_parser.analyze_browser_source: free identifiers of browser JavaScript, as UTF-8 byte ranges")
@@ -358,6 +385,9 @@ def main():
     show_catalog_compiler()
     show_value_formatting()
     show_number_input()
+
+
+    show_message_resolution()
     show_browser_source()
     show_format_template()
     show_embedded_format()
