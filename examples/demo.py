@@ -385,8 +385,6 @@ def main():
     show_catalog_compiler()
     show_value_formatting()
     show_number_input()
-
-
     show_message_resolution()
     show_browser_source()
     show_format_template()
