@@ -3,7 +3,7 @@
 #include <fmt/format.h>
 
 #include "catalog_lowering/internal_ids.h"
-#include "translation_graph/catalog_lookup.h"
+#include "translation_graph/translation_graph.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {

@@ -10,7 +10,7 @@
 #include <variant>
 
 #include "catalog_source/catalog_source.h"
-#include "translation_graph/catalog_lookup.h"
+#include "translation_graph/translation_graph.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
