@@ -53,44 +53,39 @@ std::expected<TemporalFieldMap, FieldScanError> datetime_segments(const Temporal
   return date_fields;
 }
 
-// The frame for a date profile of `mode`; `read(profile, setup)` gives the result JSON.
-template <class Read>
-Result date_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
-                   TemporalInputMode mode, Read&& read) {
+// The frame for a profile of `kind` that must declare `mode` input (`check_mode`); then the
+// input set-up, and `read(profile, setup)` gives the result JSON.
+template <class Profile, class CheckMode, class Read>
+Result input_method(std::string_view kind_word, TemporalKind kind, const nelvo_i18n::ProfileMap<Profile>& profiles,
+                    std::string_view locale, std::string_view profile, TemporalInputMode mode, CheckMode check_mode,
+                    Read&& read) {
   return locale_value_frame::run_locale_value(
-      "date", registry.date, profile, locale,
-      [&](const DateProfile& found) { return check_date_input_mode(found, profile, mode); },
-      [&](const DateProfile& found, const icu::Locale& parsed) -> Result {
-        const auto setup = prepare_temporal_input(parsed, TemporalKind::date, mode, found.length, profile);
+      kind_word, profiles, profile, locale, [&](const Profile& found) { return check_mode(found, profile, mode); },
+      [&](const Profile& found, const icu::Locale& parsed) -> Result {
+        const auto setup = prepare_temporal_input(parsed, kind, mode, found.length, profile);
         if (!setup) return std::unexpected(setup.error());
         return read(found, *setup);
       });
+}
+
+template <class Read>
+Result date_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+                   TemporalInputMode mode, Read&& read) {
+  return input_method("date", TemporalKind::date, registry.date, locale, profile, mode, check_date_input_mode, read);
 }
 
 template <class Read>
 Result time_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
-  return locale_value_frame::run_locale_value(
-      "time", registry.time, profile, locale,
-      [&](const TimeProfile& found) { return check_time_input_mode(found, profile, mode); },
-      [&](const TimeProfile& found, const icu::Locale& parsed) -> Result {
-        const auto setup = prepare_temporal_input(parsed, TemporalKind::time, mode, found.length, profile);
-        if (!setup) return std::unexpected(setup.error());
-        return read(*setup);
-      });
+  return input_method("time", TemporalKind::time, registry.time, locale, profile, mode, check_time_input_mode,
+                      [&](const TimeProfile&, const Setup& setup) { return read(setup); });
 }
 
 template <class Read>
 Result datetime_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
                        std::string_view profile, TemporalInputMode mode, Read&& read) {
-  return locale_value_frame::run_locale_value(
-      "datetime", registry.datetime, profile, locale,
-      [&](const DateTimeProfile& found) { return check_datetime_input_mode(found, profile, mode); },
-      [&](const DateTimeProfile& found, const icu::Locale& parsed) -> Result {
-        const auto setup = prepare_temporal_input(parsed, TemporalKind::datetime, mode, found.length, profile);
-        if (!setup) return std::unexpected(setup.error());
-        return read(found, *setup);
-      });
+  return input_method("datetime", TemporalKind::datetime, registry.datetime, locale, profile, mode,
+                      check_datetime_input_mode, read);
 }
 
 }  // namespace
