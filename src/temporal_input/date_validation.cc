@@ -24,6 +24,33 @@ UCalendarDateFields year_field(const icu::Calendar& calendar) {
   return UCAL_EXTENDED_YEAR;
 }
 
+// Gregorian-based calendars, with the distance of their year from the ISO year. Their dates are
+// checked by arithmetic: ICU's calendar arithmetic costs a microsecond, most of a call.
+struct GregorianOffset {
+  std::string_view type;
+  std::int32_t years_after_iso;
+};
+constexpr std::array<GregorianOffset, 3> gregorian_calendars = {{
+    {"gregorian", 0},
+    {"iso8601", 0},
+    {"buddhist", 543},
+}};
+
+std::optional<std::int32_t> gregorian_years_after_iso(const icu::Calendar& calendar) {
+  const std::string_view type = calendar.getType();
+  for (const auto& [gregorian, offset] : gregorian_calendars) {
+    if (type == gregorian) return offset;
+  }
+  return std::nullopt;
+}
+
+bool is_leap_year(std::int32_t year) { return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0); }
+
+std::int32_t days_in_month(std::int32_t year, std::int32_t month) {
+  constexpr std::array<std::int32_t, 12> days = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && is_leap_year(year) ? 29 : days[static_cast<std::size_t>(month - 1)];
+}
+
 DateParseResult failure(ParseState state, std::string_view reason) { return {state, std::nullopt, reason}; }
 
 // A whole text of ASCII digits as a number, or nothing when it holds anything else or does
@@ -84,6 +111,14 @@ DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::option
   if (!month || !day) return failure(ParseState::invalid, "date_field_out_of_range");
 
   if (year < min_calendar_year || year > max_calendar_year) return failure(ParseState::invalid, "invalid_date");
+  if (const auto offset = gregorian_years_after_iso(*parser.getCalendar())) {
+    const std::int32_t iso_year = year - *offset;
+    if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(iso_year, *month)) {
+      return failure(ParseState::invalid, "invalid_date");
+    }
+    if (iso_year < 1 || iso_year > 9999) return failure(ParseState::invalid, "date_out_of_range");
+    return {ParseState::valid, DateValue{iso_year, *month, *day}, {}};
+  }
   auto calendar = temporal_format::calendar_at(parser, 0.0);
   if (!calendar) return failure(ParseState::invalid, "invalid_date");
   const auto moment = calendar_date(**calendar, year, *month, *day);
