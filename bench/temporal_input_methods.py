@@ -38,10 +38,7 @@ def first_call_us(call, count=50):
 
 
 def main():
-    try:
-        catalog = i18n.CatalogCompiler().compile(json.dumps(REQUEST))
-    except NotImplementedError:
-        sys.exit("CatalogCompiler.compile is not built yet: skipped")
+    catalog = i18n.CatalogCompiler().compile(json.dumps(REQUEST))
     ours = [
         ("parse_date_json en 11/23/1987", lambda: catalog.parse_date_json("en", "numeric", "11/23/1987")),
         ("parse_date_json en Nov 23, 1987", lambda: catalog.parse_date_json("en", "named", "Nov 23, 1987")),

@@ -308,6 +308,31 @@ def show_message_resolution():
             print(f"  refused {args_json}:", error.code, error)
 
 
+def show_temporal_input():
+    print()
+    print("CompiledCatalog.parse_date_json / parse_time_json / parse_date_segments_json: typed dates and times read")
+    print("against the layout the profile's formatter shows; the value is always an ISO date")
+    formats = {"date": {"short": {"length": "short", "input": {"mode": "strict_text", "two_digit_year_start": 1950}},
+                        "medium": {"length": "medium", "input": {"mode": "strict_text"}},
+                        "long": {"length": "long", "input": {"mode": "strict_text"}},
+                        "boxes": {"length": "medium", "input": {"mode": "segments"}}},
+               "time": {"short": {"length": "short", "input": {"mode": "strict_text"}}}}
+    request = {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [], "formats": formats}
+    compiled = i18n.CatalogCompiler().compile(json.dumps(request))
+    for locale, profile, text in [("en", "short", "11/23/87"), ("en", "short", "11/23/"), ("en", "short", "2/29/2023"),
+                                  ("en-GB", "medium", "23 Nov 1987"), ("th-TH", "long", "23 \u0e1e\u0e24\u0e28\u0e08\u0e34\u0e01\u0e32\u0e22\u0e19 2530"),
+                                  ("fa-IR", "short", "\u06f1\u06f3\u06f6\u06f6/\u06f9/\u06f2")]:
+        print(f"  date {locale:6} {profile:7} {text!r:26} -> {compiled.parse_date_json(locale, profile, text)}")
+    for locale, text in [("en", "1:47 PM"), ("en", "12:05 AM"), ("en-GB", "13:47"), ("en", "13:47 PM")]:
+        print(f"  time {locale:6} short   {text!r:26} -> {compiled.parse_time_json(locale, 'short', text)}")
+    print(f"  date segments en 1987 / Nov / 23{'':11} -> "
+          f"{compiled.parse_date_segments_json('en', 'boxes', '1987', 'Nov', '23')}")
+    try:
+        compiled.parse_date_json("ja-u-ca-japanese", "short", "1/2/3")
+    except i18n.I18nCompileError as error:
+        print(f"  a Japanese-calendar date profile -> {error.code}: {error}")
+
+
 def show_browser_source():
     print()
     print("template_parser.analyze_browser_source: free identifiers of browser JavaScript, as UTF-8 byte ranges")
@@ -386,6 +411,7 @@ def main():
     show_value_formatting()
     show_number_input()
     show_message_resolution()
+    show_temporal_input()
     show_browser_source()
     show_format_template()
     show_embedded_format()
