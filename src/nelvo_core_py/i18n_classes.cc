@@ -1,9 +1,6 @@
 // The three classes of the i18n submodule: TextCatalog, CatalogCompiler and CompiledCatalog.
 // Every method binds its arguments, takes a shared borrow of its receiver, converts each
-// argument in parameter order and then runs its body; a body that the engine cannot serve yet
-// refuses the call, naming itself, after the same binding and conversion.
-#include <fmt/format.h>
-
+// argument in parameter order and then runs its body.
 #include <array>
 #include <optional>
 #include <string>
@@ -25,25 +22,6 @@
 
 namespace nelvo_py {
 namespace {
-
-PyResult<PyRef> not_built_yet(const MethodShape& shape) {
-  return fail(ErrorType::not_implemented, fmt::format("{}() is not implemented yet", shape.signature.name));
-}
-
-// A method whose body is not built yet, of the class whose state `borrow` reaches.
-template <class State, Borrow<State> borrow, const MethodShape& shape>
-PyResult<PyRef> method_not_built(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  std::optional<SharedBorrow<State>> receiver;
-  auto bound =
-      bind_and_convert(shape, args, nargs, kwnames, [&] { return borrow_receiver(receiver, self, borrow); });
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  return not_built_yet(shape);
-}
-
-template <class State, Borrow<State> borrow, const MethodShape& shape>
-constexpr PyMethodDef not_built_definition(const char* name, const char* doc) {
-  return method_definition<&method_not_built<State, borrow, shape>>(name, doc);
-}
 
 // Parameter lists and their conversions. The table of each method follows Python's signature.
 using C = Conversion;
@@ -106,11 +84,6 @@ NELVO_COMPILED_METHOD(parse_percent_json, kInputParameters, kThreeTexts)
 NELVO_COMPILED_METHOD(artifact_json, {}, {})
 
 #undef NELVO_COMPILED_METHOD
-
-template <const MethodShape& shape>
-constexpr PyMethodDef compiled_method(const char* name, const char* doc) {
-  return not_built_definition<CompiledCatalogState, borrow_compiled_catalog, shape>(name, doc);
-}
 
 // A locale-value method: its body runs inside the shared frame.
 template <const MethodShape& shape, LocaleValueBody body>
