@@ -20,7 +20,7 @@ namespace nelvo_template_parser {
 //     const GrammarNode inner = element.children().front();
 //     switch (inner.rule()) { ... inner.start(), inner.end(), inner.text() ... }
 //   }
-//   const peg::LineColumn where = tree->locate(offset);  // peg::LineCursor for many, in order
+//   const unicode::LineColumn where = tree->locate(offset);  // unicode::LineCursor for many, in order
 
 // A match node of the template grammar: rule(), start(), end(), text(), children().
 using GrammarNode = peg::MatchNode<Rule>;

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "unicode/line_column.h"
 #include "unicode/utf8.h"
 
 namespace nelvo_template_parser {
@@ -24,13 +25,6 @@ std::size_t line_start(std::string_view text, std::size_t offset) {
 std::size_t line_end(std::string_view text, std::size_t offset) {
   const std::size_t lf = text.find('\n', offset);
   return lf == std::string_view::npos ? text.size() : lf + 1;
-}
-
-LineColumn locate(std::string_view text, std::size_t offset) {
-  std::size_t line = 1;
-  for (std::size_t i = 0; i < offset; ++i) line += text[i] == '\n';
-  const std::size_t start = line_start(text, offset);
-  return {line, 1 + unicode::count_chars(text.substr(start, offset - start))};
 }
 
 std::size_t previous_char_start(std::string_view text, std::size_t offset) {
@@ -68,11 +62,11 @@ ParseError span_syntax_error(std::string_view text, std::size_t start, std::size
   error.start = start;
   error.end = end;
   error.is_span = true;
-  error.start_position = locate(text, start);
-  error.end_position = locate(text, end);
+  error.start_position = unicode::line_column_at(text, start);
+  error.end_position = unicode::line_column_at(text, end);
   if (error.end_position.column == 1) {
     // An end at the start of a line points just past the previous character, on its line.
-    error.end_position = locate(text, previous_char_start(text, end));
+    error.end_position = unicode::line_column_at(text, previous_char_start(text, end));
     error.end_position.column += 1;
   }
   const bool show_line_breaks = start < end && (is_line_break(text[start]) || is_line_break(text[end - 1]));
@@ -90,7 +84,7 @@ ParseError position_syntax_error(std::string_view text, std::size_t position, st
   SyntaxError error;
   error.start = position;
   error.end = position;
-  error.start_position = locate(text, position);
+  error.start_position = unicode::line_column_at(text, position);
   error.end_position = error.start_position;
   const bool show_line_breaks = position < text.size() && is_line_break(text[position]);
   error.line = line_text(line_holding(text, position), show_line_breaks);

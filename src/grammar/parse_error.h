@@ -7,11 +7,11 @@
 
 #include "grammar/grammar.h"
 #include "grammar/parse_diagnostic.h"
-#include "peg/line_index.h"
+#include "unicode/line_column.h"
 
 namespace nelvo_template_parser {
 
-using LineColumn = peg::LineColumn;  // 1-based line; column in characters, 1-based
+using LineColumn = unicode::LineColumn;  // 1-based line; column in characters, 1-based
 
 // An error shown at a place in the source: one position (start == end, not a span) or a span
 // [start, end). Lines end at LF; CR is an ordinary character.

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "parser/python_backend.h"
-#include "peg/line_index.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/transformer.h"
 #include "python_syntax/tree.h"
+#include "unicode/line_column.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {
@@ -39,19 +39,19 @@ std::vector<NameOccurrence> occurrences_of(std::vector<python_safe_eval::NameOcc
 // Names placed in ascending order cost only the text between them.
 class LineFeedPlacer {
  public:
-  explicit LineFeedPlacer(std::string_view text) : lines_(text), cursor_(lines_, text) {}
+  explicit LineFeedPlacer(std::string_view text) : lines_(text), cursor_(lines_) {}
   LineFeedPlacer(const LineFeedPlacer&) = delete;  // the cursor refers to the index
   LineFeedPlacer& operator=(const LineFeedPlacer&) = delete;
 
   void place(NameOccurrence& name) {
-    const peg::LineColumn at = cursor_.locate(name.start);
+    const unicode::LineColumn at = cursor_.at(name.start);
     name.line = at.line;
     name.column = at.column;
   }
 
  private:
-  peg::LineIndex lines_;
-  peg::LineCursor cursor_;
+  unicode::LineIndex lines_;
+  unicode::LineCursor cursor_;
 };
 
 std::uint64_t clause_offset(std::uint32_t wrapped_offset) {

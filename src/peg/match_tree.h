@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "peg/line_index.h"
 #include "peg/node_allocator.h"
+#include "unicode/line_column.h"
 
 namespace peg {
 
@@ -121,14 +121,14 @@ class Recognition {
 
   std::string_view text() const { return text_; }
   NodeList<Rule> top_level() const { return NodeList<Rule>(entries_.data(), text_, 0, entries_.size()); }
-  const LineIndex& line_index() const { return lines_; }
-  LineColumn locate(std::size_t offset) const { return lines_.locate(offset); }
+  const unicode::LineIndex& line_index() const { return lines_; }
+  unicode::LineColumn locate(std::size_t offset) const { return lines_.at(offset); }
   std::span<const MatchEntry> entries() const { return entries_; }
 
  private:
   std::string_view text_;
   NodeVector<MatchEntry> entries_;
-  LineIndex lines_;
+  unicode::LineIndex lines_;
 };
 
 }  // namespace peg

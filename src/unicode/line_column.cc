@@ -23,16 +23,40 @@ LineColumn line_column_at(std::string_view text, std::size_t offset) {
 
 LineIndex::LineIndex(std::string_view text) : text_(text) {
   line_starts_.push_back(0);
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '\n') line_starts_.push_back(i + 1);
+  const char* data = text.data();
+  std::size_t from = 0;
+  while (from < text.size()) {
+    const void* found = std::memchr(data + from, '\n', text.size() - from);
+    if (found == nullptr) break;
+    from = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
+    line_starts_.push_back(from);
   }
+}
+
+std::uint64_t LineIndex::line_of(std::size_t offset) const {
+  const std::size_t end = std::min(offset, text_.size());
+  return static_cast<std::uint64_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), end) -
+                                    line_starts_.begin());
 }
 
 LineColumn LineIndex::at(std::size_t offset) const {
   const std::size_t end = std::min(offset, text_.size());
-  const auto after = std::upper_bound(line_starts_.begin(), line_starts_.end(), end);
-  const std::size_t line_start = *(after - 1);
-  return {static_cast<std::uint64_t>(after - line_starts_.begin()), 1 + count_chars(text_.substr(line_start, end - line_start))};
+  const std::uint64_t line = line_of(end);
+  const std::size_t start = line_start(line);
+  return {line, 1 + count_chars(text_.substr(start, end - start))};
+}
+
+LineColumn LineCursor::at(std::size_t offset) {
+  const std::string_view text = index_.text();
+  offset = std::min(offset, text.size());
+  const std::uint64_t line = index_.line_of(offset);
+  if (line == last_.line && offset >= offset_ && offset_ >= index_.line_start(line)) {
+    last_.column += count_chars(text.substr(offset_, offset - offset_));
+  } else {
+    last_ = index_.at(offset);
+  }
+  offset_ = offset;
+  return last_;
 }
 
 }  // namespace unicode

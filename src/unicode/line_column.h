@@ -25,9 +25,28 @@ class LineIndex {
   explicit LineIndex(std::string_view text);
   LineColumn at(std::size_t offset) const;
 
+  std::string_view text() const { return text_; }
+  // The 1-based line holding `offset` (past the end: the last line).
+  std::uint64_t line_of(std::size_t offset) const;
+  // Where a 1-based line of the text begins (`line` at most the number of lines).
+  std::size_t line_start(std::uint64_t line) const { return line_starts_[line - 1]; }
+
  private:
   std::string_view text_;
   std::vector<std::size_t> line_starts_;
+};
+
+// Locates a series of offsets; an offset at or after the previous one on the same line only counts
+// the characters in between, so walking a long line token by token stays linear.
+class LineCursor {
+ public:
+  explicit LineCursor(const LineIndex& index) : index_(index) {}
+  LineColumn at(std::size_t offset);
+
+ private:
+  const LineIndex& index_;
+  std::size_t offset_ = 0;
+  LineColumn last_{};
 };
 
 }  // namespace unicode

@@ -42,4 +42,29 @@ TEST(LineColumn, IndexAgreesWithTheScanAtEveryOffset) {
   }
 }
 
+TEST(LineColumn, LinesBeginAfterLfOnly) {
+  const std::string_view text = "ab\ncd\r\ne\xC3\xA9z\n";
+  const unicode::LineIndex index(text);
+  EXPECT_EQ(index.line_of(99), 4u);
+  EXPECT_EQ(index.line_start(1), 0u);
+  EXPECT_EQ(index.line_start(2), 3u);
+  EXPECT_EQ(index.line_start(3), 7u);
+  EXPECT_EQ(index.line_start(4), 12u);
+  EXPECT_EQ(index.at(0), (unicode::LineColumn{1, 1}));
+  EXPECT_EQ(index.at(2), (unicode::LineColumn{1, 3}));  // the LF itself is on line 1
+  EXPECT_EQ(index.at(5), (unicode::LineColumn{2, 3}));  // CR is an ordinary character
+  EXPECT_EQ(index.at(10), (unicode::LineColumn{3, 3}));  // columns count characters
+  EXPECT_EQ(index.at(12), (unicode::LineColumn{4, 1}));
+  EXPECT_EQ(index.at(99), (unicode::LineColumn{4, 1}));
+}
+
+TEST(LineColumn, CursorAgreesWithDirectLookups) {
+  const std::string_view text = "a\xC3\xA9" "b\ncd\xE2\x82\xAC\n\nxyz";
+  const unicode::LineIndex index(text);
+  unicode::LineCursor cursor(index);
+  for (std::size_t offset : {0, 1, 3, 4, 5, 1, 9, 7, 10, 11, 12, 14, 13}) {
+    EXPECT_EQ(cursor.at(offset), index.at(offset)) << offset;
+  }
+}
+
 }  // namespace

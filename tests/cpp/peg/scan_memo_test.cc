@@ -1,32 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "peg/line_index.h"
 #include "peg/stop_memo.h"
 #include "peg/substring_finder.h"
 
 namespace {
-
-TEST(LineIndex, LinesBeginAfterLfOnly) {
-  const std::string_view text = "ab\ncd\r\ne\xC3\xA9z\n";
-  const peg::LineIndex index(text);
-  EXPECT_EQ(std::vector<std::size_t>(index.line_starts().begin(), index.line_starts().end()),
-            (std::vector<std::size_t>{0, 3, 7, 12}));
-  EXPECT_EQ(index.locate(0), (peg::LineColumn{1, 1}));
-  EXPECT_EQ(index.locate(2), (peg::LineColumn{1, 3}));  // the LF itself is on line 1
-  EXPECT_EQ(index.locate(5), (peg::LineColumn{2, 3}));  // CR is an ordinary character
-  EXPECT_EQ(index.locate(10), (peg::LineColumn{3, 3}));  // columns count characters
-  EXPECT_EQ(index.locate(12), (peg::LineColumn{4, 1}));
-  EXPECT_EQ(index.locate(99), (peg::LineColumn{4, 1}));
-}
-
-TEST(LineIndex, CursorAgreesWithDirectLookups) {
-  const std::string_view text = "a\xC3\xA9" "b\ncd\xE2\x82\xAC\n\nxyz";
-  const peg::LineIndex index(text);
-  peg::LineCursor cursor(index, text);
-  for (std::size_t offset : {0, 1, 3, 4, 5, 1, 9, 7, 10, 11, 12, 14, 13}) {
-    EXPECT_EQ(cursor.locate(offset), index.locate(offset)) << offset;
-  }
-}
 
 TEST(SubstringFinder, FindsFirstOccurrenceAndRemembers) {
   const std::string_view text = "a-->b-->c";
