@@ -118,7 +118,7 @@ class Resolver {
 
   void write_pattern(std::string& out, const Pattern& pattern, const Variables& variables) {
     if (std::find(active_.begin(), active_.end(), &pattern) != active_.end()) {
-      fail({ResolveErrorKind::cyclic_reference, pattern_owner_});
+      fail({ResolveErrorKind::cyclic_reference, std::string(pattern_owner_)});
       out += kErrorText;
       return;
     }
@@ -256,7 +256,7 @@ class Resolver {
   // The value or the named attribute of a message or term, written with `variables`.
   template <class Entry>
   Value write_entry(const Entry& entry, const std::optional<Identifier>& attribute, const Variables& variables) {
-    const std::string owner(entry.id.name.text());
+    const std::string_view owner = entry.id.name.text();
     const Pattern* pattern = nullptr;
     if (attribute) {
       const auto named = [&](const Attribute& candidate) { return candidate.id.name.text() == attribute->name.text(); };
@@ -268,14 +268,14 @@ class Resolver {
       pattern = &found->value;
     } else if constexpr (std::is_same_v<Entry, Message>) {
       if (!entry.value) {
-        fail({ResolveErrorKind::no_value, owner});
+        fail({ResolveErrorKind::no_value, std::string(owner)});
         return ErrorValue{};
       }
       pattern = &*entry.value;
     } else {
       pattern = &entry.value;
     }
-    const std::string outer_owner = std::exchange(pattern_owner_, owner);
+    const std::string_view outer_owner = std::exchange(pattern_owner_, owner);
     Value text = write_to_text(*pattern, variables);
     pattern_owner_ = outer_owner;
     return text;
@@ -338,7 +338,7 @@ class Resolver {
   const bool isolation_;
   std::vector<ResolveError>& errors_;
   std::vector<const Pattern*> active_;  // patterns being written, outermost first
-  std::string pattern_owner_;           // the message or term whose pattern is being written
+  std::string_view pattern_owner_;      // the message or term whose pattern is being written (its own text)
   std::size_t placeables_ = 0;
   bool exhausted_ = false;
 };

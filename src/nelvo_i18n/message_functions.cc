@@ -28,7 +28,13 @@ std::optional<std::string> named_text(const fluent::FunctionArguments& arguments
   return value ? fluent::fluent_value_to_string(*value) : std::nullopt;
 }
 
-std::string isolated(std::string_view text) { return fmt::format("{}{}{}", kIsolateStart, text, kIsolateEnd); }
+// Appended directly rather than through fmt: this runs for every variable of every formatted message.
+std::string isolated(std::string_view text) {
+  std::string out;
+  out.reserve(kIsolateStart.size() + text.size() + kIsolateEnd.size());
+  out.append(kIsolateStart).append(text).append(kIsolateEnd);
+  return out;
+}
 
 // The key of the first piece of `exact` whose decimal equals `normal` (a normal form). Nothing
 // when none does; the error value when a piece before the match has no ":".
