@@ -114,10 +114,7 @@ def main():
         import babel  # noqa: F401
     except ImportError:
         sys.exit("Babel is not installed (python3-babel): `make bench-deps`")
-    try:
-        ours = catalog()
-    except NotImplementedError:
-        sys.exit("CatalogCompiler.compile is not built yet")
+    ours = catalog()
     first = first_call_rows(ours)
     print("value formatting per call from Python, warm (microseconds; ratio = Babel's time over ours)")
     for name, mine, theirs in warm_rows(ours):

@@ -13,7 +13,6 @@ PyObject* exception_type_object(ErrorType type) {
     case ErrorType::runtime: return PyExc_RuntimeError;
     case ErrorType::index: return PyExc_IndexError;
     case ErrorType::overflow: return PyExc_OverflowError;
-    case ErrorType::not_implemented: return PyExc_NotImplementedError;
     case ErrorType::import: return PyExc_ImportError;
     case ErrorType::template_format: {
       auto found = template_format_error_type();

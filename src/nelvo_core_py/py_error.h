@@ -16,7 +16,6 @@ enum class ErrorType {
   runtime,
   index,
   overflow,
-  not_implemented,
   import,
   template_format,
   i18n_compile,

@@ -28,10 +28,7 @@ FORMATS = {
 @pytest.fixture(scope="module")
 def catalog():
     request = {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [], "formats": FORMATS}
-    try:
-        return i18n.CatalogCompiler().compile(json.dumps(request))
-    except NotImplementedError:
-        pytest.skip("CatalogCompiler.compile is not built yet")
+    return i18n.CatalogCompiler().compile(json.dumps(request))
 
 
 def failure(call):

@@ -1,5 +1,5 @@
 """The Python surface of the i18n classes: signatures, documentation, argument binding and
-conversion, and how a method whose body is not built yet refuses the call."""
+and conversion."""
 import pytest
 
 from nelvo_core._native import i18n
