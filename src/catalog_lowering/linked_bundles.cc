@@ -6,6 +6,7 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "nelvo_i18n/format_profile_lookup.h"
 #include "unicode/debug_escape.h"
@@ -57,6 +58,24 @@ SegmentIdentity identity_of(const GeneratedSegment& generated) {
   const LoweredSegment& s = generated.segment;
   return {generated.internal_id, generated.authored_path, generated.bundle_locale, s.kind,
           s.authored_start,      s.authored_end,          s.generated_start,       s.generated_end};
+}
+
+// Orders the entries by bundle, entry and place, keeping equal ones in the order they were met.
+// The records are large: ordering their positions first moves each record once, not at every
+// step of the sort.
+void sort_source_maps(std::vector<nelvo_i18n::SourceMapEntry>& entries) {
+  std::vector<std::size_t> order(entries.size());
+  for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
+  std::stable_sort(order.begin(), order.end(), [&entries](std::size_t left, std::size_t right) {
+    const nelvo_i18n::SourceMapEntry& a = entries[left];
+    const nelvo_i18n::SourceMapEntry& b = entries[right];
+    return std::tie(a.generated_locale, a.internal_id, a.authored_path, a.authored_start, a.generated_start) <
+           std::tie(b.generated_locale, b.internal_id, b.authored_path, b.authored_start, b.generated_start);
+  });
+  std::vector<nelvo_i18n::SourceMapEntry> sorted;
+  sorted.reserve(entries.size());
+  for (const std::size_t index : order) sorted.push_back(std::move(entries[index]));
+  entries = std::move(sorted);
 }
 
 }  // namespace
@@ -140,10 +159,7 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
                                   generated.bundle_locale, start, end, place.line, place.column,
                                   std::string(segment.kind), segment.detail});
   }
-  std::stable_sort(result.source_maps.begin(), result.source_maps.end(), [](const auto& a, const auto& b) {
-    return std::tie(a.generated_locale, a.internal_id, a.authored_path, a.authored_start, a.generated_start) <
-           std::tie(b.generated_locale, b.internal_id, b.authored_path, b.authored_start, b.generated_start);
-  });
+  sort_source_maps(result.source_maps);
   return result;
 }
 

@@ -89,7 +89,6 @@ std::expected<void, I18nDiagnostic> check_translation_references(const Translati
                                                                  const translation_graph::LocaleGraph& locale_graph,
                                                                  const nelvo_i18n::TextMap& contract,
                                                                  CompileLinking& linking) {
-  const std::string key_text = unicode::debug_quoted(output_key_text(key));
   for (const auto& [reached, catalog] : locale_graph.outputs) {
     if (reached == key) continue;  // its own contract
     auto reached_contract = contract_of(graph, reached, linking);
@@ -100,14 +99,16 @@ std::expected<void, I18nDiagnostic> check_translation_references(const Translati
         return std::unexpected(at_message("I18N_TRANSLATION_REFERENCE_ARGUMENT_ADDED",
                                           fmt::format("translation graph for {} introduces ${} through public "
                                                       "reference {}",
-                                                      key_text, name, unicode::debug_quoted(output_key_text(reached))),
+                                                      unicode::debug_quoted(output_key_text(key)), name,
+                                                      unicode::debug_quoted(output_key_text(reached))),
                                           graph, catalog, reached));
       }
       if (declared->second != type) {
         return std::unexpected(at_message("I18N_TRANSLATION_REFERENCE_TYPE_CONFLICT",
                                           fmt::format("translation graph for {} needs ${} as {}, but its source "
                                                       "interface declares {}",
-                                                      key_text, name, type, declared->second),
+                                                      unicode::debug_quoted(output_key_text(key)), name, type,
+                                                      declared->second),
                                           graph, catalog, reached));
       }
     }
