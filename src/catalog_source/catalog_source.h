@@ -190,10 +190,10 @@ std::optional<I18nDiagnostic> check_literal_bidi(const fluent::Pattern& pattern,
 
 // ---- The checked parse of an authored catalog ----
 
-// The spec's source, refused for a bidi control anywhere, a syntax error, Junk, a bidi control
+// The catalog's source, refused for a bidi control anywhere, a syntax error, Junk, a bidi control
 // decoded from a string literal or an entry defined twice (first failure wins, in that order
 // per entry); otherwise its digest and its messages and terms, whose slices share one copy of
-// the source. Reads only the spec's path and source.
+// the source. Reads only the catalog's path and source.
 Result<ParsedCatalog> parse_authored_catalog(const CatalogSpec& spec);
 Result<ParsedCatalog> parse_authored_catalog(std::string_view path, std::string_view source);
 // Every message identifier, and every term identifier with its "-", to the span of the

@@ -110,7 +110,7 @@ std::expected<std::string, std::string> format_fields(const icu::SimpleDateForma
   return icu_locale::to_utf8(text);
 }
 
-// Builds the formatter of the spec and writes `value` with `replacements`.
+// Builds the formatter for these fields and length and writes `value` with `replacements`.
 FormatResult format_with(std::string_view kind, std::string_view profile, const icu::Locale& locale,
                          temporal_format::TemporalFormatSpec spec, const IsoDateTime& value,
                          std::span<const FieldText> replacements = {}) {
