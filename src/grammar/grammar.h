@@ -20,12 +20,11 @@ namespace nelvo_template_parser {
 //     const GrammarNode inner = element.children().front();
 //     switch (inner.rule()) { ... inner.start(), inner.end(), inner.text() ... }
 //   }
-//   const unicode::LineColumn where = tree->locate(offset);  // unicode::LineCursor for many, in order
 
 // A match node of the template grammar: rule(), start(), end(), text(), children().
 using GrammarNode = peg::MatchNode<Rule>;
 using GrammarNodes = peg::NodeList<Rule>;
-// A successful recognition: top_level() nodes and the line index of the text.
+// A successful recognition: top_level() nodes over the text.
 using GrammarTree = peg::Recognition<Rule>;
 // A refused text: the farthest failure position and the rules expected / unexpected there.
 using GrammarFailure = peg::FailureReport<Rule>;

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "peg/node_allocator.h"
-#include "unicode/line_column.h"
 
 namespace peg {
 
@@ -111,24 +110,22 @@ class NodeList {
   std::size_t stop_;
 };
 
-// A successful recognition: the match nodes and the line index of the text (borrowed: the caller
-// keeps the text alive as long as the recognition).
+// A successful recognition: the match nodes over the text (borrowed: the caller keeps the text
+// alive as long as the recognition). Positions are placed by the caller's own line index, only
+// where it needs them.
 template <typename Rule>
 class Recognition {
  public:
   Recognition(std::string_view text, NodeVector<MatchEntry> entries)
-      : text_(text), entries_(std::move(entries)), lines_(text) {}
+      : text_(text), entries_(std::move(entries)) {}
 
   std::string_view text() const { return text_; }
   NodeList<Rule> top_level() const { return NodeList<Rule>(entries_.data(), text_, 0, entries_.size()); }
-  const unicode::LineIndex& line_index() const { return lines_; }
-  unicode::LineColumn locate(std::size_t offset) const { return lines_.at(offset); }
   std::span<const MatchEntry> entries() const { return entries_; }
 
  private:
   std::string_view text_;
   NodeVector<MatchEntry> entries_;
-  unicode::LineIndex lines_;
 };
 
 }  // namespace peg
