@@ -7,7 +7,7 @@
 #include <array>
 
 #include "compiler/compiler_steps.h"
-#include "parser/fragment_delimiters.h"
+#include "tag_vocabulary/fragment_delimiters.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser::compiler {

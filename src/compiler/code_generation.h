@@ -4,7 +4,7 @@
 #include <string>
 
 #include "compiler/compiled_value.h"
-#include "parser/template_language.h"
+#include "template_language/template_language.h"
 
 namespace nelvo_template_parser {
 

@@ -7,8 +7,8 @@
 #include <algorithm>
 
 #include "compiler/compiler_steps.h"
-#include "parser/tag_classifiers.h"
-#include "parser/tag_kinds.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/tag_kinds.h"
 
 namespace nelvo_template_parser::compiler {
 namespace {

@@ -9,10 +9,10 @@
 #include <tuple>
 
 #include "compiler/compiler_steps.h"
-#include "parser/tag_classifiers.h"
-#include "parser/tag_rules.h"
-#include "parser/tag_tables.h"
-#include "parser/white_space.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/tag_rules.h"
+#include "tag_vocabulary/tag_tables.h"
+#include "tag_vocabulary/white_space.h"
 
 namespace nelvo_template_parser::compiler {
 namespace {

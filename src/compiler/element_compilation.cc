@@ -7,9 +7,9 @@
 #include <array>
 
 #include "compiler/compiler_steps.h"
-#include "parser/tag_classifiers.h"
-#include "parser/void_elements.h"
-#include "parser/white_space.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/void_elements.h"
+#include "tag_vocabulary/white_space.h"
 #include "unicode/debug_escape.h"
 
 namespace nelvo_template_parser::compiler {

@@ -11,7 +11,7 @@
 
 #include "compiler/compiler.h"
 #include "compiler/compiler_steps.h"
-#include "parser/tag_classifiers.h"
+#include "tag_vocabulary/tag_classifiers.h"
 
 namespace nelvo_template_parser {
 namespace compiler {

@@ -18,7 +18,7 @@
 #include "nelvo_core_py/arguments.h"
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/record_object.h"
-#include "parser/tag_rules.h"
+#include "tag_vocabulary/tag_rules.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_py {

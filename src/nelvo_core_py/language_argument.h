@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "nelvo_core_py/py_error.h"
-#include "parser/template_language.h"
+#include "template_language/template_language.h"
 
 namespace nelvo_py {
 

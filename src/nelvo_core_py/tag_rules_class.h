@@ -1,6 +1,6 @@
 #pragma once
 #include "nelvo_core_py/py_error.h"
-#include "parser/tag_rules.h"
+#include "tag_vocabulary/tag_rules.h"
 
 namespace nelvo_py {
 

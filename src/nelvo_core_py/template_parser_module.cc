@@ -6,7 +6,7 @@
 #include "nelvo_core_py/parse_template_binding.h"
 #include "nelvo_core_py/registration.h"
 #include "nelvo_core_py/submodules.h"
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_py {
 namespace {

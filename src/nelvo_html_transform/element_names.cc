@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_html_transform {
 namespace element_names_detail {

@@ -5,7 +5,7 @@
 
 #include "nelvo_template_formatter/source_spans.h"
 #include "nelvo_template_formatter/tree_access.h"
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 #include "unicode/ascii.h"
 
 namespace nelvo_template_formatter {

@@ -7,7 +7,7 @@
 #include "nelvo_template_formatter/source_spans.h"
 #include "nelvo_template_formatter/text_layout.h"
 #include "nelvo_template_formatter/tree_access.h"
-#include "parser/white_space.h"
+#include "tag_vocabulary/white_space.h"
 
 namespace nelvo_template_formatter {
 namespace {

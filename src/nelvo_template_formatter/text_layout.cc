@@ -1,6 +1,6 @@
 #include "nelvo_template_formatter/text_layout.h"
 
-#include "parser/white_space.h"
+#include "tag_vocabulary/white_space.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
 

@@ -3,11 +3,11 @@
 #include <fmt/format.h>
 
 #include "parser/expression_analysis.h"
-#include "parser/fragment_delimiters.h"
+#include "tag_vocabulary/fragment_delimiters.h"
 #include "parser/pair_conversion.h"
 #include "parser/variable_definitions.h"
-#include "parser/void_elements.h"
-#include "parser/white_space.h"
+#include "tag_vocabulary/void_elements.h"
+#include "tag_vocabulary/white_space.h"
 #include "unicode/utf8.h"
 
 namespace nelvo_template_parser {

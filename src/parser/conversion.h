@@ -8,7 +8,7 @@
 #include "grammar/grammar.h"
 #include "parser/parse_result.h"
 #include "parser/parser_context.h"
-#include "parser/rule_checks.h"
+#include "grammar/rule_checks.h"
 
 namespace nelvo_template_parser {
 

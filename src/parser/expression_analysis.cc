@@ -6,7 +6,7 @@
 #include <unordered_set>
 
 #include "parser/conversion.h"
-#include "parser/python_backend.h"
+#include "template_language/python_backend.h"
 #include "unicode/debug_escape.h"
 #include "unicode/properties.h"
 #include "unicode/utf8.h"

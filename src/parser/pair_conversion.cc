@@ -5,14 +5,14 @@
 #include "parser/attribute_conversion.h"
 #include "parser/element_converters.h"
 #include "parser/element_finishing.h"
-#include "parser/shape_errors.h"
+#include "grammar/shape_errors.h"
 #include "parser/start_tag_checks.h"
 #include "parser/tag_bindings.h"
-#include "parser/tag_classifiers.h"
+#include "tag_vocabulary/tag_classifiers.h"
 #include "parser/template_assembly.h"
 #include "parser/template_parser.h"
 #include "parser/variable_definitions.h"
-#include "parser/void_elements.h"
+#include "tag_vocabulary/void_elements.h"
 
 namespace nelvo_template_parser {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "parser/language_backend.h"
-#include "parser/tag_rules.h"
+#include "template_language/language_backend.h"
+#include "tag_vocabulary/tag_rules.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_parser {

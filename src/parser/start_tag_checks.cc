@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "parser/conversion.h"
-#include "parser/name_list.h"
-#include "parser/tag_classifiers.h"
-#include "parser/tag_kinds.h"
-#include "parser/tag_tables.h"
-#include "parser/white_space.h"
+#include "tag_vocabulary/name_list.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/tag_kinds.h"
+#include "tag_vocabulary/tag_tables.h"
+#include "tag_vocabulary/white_space.h"
 
 namespace nelvo_template_parser {
 namespace {

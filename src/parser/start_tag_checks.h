@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "parser/parse_result.h"
-#include "parser/tag_rules.h"
+#include "tag_vocabulary/tag_rules.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_parser {

@@ -10,7 +10,7 @@
 
 #include "parser/conversion.h"
 #include "parser/expression_analysis.h"
-#include "parser/white_space.h"
+#include "tag_vocabulary/white_space.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {

@@ -5,8 +5,8 @@
 #include <unordered_set>
 #include <utility>
 
-#include "parser/tag_classifiers.h"
-#include "parser/tag_kinds.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/tag_kinds.h"
 #include "unicode/properties.h"
 
 namespace nelvo_template_parser {

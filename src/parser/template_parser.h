@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "parser/parse_result.h"
-#include "parser/tag_rules.h"
-#include "parser/template_language.h"
+#include "tag_vocabulary/tag_rules.h"
+#include "template_language/template_language.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_parser {

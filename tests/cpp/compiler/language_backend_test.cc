@@ -1,10 +1,10 @@
-#include "parser/language_backend.h"
+#include "template_language/language_backend.h"
 
 #include <gtest/gtest.h>
 
 #include "compiler/code_generation.h"
 #include "compiler/python_code_generation.h"
-#include "parser/template_language.h"
+#include "template_language/template_language.h"
 
 namespace nelvo_template_parser {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "nelvo_html_transform/element_names.h"
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <limits>
 
 #include "grammar/parse_error.h"
-#include "parser/rule_checks.h"
-#include "parser/shape_errors.h"
-#include "parser/void_elements.h"
+#include "grammar/rule_checks.h"
+#include "grammar/shape_errors.h"
+#include "tag_vocabulary/void_elements.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "parser/conversion.h"
-#include "parser/fragment_delimiters.h"
-#include "parser/name_list.h"
+#include "tag_vocabulary/fragment_delimiters.h"
+#include "tag_vocabulary/name_list.h"
 #include "parser/template_assembly.h"
 #include "parser/template_parser.h"
 

@@ -5,7 +5,7 @@
 
 #include "parser/conversion.h"
 #include "parser/expression_analysis.h"
-#include "parser/python_backend.h"
+#include "template_language/python_backend.h"
 
 namespace nelvo_template_parser {
 namespace {

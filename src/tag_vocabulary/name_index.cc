@@ -1,7 +1,7 @@
-#include "parser/name_index.h"
+#include "tag_vocabulary/name_index.h"
 
-#include "parser/tag_classifiers.h"
-#include "parser/tag_kinds.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/tag_kinds.h"
 
 namespace nelvo_template_parser {
 

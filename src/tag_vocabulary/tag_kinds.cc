@@ -1,9 +1,9 @@
-#include "parser/tag_kinds.h"
+#include "tag_vocabulary/tag_kinds.h"
 
 #include <algorithm>
 
-#include "parser/tag_classifiers.h"
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_classifiers.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_template_parser {
 

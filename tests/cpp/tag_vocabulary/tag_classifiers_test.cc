@@ -1,8 +1,8 @@
-#include "parser/tag_classifiers.h"
+#include "tag_vocabulary/tag_classifiers.h"
 
 #include <gtest/gtest.h>
 
-#include "parser/tag_kinds.h"
+#include "tag_vocabulary/tag_kinds.h"
 
 namespace nelvo_template_parser {
 namespace {

@@ -2,8 +2,8 @@
 // refuse every operation with a fixed message.
 #include <array>
 
-#include "parser/language_backend.h"
-#include "parser/python_backend.h"
+#include "template_language/language_backend.h"
+#include "template_language/python_backend.h"
 
 namespace nelvo_template_parser {
 namespace {

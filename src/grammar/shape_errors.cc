@@ -1,4 +1,4 @@
-#include "parser/shape_errors.h"
+#include "grammar/shape_errors.h"
 
 namespace nelvo_template_parser {
 

@@ -1,4 +1,4 @@
-#include "parser/fragment_delimiters.h"
+#include "tag_vocabulary/fragment_delimiters.h"
 
 #include "unicode/properties.h"
 #include "unicode/utf8.h"

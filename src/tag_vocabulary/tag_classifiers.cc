@@ -1,8 +1,8 @@
-#include "parser/tag_classifiers.h"
+#include "tag_vocabulary/tag_classifiers.h"
 
 #include <algorithm>
 
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_template_parser {
 namespace {

@@ -1,4 +1,4 @@
-#include "parser/rule_checks.h"
+#include "grammar/rule_checks.h"
 
 #include <fmt/format.h>
 

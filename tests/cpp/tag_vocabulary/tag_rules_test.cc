@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "parser/tag_rules.h"
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_rules.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_template_parser {
 namespace {

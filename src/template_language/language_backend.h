@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/template_language.h"
+#include "template_language/template_language.h"
 
 namespace nelvo_template_parser {
 

@@ -7,7 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "parser/python_backend.h"
+#include "template_language/python_backend.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/transformer.h"
 #include "python_syntax/tree.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "parser/language_backend.h"
+#include "template_language/language_backend.h"
 
 namespace nelvo_template_parser {
 

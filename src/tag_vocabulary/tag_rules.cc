@@ -1,9 +1,9 @@
-#include "parser/tag_rules.h"
+#include "tag_vocabulary/tag_rules.h"
 
 #include <array>
 #include <cstddef>
 
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_template_parser {
 namespace {

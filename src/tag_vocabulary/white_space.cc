@@ -1,4 +1,4 @@
-#include "parser/white_space.h"
+#include "tag_vocabulary/white_space.h"
 
 #include <algorithm>
 

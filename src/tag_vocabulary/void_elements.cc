@@ -1,8 +1,8 @@
-#include "parser/void_elements.h"
+#include "tag_vocabulary/void_elements.h"
 
 #include <algorithm>
 
-#include "parser/tag_tables.h"
+#include "tag_vocabulary/tag_tables.h"
 
 namespace nelvo_template_parser {
 namespace {
