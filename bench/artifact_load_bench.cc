@@ -14,8 +14,8 @@
 #include "bench_support.h"
 #include "catalog_runtime/catalog_runtime.h"
 #include "json/records.h"
-#include "nelvo_i18n/artifact_json.h"
-#include "nelvo_i18n/format_registry_json.h"
+#include "compiled_artifact/artifact_json.h"
+#include "format_registry/format_registry_json.h"
 #include "nelvo_i18n/sha256.h"
 
 namespace {

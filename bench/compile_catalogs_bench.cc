@@ -9,7 +9,7 @@
 
 #include "bench_support.h"
 #include "catalog_driver/catalog_driver.h"
-#include "nelvo_i18n/artifact_json.h"
+#include "compiled_artifact/artifact_json.h"
 
 namespace {
 

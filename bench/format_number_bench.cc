@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "nelvo_i18n/number_format.h"
+#include "locale_numbers/number_format.h"
 #include <unicode/locid.h>
 
 int main() {

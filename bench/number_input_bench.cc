@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "bench_support.h"
-#include "nelvo_i18n/exact_decimal.h"
-#include "nelvo_i18n/number_format.h"
-#include "nelvo_i18n/percent_format.h"
+#include "locale_numbers/exact_decimal.h"
+#include "locale_numbers/number_format.h"
+#include "locale_numbers/percent_format.h"
 #include "number_input/number_input.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "json/reader.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
-#include "nelvo_i18n/manifest.h"
+#include "format_registry/format_registry.h"
+#include "compiled_artifact/manifest.h"
 
 namespace browser_artifact {
 

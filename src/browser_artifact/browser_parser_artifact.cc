@@ -5,9 +5,9 @@
 #include "browser_artifact/browser_artifact.h"
 #include "json/writer.h"
 #include "locale_value_frame/locale_value_frame.h"
-#include "nelvo_i18n/format_registry_json.h"
-#include "nelvo_i18n/number_parser_data.h"
-#include "nelvo_i18n/percent_format.h"
+#include "format_registry/format_registry_json.h"
+#include "locale_numbers/number_parser_data.h"
+#include "locale_numbers/percent_format.h"
 #include "nelvo_i18n/sha256.h"
 
 namespace browser_artifact {

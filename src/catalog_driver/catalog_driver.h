@@ -15,7 +15,7 @@
 #include "nelvo_catalog_compiler/compile_request.h"
 #include "nelvo_catalog_compiler/link_unit.h"
 #include "nelvo_catalog_compiler/parsed_catalog.h"
-#include "nelvo_i18n/compile_result.h"
+#include "compiled_artifact/compile_result.h"
 #include "nelvo_i18n/diagnostic.h"
 
 namespace catalog_driver {

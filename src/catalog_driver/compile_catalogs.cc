@@ -4,8 +4,8 @@
 #include <chrono>
 
 #include "catalog_driver/driver_phases.h"
-#include "nelvo_i18n/artifact_json.h"
-#include "nelvo_i18n/format_registry_validation.h"
+#include "compiled_artifact/artifact_json.h"
+#include "format_registry/format_registry_validation.h"
 #include "nelvo_i18n/sha256.h"
 #include "translation_graph/translation_graph.h"
 

@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "catalog_driver/catalog_driver.h"
-#include "nelvo_i18n/artifact_json.h"
+#include "compiled_artifact/artifact_json.h"
 
 namespace catalog_driver {
 namespace {

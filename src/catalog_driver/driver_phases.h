@@ -6,7 +6,7 @@
 #include "catalog_driver/catalog_driver.h"
 #include "nelvo_catalog_compiler/catalog_input.h"
 #include "nelvo_catalog_compiler/output_key.h"
-#include "nelvo_i18n/compile_result.h"
+#include "compiled_artifact/compile_result.h"
 #include "translation_graph/translation_graph.h"
 
 namespace catalog_driver {

@@ -5,7 +5,7 @@
 #include "catalog_driver/driver_phases.h"
 #include "catalog_lowering/pattern_lowering.h"
 #include "catalog_source/catalog_source.h"
-#include "nelvo_i18n/compile_result.h"
+#include "compiled_artifact/compile_result.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_driver {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "nelvo_i18n/format_profile_lookup.h"
+#include "format_registry/format_profile_lookup.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {

@@ -15,9 +15,9 @@
 
 #include "catalog_lowering/lowered_fragment.h"
 #include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_i18n/compile_result.h"
+#include "compiled_artifact/compile_result.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace catalog_lowering {
 

@@ -12,7 +12,7 @@
 #include "catalog_lowering/slot_counts.h"
 #include "nelvo_catalog_compiler/output_key.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/manifest.h"
+#include "compiled_artifact/manifest.h"
 #include "translation_graph/translation_graph.h"
 #include "unicode/line_column.h"
 

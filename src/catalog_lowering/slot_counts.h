@@ -14,7 +14,7 @@
 #include "nelvo_catalog_compiler/catalog_input.h"
 #include "nelvo_catalog_compiler/output_key.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/manifest.h"
+#include "compiled_artifact/manifest.h"
 
 namespace catalog_lowering {
 

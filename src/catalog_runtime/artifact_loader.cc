@@ -5,10 +5,10 @@
 #include "catalog_runtime/catalog_runtime.h"
 #include "catalog_runtime/locale_bundle.h"
 #include "json/records.h"
-#include "nelvo_i18n/artifact_json.h"
+#include "compiled_artifact/artifact_json.h"
 #include "nelvo_i18n/canonical_locale_check.h"
-#include "nelvo_i18n/compile_result.h"
-#include "nelvo_i18n/format_registry_validation.h"
+#include "compiled_artifact/compile_result.h"
+#include "format_registry/format_registry_validation.h"
 #include "nelvo_i18n/sha256.h"
 #include "unicode/debug_escape.h"
 

@@ -10,8 +10,8 @@
 
 #include "fluent/bundle.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
-#include "nelvo_i18n/manifest.h"
+#include "format_registry/format_registry.h"
+#include "compiled_artifact/manifest.h"
 
 namespace catalog_runtime {
 

@@ -8,7 +8,7 @@
 #include "fluent/parser.h"
 #include "icu_locale/canonical_locale.h"
 #include "icu_locale/icu_setup.h"
-#include "nelvo_i18n/message_functions.h"
+#include "locale_numbers/message_functions.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_runtime {

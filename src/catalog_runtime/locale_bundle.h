@@ -5,7 +5,7 @@
 
 #include "fluent/bundle.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace catalog_runtime {
 

@@ -12,7 +12,7 @@
 
 #include "catalog_runtime/catalog_runtime.h"
 #include "json/reader.h"
-#include "nelvo_i18n/manifest.h"
+#include "compiled_artifact/manifest.h"
 
 namespace catalog_runtime {
 

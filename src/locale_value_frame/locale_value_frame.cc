@@ -1,7 +1,7 @@
 #include "locale_value_frame/locale_value_frame.h"
 
 #include "icu_locale/format_locale.h"
-#include "nelvo_i18n/locale_data_cache.h"
+#include "locale_numbers/locale_data_cache.h"
 
 namespace locale_value_frame {
 namespace {

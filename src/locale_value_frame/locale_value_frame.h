@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_profile_lookup.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_profile_lookup.h"
+#include "format_registry/format_registry.h"
 
 namespace locale_value_frame {
 

@@ -11,7 +11,7 @@
 
 #include "json/reader.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace nelvo_catalog_compiler {
 

@@ -3,7 +3,7 @@
 #include "json/records.h"
 #include "nelvo_catalog_compiler/json_lists.h"
 #include "nelvo_catalog_compiler/compile_request.h"
-#include "nelvo_i18n/format_registry_json.h"
+#include "format_registry/format_registry_json.h"
 
 namespace nelvo_catalog_compiler {
 namespace {

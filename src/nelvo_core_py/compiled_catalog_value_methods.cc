@@ -1,6 +1,6 @@
 #include "nelvo_core_py/compiled_catalog_value_methods.h"
 
-#include "nelvo_i18n/number_format.h"
+#include "locale_numbers/number_format.h"
 #include "value_format/value_format.h"
 
 namespace nelvo_py {

@@ -9,7 +9,7 @@
 
 #include "nelvo_core_py/i18n_arguments.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace nelvo_py {
 

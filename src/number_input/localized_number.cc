@@ -2,7 +2,7 @@
 #include <array>
 #include <vector>
 
-#include "nelvo_i18n/exact_decimal.h"
+#include "locale_numbers/exact_decimal.h"
 #include "number_input/affixes.h"
 #include "number_input/number_input.h"
 #include "unicode/properties.h"

@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
-#include "nelvo_i18n/number_parser_data.h"
-#include "nelvo_i18n/percent_format.h"
+#include "format_registry/format_registry.h"
+#include "locale_numbers/number_parser_data.h"
+#include "locale_numbers/percent_format.h"
 
 namespace number_input {
 

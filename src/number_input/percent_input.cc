@@ -1,6 +1,6 @@
 // Percentages: the locale's percent patterns around a number, and the ratio the number stands for.
 #include "nelvo_i18n/direction_marks.h"
-#include "nelvo_i18n/exact_decimal.h"
+#include "locale_numbers/exact_decimal.h"
 #include "number_input/affixes.h"
 #include "number_input/number_input.h"
 #include "unicode/utf8.h"

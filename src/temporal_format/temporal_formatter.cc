@@ -8,7 +8,7 @@
 #include <string>
 
 #include "icu_locale/icu_setup.h"
-#include "nelvo_i18n/locale_data_cache.h"
+#include "locale_numbers/locale_data_cache.h"
 
 namespace temporal_format {
 namespace {

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace temporal_format {
 

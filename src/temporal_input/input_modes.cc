@@ -1,6 +1,6 @@
 #include <fmt/format.h>
 
-#include "nelvo_i18n/format_profile_lookup.h"
+#include "format_registry/format_profile_lookup.h"
 #include "temporal_input/temporal_input.h"
 #include "unicode/debug_escape.h"
 

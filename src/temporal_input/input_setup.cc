@@ -2,8 +2,8 @@
 
 #include <array>
 
-#include "nelvo_i18n/locale_data_cache.h"
-#include "nelvo_i18n/number_parser_data.h"
+#include "locale_numbers/locale_data_cache.h"
+#include "locale_numbers/number_parser_data.h"
 #include "temporal_input/temporal_input.h"
 #include "unicode/debug_escape.h"
 

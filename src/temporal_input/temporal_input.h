@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 #include "temporal_format/temporal_formatter.h"
 
 namespace temporal_input {

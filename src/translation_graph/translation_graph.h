@@ -19,9 +19,9 @@
 #include "nelvo_catalog_compiler/compile_request.h"
 #include "nelvo_catalog_compiler/output_key.h"
 #include "nelvo_catalog_compiler/parsed_catalog.h"
-#include "nelvo_i18n/compile_result.h"
+#include "compiled_artifact/compile_result.h"
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/manifest.h"
+#include "compiled_artifact/manifest.h"
 #include "unicode/line_column.h"
 
 namespace translation_graph {

@@ -8,8 +8,8 @@
 
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
-#include "nelvo_i18n/format_profile_lookup.h"
-#include "nelvo_i18n/locale_data_cache.h"
+#include "format_registry/format_profile_lookup.h"
+#include "locale_numbers/locale_data_cache.h"
 #include "value_format/value_format.h"
 
 namespace value_format {

@@ -5,9 +5,9 @@
 #include <algorithm>
 
 #include "locale_value_frame/locale_value_frame.h"
-#include "nelvo_i18n/format_profile_lookup.h"
-#include "nelvo_i18n/number_parser_data.h"
-#include "nelvo_i18n/percent_format.h"
+#include "format_registry/format_profile_lookup.h"
+#include "locale_numbers/number_parser_data.h"
+#include "locale_numbers/percent_format.h"
 #include "value_format/value_format.h"
 #include "value_format/value_support.h"
 

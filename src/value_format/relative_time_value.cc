@@ -10,9 +10,9 @@
 
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
-#include "nelvo_i18n/format_profile_lookup.h"
-#include "nelvo_i18n/locale_data_cache.h"
-#include "nelvo_i18n/number_format.h"
+#include "format_registry/format_profile_lookup.h"
+#include "locale_numbers/locale_data_cache.h"
+#include "locale_numbers/number_format.h"
 #include "unicode/debug_escape.h"
 #include "value_format/plural_patterns.h"
 #include "value_format/value_format.h"

@@ -14,7 +14,7 @@
 
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
-#include "nelvo_i18n/format_profile_lookup.h"
+#include "format_registry/format_profile_lookup.h"
 #include "value_format/value_format.h"
 #include "value_format/zone_name.h"
 

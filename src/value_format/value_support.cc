@@ -4,8 +4,8 @@
 
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/plural_category.h"
-#include "nelvo_i18n/format_profile_lookup.h"
-#include "nelvo_i18n/locale_data_cache.h"
+#include "format_registry/format_profile_lookup.h"
+#include "locale_numbers/locale_data_cache.h"
 
 namespace value_format {
 namespace {

@@ -10,8 +10,8 @@
 #include <string_view>
 
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/exact_decimal.h"
-#include "nelvo_i18n/number_parser_data.h"
+#include "locale_numbers/exact_decimal.h"
+#include "locale_numbers/number_parser_data.h"
 
 namespace value_format {
 

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "icu_locale/icu_setup.h"
-#include "nelvo_i18n/locale_data_cache.h"
+#include "locale_numbers/locale_data_cache.h"
 #include "unicode/debug_escape.h"
 
 namespace value_format {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "nelvo_i18n/diagnostic.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace value_format {
 

@@ -6,7 +6,7 @@
 #include "catalog_driver/catalog_driver.h"
 #include "catalog_driver/driver_test_support.h"
 #include "json/reader.h"
-#include "nelvo_i18n/artifact_json.h"
+#include "compiled_artifact/artifact_json.h"
 
 namespace {
 

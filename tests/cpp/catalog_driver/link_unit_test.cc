@@ -8,7 +8,7 @@
 #include "catalog_source/catalog_source.h"
 #include "json/reader.h"
 #include "nelvo_catalog_compiler/link_unit.h"
-#include "nelvo_i18n/artifact_json.h"
+#include "compiled_artifact/artifact_json.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "catalog_source/catalog_source.h"
 #include "fluent/parser.h"
 #include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_i18n/compile_result.h"
+#include "compiled_artifact/compile_result.h"
 #include "nelvo_i18n/diagnostic_json.h"
 
 namespace lowering_fixture {

@@ -5,8 +5,8 @@
 #include <utility>
 
 #include "json/records.h"
-#include "nelvo_i18n/artifact_json.h"
-#include "nelvo_i18n/format_registry_json.h"
+#include "compiled_artifact/artifact_json.h"
+#include "format_registry/format_registry_json.h"
 #include "nelvo_i18n/sha256.h"
 
 namespace catalog_runtime_testing {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "catalog_runtime/catalog_runtime.h"
-#include "nelvo_i18n/compile_result.h"
-#include "nelvo_i18n/manifest.h"
+#include "compiled_artifact/compile_result.h"
+#include "compiled_artifact/manifest.h"
 
 namespace catalog_runtime_testing {
 

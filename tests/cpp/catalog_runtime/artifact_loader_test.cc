@@ -7,7 +7,7 @@
 
 #include "catalog_runtime/artifact_fixture.h"
 #include "catalog_runtime/catalog_runtime.h"
-#include "nelvo_i18n/artifact_json.h"
+#include "compiled_artifact/artifact_json.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "nelvo_catalog_compiler/compile_request.h"
-#include "nelvo_i18n/format_registry.h"
+#include "format_registry/format_registry.h"
 
 namespace {
 

@@ -1,0 +1,125 @@
+#include "locale_numbers/number_parser_data.h"
+
+#include <fmt/format.h>
+#include <unicode/dcfmtsym.h>
+#include <unicode/numberformatter.h>
+#include <unicode/numsys.h>
+
+#include "icu_locale/icu_setup.h"
+#include "format_registry/format_profile_lookup.h"
+#include "locale_numbers/locale_data_cache.h"
+#include "locale_numbers/number_probe.h"
+#include "unicode/debug_escape.h"
+
+namespace nelvo_i18n {
+namespace {
+
+using Symbol = icu::DecimalFormatSymbols::ENumberFormatSymbol;
+
+// ICU's digit symbols are not in one run: zero stands apart from one to nine.
+constexpr std::array<Symbol, 10> digit_symbols = {
+    Symbol::kZeroDigitSymbol,  Symbol::kOneDigitSymbol,   Symbol::kTwoDigitSymbol, Symbol::kThreeDigitSymbol,
+    Symbol::kFourDigitSymbol,  Symbol::kFiveDigitSymbol,  Symbol::kSixDigitSymbol, Symbol::kSevenDigitSymbol,
+    Symbol::kEightDigitSymbol, Symbol::kNineDigitSymbol,
+};
+
+// Long enough that every locale's minimum grouping lets ICU show its primary and secondary
+// groups.
+constexpr std::string_view negative_probe = "-12345678901234567890";
+constexpr std::string_view positive_probe = "12345678901234567890";
+
+NumberDataError library_error(UErrorCode status) {
+  return {NumberDataError::Kind::library, icu_locale::error_text(status)};
+}
+
+// The fewest integer digits beyond the primary group with which ICU groups at all, found by
+// formatting 10^(primary + k - 1) for k = 1, 2, ... (DecimalFormat::getMinimumGroupingDigits
+// reports 1 under the default strategy whatever the locale's data says). The negative probe,
+// which has more digits, was grouped, so the search ends.
+std::expected<std::uint32_t, NumberDataError> minimum_grouping_digits(
+    const icu::number::LocalizedNumberFormatter& formatter, std::uint32_t primary) {
+  for (std::uint32_t extra = 1; primary + extra < positive_probe.size(); ++extra) {
+    const std::string probe = "1" + std::string(primary + extra - 1, '0');
+    const auto cut = cut_probe(formatter, probe);
+    if (!cut) return std::unexpected(NumberDataError{NumberDataError::Kind::library, cut.error()});
+    if (cut->integer_groups.size() >= 2) return extra;
+  }
+  return static_cast<std::uint32_t>(positive_probe.size() - primary);
+}
+
+std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& locale) {
+  icu_locale::use_root_as_default_locale();
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  const icu::DecimalFormatSymbols symbols(locale, *system, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+
+  LocaleNumberData data;
+  NumberParserData& numbers = data.numbers;
+  numbers.decimal = icu_locale::to_utf8(symbols.getSymbol(Symbol::kDecimalSeparatorSymbol));
+  numbers.grouping = icu_locale::to_utf8(symbols.getSymbol(Symbol::kGroupingSeparatorSymbol));
+  if (numbers.decimal.empty()) return std::unexpected(NumberDataError{NumberDataError::Kind::no_symbols, {}});
+  numbers.numbering_system = system->getName();
+  for (std::size_t digit = 0; digit < digit_symbols.size(); ++digit) {
+    const icu::UnicodeString& symbol = symbols.getSymbol(digit_symbols[digit]);
+    if (symbol.countChar32() != 1) return std::unexpected(NumberDataError{NumberDataError::Kind::no_digits, {}});
+    numbers.digits[digit] = icu_locale::to_utf8(symbol);
+  }
+
+  const auto formatter = icu::number::NumberFormatter::withLocale(locale);
+  const auto minus = cut_probe(formatter, negative_probe);
+  if (!minus) return std::unexpected(NumberDataError{NumberDataError::Kind::library, minus.error()});
+  const auto plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), positive_probe);
+  if (!plus) return std::unexpected(NumberDataError{NumberDataError::Kind::library, plus.error()});
+  numbers.minus_prefix = minus->prefix;
+  numbers.minus_suffix = minus->suffix;
+  numbers.plus_prefix = plus->prefix;
+  numbers.plus_suffix = plus->suffix;
+  const auto& groups = minus->integer_groups;
+  if (groups.size() >= 2) {
+    numbers.primary_group = groups.back();
+    numbers.secondary_group = groups.size() >= 3 ? groups[groups.size() - 2] : numbers.primary_group;
+  }
+  if (numbers.primary_group > 0) {
+    const auto minimum = minimum_grouping_digits(formatter, numbers.primary_group);
+    if (!minimum) return std::unexpected(minimum.error());
+    data.minimum_grouping = *minimum;
+  }
+  return data;
+}
+
+LocaleDataCache<LocaleNumberData>& number_data_cache() {
+  static LocaleDataCache<LocaleNumberData> cache;
+  return cache;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const LocaleNumberData>, NumberDataError> locale_number_data(const icu::Locale& locale) {
+  return number_data_cache().get(locale.getName(), [&] { return build_locale_number_data(locale); });
+}
+
+I18nDiagnostic number_data_diagnostic(const NumberDataError& error, std::string_view kind_label,
+                                      std::string_view profile_name) {
+  switch (error.kind) {
+    case NumberDataError::Kind::no_symbols:
+      return make_diagnostic("I18N_NUMBER_PARSE_DATA", fmt::format("number profile {} did not load decimal symbols",
+                                                                   unicode::debug_quoted(profile_name)));
+    case NumberDataError::Kind::no_digits:
+      return make_diagnostic("I18N_NUMBER_PARSE_DATA", fmt::format("number profile {} did not load decimal digits",
+                                                                   unicode::debug_quoted(profile_name)));
+    case NumberDataError::Kind::library:
+      break;
+  }
+  return profile_construction_error(kind_label, profile_name, error.library_error);
+}
+
+std::expected<NumberParserData, I18nDiagnostic> load_number_parser_data(const icu::Locale& locale,
+                                                                        std::string_view profile_name) {
+  const auto data = locale_number_data(locale);
+  if (!data) return std::unexpected(number_data_diagnostic(data.error(), "number parser", profile_name));
+  return (*data)->numbers;
+}
+
+}  // namespace nelvo_i18n

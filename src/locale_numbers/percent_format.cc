@@ -1,0 +1,118 @@
+#include "locale_numbers/percent_format.h"
+
+#include <fmt/format.h>
+#include <unicode/measunit.h>
+#include <unicode/numberformatter.h>
+
+#include "icu_locale/icu_setup.h"
+#include "nelvo_i18n/direction_marks.h"
+#include "format_registry/format_profile_lookup.h"
+#include "locale_numbers/locale_data_cache.h"
+#include "locale_numbers/number_format.h"
+#include "locale_numbers/number_probe.h"
+#include "unicode/debug_escape.h"
+
+namespace nelvo_i18n {
+namespace {
+
+constexpr std::string_view arabic_percent_sign = "\u066A";
+constexpr std::string_view percent_probe_number = "1234567.89";
+
+std::expected<PercentAffixes, std::string> build_percent_affixes(const icu::Locale& locale) {
+  icu_locale::use_root_as_default_locale();
+  const auto formatter = icu::number::NumberFormatter::withLocale(locale).unit(icu::MeasureUnit::getPercent());
+  const auto plain = cut_probe(formatter, "5");
+  if (!plain) return std::unexpected(plain.error());
+  const auto negative = cut_probe(formatter, "-5");
+  if (!negative) return std::unexpected(negative.error());
+  const auto explicit_plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
+  if (!explicit_plus) return std::unexpected(explicit_plus.error());
+  return PercentAffixes{{plain->prefix, plain->suffix},
+                        {negative->prefix, negative->suffix},
+                        {explicit_plus->prefix, explicit_plus->suffix}};
+}
+
+LocaleDataCache<PercentAffixes>& percent_affix_cache() {
+  static LocaleDataCache<PercentAffixes> cache;
+  return cache;
+}
+
+const SignAffixes& affixes_of(const PercentAffixes& affixes, DecimalSign sign) {
+  switch (sign) {
+    case DecimalSign::negative:
+      return affixes.negative;
+    case DecimalSign::positive:
+      return affixes.explicit_plus;
+    case DecimalSign::none:
+      break;
+  }
+  return affixes.plain;
+}
+
+}  // namespace
+
+std::expected<std::shared_ptr<const PercentAffixes>, std::string> locale_percent_affixes(const icu::Locale& locale) {
+  return percent_affix_cache().get(locale.getName(), [&] { return build_percent_affixes(locale); });
+}
+
+std::string localize_percent_sign(std::string_view text, std::string_view numbering_system) {
+  std::string out;
+  if (numbering_system != "arab" && numbering_system != "arabext") return std::string(text);
+  for (const char c : text) {
+    if (c == '%') {
+      out += arabic_percent_sign;
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+std::string write_localized_percent(const LocaleNumberData& data, const PercentAffixes& affixes,
+                                    const ExactDecimal& value) {
+  const SignAffixes& sign = affixes_of(affixes, value.sign());
+  std::string text = sign.prefix;
+  append_unsigned_number(data, value, text);
+  text += sign.suffix;
+  return localize_percent_sign(text, data.numbers.numbering_system);
+}
+
+std::expected<PercentPattern, I18nDiagnostic> extract_percent_pattern(std::string_view probe_text,
+                                                                      std::string_view number_text, bool negative,
+                                                                      std::string_view profile_name) {
+  const std::size_t found = probe_text.find(number_text);
+  if (found == std::string_view::npos) {
+    return std::unexpected(
+        make_diagnostic("I18N_PERCENT_PARSE_DATA", fmt::format("percent profile {} did not preserve its localized number",
+                                                               unicode::debug_quoted(profile_name))));
+  }
+  return PercentPattern{negative, strip_direction_marks(probe_text.substr(0, found)),
+                        strip_direction_marks(probe_text.substr(found + number_text.size()))};
+}
+
+std::expected<PercentParserData, I18nDiagnostic> build_percent_parser(const icu::Locale& locale,
+                                                                      std::string_view profile_name) {
+  const auto data = locale_number_data(locale);
+  if (!data) return std::unexpected(number_data_diagnostic(data.error(), "number parser", profile_name));
+  const auto affixes = locale_percent_affixes(locale);
+  if (!affixes) return std::unexpected(profile_construction_error("percent parser", profile_name, affixes.error()));
+  const auto probe = read_exact_decimal(percent_probe_number);
+  if (!probe) return std::unexpected(exact_decimal_value_error(percent_probe_number, error_text(probe.error())));
+  std::string number_text;
+  append_unsigned_number(**data, *probe, number_text);
+
+  PercentParserData parser{(*data)->numbers, {}};
+  const std::pair<DecimalSign, bool> probes[] = {
+      {DecimalSign::negative, true}, {DecimalSign::positive, false}, {DecimalSign::none, false}};
+  for (std::size_t index = 0; index < parser.patterns.size(); ++index) {
+    const SignAffixes& sign = affixes_of(**affixes, probes[index].first);
+    const std::string probe_text =
+        localize_percent_sign(sign.prefix + number_text + sign.suffix, parser.numbers.numbering_system);
+    auto pattern = extract_percent_pattern(probe_text, number_text, probes[index].second, profile_name);
+    if (!pattern) return std::unexpected(pattern.error());
+    parser.patterns[index] = std::move(*pattern);
+  }
+  return parser;
+}
+
+}  // namespace nelvo_i18n
