@@ -6,15 +6,17 @@
 // or parsing). The first failure is the result, so a caller always sees the same one.
 #include <unicode/locid.h>
 
+#include <array>
+#include <cstdint>
 #include <expected>
 #include <memory>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_profile_lookup.h"
 #include "format_registry/format_registry.h"
+#include "nelvo_i18n/diagnostic.h"
 
 namespace locale_value_frame {
 
@@ -25,6 +27,14 @@ using nelvo_i18n::I18nDiagnostic;
 // {}: {}". Parsed locales are kept per text, bounded: the parse costs more than the rest of a
 // cached formatting call.
 std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_locale(std::string_view text);
+
+// How far typed input got, as every input operation (numbers, percentages, dates, times)
+// reports it.
+enum class ParseState : std::uint8_t { valid = 0, incomplete = 1, invalid = 2, ambiguous = 3 };
+
+inline constexpr std::array<std::string_view, 4> kParseStateNames = {"valid", "incomplete", "invalid", "ambiguous"};
+
+inline std::string_view parse_state_text(ParseState state) { return kParseStateNames[static_cast<std::size_t>(state)]; }
 
 // For operations without a check of their own before the locale.
 inline constexpr auto no_argument_check = [](const auto&) -> std::expected<void, I18nDiagnostic> { return {}; };

@@ -14,12 +14,12 @@
 #include "format_registry/format_registry.h"
 #include "locale_numbers/number_parser_data.h"
 #include "locale_numbers/percent_format.h"
+#include "locale_value_frame/locale_value_frame.h"
 
 namespace number_input {
 
-enum class ParseState : std::uint8_t { valid = 0, incomplete = 1, invalid = 2, ambiguous = 3 };
-
-inline constexpr std::array<std::string_view, 4> kParseStateNames = {"valid", "incomplete", "invalid", "ambiguous"};
+using locale_value_frame::ParseState;
+using locale_value_frame::parse_state_text;
 
 enum class NumberParseReason : std::uint8_t {
   empty,

@@ -6,7 +6,7 @@ namespace number_input {
 std::string write_number_parse_result(const NumberParseResult& result) {
   std::string out;
   json::ObjectWriter object(out);
-  json::write_string(object.member("state"), kParseStateNames[static_cast<std::size_t>(result.state)]);
+  json::write_string(object.member("state"), parse_state_text(result.state));
   if (result.value) {
     json::write_string(object.member("value"), *result.value);
   } else {

@@ -6,8 +6,6 @@
 namespace temporal_input {
 namespace {
 
-constexpr std::array<std::string_view, 4> state_texts = {"valid", "incomplete", "invalid", "ambiguous"};
-
 void write_date(json::ObjectWriter& object, const DateValue& date) {
   json::write_integer(object.member("year"), date.year);
   json::write_integer(object.member("month"), date.month);
@@ -50,8 +48,6 @@ std::string write_result(const TemporalParseResult<Value>& result, WriteValue&& 
 }
 
 }  // namespace
-
-std::string_view parse_state_text(ParseState state) { return state_texts[static_cast<std::size_t>(state)]; }
 
 std::string write_date_parse_value(const DateParseResult& result) { return write_result(result, write_date); }
 std::string write_time_parse_value(const TimeParseResult& result) { return write_result(result, write_time); }

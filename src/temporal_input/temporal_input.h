@@ -21,6 +21,7 @@
 
 #include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "locale_value_frame/locale_value_frame.h"
 #include "temporal_format/temporal_formatter.h"
 
 namespace temporal_input {
@@ -161,10 +162,8 @@ std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare
 
 // ---- Reading typed text against a layout ----
 
-enum class ParseState : std::uint8_t { valid, incomplete, invalid, ambiguous };
-
-// "valid", "incomplete", "invalid", "ambiguous".
-std::string_view parse_state_text(ParseState state);
+using locale_value_frame::ParseState;
+using locale_value_frame::parse_state_text;
 
 // Why typed text cannot be read: incomplete, invalid or ambiguous, with a snake-case reason.
 struct FieldScanError {

@@ -28,7 +28,7 @@ NumberParserData english() {
 // "valid 123" or the reason word: one string to compare per case.
 std::string outcome(const NumberParseResult& result) {
   if (result.state == ParseState::valid) return "valid " + result.value.value_or("<none>");
-  const std::string_view state = kParseStateNames[static_cast<std::size_t>(result.state)];
+  const std::string_view state = parse_state_text(result.state);
   return std::string(state) + " " + std::string(kNumberParseReasons[static_cast<std::size_t>(*result.error)].word);
 }
 
