@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "peg/rule_traits.h"
+
 namespace nelvo_template_parser {
 
 // The rules of the template grammar. The numbering matters: failure reports list rules in
@@ -172,3 +174,11 @@ static_assert(static_cast<std::size_t>(Rule::WHITESPACE) + 1 == kRuleCount);
 constexpr std::string_view rule_debug_name(Rule rule) { return kRuleNames[static_cast<std::size_t>(rule)]; }
 
 }  // namespace nelvo_template_parser
+
+// A Python expression is stored as runs of its plain characters, not as an entry per byte.
+template <>
+struct peg::RuleTraits<nelvo_template_parser::Rule> {
+  static constexpr bool is_character_rule(nelvo_template_parser::Rule rule) {
+    return rule == nelvo_template_parser::Rule::python_other_char;
+  }
+};

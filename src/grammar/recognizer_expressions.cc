@@ -63,6 +63,9 @@ bool TemplateRecognizer::python_expr() {
   python_levels_.clear();
   python_levels_.push_back({s_.enter<kCompound>(Rule::python_expr), State::Checkpoint{}});
   for (;;) {
+    // Without records, a plain character fails every other item without a trace, so a stretch of
+    // them is a run of python_other_char taken at once.
+    if (!s_.keeps_records()) s_.characters(Rule::python_other_char, plain_python_end(s_.position()));
     if (python_piece()) continue;
     const State::Checkpoint before_brace = s_.checkpoint();
     if (s_.literal('{')) {
@@ -82,6 +85,19 @@ bool TemplateRecognizer::python_expr() {
       if (python_other_char()) break;
     }
   }
+}
+
+// Where a stretch of characters from `from` that can only be python_other_char ends: at a quote,
+// a "#", a brace, or the end. The stops are ASCII, so the scan can go byte by byte.
+std::size_t TemplateRecognizer::plain_python_end(std::size_t from) const {
+  const std::string_view input = s_.text();
+  std::size_t at = from;
+  while (at < input.size()) {
+    const char byte = input[at];
+    if (byte == '#' || byte == '"' || byte == '\'' || byte == '{' || byte == '}') break;
+    ++at;
+  }
+  return at;
 }
 
 bool TemplateRecognizer::python_piece() {

@@ -121,6 +121,7 @@ class TemplateRecognizer {
   bool text();
   bool python_expr();
   bool python_piece();
+  std::size_t plain_python_end(std::size_t from) const;
   bool python_comment();
   bool python_str_triple_double();
   bool python_str_triple_single();

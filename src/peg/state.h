@@ -8,6 +8,7 @@
 
 #include "peg/failure_report.h"
 #include "peg/match_tree.h"
+#include "peg/rule_traits.h"
 #include "unicode/utf8.h"
 
 namespace peg {
@@ -40,6 +41,7 @@ class State {
   struct RuleMark {
     std::size_t start;
     std::size_t node_count;
+    std::size_t last_closed;
     std::size_t expected_count;    // list lengths when the rule started at the farthest position,
     std::size_t unexpected_count;  // otherwise 0
     Atomicity outer_atomicity;
@@ -48,6 +50,7 @@ class State {
   struct Checkpoint {
     std::size_t position;
     std::size_t node_count;
+    std::size_t last_closed;
   };
 
   // Which failures a recognition keeps: all that the failure report needs, or none. The nodes
@@ -152,7 +155,7 @@ class State {
   template <RuleKind kind>
   RuleMark enter(Rule id) {
     ++steps_;
-    RuleMark mark{position_, nodes_.size(), 0, 0, atomicity_, false};
+    RuleMark mark{position_, nodes_.size(), last_closed_, 0, 0, atomicity_, false};
     if constexpr (kind == RuleKind::compound) atomicity_ = Atomicity::compound;
     if (keeps_records_ && position_ == farthest_) {
       mark.expected_count = expected_.size();
@@ -174,15 +177,17 @@ class State {
     if (matched) {
       if (lookahead_ == Lookahead::negative) record(id, mark);
       if (mark.has_node) {
-        MatchEntry& entry = nodes_[mark.node_count];
-        entry.end = static_cast<MatchEntry::Offset>(position_);
-        entry.next = static_cast<MatchEntry::Offset>(nodes_.size());
+        if (!RuleTraits<Rule>::is_character_rule(id) || !extend_run(id, mark.node_count)) {
+          MatchEntry& entry = nodes_[mark.node_count];
+          entry.end = static_cast<MatchEntry::Offset>(position_);
+          entry.next = static_cast<MatchEntry::Offset>(nodes_.size());
+          last_closed_ = mark.node_count;
+        }
       }
     } else {
       if (lookahead_ != Lookahead::negative) record(id, mark);
       // A failing definition leaves no nodes of its own, so this only drops the rule's node.
-      nodes_.resize(mark.node_count);
-      position_ = mark.start;
+      restore({mark.start, mark.node_count, mark.last_closed});
     }
     if constexpr (kind == RuleKind::compound) atomicity_ = mark.outer_atomicity;
     return matched;
@@ -203,6 +208,26 @@ class State {
     }
     expected_.push_back(id);
     return false;
+  }
+
+  // The effect of a character rule matching every character from the position up to `end`, one
+  // after the other, in a mode where it records nothing (no records kept, or not inside a negative
+  // lookahead): its nodes, and its steps counted per byte.
+  void characters(Rule id, std::size_t end) {
+    const std::size_t start = position_;
+    steps_ += end - start;
+    position_ = end;
+    if (end == start || lookahead_ != Lookahead::none || atomicity_ == Atomicity::atomic) return;
+    const std::size_t index = nodes_.size();
+    if (index >= MatchEntry::kMostOffset) {
+      fits_ = false;
+      return;
+    }
+    nodes_.emplace_back(start, static_cast<std::uint32_t>(id));
+    if (extend_run(id, index)) return;
+    nodes_[index].end = static_cast<MatchEntry::Offset>(end);
+    nodes_[index].next = static_cast<MatchEntry::Offset>(index + 1);
+    last_closed_ = index;
   }
 
   // ---- Combinators.
@@ -252,10 +277,19 @@ class State {
     return matched == positive;
   }
 
-  Checkpoint checkpoint() const { return {position_, nodes_.size()}; }
+  Checkpoint checkpoint() const { return {position_, nodes_.size(), last_closed_}; }
   void restore(const Checkpoint& to) {
     position_ = to.position;
     nodes_.resize(to.node_count);
+    last_closed_ = to.last_closed;
+    // A run that grew after the checkpoint ended where the checkpoint stands: only a character
+    // starting at its end could join it.
+    if (to.node_count > 0) {
+      MatchEntry& last = nodes_[to.node_count - 1];
+      if (RuleTraits<Rule>::is_character_rule(static_cast<Rule>(last.rule)) && last.end > to.position) {
+        last.end = static_cast<MatchEntry::Offset>(to.position);
+      }
+    }
   }
 
   // ---- Outcome.
@@ -273,12 +307,22 @@ class State {
 
  private:
   static char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
-  std::size_t character_length(std::size_t offset) const {
-    return static_cast<unsigned char>(text_[offset]) < 0x80 ? 1 : unicode::decode_at(text_, offset).length;
-  }
+  std::size_t character_length(std::size_t offset) const { return peg::character_length(text_, offset); }
   unicode::DecodedChar decode(std::size_t offset) const {
     const auto byte = static_cast<unsigned char>(text_[offset]);
     return byte < 0x80 ? unicode::DecodedChar{byte, 1} : unicode::decode_at(text_, offset);
+  }
+
+  // Joins the just-matched node of a character rule, the last entry at `index`, to the run of the
+  // same rule that ends where it starts, when that run is its previous sibling: the node closed
+  // last, with nothing opened since.
+  bool extend_run(Rule id, std::size_t index) {
+    if (index == 0 || last_closed_ != index - 1) return false;
+    MatchEntry& previous = nodes_[index - 1];
+    if (previous.rule != static_cast<std::uint32_t>(id) || previous.end != nodes_[index].start) return false;
+    previous.end = static_cast<MatchEntry::Offset>(position_);
+    nodes_.pop_back();
+    return true;
   }
 
   // Records a rule that failed, or that matched inside a negative lookahead.
@@ -310,6 +354,8 @@ class State {
   std::vector<Rule> expected_;
   std::vector<Rule> unexpected_;
   std::size_t steps_ = 0;
+  // The entry of the node that closed last, or npos; a run may grow only from it.
+  std::size_t last_closed_ = static_cast<std::size_t>(-1);
   bool fits_;
 };
 
