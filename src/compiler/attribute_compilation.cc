@@ -24,7 +24,7 @@ Compiled<CompiledValue> fill_binding_value(const FillDataPattern& pattern) {
   CompiledValues fields;
   fields.reserve(pattern.fields.size());
   for (const FillDataField& field : pattern.fields) {
-    auto source = plain_name(field.source.content);
+    auto source = plain_name(std::string(field.source.content));
     if (!source) return std::unexpected(std::move(source.error()));
     auto target = plain_name(unicode::nfkc(field.target.content));
     if (!target) return std::unexpected(std::move(target.error()));
@@ -42,10 +42,10 @@ Compiled<CompiledValue> attribute_value(const HtmlAttr& attr) {
     if (auto fragment = strip_fragment_delimiters(attr.inner_value->content)) {
       return escaped_value(std::string(fragment->text));
     }
-    return escaped_value(attr.inner_value->content);
+    return escaped_value(std::string(attr.inner_value->content));
   }
   if (!attr.inner_value || attr.inner_value->content.empty()) return bool_value(true);
-  return escaped_value(attr.inner_value->content);
+  return escaped_value(std::string(attr.inner_value->content));
 }
 
 }  // namespace
@@ -56,8 +56,8 @@ Compiled<CompiledValue> compile_attribute(const HtmlAttr& attr, std::string_view
   auto used = plain_tuple_normalized(attr.used_variables);
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value(std::string(call_name),
-                    compiled_values(source_identifier(), source_range(attr.token.start_index, attr.token.end_index),
-                                    escaped_value(attr.key.content), std::move(*value), std::move(*used)));
+                    compiled_values(source_identifier(), source_range(attr.token.start_index(), attr.token.end_index()),
+                                    escaped_value(std::string(attr.key.content)), std::move(*value), std::move(*used)));
 }
 
 Compiled<CompiledValues> compile_attributes(const std::vector<HtmlAttr>& attrs, MetaAttributes meta) {

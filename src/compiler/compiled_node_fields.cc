@@ -13,7 +13,7 @@ std::unexpected<CompileError> syntax_error(std::string message) {
 
 const HtmlStartTag& start_tag(const NodeView& node) { return node.fields->start_tag(); }
 
-const std::string& name_of(const NodeView& node) { return node.fields->name(); }
+std::string_view name_of(const NodeView& node) { return node.fields->name(); }
 
 const std::vector<Token>& used_variables(const NodeView& node) { return node.fields->used_variables(); }
 
@@ -45,7 +45,7 @@ CompiledValue source_range(std::uint64_t start, std::uint64_t end) {
 CompiledValue node_range(const NodeView& node) {
   const Token& start = start_tag(node).token;
   const auto* with_body = std::get_if<Node::WithBody>(&node.fields->variant());
-  return source_range(start.start_index, with_body != nullptr ? with_body->end_tag.token.end_index : start.end_index);
+  return source_range(start.start_index(), with_body != nullptr ? with_body->end_tag.token.end_index() : start.end_index());
 }
 
 CompiledValue source_identifier() { return raw_value("source"); }

@@ -112,7 +112,7 @@ void append_value(CompiledValues& out, CompiledValue value);
 
 // --- nodes (compiled_node_fields.cc)
 const HtmlStartTag& start_tag(const NodeView& node);
-const std::string& name_of(const NodeView& node);
+std::string_view name_of(const NodeView& node);
 const std::vector<Token>& used_variables(const NodeView& node);
 const std::vector<Token>& introduced_variables(const NodeView& node);
 bool contains_fills(const NodeView& node);

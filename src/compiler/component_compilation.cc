@@ -20,7 +20,7 @@ Compiled<CompiledValue> component_meta_argument(const HtmlStartTag& tag, std::st
   bool ignore = false;
   for (const HtmlAttr& attr : tag.attrs) {
     if (!is_meta_attribute(attr)) continue;
-    const std::string& name = attr.key.content;
+    const std::string_view name = attr.key.content;
     if (name == "#n-key" || name == "#n-ignore") {
       bool seen = name == "#n-key" ? key != nullptr : ignore;
       if (seen) return value_error(fmt::format("Internal error: duplicate '{}' metadata on component tag", name));
@@ -52,7 +52,7 @@ std::optional<std::string> static_is_value(const NodeView& node) {
   }
   for (const HtmlAttr& attr : tag.attrs) {
     if (is_is_attribute(tag.name.content, attr.key.content) && attr.inner_value && !attr.inner_value->content.empty()) {
-      return attr.inner_value->content;
+      return std::string(attr.inner_value->content);
     }
   }
   return std::nullopt;

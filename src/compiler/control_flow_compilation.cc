@@ -34,7 +34,7 @@ std::optional<std::size_t> find_directive(const std::vector<HtmlAttr>& attrs) {
 // The wrapper's attribute: the directive renamed to the one attribute the tag takes (`cond`,
 // `each`), or none for `n-else` and `n-empty`.
 Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
-  const std::string& tag = directive.key.content;
+  const std::string tag(directive.key.content);
   const TagRulesMap& rules = builtin_tag_rules();
   auto found = rules.find(tag);
   if (found == rules.end()) {
@@ -50,8 +50,8 @@ Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
         "Unexpected TagRules for control flow tag '{}': tag allows multiple attributes, expected at most one", tag));
   }
   const std::string& name = allowed->front().front();
-  directive.key.content = name;
-  directive.key.end_index = directive.key.start_index + name.size();
+  const Token& key = directive.key;
+  directive.key = Token(name, key.start_index(), key.start_index() + name.size(), key.line_col());
   return std::optional<HtmlAttr>(std::move(directive));
 }
 
@@ -63,13 +63,13 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   HtmlStartTag& tag = inner.start_tag();
   HtmlAttr directive = std::move(tag.attrs[directive_index]);
   tag.attrs.erase(tag.attrs.begin() + static_cast<std::ptrdiff_t>(directive_index));
-  std::string directive_name = directive.key.content;
+  const std::string directive_name(directive.key.content);
 
   // The directive's own reads leave the element: they belong to the wrapper now. They are
   // looked up in a sorted copy, so a long directive over a large body stays linear-logarithmic.
   const auto key = [](const Token* token) {
-    return std::tie(token->start_index, token->end_index, token->content, token->line_col.line,
-                    token->line_col.column);
+    const LineCol at = token->line_col();
+    return std::make_tuple(token->start_index(), token->end_index(), token->content.view(), at.line, at.column);
   };
   const auto before = [&](const Token* a, const Token* b) { return key(a) < key(b); };
   std::vector<const Token*> directive_reads;
@@ -175,7 +175,7 @@ GroupMembers collect_group_members(const LevelElements& elements, std::size_t& i
     }
     index = next;
   }
-  for (std::size_t at : pending) members.trailing_white_space.push_back(elements.text_at(at)->token.content);
+  for (std::size_t at : pending) members.trailing_white_space.emplace_back(elements.text_at(at)->token.content);
   return members;
 }
 

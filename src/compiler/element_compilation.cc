@@ -58,7 +58,7 @@ Compiled<CompiledValue> dynamic_attributes_node(const HtmlStartTag& tag) {
   auto calls = compile_attributes(tag.attrs, MetaAttributes::left_out);
   if (!calls) return std::unexpected(std::move(calls.error()));
   return call_value("ElementAttrsNode",
-                    compiled_values(source_identifier(), source_range(tag.token.start_index, tag.token.end_index),
+                    compiled_values(source_identifier(), source_range(tag.token.start_index(), tag.token.end_index()),
                                     tuple_value(std::move(*calls)), std::move(*names)));
 }
 
@@ -95,7 +95,7 @@ Node without_body(const Node::WithBody& node) {
 
 NodeStep compile_element(const NodeView& node, CompiledValues& out) {
   const HtmlStartTag& tag = start_tag(node);
-  const std::string& name = tag.name.content;
+  const std::string_view name = tag.name.content;
   append_literal(out, {"<", name});
 
   auto ordinary = ordinary_attributes(tag);

@@ -41,8 +41,8 @@ Compiled<CompiledValue> compile_expression(const Expr& expr) {
   auto used = plain_tuple_normalized(expr.used_variables);
   if (!used) return std::unexpected(std::move(used.error()));
   return call_value("ExprNode",
-                    compiled_values(source_identifier(), source_range(expr.token.start_index, expr.token.end_index),
-                                    escaped_value(expr.value.content), std::move(*used)));
+                    compiled_values(source_identifier(), source_range(expr.token.start_index(), expr.token.end_index()),
+                                    escaped_value(std::string(expr.value.content)), std::move(*used)));
 }
 
 // `<n-raw>`: the texts of its body, verbatim; anything else in it is dropped, and so is an
@@ -59,7 +59,7 @@ void append_raw_block(const NodeView& node, CompiledValues& out) {
 // the continuations after it, moving `index` to the last one.
 NodeStep compile_node(const LevelElements& elements, std::size_t& index, Rewrites& rewrites, CompiledValues& out) {
   const NodeView node = *elements.node_at(index);
-  const std::string& name = name_of(node);
+  const std::string_view name = name_of(node);
   // A continuation tag outside a group is refused by the group's first-node check.
   if (const ControlFlowGroup* group = control_flow_group_of(name)) {
     return compile_control_flow_group(collect_group_members(elements, index, *group), *group, out);

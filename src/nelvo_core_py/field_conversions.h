@@ -208,6 +208,16 @@ struct FromPython<std::string> {
   }
 };
 
+// A text of its own, as hand-built tokens keep.
+template <>
+struct FromPython<tree::TokenText> {
+  static PyResult<tree::TokenText> read(PyObject* object) {
+    auto text = to_text(object);
+    if (!text) return std::unexpected(std::move(text.error()));
+    return tree::TokenText(*text);
+  }
+};
+
 template <>
 struct FromPython<std::uint64_t> {
   static PyResult<std::uint64_t> read(PyObject* object) { return to_u64(object); }

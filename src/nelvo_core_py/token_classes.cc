@@ -1,4 +1,8 @@
 // Token, Comment, Text and Expr: the leaf records of the syntax tree.
+#include <functional>
+#include <iterator>
+#include <span>
+
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -14,22 +18,61 @@ constexpr Signature kTokenSignature{"Token.__new__", kTokenParameters};
 
 // The only repr that shows its own fields directly, the content unescaped.
 std::string token_repr(const Token& token) {
+  const tree::LineCol at = token.line_col();
   return fmt::format("Token(content='{}', start_index={}, end_index={}, line_col=({}, {}))", token.content,
-                     token.start_index, token.end_index, token.line_col.line, token.line_col.column);
+                     token.start_index(), token.end_index(), at.line, at.column);
+}
+
+// A token keeps its numbers behind accessors, so its class reads and builds them itself; the
+// arguments are still converted in declared order and the first failure stops.
+PyResult<Token> read_token(std::span<PyObject* const> bound) {
+  auto content = argument("content", FromPython<tree::TokenText>::read(bound[0]));
+  if (!content) return std::unexpected(std::move(content.error()));
+  auto start = argument("start_index", FromPython<std::uint64_t>::read(bound[1]));
+  if (!start) return std::unexpected(std::move(start.error()));
+  auto end = argument("end_index", FromPython<std::uint64_t>::read(bound[2]));
+  if (!end) return std::unexpected(std::move(end.error()));
+  auto line_col = argument("line_col", FromPython<tree::LineCol>::read(bound[3]));
+  if (!line_col) return std::unexpected(std::move(line_col.error()));
+  return Token(std::move(*content), *start, *end, *line_col);
+}
+
+PyObject* new_token(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexcept {
+  return guarded_call([&] {
+    return call_with_vector(
+        args, kwargs,
+        [](PyTypeObject* called, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
+          auto bound = bind<std::size(kTokenParameters)>(kTokenSignature, vector, nargs, kwnames);
+          if (!bound) return std::unexpected(std::move(bound.error()));
+          auto token = read_token(*bound);
+          if (!token) return std::unexpected(std::move(token.error()));
+          return new_record_object(called, std::move(*token));
+        },
+        type);
+  });
+}
+
+// Getter of one of the token's parts; the content becomes a new str only now.
+template <auto Part>
+PyObject* get_token_part(PyObject* self, void*) noexcept {
+  return guarded_call([&]() -> PyResult<PyRef> {
+    auto borrowed = borrow_shared<Token>(self, token_cell());
+    if (!borrowed) return std::unexpected(std::move(borrowed.error()));
+    return to_python(std::invoke(Part, **borrowed));
+  });
 }
 
 PyGetSetDef token_getters[] = {
-    {"content", get_field<&Token::content>, nullptr, "String content of the token", nullptr},
-    {"start_index", get_field<&Token::start_index>, nullptr, "Start index in the original input string", nullptr},
-    {"end_index", get_field<&Token::end_index>, nullptr, "End index in the original input string", nullptr},
-    {"line_col", get_field<&Token::line_col>, nullptr, "Line and column number", nullptr},
+    {"content", get_token_part<&Token::content>, nullptr, "String content of the token", nullptr},
+    {"start_index", get_token_part<&Token::start_index>, nullptr, "Start index in the original input string",
+     nullptr},
+    {"end_index", get_token_part<&Token::end_index>, nullptr, "End index in the original input string", nullptr},
+    {"line_col", get_token_part<&Token::line_col>, nullptr, "Line and column number", nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 PyType_Slot token_slots[] = {
-    {Py_tp_new, reinterpret_cast<void*>(
-                    &new_record<Token, kTokenSignature, &Token::content, &Token::start_index, &Token::end_index,
-                                &Token::line_col>)},
+    {Py_tp_new, reinterpret_cast<void*>(&new_token)},
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Token>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Token, token_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Token>)},

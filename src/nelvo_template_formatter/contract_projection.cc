@@ -127,7 +127,7 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
         if (auto r = check_token(text, "end tag name", end_tag.name); !r) return std::unexpected(std::move(r.error()));
         std::vector<const tp::Comment*> end_comments;
         for (const auto& comment : end_tag.comments) end_comments.push_back(&comment);
-        std::ranges::stable_sort(end_comments, {}, [](const tp::Comment* c) { return c->token.start_index; });
+        std::ranges::stable_sort(end_comments, {}, [](const tp::Comment* c) { return c->token.start_index(); });
         EndTagProjection end{std::string(token_text(end_tag.name)), std::string(token_text(end_tag.token)), {}};
         for (const tp::Comment* comment : end_comments) {
           if (auto r = check_token(text, "end tag comment", comment->token); !r) {
@@ -136,7 +136,7 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
           end.comments.emplace_back(token_text(comment->token));
         }
         auto inner = project_body(text, with_body->body.elements,
-                                  ByteRange{with_body->start_tag.token.end_index, end_tag.token.start_index},
+                                  ByteRange{with_body->start_tag.token.end_index(), end_tag.token.start_index()},
                                   token_text(with_body->start_tag.name), comments);
         if (!inner) return std::unexpected(std::move(inner.error()));
         projection.end_tag = std::move(end);
@@ -277,13 +277,13 @@ ProjectionResult<StartTagProjection> project_start_tag(std::string_view text, co
     auto attr = project_attribute(text, projection.name, attribute);
     if (!attr) return std::unexpected(std::move(attr.error()));
     projection.attrs.push_back(std::move(*attr));
-    order.emplace_back(attribute.token.start_index, StartTagItemProjection{false, std::string(token_text(attribute.key))});
+    order.emplace_back(attribute.token.start_index(), StartTagItemProjection{false, std::string(token_text(attribute.key))});
   }
   for (const auto& comment : tag.comments) {
     if (auto r = check_token(text, "start tag comment", comment.token); !r) return std::unexpected(std::move(r.error()));
     const ByteRange span = token_span(comment.token);
     const bool in_attribute = std::ranges::any_of(tag.attrs, [&](const tp::HtmlAttr& a) {
-      return a.token.start_index <= span.start && span.end <= a.token.end_index;
+      return a.token.start_index() <= span.start && span.end <= a.token.end_index();
     });
     if (!in_attribute) order.emplace_back(span.start, StartTagItemProjection{true, std::string(token_text(comment.token))});
   }
@@ -339,7 +339,7 @@ ProjectionResult<DocumentProjection> build_contract_projection(std::string_view 
     if (auto r = check_token(text, "comment value", comment.value); !r) return std::unexpected(std::move(r.error()));
     const std::string_view token = token_text(comment.token);
     const CommentProjectionKind kind = projection_kind(token);
-    if (!seen.emplace(comment.token.start_index, comment.token.end_index, kind, token).second) continue;
+    if (!seen.emplace(comment.token.start_index(), comment.token.end_index(), kind, token).second) continue;
     std::string_view content = token;
     if (kind == CommentProjectionKind::Python) {
       if (content.starts_with('#')) content.remove_prefix(1);

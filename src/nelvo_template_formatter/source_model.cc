@@ -101,7 +101,7 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   }
   auto column = layout_column(context.document, span.start);
   if (!column) return std::unexpected(std::move(column.error()));
-  const std::uint64_t c = expr.token.start_index == body_start && parent.name ? parent.indent : *column;
+  const std::uint64_t c = expr.token.start_index() == body_start && parent.name ? parent.indent : *column;
   auto suffix = expression_suffix_width(context.document, span.end);
   if (!suffix) return std::unexpected(std::move(suffix.error()));
   const std::uint64_t used = c + *suffix + 6;  // "{{ " and " }}"
@@ -287,7 +287,7 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
     return std::unexpected(std::move(r.error()));
   }
   const std::string_view name = token_text(start_tag.name);
-  const ByteRange body = shifted(context, ByteRange{start_tag.token.end_index, end_tag.token.start_index});
+  const ByteRange body = shifted(context, ByteRange{start_tag.token.end_index(), end_tag.token.start_index()});
   const std::span<const tp::TemplateElement> items = with_body->body.elements;
   if (const auto embedded = classify_embedded_element(name, start_tag.attrs)) {
     const bool has_expression = std::ranges::any_of(
@@ -307,7 +307,7 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   inner.closing_indent.reset();
   inner.layout_enabled = context.layout_enabled && body_layout && element != ElementClass::Verbatim;
   inner.expressions_enabled = context.expressions_enabled && element != ElementClass::Verbatim;
-  auto state = build_source_model(inner, items, start_tag.token.end_index, end_tag.token.start_index,
+  auto state = build_source_model(inner, items, start_tag.token.end_index(), end_tag.token.start_index(),
                                   ParentLayout{name, column}, enabled, plan);
   if (!state) return state;
   if (auto r = apply_end_tag_suppression(end_tag, context.base_offset, *state, plan.protected_ranges); !r) {

@@ -73,7 +73,7 @@ FormatResult<void> walk_template_values(const SourceModelContext& context, const
     inner.base_indent = column + (fragment.wrapped ? 2 * kIndentStep : kIndentStep);
     inner.closing_indent = fragment.wrapped ? std::optional(column + kIndentStep) : std::nullopt;
     inner.source = fragment.text;
-    inner.base_offset = context.base_offset + attribute.inner_value->start_index + fragment.offset;
+    inner.base_offset = context.base_offset + attribute.inner_value->start_index() + fragment.offset;
     const TemplateCommentIndex comments(nested->comments, inner.base_offset);
     inner.comments = &comments;
     auto state = build_source_model(inner, nested->elements, 0, fragment.text.size(), ParentLayout{},
@@ -130,7 +130,7 @@ FormatResult<void> process_start_tag(const SourceModelContext& context, const tp
 
   if (context.layout_enabled) {
     StartTagLayout layout;
-    if (const auto* end_tag = end_tag_of(node); end_tag != nullptr && end_tag->token.start_index == start_tag.token.end_index) {
+    if (const auto* end_tag = end_tag_of(node); end_tag != nullptr && end_tag->token.start_index() == start_tag.token.end_index()) {
       layout.trailing_range = token_span(end_tag->token, context.base_offset);
     }
     layout.attributes = std::move(items);

@@ -14,7 +14,7 @@ inline std::string_view token_text(const nelvo_template_parser::Token& token) { 
 
 // The token's span, shifted by `base_offset` (where the parsed text starts in the document).
 inline ByteRange token_span(const nelvo_template_parser::Token& token, std::uint64_t base_offset = 0) {
-  return ByteRange{token.start_index + base_offset, token.end_index + base_offset};
+  return ByteRange{token.start_index() + base_offset, token.end_index() + base_offset};
 }
 
 inline const nelvo_template_parser::HtmlEndTag* end_tag_of(const nelvo_template_parser::Node& node) {

@@ -18,15 +18,14 @@ Token sub_token(const Token& base, std::size_t start, std::size_t end) {
   const std::string_view text = base.content;
   const std::string_view before = text.substr(0, start);
   const std::size_t last_break = before.rfind('\n');
-  Token token{std::string(text.substr(start, end - start)), base.start_index + start, base.start_index + end,
-              base.line_col};
+  LineCol at = base.line_col();
   if (last_break == std::string_view::npos) {
-    token.line_col.column += unicode::count_chars(before);
+    at.column += unicode::count_chars(before);
   } else {
-    token.line_col.line += static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
-    token.line_col.column = 1 + unicode::count_chars(before.substr(last_break + 1));
+    at.line += static_cast<std::uint64_t>(std::count(before.begin(), before.end(), '\n'));
+    at.column = 1 + unicode::count_chars(before.substr(last_break + 1));
   }
-  return token;
+  return Token(base.content.slice(start, end - start), base.start_index() + start, base.start_index() + end, at);
 }
 
 // Fills `attr` with the attribute's token, name and value; gives whether it is a metadata
@@ -153,7 +152,7 @@ ParseResult<void> convert_template_value(HtmlAttr& attr, const Token& nested_tex
   attr.comments = nested->comments;
   attr.used_variables = nested->used_variables;
   slots.insert(slots.end(), nested->slots.begin(), nested->slots.end());
-  register_definitions(conversion.context.defined_variables, attr.token.start_index, attr.token.end_index,
+  register_definitions(conversion.context.defined_variables, attr.token.start_index(), attr.token.end_index(),
                        collect_nested_definitions(nested->elements, conversion.context));
   return {};
 }

@@ -12,12 +12,13 @@
 
 namespace nelvo_template_parser {
 
-// Cuts tokens out of a text and places them in the source. Lines and columns come from a
-// cursor that moves by the distance between successive offsets, so a walk over a long line
-// costs time in proportion to the line, not to the square of it.
+// Cuts tokens out of a text and places them in the source; their texts are slices of `text`,
+// which they share. Lines and columns come from a cursor that moves by the distance between
+// successive offsets, so a walk over a long line costs time in proportion to the line, not to
+// the square of it.
 class TokenMaker {
  public:
-  TokenMaker(std::string_view text, SourceOffsets offsets) : text_(text), offsets_(offsets) {}
+  TokenMaker(TokenText text, SourceOffsets offsets) : shared_(std::move(text)), text_(shared_), offsets_(offsets) {}
 
   Token make(std::size_t start, std::size_t end);
   Token make(const GrammarNode& node) { return make(node.start(), node.end()); }
@@ -26,7 +27,8 @@ class TokenMaker {
  private:
   LineCol locate(std::size_t offset);
 
-  std::string_view text_;
+  TokenText shared_;
+  std::string_view text_;  // of `shared_`
   SourceOffsets offsets_;
   std::size_t offset_ = 0;  // the cursor: an offset, its line and column
   LineCol at_{};
@@ -36,8 +38,8 @@ struct Conversion {
   const ParserContext& context;
   TokenMaker tokens;
 
-  Conversion(std::string_view text, const ParserContext& context)
-      : context(context), tokens(text, context.offsets()) {}
+  Conversion(TokenText text, const ParserContext& context)
+      : context(context), tokens(std::move(text), context.offsets()) {}
 
   std::string_view text() const { return tokens.text(); }
   // An error at a node's span in the text being converted.
@@ -48,7 +50,7 @@ struct Conversion {
 
 // An error at a token's span, already in source coordinates.
 inline ParseError error_at_token(std::string_view source, const Token& token, std::string message) {
-  return error_at_range(source, 0, token.start_index, token.end_index, std::move(message));
+  return error_at_range(source, 0, token.start_index(), token.end_index(), std::move(message));
 }
 
 }  // namespace nelvo_template_parser

@@ -30,12 +30,9 @@ ParseResult<void> collect_spacing_comments(const GrammarNode& spacing, Conversio
 
 // The token narrowed by the two delimiter bytes at each end ("{#"/"#}", "<!--" handled apart).
 Token inner_of_template_comment(const Token& token) {
-  Token inner = token;
-  inner.content = token.content.substr(2, token.content.size() - 4);
-  inner.start_index += 2;
-  inner.end_index -= 2;
-  inner.line_col.column += 2;
-  return inner;
+  const LineCol at = token.line_col();
+  return Token(token.content.slice(2, token.content.size() - 4), token.start_index() + 2, token.end_index() - 2,
+               {at.line, at.column + 2});
 }
 
 bool is_named_raw(const GrammarNode& name) { return name.rule() == Rule::html_tag_name && name.text() == "n-raw"; }

@@ -60,7 +60,7 @@ class NodeChecks {
 
   const Node& node_;
   const HtmlStartTag& start_tag_;
-  const std::string& tag_;
+  const std::string_view tag_;
   OpenTags& open_;
   const ParserContext& context_;
 };
@@ -137,8 +137,8 @@ ParseResult<void> NodeChecks::attribute_names() const {
     group = GroupClaim{&attr, name == tags.head()};
   }
   if (if_group && loop_group && !loop_group->is_head) {
-    const std::string& condition = if_group->attr->key.content;
-    const std::string& loop = loop_group->attr->key.content;
+    const std::string_view condition = if_group->attr->key.content;
+    const std::string_view loop = loop_group->attr->key.content;
     return std::unexpected(at(loop_group->attr->token,
                               fmt::format("Cannot have '{}' together with '{}'. '{}' has higher priority and will "
                                           "wrap the content before '{}'.",
@@ -255,7 +255,7 @@ std::optional<StaticNamedSlot> static_slot_of(const HtmlStartTag& start_tag) {
       name = *attr->inner_value;
     }
   }
-  if (!name) name = Token{"default", start_tag.token.start_index, start_tag.token.end_index, start_tag.token.line_col};
+  if (!name) name = Token{"default", start_tag.token.start_index(), start_tag.token.end_index(), start_tag.token.line_col()};
   std::optional<bool> required = false;
   for (auto attr = start_tag.attrs.rbegin(); attr != start_tag.attrs.rend(); ++attr) {
     const std::string_view key = attr->key.content;

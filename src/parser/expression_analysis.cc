@@ -14,12 +14,19 @@
 namespace nelvo_template_parser {
 namespace {
 
-Token token_of(NameOccurrence&& name, const SourceOffsets& at) {
-  return shift_token(Token{std::move(name.name), name.start, name.end, {name.line, name.column}}, at);
+// A name of `expression` placed in the source. Its text is a slice of the expression's when it
+// reads as written there; a name the backend normalized keeps a text of its own.
+Token token_of(NameOccurrence&& name, const Token& expression, const SourceOffsets& at) {
+  const TokenText& text = expression.content;
+  const bool as_written = name.start <= name.end && name.end <= text.size() &&
+                          text.substr(name.start, name.end - name.start) == name.name;
+  TokenText content = as_written ? text.slice(name.start, name.end - name.start) : TokenText(name.name);
+  return shift_token(Token{std::move(content), name.start, name.end, {name.line, name.column}}, at);
 }
 
-Comment comment_of(ExpressionComment&& comment, const SourceOffsets& at) {
-  return Comment{token_of(std::move(comment.whole), at), token_of(std::move(comment.content), at)};
+Comment comment_of(ExpressionComment&& comment, const Token& expression, const SourceOffsets& at) {
+  return Comment{token_of(std::move(comment.whole), expression, at),
+                 token_of(std::move(comment.content), expression, at)};
 }
 
 }  // namespace
@@ -39,9 +46,9 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
   const SourceOffsets at = SourceOffsets::of(expression);
   ExpressionUse use;
   use.used_variables.reserve(analysis->referenced.size());
-  for (NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(std::move(name), at));
+  for (NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(std::move(name), expression, at));
   use.comments.reserve(analysis->comments.size());
-  for (ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(std::move(comment), at));
+  for (ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(std::move(comment), expression, at));
   return use;
 }
 
@@ -61,7 +68,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
         unicode::is_char_boundary(text, target.end)) {
       target.name = std::string(text.substr(target.start, target.end - target.start));
     }
-    Token token = token_of(std::move(target), at);
+    Token token = token_of(std::move(target), clause, at);
     if (!seen.insert(unicode::nfkc(token.content)).second) {
       std::string message = fmt::format(
           "Cannot define variable '{}' more than once in a '<n-for>' clause. Use a distinct name for each loop "
@@ -72,7 +79,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
     result.loop_targets.push_back(std::move(token));
   }
   result.used_variables.reserve(analysis->used_names.size());
-  for (NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(std::move(name), at));
+  for (NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(std::move(name), clause, at));
   return result;
 }
 

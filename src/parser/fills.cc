@@ -48,7 +48,7 @@ FillName fill_name_of(const Node& fill) {
   const std::vector<HtmlAttr>& attrs = fill.start_tag().attrs;
   for (auto attr = attrs.rbegin(); attr != attrs.rend(); ++attr) {
     const std::string_view key = attr->key.content;
-    if (key == "name") return {FillName::static_name, attr->inner_value ? attr->inner_value->content : ""};
+    if (key == "name") return {FillName::static_name, attr->inner_value ? std::string(attr->inner_value->content) : ""};
     if (key == "n-name" || key == "n-bind") return {FillName::dynamic, {}};
   }
   return {};
@@ -144,7 +144,7 @@ bool contains_only_fills(std::span<const TemplateElement> elements) {
 
 ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<FillEntry>& fills,
                                         const ParserContext& context) {
-  const std::string& tag = node.name();
+  const std::string_view tag = node.name();
   if (!tag.starts_with("n-") || is_reserved_structural_tag(tag)) return {};
   static const TagRules kNoRules;
   const TagRules* found = find_tag_rules(tag, context.user_rules);

@@ -20,7 +20,7 @@ namespace {
 // One walk over the elements of a template, rebuilding their nesting with a stack of open tags.
 class PairWalk {
  public:
-  PairWalk(std::string_view text, const ParserContext& context) : conversion_(text, context) {}
+  PairWalk(const TokenText& text, const ParserContext& context) : conversion_(text, context) {}
 
   ParseResult<Template> run(const GrammarNode& root);
 
@@ -69,7 +69,7 @@ ParseResult<Template> PairWalk::run(const GrammarNode& root) {
   }
   if (!open_.frames.empty()) {
     const HtmlStartTag& innermost = open_.frames.back().start_tag;
-    const std::string& name = innermost.name.content;
+    const std::string_view name = innermost.name.content;
     return std::unexpected(error_at_token(
         context().source, innermost.token,
         fmt::format("Unclosed tag <{}>: expected </{}> before end of template", name, name)));
@@ -259,12 +259,12 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
 ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNode& node) {
   auto end = convert_end_tag(node, conversion_);
   if (!end) return failed(end);
-  const std::string& name = end->name.content;
+  const std::string_view name = end->name.content;
   if (open_.frames.empty()) {
     return std::unexpected(
         error_at(html_tag, fmt::format("Unexpected closing tag '</{}>': no matching opening tag", name)));
   }
-  const std::string& open_name = open_.frames.back().start_tag.name.content;
+  const std::string_view open_name = open_.frames.back().start_tag.name.content;
   if (!equals_ignoring_ascii_case(open_name, name)) {
     return std::unexpected(error_at(
         html_tag, fmt::format("Mismatched tags: expected closing tag '</{}>', found '</{}>'", open_name, name)));
@@ -304,7 +304,7 @@ ParseResult<void> PairWalk::self_closing_tag(const GrammarNode& node) {
 
 }  // namespace
 
-ParseResult<Template> convert_pairs(std::string_view text, const ParserContext& context) {
+ParseResult<Template> convert_pairs(const TokenText& text, const ParserContext& context) {
   if (text.empty()) return Template{};
   auto recognized = grammar_parse(Rule::template_, text);
   if (!recognized) return std::unexpected(grammar_failure_error(context.source, context.byte_offset, recognized.error()));
@@ -325,7 +325,8 @@ ParseResult<Template> parse_template_source(std::string_view source, std::option
   const LanguageBackend& backend = make_language_backend(language.value_or(TemplateLanguage::python));
   DefinitionRegistry defined_variables;
   const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables};
-  return convert_pairs(source, context);
+  // The one copy of the source that every token of the tree shares.
+  return convert_pairs(TokenText(source), context);
 }
 
 }  // namespace nelvo_template_parser

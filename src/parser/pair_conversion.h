@@ -9,7 +9,7 @@
 namespace nelvo_template_parser {
 
 // Positions are shifted into the source by the context's offsets.
-ParseResult<Template> convert_pairs(std::string_view text, const ParserContext& context);
+ParseResult<Template> convert_pairs(const TokenText& text, const ParserContext& context);
 
 // Converts the content of `value` (an attribute's inner value, or the part of it between `<>`
 // and `</>`) as a complete template placed where the token lies in the source.

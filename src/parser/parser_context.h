@@ -23,17 +23,17 @@ struct SourceOffsets {
 
   // The offsets of a text that is the content of `token`.
   static SourceOffsets of(const Token& token) {
-    return {token.start_index, token.line_col.line - 1, token.line_col.column - 1};
+    const LineCol at = token.line_col();
+    return {token.start_index(), at.line - 1, at.column - 1};
   }
 };
 
 // Moves a token positioned in a piece of text into the source.
 inline Token shift_token(Token token, const SourceOffsets& offsets) {
-  token.start_index += offsets.bytes;
-  token.end_index += offsets.bytes;
-  if (token.line_col.line == 1) token.line_col.column += offsets.columns;
-  token.line_col.line += offsets.lines;
-  return token;
+  LineCol at = token.line_col();
+  if (at.line == 1) at.column += offsets.columns;
+  at.line += offsets.lines;
+  return Token(std::move(token.content), token.start_index() + offsets.bytes, token.end_index() + offsets.bytes, at);
 }
 
 // Byte span of an attribute's token in the source -> the variables its nested template defines.

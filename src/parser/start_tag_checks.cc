@@ -41,7 +41,7 @@ ParseError misplaced(std::string_view source, const HtmlStartTag& start_tag, con
                      std::string_view what) {
   return error_at_token(source, attr.token,
                         fmt::format("'{}' is not supported on '<{}>' (line {}, column {}). {}", attr.key.content,
-                                    start_tag.name.content, attr.token.line_col.line, attr.token.line_col.column,
+                                    start_tag.name.content, attr.token.line_col().line, attr.token.line_col().column,
                                     what));
 }
 
@@ -145,7 +145,7 @@ const TagRules* find_tag_rules(std::string_view tag_name, const TagRulesMap& use
 
 ParseResult<void> check_tag_rules(const HtmlStartTag& start_tag, const TagRulesMap& user_rules,
                                   std::string_view source) {
-  const std::string& tag = start_tag.name.content;
+  const std::string_view tag = start_tag.name.content;
   const TagRules* rules = find_tag_rules(tag, user_rules);
   if (rules == nullptr) return {};
   const std::vector<std::string_view> governed = governed_attribute_names(start_tag, is_component_tag(tag));

@@ -100,7 +100,7 @@ ParseResult<std::vector<Token>> bind_fill_data(HtmlAttr& attr, const ParserConte
       Token target = names.size() > 1 ? tokens.make(names[1]) : source;
       if (auto r = validate_fill_identifier(source, context.source); !r) return std::unexpected(std::move(r.error()));
       if (auto r = validate_fill_identifier(target, context.source); !r) return std::unexpected(std::move(r.error()));
-      if (!sources.insert(source.content).second) {
+      if (!sources.emplace(source.content).second) {
         return std::unexpected(error_at_token(
             context.source, source,
             fmt::format("Cannot read slot-data field '{}' more than once in a <n-fill> data binding.",

@@ -38,7 +38,7 @@ LineCol TokenMaker::locate(std::size_t offset) {
 // Built in place at its place in the source, as shift_token would move it there.
 Token TokenMaker::make(std::size_t start, std::size_t end) {
   const LineCol at = locate(start);
-  return Token{std::string(text_.substr(start, end - start)), start + offsets_.bytes, end + offsets_.bytes,
+  return Token{shared_.slice(start, end - start), start + offsets_.bytes, end + offsets_.bytes,
                {at.line + offsets_.lines, at.line == 1 ? at.column + offsets_.columns : at.column}};
 }
 

@@ -14,7 +14,7 @@ namespace nelvo_template_parser {
 namespace {
 
 const std::vector<Token>* definitions_of(const HtmlAttr& attr, const ParserContext& context) {
-  auto found = context.defined_variables.find({attr.token.start_index, attr.token.end_index});
+  auto found = context.defined_variables.find({attr.token.start_index(), attr.token.end_index()});
   return found == context.defined_variables.end() ? nullptr : &found->second;
 }
 

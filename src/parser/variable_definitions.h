@@ -48,7 +48,7 @@ class DefinitionLog {
   // A node entered, or the innermost recorded node left.
   struct Event {
     bool leaves;
-    std::string tag;
+    TokenText tag;
     std::vector<Token> introduced;
     std::vector<NestedDefinitions> nested;
   };

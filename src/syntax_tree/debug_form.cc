@@ -168,9 +168,9 @@ void append_debug_form(std::string& out, HtmlAttrKind kind) {
 void append_debug_form(std::string& out, const Token& token) {
   RecordWriter(out, "Token")
       .field("content", std::string_view(token.content))
-      .field("start_index", token.start_index)
-      .field("end_index", token.end_index)
-      .field("line_col", token.line_col)
+      .field("start_index", token.start_index())
+      .field("end_index", token.end_index())
+      .field("line_col", token.line_col())
       .close();
 }
 

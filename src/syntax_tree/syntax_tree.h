@@ -18,24 +18,9 @@
 #include "syntax_tree/heap_optional.h"
 #include "syntax_tree/indirect.h"
 #include "syntax_tree/shared_list.h"
+#include "syntax_tree/token.h"
 
 namespace nelvo_template_parser {
-
-struct LineCol {
-  std::uint64_t line = 1;
-  std::uint64_t column = 1;
-  bool operator==(const LineCol&) const = default;
-};
-
-// A slice of the template source: its text, UTF-8 byte offsets (end exclusive) and the line
-// and column of its start, both counted from 1 (the column in characters).
-struct Token {
-  std::string content;
-  std::uint64_t start_index = 0;
-  std::uint64_t end_index = 0;
-  LineCol line_col;
-  bool operator==(const Token&) const = default;
-};
 
 // A `{# ... #}` or `<!-- ... -->` comment: the whole span and the text between the delimiters.
 struct Comment {
@@ -210,7 +195,7 @@ class Node {
     return with_body != nullptr ? &with_body->body : nullptr;
   }
   // The tag name as written.
-  const std::string& name() const { return start_tag().name.content; }
+  std::string_view name() const { return start_tag().name.content; }
   bool operator==(const Node&) const = default;
 
  private:

@@ -54,7 +54,9 @@ INSTANTIATE_TEST_SUITE_P(
 // The parser refuses a repeated attribute, but the records can be built by hand.
 TEST(ClassifyEmbeddedElement, TwoTypeAttributesNameNoLanguage) {
   const auto type = [](std::string key) {
-    return nelvo_template_parser::HtmlAttr{.key = {.content = std::move(key)}, .inner_value = {{.content = "module"}}};
+    using nelvo_template_parser::Token;
+    return nelvo_template_parser::HtmlAttr{.key = Token{std::move(key), 0, 0, {}},
+                                           .inner_value = Token{"module", 0, 0, {}}};
   };
   const std::vector attributes = {type("type"), type("TYPE")};
   EXPECT_EQ(classify_embedded_element("script", attributes), kOtherScript);

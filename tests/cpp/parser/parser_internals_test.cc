@@ -55,13 +55,13 @@ TEST(ShiftToken, MovesColumnsOnTheFirstLineOnly) {
 TEST(TokenMaker, LocatesForwardAndBackwardAcrossLines) {
   const std::string text = "ab\n\xc3\xa9" "cd\nef";
   TokenMaker tokens(text, SourceOffsets{});
-  EXPECT_EQ(tokens.make(8, 9).line_col, (LineCol{3, 1}));
-  EXPECT_EQ(tokens.make(5, 6).line_col, (LineCol{2, 2}));  // after the two-byte é
-  EXPECT_EQ(tokens.make(6, 7).line_col, (LineCol{2, 3}));
-  EXPECT_EQ(tokens.make(1, 2).line_col, (LineCol{1, 2}));
-  EXPECT_EQ(tokens.make(3, 5).line_col, (LineCol{2, 1}));
-  EXPECT_EQ(tokens.make(9, 10).line_col, (LineCol{3, 2}));
-  EXPECT_EQ(tokens.make(0, 0).line_col, (LineCol{1, 1}));
+  EXPECT_EQ(tokens.make(8, 9).line_col(), (LineCol{3, 1}));
+  EXPECT_EQ(tokens.make(5, 6).line_col(), (LineCol{2, 2}));  // after the two-byte é
+  EXPECT_EQ(tokens.make(6, 7).line_col(), (LineCol{2, 3}));
+  EXPECT_EQ(tokens.make(1, 2).line_col(), (LineCol{1, 2}));
+  EXPECT_EQ(tokens.make(3, 5).line_col(), (LineCol{2, 1}));
+  EXPECT_EQ(tokens.make(9, 10).line_col(), (LineCol{3, 2}));
+  EXPECT_EQ(tokens.make(0, 0).line_col(), (LineCol{1, 1}));
 }
 
 TEST(ParseTemplateSource, DeepTreesAreWalkedWithoutRecursion) {

@@ -94,7 +94,7 @@ TEST(SyntaxTree, NestedPrintingMatchesTheRecursiveDefinition) {
 TEST(SyntaxTree, EqualityComparesEveryFieldAndVariant) {
   const Comment a{token("{# x #}", 0), token(" x ", 2)};
   Comment moved = a;
-  moved.token.line_col.column = 4;
+  moved.token = Token(a.token.content, a.token.start_index(), a.token.end_index(), {a.token.line_col().line, 4});
   EXPECT_NE(a, moved);
 
   const Node with_body{Node::WithBody{start_tag("img"), HtmlEndTag{}, Template(), {}, {}, {}, false}};

@@ -37,10 +37,10 @@ TEST(TagKinds, OnlyATagThatIntroducesNamesThroughItsOwnNForCarriesALoop) {
   const auto tag = [](std::string name, std::vector<std::string> keys) {
     HtmlStartTag start_tag;
     start_tag.name.content = std::move(name);
-    for (std::string& key : keys) start_tag.attrs.push_back(HtmlAttr{.key = Token{.content = std::move(key)}});
+    for (std::string& key : keys) start_tag.attrs.push_back(HtmlAttr{.key = Token{std::move(key), 0, 0, {}}});
     return start_tag;
   };
-  const std::vector<Token> item{Token{.content = "item"}};
+  const std::vector<Token> item{Token{"item", 0, 0, {}}};
   EXPECT_TRUE(carries_own_loop(tag("li", {"class", "n-for"}), item));
   EXPECT_TRUE(carries_own_loop(tag("n-card", {"n-for"}), item));
   EXPECT_FALSE(carries_own_loop(tag("li", {"n-for"}), {}));

@@ -1,0 +1,155 @@
+#include "syntax_tree/token.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <new>
+
+namespace nelvo_template_parser {
+
+// The counter and the length, followed by the bytes.
+struct TokenText::Block {
+  std::atomic<std::size_t> references{1};
+  std::size_t size = 0;
+
+  const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
+  char* chars() { return reinterpret_cast<char*>(this + 1); }
+};
+
+TokenText::TokenText(std::string_view text) {
+  if (text.empty()) return;
+  void* memory = ::operator new(sizeof(Block) + text.size());
+  block_ = new (memory) Block;
+  block_->size = text.size();
+  std::memcpy(block_->chars(), text.data(), text.size());
+  size_ = text.size() < kToEnd ? static_cast<std::uint32_t>(text.size()) : kToEnd;
+}
+
+TokenText& TokenText::operator=(const TokenText& other) noexcept {
+  other.retain();
+  release();
+  block_ = other.block_;
+  offset_ = other.offset_;
+  size_ = other.size_;
+  return *this;
+}
+
+TokenText& TokenText::operator=(TokenText&& other) noexcept {
+  if (this != &other) {
+    release();
+    block_ = std::exchange(other.block_, nullptr);
+    offset_ = std::exchange(other.offset_, 0);
+    size_ = std::exchange(other.size_, 0);
+  }
+  return *this;
+}
+
+void TokenText::retain() const {
+  if (block_ != nullptr) block_->references.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TokenText::release() {
+  if (block_ == nullptr) return;
+  if (block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+    block_->~Block();
+    ::operator delete(block_);
+  }
+  block_ = nullptr;
+}
+
+std::string_view TokenText::view() const {
+  if (block_ == nullptr) return {};
+  const std::size_t size = size_ != kToEnd ? size_ : block_->size - offset_;
+  return {block_->chars() + offset_, size};
+}
+
+TokenText TokenText::slice(std::size_t pos, std::size_t count) const {
+  const std::string_view text = view();
+  pos = std::min(pos, text.size());
+  count = std::min(count, text.size() - pos);
+  if (count == 0) return {};
+  const std::size_t offset = offset_ + pos;
+  if (offset < kToEnd && count < kToEnd) {
+    retain();
+    return TokenText(block_, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(count));
+  }
+  if (offset < kToEnd && offset + count == block_->size) {
+    retain();
+    return TokenText(block_, static_cast<std::uint32_t>(offset), kToEnd);
+  }
+  // Beyond what 32 bits can place: a copy of its own.
+  return TokenText(text.substr(pos, count));
+}
+
+Token::Token(TokenText content, std::uint64_t start_index, std::uint64_t end_index, LineCol line_col)
+    : content(std::move(content)) {
+  set_numbers(start_index, end_index, line_col.line, line_col.column);
+}
+
+Token::Token(const Token& other) : content(other.content), place_(other.place_), line_(other.line_), column_(other.column_) {
+  if (other.wide()) place_.wide = new Wide(*other.place_.wide);
+}
+
+Token::Token(Token&& other) noexcept
+    : content(std::move(other.content)), place_(other.place_), line_(other.line_), column_(other.column_) {
+  if (other.wide()) {
+    other.place_.near = {0, 0};
+    other.column_ = 1;
+  }
+}
+
+Token& Token::operator=(const Token& other) {
+  if (this != &other) *this = Token(other);
+  return *this;
+}
+
+Token& Token::operator=(Token&& other) noexcept {
+  if (this != &other) {
+    drop_wide();
+    content = std::move(other.content);
+    place_ = other.place_;
+    line_ = other.line_;
+    column_ = other.column_;
+    if (other.wide()) {
+      other.place_.near = {0, 0};
+      other.column_ = 1;
+    }
+  }
+  return *this;
+}
+
+Token::~Token() { drop_wide(); }
+
+void Token::drop_wide() {
+  if (!wide()) return;
+  delete place_.wide;
+  place_.near = {0, 0};
+  column_ = 1;
+}
+
+void Token::set_numbers(std::uint64_t start, std::uint64_t end, std::uint64_t line, std::uint64_t column) {
+  if (std::max({start, end, line, column}) < kWide) {
+    place_.near = {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(end)};
+    line_ = static_cast<std::uint32_t>(line);
+    column_ = static_cast<std::uint32_t>(column);
+  } else {
+    place_.wide = new Wide{start, end, line, column};
+    line_ = 0;
+    column_ = kWide;
+  }
+}
+
+bool Token::operator==(const Token& other) const {
+  if (!wide() && !other.wide()) {
+    if (place_.near.start != other.place_.near.start || place_.near.end != other.place_.near.end ||
+        line_ != other.line_ || column_ != other.column_) {
+      return false;
+    }
+  } else if (start_index() != other.start_index() || end_index() != other.end_index() ||
+             line_col() != other.line_col()) {
+    return false;
+  }
+  return content == other.content;
+}
+
+}  // namespace nelvo_template_parser

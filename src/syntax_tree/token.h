@@ -1,0 +1,174 @@
+#pragma once
+// Tokens: slices of a template's source with their place in it. A parse copies its source once
+// into a shared text and every token it cuts refers to that text by offsets, so a token takes 32
+// bytes whatever the length of its text, and copying one costs a counter increment. Texts that
+// are not slices of the source (a constructor's argument, a name the expression analysis
+// normalized) are copied into a shared text of their own.
+#include <compare>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include <fmt/core.h>
+
+namespace nelvo_template_parser {
+
+struct LineCol {
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
+  bool operator==(const LineCol&) const = default;
+};
+
+// A slice of an immutable text that its slices share and keep alive; it reads as a
+// std::string_view. The count is atomic: threads may copy tokens of one tree at once.
+class TokenText {
+ public:
+  static constexpr std::size_t npos = std::string_view::npos;
+
+  TokenText() = default;
+  // A text of its own holding a copy of `text`.
+  TokenText(std::string_view text);
+  TokenText(const std::string& text) : TokenText(std::string_view(text)) {}
+  TokenText(const char* text) : TokenText(std::string_view(text)) {}
+  TokenText(const TokenText& other) noexcept : block_(other.block_), offset_(other.offset_), size_(other.size_) {
+    retain();
+  }
+  TokenText(TokenText&& other) noexcept
+      : block_(std::exchange(other.block_, nullptr)),
+        offset_(std::exchange(other.offset_, 0)),
+        size_(std::exchange(other.size_, 0)) {}
+  TokenText& operator=(const TokenText& other) noexcept;
+  TokenText& operator=(TokenText&& other) noexcept;
+  ~TokenText() { release(); }
+
+  // `count` bytes from `pos` (both clamped to the text), sharing this text.
+  TokenText slice(std::size_t pos, std::size_t count = npos) const;
+
+  std::string_view view() const;
+  operator std::string_view() const { return view(); }
+  const char* data() const { return view().data(); }
+  std::size_t size() const { return view().size(); }
+  std::size_t length() const { return size(); }
+  bool empty() const { return size() == 0; }
+  auto begin() const { return view().begin(); }
+  auto end() const { return view().end(); }
+  char operator[](std::size_t index) const { return view()[index]; }
+  char front() const { return view().front(); }
+  char back() const { return view().back(); }
+  std::string_view substr(std::size_t pos, std::size_t count = npos) const { return view().substr(pos, count); }
+  bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
+  bool starts_with(char c) const { return view().starts_with(c); }
+  bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
+  bool ends_with(char c) const { return view().ends_with(c); }
+  std::size_t find(std::string_view text, std::size_t pos = 0) const { return view().find(text, pos); }
+  std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
+  std::size_t rfind(std::string_view text, std::size_t pos = npos) const { return view().rfind(text, pos); }
+  std::size_t rfind(char c, std::size_t pos = npos) const { return view().rfind(c, pos); }
+  std::size_t find_first_of(std::string_view chars, std::size_t pos = 0) const {
+    return view().find_first_of(chars, pos);
+  }
+  std::size_t find_first_not_of(std::string_view chars, std::size_t pos = 0) const {
+    return view().find_first_not_of(chars, pos);
+  }
+  std::size_t find_last_not_of(std::string_view chars, std::size_t pos = npos) const {
+    return view().find_last_not_of(chars, pos);
+  }
+  bool contains(std::string_view text) const { return view().find(text) != npos; }
+  bool contains(char c) const { return view().find(c) != npos; }
+
+  // Whether both are the very same slice of one text (then also equal).
+  bool same_slice(const TokenText& other) const {
+    return block_ == other.block_ && offset_ == other.offset_ && size_ == other.size_;
+  }
+
+  friend bool operator==(const TokenText& a, const TokenText& b) { return a.same_slice(b) || a.view() == b.view(); }
+  friend bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
+  friend bool operator==(const TokenText& a, const std::string& b) { return a.view() == b; }
+  friend bool operator==(const TokenText& a, const char* b) { return a.view() == b; }
+  friend auto operator<=>(const TokenText& a, const TokenText& b) { return a.view() <=> b.view(); }
+  friend auto operator<=>(const TokenText& a, std::string_view b) { return a.view() <=> b; }
+  friend auto operator<=>(const TokenText& a, const std::string& b) { return a.view() <=> std::string_view(b); }
+  friend auto operator<=>(const TokenText& a, const char* b) { return a.view() <=> std::string_view(b); }
+  friend std::string operator+(std::string a, const TokenText& b) { return std::move(a.append(b.view())); }
+  friend std::string operator+(const TokenText& a, std::string_view b) {
+    std::string joined(a.view());
+    return std::move(joined.append(b));
+  }
+  friend std::string operator+(const TokenText& a, char b) { return std::string(a.view()) + b; }
+  friend std::string operator+(char a, const TokenText& b) { return a + std::string(b.view()); }
+  friend std::string operator+(const char* a, const TokenText& b) { return std::string(a) + b; }
+
+ private:
+  struct Block;
+  // The size of a slice that runs to the end of a text too long for 32 bits.
+  static constexpr std::uint32_t kToEnd = UINT32_MAX;
+
+  TokenText(Block* block, std::uint32_t offset, std::uint32_t size) : block_(block), offset_(offset), size_(size) {}
+  void retain() const;
+  void release();
+
+  Block* block_ = nullptr;  // null for the empty text
+  std::uint32_t offset_ = 0;
+  std::uint32_t size_ = 0;
+};
+
+// A slice of the template source: its text, UTF-8 byte offsets (end exclusive) and the line
+// and column of its start, both counted from 1 (the column in characters). Numbers that fit in
+// 32 bits are kept in place; a token with a larger one (only a constructor can make one: a parse
+// refuses sources of 4 GiB) keeps all four on the heap.
+class Token {
+ public:
+  TokenText content;
+
+  Token() = default;
+  Token(TokenText content, std::uint64_t start_index, std::uint64_t end_index, LineCol line_col);
+  Token(const Token& other);
+  Token(Token&& other) noexcept;
+  Token& operator=(const Token& other);
+  Token& operator=(Token&& other) noexcept;
+  ~Token();
+
+  std::uint64_t start_index() const { return wide() ? place_.wide->start : place_.near.start; }
+  std::uint64_t end_index() const { return wide() ? place_.wide->end : place_.near.end; }
+  LineCol line_col() const {
+    return wide() ? LineCol{place_.wide->line, place_.wide->column} : LineCol{line_, column_};
+  }
+
+  bool operator==(const Token& other) const;
+
+ private:
+  struct Wide {
+    std::uint64_t start, end, line, column;
+  };
+  struct Near {
+    std::uint32_t start, end;
+  };
+  union Place {
+    Near near;
+    Wide* wide;
+  };
+  // Marks, in `column_`, a token whose numbers are on the heap.
+  static constexpr std::uint32_t kWide = UINT32_MAX;
+
+  bool wide() const { return column_ == kWide; }
+  void set_numbers(std::uint64_t start, std::uint64_t end, std::uint64_t line, std::uint64_t column);
+  void drop_wide();
+
+  Place place_{.near = {0, 0}};
+  std::uint32_t line_ = 1;
+  std::uint32_t column_ = 1;
+};
+
+static_assert(sizeof(Token) == 32, "a token is a text slice and four 32-bit numbers");
+
+}  // namespace nelvo_template_parser
+
+template <>
+struct fmt::formatter<nelvo_template_parser::TokenText> : fmt::formatter<std::string_view> {
+  template <class FormatContext>
+  auto format(const nelvo_template_parser::TokenText& text, FormatContext& context) const {
+    return fmt::formatter<std::string_view>::format(text.view(), context);
+  }
+};
