@@ -57,6 +57,26 @@ def sample_template():
     return Template([TemplateElement.Node(div)], [comment], [tok("user", 15)], [StaticNamedSlot(tok("default"), None)])
 
 
+@pytest.mark.parametrize("start, end, line, column", [
+    (0, 0, 1, 1),
+    (2**32 - 2, 2**32 - 1, 2**32, 2**32 + 1),
+    (2**64 - 1, 0, 0, 2**64 - 1),
+])
+def test_token_numbers_read_back_whole(start, end, line, column):
+    token = Token("x\u00e9", start, end, (line, column))
+    assert (token.content, token.start_index, token.end_index, token.line_col) == ("x\u00e9", start, end,
+                                                                                      (line, column))
+    assert Comment(token, token).value == token
+    assert token != Token("x\u00e9", start, end, (line, column ^ 1))
+
+
+def test_tokens_of_a_parse_outlive_the_tree_and_source():
+    source = "<p n-if=\"user.name\">{{ user.name }}</p>"
+    token = tp.parse_template(source).elements[0][0].start_tag.attrs[0].used_variables[0]
+    del source
+    assert (token.content, token.start_index, token.end_index, token.line_col) == ("user", 9, 13, (1, 10))
+
+
 # Constructors: the binder's texts, then each conversion's error.
 T = tok()
 K = HtmlAttrKind.Static
