@@ -153,7 +153,21 @@ PyResult<PyRef> shared_to_python(const Owner& owner, const std::vector<T>& items
 // The items of a shared list belong to the record too: the owner keeps them alive.
 template <class T>
 PyResult<PyRef> shared_to_python(const Owner& owner, const tree::SharedList<T>& items) {
-  return shared_to_python(owner, items.items());
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(items.size())));
+  if (!list) return fail_fetched();
+  Py_ssize_t index = 0;
+  std::optional<PyError> failure;
+  items.for_each([&](const T& item) {
+    if (failure) return;
+    auto converted = shared_to_python(owner, item);
+    if (!converted) {
+      failure = std::move(converted.error());
+      return;
+    }
+    PyList_SET_ITEM(list.get(), index++, converted->release());
+  });
+  if (failure) return std::unexpected(std::move(*failure));
+  return list;
 }
 
 template <class T>

@@ -159,8 +159,7 @@ ParseResult<std::vector<Token>> bind_other_tag(std::string_view tag_name, std::v
       auto use = analyze_attribute_expression(*attr.inner_value, std::nullopt, context);
       if (!use) return std::unexpected(std::move(use.error()));
       attr.used_variables = std::move(use->used_variables);
-      attr.comments.insert(attr.comments.end(), std::make_move_iterator(use->comments.begin()),
-                           std::make_move_iterator(use->comments.end()));
+      attr.comments.append(use->comments);
       attr.kind = HtmlAttrKind::Expression;
     } else if (name == "n-for" && has_text) {
       auto targets = bind_loop_clause(attr, context);

@@ -71,7 +71,10 @@ std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vect
 
 SharedList<Token> exclude_introduced(const SharedList<Token>& tokens, const std::vector<Token>& introduced) {
   if (introduced.empty() || tokens.empty()) return tokens;
-  std::vector<Token> kept = exclude_introduced(tokens.items(), introduced);
+  std::vector<Token> all;
+  all.reserve(tokens.size());
+  tokens.for_each([&all](const Token& token) { all.push_back(token); });
+  std::vector<Token> kept = exclude_introduced(std::move(all), introduced);
   if (kept.size() == tokens.size()) return tokens;
   return kept;
 }

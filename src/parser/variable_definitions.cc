@@ -100,10 +100,10 @@ bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token
   return true;
 }
 
-ParseResult<void> DefinitionLog::check(const std::vector<Token>& used, const ParserContext& context) const {
+ParseResult<void> DefinitionLog::check(const SharedList<Token>& used, const ParserContext& context) const {
   if (events_.empty()) return {};
   std::unordered_set<std::string> taken;
-  for (const Token& variable : used) taken.insert(unicode::nfkc(variable.content));
+  used.for_each([&taken](const Token& variable) { taken.insert(unicode::nfkc(variable.content)); });
   // The NFKC names defined by the recorded nodes around the current one, outermost first, and
   // how many each open recorded node added. A name is defined at most once along the way (a
   // second definition fails), so each has one position, found by hashing.

@@ -36,7 +36,7 @@ class DefinitionLog {
   // The check over the finished template whose own used variables are `used`: no node
   // defines a name twice, nor one the template reads from its caller (`used`, compared in
   // NFKC form), nor one a node around it defines. The first failure in document order.
-  ParseResult<void> check(const std::vector<Token>& used, const ParserContext& context) const;
+  ParseResult<void> check(const SharedList<Token>& used, const ParserContext& context) const;
 
  private:
   // The definitions of a template nested in one of the node's attribute values; those of an

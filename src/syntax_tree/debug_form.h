@@ -85,7 +85,14 @@ void append_debug_form(std::string& out, const std::vector<T>& items) {
 
 template <class T>
 void append_debug_form(std::string& out, const SharedList<T>& items) {
-  append_debug_form(out, items.items());
+  out += '[';
+  bool first = true;
+  items.for_each([&](const T& item) {
+    if (!first) out += ", ";
+    first = false;
+    append_debug_form(out, item);
+  });
+  out += ']';
 }
 
 template <class Key, class Value, class Compare>

@@ -38,8 +38,8 @@ struct Text {
 struct Expr {
   Token token;
   Token value;
-  std::vector<Token> used_variables;
-  std::vector<Comment> comments;
+  SharedList<Token> used_variables;
+  SharedList<Comment> comments;
   bool operator==(const Expr&) const = default;
 };
 
@@ -70,8 +70,8 @@ struct HtmlAttr {
   std::optional<Token> inner_value;  // without them
   std::optional<char32_t> quote_char;
   HtmlAttrKind kind = HtmlAttrKind::Static;
-  std::vector<Comment> comments;
-  std::vector<Token> used_variables;
+  SharedList<Comment> comments;
+  SharedList<Token> used_variables;
   HeapOptional<FillDataPattern> fill_data_pattern;  // on `<n-fill data>` only
   bool operator==(const HtmlAttr&) const = default;
 };
@@ -81,14 +81,14 @@ struct HtmlStartTag {
   Token name;
   std::vector<HtmlAttr> attrs;
   bool is_self_closing = false;
-  std::vector<Comment> comments;
+  SharedList<Comment> comments;
   bool operator==(const HtmlStartTag&) const = default;
 };
 
 struct HtmlEndTag {
   Token token;
   Token name;
-  std::vector<Comment> comments;
+  SharedList<Comment> comments;
   bool operator==(const HtmlEndTag&) const = default;
 };
 
