@@ -175,10 +175,13 @@ constexpr std::string_view rule_debug_name(Rule rule) { return kRuleNames[static
 
 }  // namespace nelvo_template_parser
 
-// A Python expression is stored as runs of its plain characters, not as an entry per byte.
+// A Python expression is stored as runs of its plain characters, not as an entry per byte; an
+// element, a tag and a text container share the entry of the one rule they stand for.
 template <>
 struct peg::RuleTraits<nelvo_template_parser::Rule> {
-  static constexpr bool is_character_rule(nelvo_template_parser::Rule rule) {
-    return rule == nelvo_template_parser::Rule::python_other_char;
+  using Rule = nelvo_template_parser::Rule;
+  static constexpr bool is_character_rule(Rule rule) { return rule == Rule::python_other_char; }
+  static constexpr bool is_wrapper(Rule rule) {
+    return rule == Rule::template_element || rule == Rule::html_tag || rule == Rule::html_text_container;
   }
 };

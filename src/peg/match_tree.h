@@ -22,15 +22,27 @@ inline std::size_t character_length(std::string_view text, std::size_t offset) {
 // node's descendants follow it directly and `next` is the index just past the last of them.
 // Offsets and indexes take 32 bits, so a node fills 16 bytes: a recognition writes a node for
 // every few bytes of text, and their memory is most of what it touches. Texts and node lists
-// are kept below these bounds (see State). The nodes of a character rule that follow each other
-// as siblings share one entry over all their characters (see RuleTraits).
+// are kept below these bounds (see State).
+//
+// Two kinds of entry hold more than one node (see RuleTraits): a run holds sibling nodes of a
+// character rule, one per character of its range; a chain holds a wrapper's node and its only
+// child, down to four levels: byte 0 of `rule` is the outermost rule, and byte i the rule at
+// level i plus one (0 below the innermost level).
 struct MatchEntry {
   using Offset = std::uint32_t;
   static constexpr std::size_t kMostOffset = 0xFFFFFFFFu;
+  static constexpr std::size_t kMostLevels = 4;
 
   MatchEntry() = default;
   MatchEntry(std::size_t start_at, std::uint32_t rule_id)
       : start(static_cast<Offset>(start_at)), end(static_cast<Offset>(start_at)), next(0), rule(rule_id) {}
+
+  // The rule at `level` of a chain (0 for an entry of one node).
+  std::uint32_t rule_at(std::size_t level) const {
+    return level == 0 ? rule & 0xFF : (rule >> (8 * level) & 0xFF) - 1;
+  }
+  // Whether the chain goes on below `level`.
+  bool has_level_below(std::size_t level) const { return level + 1 < kMostLevels && (rule >> (8 * (level + 1))) != 0; }
 
   Offset start;
   Offset end;
@@ -41,17 +53,26 @@ struct MatchEntry {
 template <typename Rule>
 class NodeList;
 
+// Where a node is stored: its entry, the level of a chain, the offset of a character in a run.
+struct NodePlace {
+  std::uint32_t index = 0;
+  std::uint32_t offset = 0;
+  std::uint32_t level = 0;
+  friend bool operator==(const NodePlace&, const NodePlace&) = default;
+};
+
 // A view of one match node: which rule matched which byte range, and its children in text order.
 // Valid while the recognition it comes from is alive (moving the recognition keeps it valid).
 template <typename Rule>
 class MatchNode {
  public:
-  // The node stored at `index`; for a run of a character rule, its character `offset` bytes in.
-  MatchNode(const MatchEntry* entries, std::string_view input, std::size_t index, std::uint32_t offset = 0)
-      : entries_(entries), input_(input), index_(static_cast<std::uint32_t>(index)), offset_(offset) {}
+  MatchNode(const MatchEntry* entries, std::string_view input, std::size_t index)
+      : MatchNode(entries, input, NodePlace{static_cast<std::uint32_t>(index), 0, 0}) {}
+  MatchNode(const MatchEntry* entries, std::string_view input, NodePlace place)
+      : entries_(entries), input_(input), place_(place) {}
 
-  Rule rule() const { return static_cast<Rule>(entry().rule); }
-  std::size_t start() const { return entry().start + offset_; }
+  Rule rule() const { return static_cast<Rule>(entry().rule_at(place_.level)); }
+  std::size_t start() const { return entry().start + place_.offset; }
   std::size_t end() const {
     if (RuleTraits<Rule>::is_character_rule(rule())) return start() + character_length(input_, start());
     return entry().end;
@@ -59,19 +80,23 @@ class MatchNode {
   std::string_view text() const { return input_.substr(start(), end() - start()); }
   // The whole text that was recognised; offsets are into it.
   std::string_view input() const { return input_; }
-  bool has_children() const { return entry().next > index_ + 1; }
-  NodeList<Rule> children() const { return NodeList<Rule>(entries_, input_, index_ + 1, entry().next); }
-  // Position of the node's entry in the recognition's storage (pre-order); the characters of a
-  // run share their entry.
-  std::size_t index() const { return index_; }
+  bool has_children() const { return entry().has_level_below(place_.level) || entry().next > place_.index + 1; }
+  NodeList<Rule> children() const {
+    if (entry().has_level_below(place_.level)) {
+      return NodeList<Rule>(entries_, input_, NodePlace{place_.index, 0, place_.level + 1}, entry().next);
+    }
+    return NodeList<Rule>(entries_, input_, place_.index + 1, entry().next);
+  }
+  // Position of the node's entry in the recognition's storage (pre-order); the nodes of a run or
+  // a chain share their entry.
+  std::size_t index() const { return place_.index; }
 
  private:
-  const MatchEntry& entry() const { return entries_[index_]; }
+  const MatchEntry& entry() const { return entries_[place_.index]; }
 
   const MatchEntry* entries_;
   std::string_view input_;
-  std::uint32_t index_;
-  std::uint32_t offset_;
+  NodePlace place_;
 };
 
 // Sibling nodes in text order: the children of a node, or the top-level nodes of a recognition.
@@ -87,17 +112,16 @@ class NodeList {
     using reference = MatchNode<Rule>;
 
     iterator() = default;
-    iterator(const MatchEntry* entries, std::string_view input, std::size_t index)
-        : entries_(entries), input_(input), index_(static_cast<std::uint32_t>(index)) {}
-    MatchNode<Rule> operator*() const { return MatchNode<Rule>(entries_, input_, index_, offset_); }
+    iterator(const MatchEntry* entries, std::string_view input, NodePlace place)
+        : entries_(entries), input_(input), place_(place) {}
+    MatchNode<Rule> operator*() const { return MatchNode<Rule>(entries_, input_, place_); }
     iterator& operator++() {
-      const MatchEntry& entry = entries_[index_];
-      if (RuleTraits<Rule>::is_character_rule(static_cast<Rule>(entry.rule))) {
-        offset_ += static_cast<std::uint32_t>(character_length(input_, entry.start + offset_));
-        if (entry.start + offset_ < entry.end) return *this;
+      const MatchEntry& entry = entries_[place_.index];
+      if (RuleTraits<Rule>::is_character_rule(static_cast<Rule>(entry.rule_at(place_.level)))) {
+        place_.offset += static_cast<std::uint32_t>(character_length(input_, entry.start + place_.offset));
+        if (entry.start + place_.offset < entry.end) return *this;
       }
-      index_ = entry.next;
-      offset_ = 0;
+      place_ = NodePlace{entry.next, 0, 0};
       return *this;
     }
     iterator operator++(int) {
@@ -105,23 +129,22 @@ class NodeList {
       ++*this;
       return before;
     }
-    friend bool operator==(const iterator& a, const iterator& b) {
-      return a.index_ == b.index_ && a.offset_ == b.offset_;
-    }
+    friend bool operator==(const iterator& a, const iterator& b) { return a.place_ == b.place_; }
 
    private:
     const MatchEntry* entries_ = nullptr;
     std::string_view input_;
-    std::uint32_t index_ = 0;
-    std::uint32_t offset_ = 0;  // within a run of a character rule, where the current character starts
+    NodePlace place_;
   };
 
   NodeList(const MatchEntry* entries, std::string_view input, std::size_t first, std::size_t stop)
-      : entries_(entries), input_(input), first_(first), stop_(stop) {}
+      : NodeList(entries, input, NodePlace{static_cast<std::uint32_t>(first), 0, 0}, stop) {}
+  NodeList(const MatchEntry* entries, std::string_view input, NodePlace first, std::size_t stop)
+      : entries_(entries), input_(input), first_(first), stop_(static_cast<std::uint32_t>(stop)) {}
 
   iterator begin() const { return iterator(entries_, input_, first_); }
-  iterator end() const { return iterator(entries_, input_, stop_); }
-  bool empty() const { return first_ >= stop_; }
+  iterator end() const { return iterator(entries_, input_, NodePlace{stop_, 0, 0}); }
+  bool empty() const { return first_.index >= stop_; }
   // Counts by walking the siblings.
   std::size_t size() const { return static_cast<std::size_t>(std::distance(begin(), end())); }
   MatchNode<Rule> front() const { return *begin(); }
@@ -129,8 +152,8 @@ class NodeList {
  private:
   const MatchEntry* entries_;
   std::string_view input_;
-  std::size_t first_;
-  std::size_t stop_;
+  NodePlace first_;
+  std::uint32_t stop_;
 };
 
 // A successful recognition: the match nodes over the text (borrowed: the caller keeps the text

@@ -41,16 +41,17 @@ class State {
   struct RuleMark {
     std::size_t start;
     std::size_t node_count;
-    std::size_t last_closed;
+    std::size_t tail;
     std::size_t expected_count;    // list lengths when the rule started at the farthest position,
     std::size_t unexpected_count;  // otherwise 0
     Atomicity outer_atomicity;
     bool has_node;
+    std::uint8_t level;  // of the chain its node joined, or 0 for a node of its own entry
   };
   struct Checkpoint {
     std::size_t position;
     std::size_t node_count;
-    std::size_t last_closed;
+    std::size_t tail;
   };
 
   // Which failures a recognition keeps: all that the failure report needs, or none. The nodes
@@ -155,7 +156,7 @@ class State {
   template <RuleKind kind>
   RuleMark enter(Rule id) {
     ++steps_;
-    RuleMark mark{position_, nodes_.size(), last_closed_, 0, 0, atomicity_, false};
+    RuleMark mark{position_, nodes_.size(), tail_, 0, 0, atomicity_, false, 0};
     if constexpr (kind == RuleKind::compound) atomicity_ = Atomicity::compound;
     if (keeps_records_ && position_ == farthest_) {
       mark.expected_count = expected_.size();
@@ -166,7 +167,7 @@ class State {
       fits_ = false;
       mark.has_node = false;
     }
-    if (mark.has_node) nodes_.emplace_back(position_, static_cast<std::uint32_t>(id));
+    if (mark.has_node) open_node(id, mark);
     if constexpr (kind == RuleKind::atomic) atomicity_ = Atomicity::atomic;
     return mark;
   }
@@ -176,18 +177,12 @@ class State {
     if constexpr (kind == RuleKind::atomic) atomicity_ = mark.outer_atomicity;
     if (matched) {
       if (lookahead_ == Lookahead::negative) record(id, mark);
-      if (mark.has_node) {
-        if (!RuleTraits<Rule>::is_character_rule(id) || !extend_run(id, mark.node_count)) {
-          MatchEntry& entry = nodes_[mark.node_count];
-          entry.end = static_cast<MatchEntry::Offset>(position_);
-          entry.next = static_cast<MatchEntry::Offset>(nodes_.size());
-          last_closed_ = mark.node_count;
-        }
-      }
+      if (mark.has_node) close_node(id, mark);
     } else {
       if (lookahead_ != Lookahead::negative) record(id, mark);
       // A failing definition leaves no nodes of its own, so this only drops the rule's node.
-      restore({mark.start, mark.node_count, mark.last_closed});
+      if (mark.level > 0) nodes_[mark.node_count - 1].rule &= (std::uint32_t{1} << (8 * mark.level)) - 1;
+      restore({mark.start, mark.node_count, mark.tail});
     }
     if constexpr (kind == RuleKind::compound) atomicity_ = mark.outer_atomicity;
     return matched;
@@ -223,11 +218,12 @@ class State {
       fits_ = false;
       return;
     }
+    // A wrapper's one child never takes several characters, so this is never a chain.
     nodes_.emplace_back(start, static_cast<std::uint32_t>(id));
-    if (extend_run(id, index)) return;
+    if (extend_run(id, index, tail_)) return;
     nodes_[index].end = static_cast<MatchEntry::Offset>(end);
     nodes_[index].next = static_cast<MatchEntry::Offset>(index + 1);
-    last_closed_ = index;
+    tail_ = tail(index + 1, Tail::closed);
   }
 
   // ---- Combinators.
@@ -277,16 +273,16 @@ class State {
     return matched == positive;
   }
 
-  Checkpoint checkpoint() const { return {position_, nodes_.size(), last_closed_}; }
+  Checkpoint checkpoint() const { return {position_, nodes_.size(), tail_}; }
   void restore(const Checkpoint& to) {
     position_ = to.position;
-    nodes_.resize(to.node_count);
-    last_closed_ = to.last_closed;
+    nodes_.erase(nodes_.begin() + static_cast<std::ptrdiff_t>(to.node_count), nodes_.end());
+    tail_ = to.tail;
     // A run that grew after the checkpoint ended where the checkpoint stands: only a character
     // starting at its end could join it.
     if (to.node_count > 0) {
       MatchEntry& last = nodes_[to.node_count - 1];
-      if (RuleTraits<Rule>::is_character_rule(static_cast<Rule>(last.rule)) && last.end > to.position) {
+      if (RuleTraits<Rule>::is_character_rule(static_cast<Rule>(last.rule_at(0))) && last.end > to.position) {
         last.end = static_cast<MatchEntry::Offset>(to.position);
       }
     }
@@ -313,15 +309,50 @@ class State {
     return byte < 0x80 ? unicode::DecodedChar{byte, 1} : unicode::decode_at(text_, offset);
   }
 
+  // What the last entry is, recorded with the count of entries at that time (and true only while
+  // the count is still that): a leaf that closed last, whose run a character may extend, or an
+  // open wrapper that waits for its child.
+  enum class Tail : std::size_t { closed = 1, waiting = 2 };
+  static constexpr std::size_t tail(std::size_t count, Tail kind) { return count * 4 + static_cast<std::size_t>(kind); }
+
+  // The node of a rule that starts: an entry of its own, or the next level of the chain of a
+  // wrapper that waits for its child.
+  void open_node(Rule id, RuleMark& mark) {
+    const std::size_t count = nodes_.size();
+    if (tail_ == tail(count, Tail::waiting)) {
+      MatchEntry& chain = nodes_.back();
+      const std::size_t level = chain.rule < 0x100 ? 1 : chain.rule < 0x10000 ? 2 : chain.rule < 0x1000000 ? 3 : 4;
+      if (level < MatchEntry::kMostLevels && chain.start == position_) {
+        chain.rule |= (static_cast<std::uint32_t>(id) + 1) << (8 * level);
+        mark.level = static_cast<std::uint8_t>(level);
+        if (!RuleTraits<Rule>::is_wrapper(id)) tail_ = 0;
+        return;
+      }
+    }
+    nodes_.emplace_back(position_, static_cast<std::uint32_t>(id));
+    tail_ = RuleTraits<Rule>::is_wrapper(id) ? tail(count + 1, Tail::waiting) : 0;
+  }
+
+  void close_node(Rule id, const RuleMark& mark) {
+    const std::size_t index = mark.level > 0 ? mark.node_count - 1 : mark.node_count;
+    if (RuleTraits<Rule>::is_character_rule(id) && mark.level == 0 && extend_run(id, index, mark.tail)) return;
+    MatchEntry& entry = nodes_[index];
+    entry.end = static_cast<MatchEntry::Offset>(position_);
+    entry.next = static_cast<MatchEntry::Offset>(nodes_.size());
+    // A character node is a leaf, so it is the last entry.
+    tail_ = RuleTraits<Rule>::is_character_rule(id) ? tail(index + 1, Tail::closed) : 0;
+  }
+
   // Joins the just-matched node of a character rule, the last entry at `index`, to the run of the
-  // same rule that ends where it starts, when that run is its previous sibling: the node closed
-  // last, with nothing opened since.
-  bool extend_run(Rule id, std::size_t index) {
-    if (index == 0 || last_closed_ != index - 1) return false;
+  // same rule that ends where it starts, when that run is its previous sibling: the leaf that had
+  // closed last when the node opened (`tail_before`).
+  bool extend_run(Rule id, std::size_t index, std::size_t tail_before) {
+    if (tail_before != tail(index, Tail::closed)) return false;
     MatchEntry& previous = nodes_[index - 1];
     if (previous.rule != static_cast<std::uint32_t>(id) || previous.end != nodes_[index].start) return false;
     previous.end = static_cast<MatchEntry::Offset>(position_);
     nodes_.pop_back();
+    tail_ = tail_before;
     return true;
   }
 
@@ -355,7 +386,7 @@ class State {
   std::vector<Rule> unexpected_;
   std::size_t steps_ = 0;
   // The entry of the node that closed last, or npos; a run may grow only from it.
-  std::size_t last_closed_ = static_cast<std::size_t>(-1);
+  std::size_t tail_ = 0;
   bool fits_;
 };
 

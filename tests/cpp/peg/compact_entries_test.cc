@@ -1,5 +1,6 @@
-// Character rules: consecutive sibling nodes of one character rule share an entry, and the views
-// give them back one node per character, exactly as if each had an entry of its own.
+// Entries that hold several nodes: consecutive sibling nodes of one character rule share an entry
+// (a run), a wrapper's node shares its only child's entry (a chain), and the views give every node
+// back exactly as if each had an entry of its own.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,13 +9,14 @@
 
 namespace {
 
-enum class Glyph : std::uint8_t { top, group, ch, other, mark };
+enum class Glyph : std::uint8_t { top, group, ch, other, mark, item, choice, pair };
 
 }  // namespace
 
 template <>
 struct peg::RuleTraits<Glyph> {
   static constexpr bool is_character_rule(Glyph rule) { return rule == Glyph::ch || rule == Glyph::other; }
+  static constexpr bool is_wrapper(Glyph rule) { return rule == Glyph::item || rule == Glyph::choice; }
 };
 
 namespace {
@@ -23,7 +25,7 @@ using State = peg::State<Glyph>;
 using peg::RuleKind;
 
 std::string_view glyph_name(Glyph rule) {
-  static constexpr std::string_view names[] = {"top", "group", "ch", "other", "mark"};
+  static constexpr std::string_view names[] = {"top", "group", "ch", "other", "mark", "item", "choice", "pair"};
   return names[static_cast<int>(rule)];
 }
 
@@ -144,6 +146,63 @@ TEST(CharacterRuns, SiblingCountsAndIterationSeeEveryCharacter) {
   ++it;
   EXPECT_EQ((*it).text(), "y");
   EXPECT_FALSE((*it).has_children());
+}
+
+// Wrappers: item = choice | mark, choice = pair | ch, pair = ch ch ";", and item* at the top;
+// `depth` more items are stacked around each item.
+bool item(State& s, int depth);
+bool choice(State& s) {
+  return s.rule<RuleKind::normal>(Glyph::choice, [&] {
+    return s.rule<RuleKind::normal>(Glyph::pair, [&] { return ch(s) && ch(s) && s.literal(';'); }) || ch(s);
+  });
+}
+bool item(State& s, int depth) {
+  return s.rule<RuleKind::normal>(Glyph::item, [&] { return depth > 0 ? item(s, depth - 1) : choice(s) || mark(s); });
+}
+
+std::string wrapped(std::string_view text, int depth, std::size_t* entries = nullptr) {
+  State s(text, State::Records::skipped);
+  EXPECT_TRUE(s.rule<RuleKind::compound>(Glyph::top, [&] {
+    s.repeat([&] { return item(s, depth); });
+    return true;
+  }));
+  const auto recognition = s.take_recognition();
+  if (entries != nullptr) *entries = recognition.entries().size();
+  return dump(recognition.top_level());
+}
+
+TEST(Chains, AWrapperSharesItsChildsEntry) {
+  std::size_t entries = 0;
+  // The pair fails at its second character and leaves the chain as it was; "!" is a mark.
+  EXPECT_EQ(wrapped("a!", 0, &entries), "top[0,2](item[0,1](choice[0,1](ch[0,1])) item[1,2](mark[1,2]))");
+  EXPECT_EQ(entries, 3u);
+  EXPECT_EQ(wrapped("ab;", 0, &entries), "top[0,3](item[0,3](choice[0,3](pair[0,3](ch[0,1] ch[1,2]))))");
+  EXPECT_EQ(entries, 3u);  // top, the chain item > choice > pair, and the run of the pair's characters
+}
+
+TEST(Chains, ChainsStopAtFourLevels) {
+  std::size_t entries = 0;
+  // item > item > item > choice > ch: four levels share the entry, the fifth has its own.
+  EXPECT_EQ(wrapped("a", 2, &entries), "top[0,1](item[0,1](item[0,1](item[0,1](choice[0,1](ch[0,1])))))");
+  EXPECT_EQ(entries, 3u);
+  EXPECT_EQ(wrapped("ab", 1, &entries),
+            "top[0,2](item[0,1](item[0,1](choice[0,1](ch[0,1]))) item[1,2](item[1,2](choice[1,2](ch[1,2]))))");
+  EXPECT_EQ(entries, 3u);
+  EXPECT_EQ(wrapped("x", 6),
+            "top[0,1](item[0,1](item[0,1](item[0,1](item[0,1](item[0,1](item[0,1](item[0,1](choice[0,1](ch[0,1])))))))))");
+}
+
+TEST(Chains, ChildListsOfAChainHoldOneNode) {
+  State s("ab;", State::Records::skipped);
+  ASSERT_TRUE(s.rule<RuleKind::compound>(Glyph::top, [&] { return item(s, 0); }));
+  const auto recognition = s.take_recognition();
+  const auto top = recognition.top_level().front();
+  const auto chain = top.children().front();
+  EXPECT_EQ(top.children().size(), 1u);
+  EXPECT_EQ(chain.children().size(), 1u);
+  EXPECT_EQ(chain.children().front().rule(), Glyph::choice);
+  EXPECT_EQ(chain.children().front().children().front().children().size(), 2u);
+  EXPECT_EQ(chain.children().front().text(), "ab;");
 }
 
 }  // namespace
