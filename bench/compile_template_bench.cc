@@ -1,6 +1,6 @@
 // The template compiler alone, without the Python objects: each file is parsed once, then the
 // steps of compile_template are timed on the parsed tree: the compilation (which reads the tree
-// in place), the printing of the generated code, and the release of the compiled values.
+// in place) and the printing of the generated code, done in one pass.
 // Usage: compile_template_bench FILE...   Each file is compiled until half a second has passed
 // (at least three times); prints one line per file:
 //   bytes best_milliseconds
@@ -10,7 +10,6 @@
 
 #include "bench_support.h"
 #include "compiler/code_generation.h"
-#include "compiler/compiler.h"
 #include "parser/template_parser.h"
 
 namespace parser = nelvo_template_parser;
@@ -23,14 +22,9 @@ int main(int argc, char** argv) {
       return false;
     }
     const double best = bench::best_seconds([&] {
-      auto values = parser::compile_template_ast(*parsed);
-      if (!values) {
-        std::fprintf(stderr, "%s: not compiled: %s\n", path, values.error().message.c_str());
-        return false;
-      }
-      auto source = parser::generate_code(parser::TemplateLanguage::python, std::move(*values));
+      auto source = parser::compile_template_code(parser::TemplateLanguage::python, *parsed);
       if (!source) {
-        std::fprintf(stderr, "%s: no code generated: %s\n", path, source.error().c_str());
+        std::fprintf(stderr, "%s: not compiled: %s\n", path, source.error().message.c_str());
         return false;
       }
       return true;

@@ -19,50 +19,64 @@ constexpr std::array<std::string_view, 4> kAttributeCallNames = {"StaticHtmlAttr
 
 // `data="{a as x, **rest}"` of n-fill: the whole record's name, or the selected fields and the
 // rest. Targets are template variables and so compared (and written) in NFKC.
-Compiled<CompiledValue> fill_binding_value(const FillDataPattern& pattern) {
-  if (pattern.whole) return escaped_value(unicode::nfkc(pattern.whole->content));
-  CompiledValues fields;
-  fields.reserve(pattern.fields.size());
-  for (const FillDataField& field : pattern.fields) {
-    auto source = plain_name(std::string(field.source.content));
-    if (!source) return std::unexpected(std::move(source.error()));
-    auto target = plain_name(unicode::nfkc(field.target.content));
-    if (!target) return std::unexpected(std::move(target.error()));
-    fields.push_back(tuple_value(compiled_values(std::move(*source), std::move(*target))));
+Compiled<void> write_fill_binding(ValueSink& out, const FillDataPattern& pattern) {
+  if (pattern.whole) {
+    out.escaped(unicode::nfkc(pattern.whole->content));
+    return {};
   }
-  auto rest = plain_name(pattern.rest ? unicode::nfkc(pattern.rest->content) : std::string());
-  if (!rest) return std::unexpected(std::move(rest.error()));
-  return call_value("FillDataBinding", compiled_values(tuple_value(std::move(fields)), std::move(*rest)));
+  out.open(ContainerKind::call, "FillDataBinding");
+  out.open(ContainerKind::tuple);
+  for (const FillDataField& field : pattern.fields) {
+    if (auto source = check_plain_name(field.source.content); !source) return source;
+    const std::string target = unicode::nfkc(field.target.content);
+    if (auto checked = check_plain_name(target); !checked) return checked;
+    out.open(ContainerKind::tuple);
+    out.plain(field.source.content);
+    out.plain(target);
+    out.close();
+  }
+  out.close();
+  const std::string rest = pattern.rest ? unicode::nfkc(pattern.rest->content) : std::string();
+  if (auto checked = check_plain_name(rest); !checked) return checked;
+  out.plain(rest);
+  out.close();
+  return {};
 }
 
-Compiled<CompiledValue> attribute_value(const HtmlAttr& attr) {
-  if (attr.fill_data_pattern) return fill_binding_value(*attr.fill_data_pattern);
+Compiled<void> write_attribute_value(ValueSink& out, const HtmlAttr& attr) {
+  if (attr.fill_data_pattern) return write_fill_binding(out, *attr.fill_data_pattern);
   if (attr.kind == HtmlAttrKind::Template) {
-    if (!attr.inner_value) return escaped_value("");
-    if (auto fragment = strip_fragment_delimiters(attr.inner_value->content)) {
-      return escaped_value(std::string(fragment->text));
+    if (!attr.inner_value) {
+      out.escaped("");
+    } else if (auto fragment = strip_fragment_delimiters(attr.inner_value->content)) {
+      out.escaped(fragment->text);
+    } else {
+      out.escaped(attr.inner_value->content);
     }
-    return escaped_value(std::string(attr.inner_value->content));
+    return {};
   }
-  if (!attr.inner_value || attr.inner_value->content.empty()) return bool_value(true);
-  return escaped_value(std::string(attr.inner_value->content));
+  if (!attr.inner_value || attr.inner_value->content.empty()) {
+    out.boolean(true);
+  } else {
+    out.escaped(attr.inner_value->content);
+  }
+  return {};
 }
 
 }  // namespace
 
-Compiled<CompiledValue> compile_attribute(const HtmlAttr& attr, std::string_view call_name) {
-  auto value = attribute_value(attr);
-  if (!value) return std::unexpected(std::move(value.error()));
-  auto used = plain_tuple_normalized(attr.used_variables);
-  if (!used) return std::unexpected(std::move(used.error()));
-  return call_value(std::string(call_name),
-                    compiled_values(source_identifier(), source_range(attr.token.start_index(), attr.token.end_index()),
-                                    escaped_value(std::string(attr.key.content)), std::move(*value), std::move(*used)));
+Compiled<void> compile_attribute(ValueSink& out, const HtmlAttr& attr, std::string_view call_name) {
+  out.open(ContainerKind::call, call_name);
+  write_source_and_range(out, attr.token.start_index(), attr.token.end_index());
+  out.escaped(attr.key.content);
+  if (auto value = write_attribute_value(out, attr); !value) return value;
+  if (auto used = write_plain_tuple_normalized(out, attr.used_variables); !used) return used;
+  out.close();
+  return {};
 }
 
-Compiled<CompiledValues> compile_attributes(const std::vector<HtmlAttr>& attrs, MetaAttributes meta) {
-  CompiledValues calls;
-  calls.reserve(attrs.size());
+Compiled<void> compile_attributes(ValueSink& out, const std::vector<HtmlAttr>& attrs, MetaAttributes meta) {
+  out.open(ContainerKind::tuple);
   for (const HtmlAttr& attr : attrs) {
     if (is_meta_attribute(attr)) {
       if (meta == MetaAttributes::left_out) continue;
@@ -70,11 +84,10 @@ Compiled<CompiledValues> compile_attributes(const std::vector<HtmlAttr>& attrs, 
                                      attr.key.content));
     }
     std::string_view call_name = kAttributeCallNames.at(static_cast<std::size_t>(attr.kind));
-    auto call = compile_attribute(attr, call_name);
-    if (!call) return std::unexpected(std::move(call.error()));
-    calls.push_back(std::move(*call));
+    if (auto call = compile_attribute(out, attr, call_name); !call) return call;
   }
-  return calls;
+  out.close();
+  return {};
 }
 
 }  // namespace nelvo_template_parser::compiler

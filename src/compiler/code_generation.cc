@@ -6,26 +6,52 @@
 #include "compiler/python_code_generation.h"
 
 namespace nelvo_template_parser {
+namespace {
 
-std::expected<std::string, std::string> generate_code(TemplateLanguage language, CompiledValues values) {
-  std::string_view refusal;
+// Absent for Python, the language that generates code; the refusal of any other.
+std::string_view refusal_of(TemplateLanguage language) {
   switch (language) {
     case TemplateLanguage::python:
-      return python_generate_code(std::move(values));
+      return {};
     case TemplateLanguage::php:
-      refusal = "PHP code generation is not yet implemented";
-      break;
+      return "PHP code generation is not yet implemented";
     case TemplateLanguage::js:
-      refusal = "JavaScript code generation is not yet implemented";
-      break;
+      return "JavaScript code generation is not yet implemented";
     case TemplateLanguage::go:
-      refusal = "Go code generation is not yet implemented";
-      break;
+      return "Go code generation is not yet implemented";
     case TemplateLanguage::rust:
-      refusal = "Rust code generation is not yet implemented";
-      break;
+      return "Rust code generation is not yet implemented";
   }
-  return std::unexpected(std::string(refusal));
+  return {};
+}
+
+// Receives values and keeps nothing: a language that refuses still reports the compiler's
+// errors first.
+class DiscardingSink final : public ValueSink {
+ public:
+  void raw(std::string_view) override {}
+  void escaped(std::string_view) override {}
+  void plain(std::string_view) override {}
+  void uint(std::uint64_t) override {}
+  void boolean(bool) override {}
+  void open(ContainerKind, std::string_view) override {}
+  void close() override {}
+  void literal(std::string_view) override {}
+};
+
+}  // namespace
+
+std::expected<std::string, std::string> generate_code(TemplateLanguage language, CompiledValues values) {
+  if (std::string_view refusal = refusal_of(language); !refusal.empty()) return std::unexpected(std::string(refusal));
+  return python_generate_code(std::move(values));
+}
+
+std::expected<std::string, CompileError> compile_template_code(TemplateLanguage language, const Template& record) {
+  std::string_view refusal = refusal_of(language);
+  if (refusal.empty()) return python_compile_template(record);
+  DiscardingSink sink;
+  if (auto compiled = compile_template_into(record, sink); !compiled) return std::unexpected(std::move(compiled.error()));
+  return std::unexpected(CompileError{CompileErrorKind::Value, std::string(refusal)});
 }
 
 }  // namespace nelvo_template_parser

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "compiler/compiled_value.h"
+#include "compiler/compiler.h"
 #include "template_language/template_language.h"
 
 namespace nelvo_template_parser {
@@ -11,5 +12,9 @@ namespace nelvo_template_parser {
 // The complete generated source of a template from its top-level compiled values. Python
 // works; php, js, go and rust are accepted by name and refuse with a fixed message.
 std::expected<std::string, std::string> generate_code(TemplateLanguage language, CompiledValues values);
+
+// The generated source of `record`, compiled and printed in one pass without the value tree;
+// the compiler's first error, else a language's refusal as a `Value` error.
+std::expected<std::string, CompileError> compile_template_code(TemplateLanguage language, const Template& record);
 
 }  // namespace nelvo_template_parser

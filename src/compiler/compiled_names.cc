@@ -10,7 +10,7 @@
 
 namespace nelvo_template_parser::compiler {
 
-Compiled<CompiledValue> plain_name(std::string name) {
+Compiled<void> check_plain_name(std::string_view name) {
   // Between double quotes without escaping, these would end the literal or break the line.
   auto breaks_literal = [](char byte) {
     return byte == '"' || byte == '\\' || byte == '\r' || byte == '\n' || byte == '\0';
@@ -19,29 +19,31 @@ Compiled<CompiledValue> plain_name(std::string name) {
     return value_error(fmt::format("Internal error: the name {} cannot be written into the generated code",
                                    unicode::debug_quoted(name)));
   }
-  return plain_value(std::move(name));
+  return {};
 }
 
-Compiled<CompiledValue> plain_tuple(std::vector<std::string> names) {
-  CompiledValues items;
-  items.reserve(names.size());
-  for (std::string& name : names) {
-    auto value = plain_name(std::move(name));
-    if (!value) return std::unexpected(std::move(value.error()));
-    items.push_back(std::move(*value));
+Compiled<std::vector<std::string>> checked_plain_names(std::vector<std::string> names) {
+  for (const std::string& name : names) {
+    if (auto checked = check_plain_name(name); !checked) return std::unexpected(std::move(checked.error()));
   }
-  return tuple_value(std::move(items));
+  return names;
 }
 
-Compiled<CompiledValue> plain_tuple_normalized(const std::vector<Token>& names) {
-  CompiledValues items;
-  items.reserve(names.size());
+void write_plain_tuple(ValueSink& out, const std::vector<std::string>& names) {
+  out.open(ContainerKind::tuple);
+  for (const std::string& name : names) out.plain(name);
+  out.close();
+}
+
+Compiled<void> write_plain_tuple_normalized(ValueSink& out, const std::vector<Token>& names) {
+  out.open(ContainerKind::tuple);
   for (const Token& name : names) {
-    auto value = plain_name(unicode::nfkc(name.content));
-    if (!value) return std::unexpected(std::move(value.error()));
-    items.push_back(std::move(*value));
+    const std::string normal = unicode::nfkc(name.content);
+    if (auto checked = check_plain_name(normal); !checked) return checked;
+    out.plain(normal);
   }
-  return tuple_value(std::move(items));
+  out.close();
+  return {};
 }
 
 namespace {

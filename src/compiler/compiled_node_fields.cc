@@ -38,16 +38,22 @@ BodyRequest after_body(const NodeView& node, BodyContinuation then) {
   return BodyRequest{LevelElements(node.body), std::move(then)};
 }
 
-CompiledValue source_range(std::uint64_t start, std::uint64_t end) {
-  return tuple_value(compiled_values(uint_value(start), uint_value(end)));
+void write_source_range(ValueSink& out, std::uint64_t start, std::uint64_t end) {
+  out.open(ContainerKind::tuple);
+  out.uint(start);
+  out.uint(end);
+  out.close();
 }
 
-CompiledValue node_range(const NodeView& node) {
+void write_source_and_range(ValueSink& out, std::uint64_t start, std::uint64_t end) {
+  out.raw("source");
+  write_source_range(out, start, end);
+}
+
+std::pair<std::uint64_t, std::uint64_t> node_range(const NodeView& node) {
   const Token& start = start_tag(node).token;
   const auto* with_body = std::get_if<Node::WithBody>(&node.fields->variant());
-  return source_range(start.start_index(), with_body != nullptr ? with_body->end_tag.token.end_index() : start.end_index());
+  return {start.start_index(), with_body != nullptr ? with_body->end_tag.token.end_index() : start.end_index()};
 }
-
-CompiledValue source_identifier() { return raw_value("source"); }
 
 }  // namespace nelvo_template_parser::compiler

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "compiler/compiled_value.h"
+#include "compiler/value_sink.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_parser {
@@ -24,5 +25,9 @@ struct CompileError {
 // first error met. The tree is read where it is and left as it is (the values copy what they
 // hold); trees of any depth are compiled without recursion.
 std::expected<CompiledValues, CompileError> compile_template_ast(const Template& record);
+
+// The same values written into `sink` as they are made, in the order they are printed, rather
+// than held as a tree; on an error, what was written so far is to be dropped.
+std::expected<void, CompileError> compile_template_into(const Template& record, ValueSink& sink);
 
 }  // namespace nelvo_template_parser

@@ -1,16 +1,18 @@
 #pragma once
 // The steps of the template compiler, shared by its source files; only compiler.h is its face.
 //
-// Bodies nest as deep as the template does, so the compiler never recurses into them. A node
-// compiles what comes before its body, then hands the body's elements back to the driver
-// (template_compiler.cc) with a continuation; the driver compiles the body on its own stack of
-// levels and calls the continuation with the body's values (none when they went inline), which
-// finishes the node or asks for the next body (a control-flow group has one per branch).
+// Values are written in the order they are printed, as the compiler goes (value_sink.h). Bodies
+// nest as deep as the template does, so the compiler never recurses into them. A node writes
+// what comes before its body, then hands the body's elements back to the driver
+// (template_compiler.cc) with a continuation; the driver writes the body's values on its own
+// stack of levels and calls the continuation, which writes the rest of the node or asks for the
+// next body (a control-flow group has one per branch).
 #include <cstddef>
 #include <deque>
 #include <expected>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -21,6 +23,7 @@
 
 #include "compiler/compiled_value.h"
 #include "compiler/compiler.h"
+#include "compiler/value_sink.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_parser::compiler {
@@ -81,34 +84,42 @@ class LevelElements {
   std::vector<std::pair<std::size_t, const NodeView*>> wrappers_;
 };
 
-// The passes over one level and, level by level, over every body below it.
-Compiled<CompiledValues> compile_elements(const std::vector<TemplateElement>& elements);
+// Where the steps write: the sink of the whole compilation or, for a caller that wants the
+// values as a tree, a list they are appended to (through a builder the handle's copies share).
+class ValueOut {
+ public:
+  ValueOut(ValueSink& sink) : sink_(&sink) {}
+  ValueOut(CompiledValues& values) : builder_(std::make_shared<ValueTreeBuilder>(values)), sink_(builder_.get()) {}
+  ValueSink* operator->() const { return sink_; }
+  ValueSink& operator*() const { return *sink_; }
+
+ private:
+  std::shared_ptr<ValueTreeBuilder> builder_;
+  ValueSink* sink_;
+};
+
+// The passes over one level and, level by level, over every body below it, written to `out`.
+Compiled<void> compile_elements(const std::vector<TemplateElement>& elements, ValueOut out);
 
 struct BodyRequest;
 
-// What a node does once the body it asked for is compiled: append its values to `out` (the
-// values of the level the node stands in), or ask for another body. What a node's continuation
-// refers to in the tree, or in `Rewrites`, outlives it.
+// What a node does once the body it asked for is written: write the rest of its values, or ask
+// for another body. What a node's continuation refers to in the tree, or in `Rewrites`, outlives
+// it.
 using NodeStep = Compiled<std::optional<BodyRequest>>;
-using BodyContinuation = std::move_only_function<NodeStep(CompiledValues body, CompiledValues& out)>;
+using BodyContinuation = std::move_only_function<NodeStep()>;
 
 struct BodyRequest {
   LevelElements body;  // empty for a node without body
   BodyContinuation then;
-  // The body's values go straight on after the node's own (an HTML element's body between its
-  // tags), rather than into a list of their own for `then`, which is then given none.
-  bool inline_values = false;
 };
 
 // The body of `node`, to be compiled before `then` runs.
 BodyRequest after_body(const NodeView& node, BodyContinuation then);
 
 // --- a level's values (template_compiler.cc)
-// Adjacent literals of a level are joined as they are appended: a literal goes onto the end of
-// the last value when that is a literal too. Every literal a level holds is appended through
-// these two, so no two of its values are ever adjacent literals.
-void append_literal(CompiledValues& out, std::initializer_list<std::string_view> pieces);
-void append_value(CompiledValues& out, CompiledValue value);
+// Adjacent literals of a level are joined as they are written (ValueSink::literal).
+void append_literal(ValueSink& out, std::initializer_list<std::string_view> pieces);
 
 // --- nodes (compiled_node_fields.cc)
 const HtmlStartTag& start_tag(const NodeView& node);
@@ -121,24 +132,27 @@ bool has_body(const NodeView& node);
 // tree).
 Node fields_without_body(const Node& node);
 // (start tag start, end tag end), or the start tag's own range without body.
-CompiledValue node_range(const NodeView& node);
-CompiledValue source_range(std::uint64_t start, std::uint64_t end);
-CompiledValue source_identifier();  // the bare `source` every node call starts with
+std::pair<std::uint64_t, std::uint64_t> node_range(const NodeView& node);
+void write_source_range(ValueSink& out, std::uint64_t start, std::uint64_t end);
+// The bare `source` every node call starts with, and the node's range after it.
+void write_source_and_range(ValueSink& out, std::uint64_t start, std::uint64_t end);
 
 // --- names (compiled_names.cc)
-// A name printed as a plain string. Refuses a text that could not stand unescaped between
-// double quotes, which the parser never produces but a hand-built tree can.
-Compiled<CompiledValue> plain_name(std::string name);
-// A tuple of plain names, in the given order.
-Compiled<CompiledValue> plain_tuple(std::vector<std::string> names);
+// Names are printed as plain strings. A text that could not stand unescaped between double
+// quotes, which the parser never produces but a hand-built tree can, is refused.
+Compiled<void> check_plain_name(std::string_view name);
+// `names` once each is checked.
+Compiled<std::vector<std::string>> checked_plain_names(std::vector<std::string> names);
+// A tuple of names, in the given order.
+void write_plain_tuple(ValueSink& out, const std::vector<std::string>& names);
 // A tuple of every name normalised to NFKC (the name Python reads), in order, duplicates kept.
-Compiled<CompiledValue> plain_tuple_normalized(const std::vector<Token>& names);
+Compiled<void> write_plain_tuple_normalized(ValueSink& out, const std::vector<Token>& names);
 // Names normalised to NFKC, in order of first occurrence of the normalised text.
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names);
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names);
 
 // --- attributes (attribute_compilation.cc)
-Compiled<CompiledValue> compile_attribute(const HtmlAttr& attr, std::string_view call_name);
+Compiled<void> compile_attribute(ValueSink& out, const HtmlAttr& attr, std::string_view call_name);
 
 inline bool is_meta_attribute(const HtmlAttr& attr) { return attr.kind == HtmlAttrKind::Meta; }
 // The attributes of a tag other than its meta attributes (`#n-key`, `#n-ignore`), in order.
@@ -147,20 +161,21 @@ inline auto ordinary_attributes(const HtmlStartTag& tag) {
 }
 
 enum class MetaAttributes { refused, left_out };
-// Each attribute with the call of its kind; a meta attribute is left out, or is an error.
-Compiled<CompiledValues> compile_attributes(const std::vector<HtmlAttr>& attrs, MetaAttributes meta);
+// A tuple of each attribute with the call of its kind; a meta attribute is left out, or is an
+// error.
+Compiled<void> compile_attributes(ValueSink& out, const std::vector<HtmlAttr>& attrs, MetaAttributes meta);
 
 // --- HTML elements (element_compilation.cc)
-NodeStep compile_element(const NodeView& node, CompiledValues& out);
+NodeStep compile_element(const NodeView& node, ValueOut out);
 // `<n-element>`: an HTML element when its `is` names one literally, a component otherwise.
-NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, CompiledValues& out);
+NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, ValueOut out);
 
 // --- components, fills and slots (component_compilation.cc)
-NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& out);
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, ValueOut out);
 // `<n-component>`: named by a literal `is` when it has one.
-NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, CompiledValues& out);
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, ValueOut out);
 std::optional<std::string> static_is_value(const NodeView& node);
-NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, CompiledValues& out);
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, ValueOut out);
 // The error for a tag that has both `is` and `n-is`, if it has.
 std::optional<CompileError> both_is_attributes_error(const NodeView& node);
 
@@ -185,6 +200,6 @@ struct GroupMembers {
 // on the last element taken.
 GroupMembers collect_group_members(const LevelElements& elements, std::size_t& index, const ControlFlowGroup& group);
 // The group's call, followed by the white space that trailed it.
-NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, CompiledValues& out);
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, ValueOut out);
 
 }  // namespace nelvo_template_parser::compiler

@@ -15,7 +15,7 @@ namespace {
 
 // The optional last argument of ComponentNode: the morph word, then the key and the morph
 // marker when present, in that order whatever the source order.
-Compiled<CompiledValue> component_meta_argument(const HtmlStartTag& tag, std::string_view morph_word) {
+Compiled<void> write_component_meta_argument(ValueSink& out, const HtmlStartTag& tag, std::string_view morph_word) {
   const HtmlAttr* key = nullptr;
   bool ignore = false;
   for (const HtmlAttr& attr : tag.attrs) {
@@ -33,14 +33,22 @@ Compiled<CompiledValue> component_meta_argument(const HtmlStartTag& tag, std::st
     }
     return value_error(fmt::format("Internal error: unexpected '#n-*' attribute '{}' on component tag", name));
   }
-  CompiledValues items = compiled_values(plain_value(std::string(morph_word)));
+  out.open(ContainerKind::tuple);
+  out.plain(morph_word);
   if (key != nullptr) {
-    auto call = compile_attribute(*key, "ExprHtmlAttr");
-    if (!call) return std::unexpected(std::move(call.error()));
-    items.push_back(tuple_value(compiled_values(plain_value("key"), std::move(*call))));
+    out.open(ContainerKind::tuple);
+    out.plain("key");
+    if (auto call = compile_attribute(out, *key, "ExprHtmlAttr"); !call) return call;
+    out.close();
   }
-  if (ignore) items.push_back(tuple_value(compiled_values(plain_value("morph"), plain_value("ignore"))));
-  return tuple_value(std::move(items));
+  if (ignore) {
+    out.open(ContainerKind::tuple);
+    out.plain("morph");
+    out.plain("ignore");
+    out.close();
+  }
+  out.close();
+  return {};
 }
 
 }  // namespace
@@ -69,37 +77,40 @@ std::optional<CompileError> both_is_attributes_error(const NodeView& node) {
                       fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
 }
 
-NodeStep compile_component(const NodeView& node, std::string_view morph_word, CompiledValues& /*out*/) {
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, ValueOut out) {
   const HtmlStartTag& tag = start_tag(node);
   if (!tag.name.content.starts_with("n-")) {
     return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
   }
-  std::string component_name = ascii_lowercase(std::string_view(tag.name.content).substr(2));
-  auto attrs = compile_attributes(tag.attrs, MetaAttributes::left_out);
-  if (!attrs) return std::unexpected(std::move(attrs.error()));
-  auto used = plain_tuple(unique_normalized_names(used_variables(node)));
+  out->open(ContainerKind::call, "ComponentNode");
+  const auto [start, end] = node_range(node);
+  write_source_and_range(*out, start, end);
+  if (auto attrs = compile_attributes(*out, tag.attrs, MetaAttributes::left_out); !attrs) {
+    return std::unexpected(std::move(attrs.error()));
+  }
+  auto used = checked_plain_names(unique_normalized_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
+  out->open(ContainerKind::list);
 
   // The meta attributes are looked at only once the body has compiled.
-  const bool has_meta = std::ranges::any_of(tag.attrs, is_meta_attribute);
-  BodyContinuation finish = [range = node_range(node), attrs = tuple_value(std::move(*attrs)), used = std::move(*used),
-                             name = std::move(component_name), fills = contains_fills(node), tag = &tag, has_meta,
-                             morph_word](CompiledValues body, CompiledValues& out) mutable -> NodeStep {
-    CompiledValues arguments =
-        compiled_values(source_identifier(), std::move(range), std::move(attrs), list_value(std::move(body)),
-                        std::move(used), escaped_value(std::move(name)), bool_value(fills));
-    if (has_meta) {
-      auto argument = component_meta_argument(*tag, morph_word);
-      if (!argument) return std::unexpected(std::move(argument.error()));
-      arguments.push_back(std::move(*argument));
+  BodyContinuation finish = [out, used = std::move(*used), fills = contains_fills(node), tag = &tag,
+                             morph_word]() -> NodeStep {
+    out->close();
+    write_plain_tuple(*out, used);
+    out->escaped(ascii_lowercase(std::string_view(tag->name.content).substr(2)));
+    out->boolean(fills);
+    if (std::ranges::any_of(tag->attrs, is_meta_attribute)) {
+      if (auto meta = write_component_meta_argument(*out, *tag, morph_word); !meta) {
+        return std::unexpected(std::move(meta.error()));
+      }
     }
-    out.push_back(call_value("ComponentNode", std::move(arguments)));
+    out->close();
     return std::nullopt;
   };
   return after_body(node, std::move(finish));
 }
 
-NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, CompiledValues& out) {
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, ValueOut out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   std::optional<std::string> name = static_is_value(node);
   if (!name) return compile_component(node, "range", out);
@@ -110,19 +121,23 @@ NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, C
   return compile_component(NodeView{&rewrites.keep(std::move(fields)), node.body, node.wrapped}, "range", out);
 }
 
-NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, CompiledValues& /*out*/) {
-  auto attrs = compile_attributes(start_tag(node).attrs, MetaAttributes::refused);
-  if (!attrs) return std::unexpected(std::move(attrs.error()));
-  auto used = plain_tuple(unique_normalized_names(used_variables(node)));
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, ValueOut out) {
+  out->open(ContainerKind::call, call_name);
+  const auto [start, end] = node_range(node);
+  write_source_and_range(*out, start, end);
+  if (auto attrs = compile_attributes(*out, start_tag(node).attrs, MetaAttributes::refused); !attrs) {
+    return std::unexpected(std::move(attrs.error()));
+  }
+  auto used = checked_plain_names(unique_normalized_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
-  auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+  auto introduced = checked_plain_names(unique_normalized_names(introduced_variables(node)));
   if (!introduced) return std::unexpected(std::move(introduced.error()));
-  BodyContinuation finish = [call_name, range = node_range(node), attrs = tuple_value(std::move(*attrs)),
-                             used = std::move(*used), introduced = std::move(*introduced)](
-                                CompiledValues body, CompiledValues& out) mutable -> NodeStep {
-    out.push_back(call_value(std::string(call_name),
-                             compiled_values(source_identifier(), std::move(range), std::move(attrs),
-                                             list_value(std::move(body)), std::move(used), std::move(introduced))));
+  out->open(ContainerKind::list);
+  BodyContinuation finish = [out, used = std::move(*used), introduced = std::move(*introduced)]() -> NodeStep {
+    out->close();
+    write_plain_tuple(*out, used);
+    write_plain_tuple(*out, introduced);
+    out->close();
     return std::nullopt;
   };
   return after_body(node, std::move(finish));

@@ -103,40 +103,42 @@ bool is_continuation(const std::optional<NodeView>& node, const ControlFlowGroup
   return node && std::ranges::find(group.continuations, name_of(*node)) != group.continuations.end();
 }
 
-// A group between its branches: the branches compiled so far, and the nodes still to come.
+// A group between its branches: its names, and the nodes still to come.
 struct GroupCompilation {
   GroupMembers members;
   const ControlFlowGroup& group;
-  CompiledValue used;
-  CompiledValues branches;
+  std::vector<std::string> used;
+  std::size_t next = 0;  // the member whose branch comes next
 };
 
-// Starts the branch of the next node (range and attributes, then its body), or appends the
-// finished call when every branch is done.
-NodeStep next_branch(std::unique_ptr<GroupCompilation> state, CompiledValues& out) {
-  std::size_t index = state->branches.size();
-  if (index == state->members.nodes.size()) {
-    out.push_back(call_value(
-        std::string(state->group.call_name),
-        compiled_values(source_identifier(), tuple_value(std::move(state->branches)), std::move(state->used))));
-    for (std::string& text : state->members.trailing_white_space) append_value(out, escaped_value(std::move(text)));
+// Writes the branch of the next node (range and attributes, then its body), or the end of the
+// call when every branch is written.
+NodeStep next_branch(std::unique_ptr<GroupCompilation> state, ValueOut out) {
+  if (state->next == state->members.nodes.size()) {
+    out->close();
+    write_plain_tuple(*out, state->used);
+    out->close();
+    for (const std::string& text : state->members.trailing_white_space) out->literal(text);
     return std::nullopt;
   }
-  const NodeView& node = state->members.nodes[index];
-  CompiledValue range = node_range(node);
-  auto attrs = compile_attributes(start_tag(node).attrs, MetaAttributes::refused);
-  if (!attrs) return std::unexpected(std::move(attrs.error()));
-  BodyRequest request = after_body(node, {});
-  request.then = [state = std::move(state), range = std::move(range), attrs = tuple_value(std::move(*attrs))](
-                     CompiledValues body, CompiledValues& out) mutable -> NodeStep {
-    const NodeView& node = state->members.nodes[state->branches.size()];
-    auto introduced = plain_tuple(unique_normalized_names(introduced_variables(node)));
+  const NodeView& node = state->members.nodes[state->next];
+  out->open(ContainerKind::tuple);
+  const auto [start, end] = node_range(node);
+  write_source_range(*out, start, end);
+  if (auto attrs = compile_attributes(*out, start_tag(node).attrs, MetaAttributes::refused); !attrs) {
+    return std::unexpected(std::move(attrs.error()));
+  }
+  out->open(ContainerKind::list);
+  return after_body(node, [state = std::move(state), out]() mutable -> NodeStep {
+    out->close();
+    auto introduced =
+        checked_plain_names(unique_normalized_names(introduced_variables(state->members.nodes[state->next])));
     if (!introduced) return std::unexpected(std::move(introduced.error()));
-    state->branches.push_back(tuple_value(
-        compiled_values(std::move(range), std::move(attrs), list_value(std::move(body)), std::move(*introduced))));
+    write_plain_tuple(*out, *introduced);
+    out->close();
+    ++state->next;
     return next_branch(std::move(state), out);
-  };
-  return request;
+  });
 }
 
 }  // namespace
@@ -179,7 +181,7 @@ GroupMembers collect_group_members(const LevelElements& elements, std::size_t& i
   return members;
 }
 
-NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, CompiledValues& out) {
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, ValueOut out) {
   if (members.nodes.empty()) {
     return value_error(fmt::format("{} requires at least one node ({})", group.call_name, group.first_tag_name));
   }
@@ -193,11 +195,13 @@ NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup
   for (const NodeView& node : members.nodes) {
     for (const Token& name : used_variables(node)) reads.push_back(&name);
   }
-  auto used = plain_tuple(unique_normalized_names(reads));
+  auto used = checked_plain_names(unique_normalized_names(reads));
   if (!used) return std::unexpected(std::move(used.error()));
-  auto state = std::make_unique<GroupCompilation>(GroupCompilation{std::move(members), group, std::move(*used), {}});
-  state->branches.reserve(state->members.nodes.size());
-  return next_branch(std::move(state), out);
+  out->open(ContainerKind::call, group.call_name);
+  out->raw("source");
+  out->open(ContainerKind::tuple);
+  return next_branch(std::make_unique<GroupCompilation>(GroupCompilation{std::move(members), group, std::move(*used)}),
+                     out);
 }
 
 }  // namespace nelvo_template_parser::compiler

@@ -31,7 +31,7 @@ bool is_dynamic_attribute(const HtmlAttr& attr) {
 
 // Markup of static attributes: ` key` when there is no value, else ` key=` and the value as
 // written, quotes included.
-Compiled<void> append_static_attribute_markup(const HtmlStartTag& tag, CompiledValues& out) {
+Compiled<void> append_static_attribute_markup(const HtmlStartTag& tag, ValueSink& out) {
   for (const HtmlAttr& attr : ordinary_attributes(tag)) {
     if (!attr.inner_value || attr.inner_value->content.empty()) {
       append_literal(out, {" ", attr.key.content});
@@ -48,29 +48,34 @@ Compiled<void> append_static_attribute_markup(const HtmlStartTag& tag, CompiledV
   return {};
 }
 
-Compiled<CompiledValue> dynamic_attributes_node(const HtmlStartTag& tag) {
+Compiled<void> write_dynamic_attributes_node(const HtmlStartTag& tag, ValueSink& out) {
   std::vector<const Token*> used;
   for (const HtmlAttr& attr : ordinary_attributes(tag)) {
     for (const Token& name : attr.used_variables) used.push_back(&name);
   }
-  auto names = plain_tuple(unique_normalized_names(used));
+  auto names = checked_plain_names(unique_normalized_names(used));
   if (!names) return std::unexpected(std::move(names.error()));
-  auto calls = compile_attributes(tag.attrs, MetaAttributes::left_out);
-  if (!calls) return std::unexpected(std::move(calls.error()));
-  return call_value("ElementAttrsNode",
-                    compiled_values(source_identifier(), source_range(tag.token.start_index(), tag.token.end_index()),
-                                    tuple_value(std::move(*calls)), std::move(*names)));
+  out.open(ContainerKind::call, "ElementAttrsNode");
+  write_source_and_range(out, tag.token.start_index(), tag.token.end_index());
+  if (auto calls = compile_attributes(out, tag.attrs, MetaAttributes::left_out); !calls) return calls;
+  write_plain_tuple(out, *names);
+  out.close();
+  return {};
 }
 
-Compiled<CompiledValue> meta_attribute_value(const HtmlAttr& attr) {
-  if (attr.key.content == "#n-ignore") return escaped_value(R"( data-nelvo-morph="ignore")");
+Compiled<void> write_meta_attribute(const HtmlAttr& attr, ValueSink& out) {
+  if (attr.key.content == "#n-ignore") {
+    out.literal(R"( data-nelvo-morph="ignore")");
+    return {};
+  }
   if (attr.key.content == "#n-key") {
     if (!attr.inner_value || is_blank(attr.inner_value->content)) {
       return value_error("Internal error: '#n-key' reached the compiler without its expression value");
     }
-    auto key = compile_attribute(attr, "ExprHtmlAttr");
-    if (!key) return std::unexpected(std::move(key.error()));
-    return call_value("ElementKeyNode", compiled_values(std::move(*key)));
+    out.open(ContainerKind::call, "ElementKeyNode");
+    if (auto key = compile_attribute(out, attr, "ExprHtmlAttr"); !key) return key;
+    out.close();
+    return {};
   }
   return value_error(
       fmt::format("Internal error: unexpected '#n-*' attribute '{}' reached the compiler (the parser "
@@ -93,47 +98,39 @@ Node without_body(const Node::WithBody& node) {
 
 }  // namespace
 
-NodeStep compile_element(const NodeView& node, CompiledValues& out) {
+NodeStep compile_element(const NodeView& node, ValueOut out) {
   const HtmlStartTag& tag = start_tag(node);
   const std::string_view name = tag.name.content;
-  append_literal(out, {"<", name});
+  append_literal(*out, {"<", name});
 
   auto ordinary = ordinary_attributes(tag);
   if (!std::ranges::empty(ordinary)) {
-    if (std::ranges::any_of(ordinary, is_dynamic_attribute)) {
-      auto call = dynamic_attributes_node(tag);
-      if (!call) return std::unexpected(std::move(call.error()));
-      out.push_back(std::move(*call));
-    } else if (auto markup = append_static_attribute_markup(tag, out); !markup) {
-      return std::unexpected(std::move(markup.error()));
-    }
+    auto attributes = std::ranges::any_of(ordinary, is_dynamic_attribute) ? write_dynamic_attributes_node(tag, *out)
+                                                                           : append_static_attribute_markup(tag, *out);
+    if (!attributes) return std::unexpected(std::move(attributes.error()));
   }
   for (const HtmlAttr& attr : tag.attrs) {
     if (!is_meta_attribute(attr)) continue;
-    auto value = meta_attribute_value(attr);
-    if (!value) return std::unexpected(std::move(value.error()));
-    append_value(out, std::move(*value));
+    if (auto meta = write_meta_attribute(attr, *out); !meta) return std::unexpected(std::move(meta.error()));
   }
 
   if (!has_body(node)) {
     if (is_void_element(name)) {
-      append_literal(out, {"/>"});
+      append_literal(*out, {"/>"});
     } else {
-      append_literal(out, {"></", name, ">"});
+      append_literal(*out, {"></", name, ">"});
     }
     return std::nullopt;
   }
-  append_literal(out, {">"});
-  auto end_tag = [name = std::string_view(name)](CompiledValues /*inline*/, CompiledValues& out) -> NodeStep {
-    append_literal(out, {"</", name, ">"});
+  append_literal(*out, {">"});
+  auto end_tag = [out, name = std::string_view(name)]() -> NodeStep {
+    append_literal(*out, {"</", name, ">"});
     return std::nullopt;
   };
-  BodyRequest request = after_body(node, std::move(end_tag));
-  request.inline_values = true;
-  return request;
+  return after_body(node, std::move(end_tag));
 }
 
-NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, CompiledValues& out) {
+NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, ValueOut out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   std::optional<std::string> tag_name = contains_fills(node) ? std::nullopt : static_is_value(node);
   if (!tag_name) return compile_component(node, "element", out);

@@ -7,15 +7,17 @@
 //   tuple        () or (a,) or (a, b,)
 //   list         [] or [a,] or [a, b,]
 //   call         name(a, b) with no trailing comma
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstdint>
 #include <iterator>
 #include <limits>
-#include <type_traits>
+#include <string_view>
 #include <vector>
 
 #include "compiler/python_code_generation.h"
+#include "compiler/value_sink.h"
 
 namespace nelvo_template_parser {
 namespace {
@@ -43,8 +45,7 @@ constexpr std::array<bool, 256> kEscapedBytes = [] {
 }();
 
 // Bytes are copied in runs between the bytes to escape.
-void append_escaped_literal(std::string& out, std::string_view text) {
-  out += R"(""")";
+void append_escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (!kEscapedBytes[static_cast<unsigned char>(text[at])]) continue;
@@ -53,105 +54,156 @@ void append_escaped_literal(std::string& out, std::string_view text) {
     run = at + 1;
   }
   out.append(text.substr(run));
-  out += R"(""")";
 }
 
-// A container whose items are being printed; `close` ends it.
-struct OpenContainer {
-  const CompiledValues* items;
-  std::size_t next;
+constexpr std::string_view kQuotes = R"(""")";
+
+// How a container opens and closes, with items and without.
+struct ContainerForm {
+  std::string_view opening;
   std::string_view close;
+  std::string_view close_empty;
 };
 
-// Prints a leaf, or opens a container (pushed when it has items). Containers nest as deep as
-// the template does, so the walk keeps its own stack rather than recursing.
-struct Printer {
-  std::string& out;
-  std::vector<OpenContainer>& open;
+constexpr std::array<ContainerForm, 3> kContainerForms = {{
+    {"(", ",)", ")"},  // tuple
+    {"[", ",]", "]"},  // list
+    {"(", ")", ")"},   // call, after its name
+}};
 
-  void operator()(const CompiledRaw& raw) const { out += raw.text; }
-  void operator()(const CompiledEscaped& escaped) const { append_escaped_literal(out, escaped.text); }
-  void operator()(const CompiledPlain& plain) const {
-    out += '"';
-    out += plain.text;
-    out += '"';
+// Prints the values it receives onto `out`; a literal stays open until a value that is not one
+// comes, so the pieces of one literal go into one string.
+class PythonWriter final : public ValueSink {
+ public:
+  explicit PythonWriter(std::string& out) : out_(out) {}
+
+  void raw(std::string_view text) override {
+    item();
+    out_ += text;
   }
-  void operator()(const CompiledUInt& number) const {
+  void escaped(std::string_view text) override {
+    item();
+    out_ += kQuotes;
+    append_escaped(out_, text);
+    out_ += kQuotes;
+  }
+  void plain(std::string_view text) override {
+    item();
+    out_ += '"';
+    out_ += text;
+    out_ += '"';
+  }
+  void uint(std::uint64_t number) override {
+    item();
     char digits[std::numeric_limits<std::uint64_t>::digits10 + 1];
-    const auto written = std::to_chars(std::begin(digits), std::end(digits), number.number);
-    out.append(digits, written.ptr);
+    const auto written = std::to_chars(std::begin(digits), std::end(digits), number);
+    out_.append(digits, written.ptr);
   }
-  void operator()(const CompiledBool& flag) const { out += flag.flag ? "True" : "False"; }
-  void operator()(const CompiledTuple& tuple) const { container(tuple.items, "(", ",)", "()"); }
-  void operator()(const CompiledList& list) const { container(list.items, "[", ",]", "[]"); }
-  void operator()(const CompiledCall& call) const {
-    out += call.name;
-    container(call.arguments, "(", ")", "()");
+  void boolean(bool flag) override {
+    item();
+    out_ += flag ? "True" : "False";
   }
-
-  void container(const CompiledValues& items, std::string_view opening, std::string_view close,
-                 std::string_view empty) const {
-    if (items.empty()) {
-      out += empty;
-      return;
+  void open(ContainerKind kind, std::string_view name) override {
+    item();
+    out_ += name;
+    out_ += kContainerForms[static_cast<std::size_t>(kind)].opening;
+    open_.push_back({kind, false});
+  }
+  void close() override {
+    end_literal();
+    const OpenContainer closed = open_.back();
+    open_.pop_back();
+    const ContainerForm& form = kContainerForms[static_cast<std::size_t>(closed.kind)];
+    out_ += closed.has_items ? form.close : form.close_empty;
+  }
+  void literal(std::string_view piece) override {
+    if (!in_literal_) {
+      item();
+      out_ += kQuotes;
+      in_literal_ = true;
     }
-    out += opening;
-    open.push_back({&items, 0, close});
+    append_escaped(out_, piece);
   }
 
-  void print(const CompiledValue& value) const {
-    std::visit(*this, value.payload);
-    finish();
+ private:
+  struct OpenContainer {
+    ContainerKind kind;
+    bool has_items;
+  };
+
+  void end_literal() {
+    if (!in_literal_) return;
+    out_ += kQuotes;
+    in_literal_ = false;
+  }
+  // Before each value: the end of a literal before it, and the separator after an item.
+  void item() {
+    end_literal();
+    if (open_.empty()) return;
+    if (open_.back().has_items) out_ += ", ";
+    open_.back().has_items = true;
   }
 
-  // Prints the items of every open container, closing each when its items are done.
-  void finish() const {
-    while (!open.empty()) {
-      OpenContainer& top = open.back();
-      if (top.next == top.items->size()) {
-        out += top.close;
-        open.pop_back();
-        continue;
-      }
-      if (top.next != 0) out += ", ";
-      const CompiledValue& item = (*top.items)[top.next++];
-      std::visit(*this, item.payload);  // may grow `open`: `top` is not used after this
-    }
-  }
+  std::string& out_;
+  std::vector<OpenContainer> open_;
+  bool in_literal_ = false;
 };
 
-// "[]", or "[a, b,]". Given values it may change, it releases each as soon as it is printed,
-// while what the value holds is still in the cache.
-template <class Values>
-void print_list(std::string& out, Values& values) {
-  if (values.empty()) {
-    out += "[]";
-    return;
-  }
-  std::vector<OpenContainer> open;
-  Printer printer{out, open};
-  out += '[';
-  for (std::size_t index = 0; index < values.size(); ++index) {
-    if (index != 0) out += ", ";
-    printer.print(values[index]);
-    if constexpr (!std::is_const_v<Values>) CompiledValue printed = std::move(values[index]);
-  }
-  out += ",]";
+constexpr std::string_view kFunctionHead = "def generate_template():\n    body = ";
+constexpr std::string_view kFunctionTail = "\n    return body\n";
+
+// Where the text of `record` ends: the generated code is a few times as long.
+std::uint64_t source_extent(const Template& record) {
+  if (record.elements.empty()) return 0;
+  const auto& payload = record.elements.back().payload;
+  if (const Text* text = std::get_if<Text>(&payload)) return text->token.end_index();
+  if (const Expr* expr = std::get_if<Expr>(&payload)) return expr->token.end_index();
+  const Node& node = std::get<Node>(payload);
+  const auto* with_body = std::get_if<Node::WithBody>(&node.variant());
+  return with_body != nullptr ? with_body->end_tag.token.end_index() : node.start_tag().token.end_index();
 }
 
 }  // namespace
 
 void emit_python_value(std::string& out, const CompiledValue& value) {
-  std::vector<OpenContainer> open;
-  Printer{out, open}.print(value);
+  PythonWriter writer(out);
+  emit_value(writer, value);
 }
 
-void emit_python_list(std::string& out, const CompiledValues& values) { print_list(out, values); }
+void emit_python_list(std::string& out, const CompiledValues& values) {
+  PythonWriter writer(out);
+  writer.open(ContainerKind::list, {});
+  for (const CompiledValue& value : values) emit_value(writer, value);
+  writer.close();
+}
 
 std::string python_generate_code(CompiledValues values) {
-  std::string out = "def generate_template():\n    body = ";
-  print_list(out, values);
-  out += "\n    return body\n";
+  std::string out(kFunctionHead);
+  PythonWriter writer(out);
+  writer.open(ContainerKind::list, {});
+  // Each value is released as soon as it is printed, while what it holds is still in the cache.
+  for (CompiledValue& value : values) {
+    emit_value(writer, value);
+    CompiledValue printed = std::move(value);
+  }
+  writer.close();
+  out += kFunctionTail;
+  return out;
+}
+
+std::expected<std::string, CompileError> python_compile_template(const Template& record) {
+  // Room for the usual growth up front (pages never written cost nothing); a hand-built tree's
+  // positions may be anything, so the room stays bounded.
+  constexpr std::uint64_t kGrowth = 3;
+  constexpr std::uint64_t kMostReserved = std::uint64_t{1} << 24;
+  std::string out;
+  out.reserve(kFunctionHead.size() + kFunctionTail.size() + kGrowth * std::min(source_extent(record), kMostReserved));
+  out += kFunctionHead;
+  PythonWriter writer(out);
+  writer.open(ContainerKind::list, {});
+  if (auto compiled = compile_template_into(record, writer); !compiled) return std::unexpected(std::move(compiled.error()));
+  writer.close();
+  out += kFunctionTail;
   return out;
 }
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "compiler/code_generation.h"
-#include "compiler/compiler.h"
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/field_conversions.h"
 #include "nelvo_core_py/language_argument.h"
@@ -38,14 +37,12 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
   auto language = parse_lang_argument(*text);
   if (!language) return std::unexpected(std::move(language.error()));
 
-  auto values = tree::compile_template_ast(**record);
-  if (!values) {
-    const tree::CompileError& error = values.error();
+  auto source = tree::compile_template_code(*language, **record);
+  if (!source) {
+    const tree::CompileError& error = source.error();
     return compile_failure(error.kind == tree::CompileErrorKind::Syntax ? ErrorType::syntax : ErrorType::value,
                            error.message);
   }
-  auto source = tree::generate_code(*language, std::move(*values));
-  if (!source) return compile_failure(ErrorType::value, source.error());
   return to_python(*source);
 }
 
