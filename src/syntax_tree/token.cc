@@ -1,26 +1,17 @@
 #include "syntax_tree/token.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <new>
 
 namespace nelvo_template_parser {
 
-// The counter and the length, followed by the bytes.
-struct TokenText::Block {
-  std::atomic<std::size_t> references{1};
-  std::size_t size = 0;
-
-  const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
-  char* chars() { return reinterpret_cast<char*>(this + 1); }
-};
-
-TokenText::TokenText(std::string_view text) {
+TokenText::TokenText(std::string_view text, bool local) {
   if (text.empty()) return;
   void* memory = ::operator new(sizeof(Block) + text.size());
   block_ = new (memory) Block;
   block_->size = text.size();
+  block_->local = local;
   std::memcpy(block_->chars(), text.data(), text.size());
   size_ = text.size() < kToEnd ? static_cast<std::uint32_t>(text.size()) : kToEnd;
 }
@@ -44,41 +35,20 @@ TokenText& TokenText::operator=(TokenText&& other) noexcept {
   return *this;
 }
 
-void TokenText::retain() const {
-  if (block_ != nullptr) block_->references.fetch_add(1, std::memory_order_relaxed);
+void TokenText::free_block(Block* block) {
+  block->~Block();
+  ::operator delete(block);
 }
 
-void TokenText::release() {
-  if (block_ == nullptr) return;
-  if (block_->references.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-    block_->~Block();
-    ::operator delete(block_);
-  }
-  block_ = nullptr;
-}
-
-std::string_view TokenText::view() const {
-  if (block_ == nullptr) return {};
-  const std::size_t size = size_ != kToEnd ? size_ : block_->size - offset_;
-  return {block_->chars() + offset_, size};
-}
-
-TokenText TokenText::slice(std::size_t pos, std::size_t count) const {
-  const std::string_view text = view();
-  pos = std::min(pos, text.size());
-  count = std::min(count, text.size() - pos);
+// An empty slice, or one that 32-bit numbers cannot place.
+TokenText TokenText::slice_beyond_32_bits(std::size_t pos, std::size_t count) const {
   if (count == 0) return {};
   const std::size_t offset = offset_ + pos;
-  if (offset < kToEnd && count < kToEnd) {
-    retain();
-    return TokenText(block_, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(count));
-  }
   if (offset < kToEnd && offset + count == block_->size) {
     retain();
     return TokenText(block_, static_cast<std::uint32_t>(offset), kToEnd);
   }
-  // Beyond what 32 bits can place: a copy of its own.
-  return TokenText(text.substr(pos, count));
+  return TokenText(view().substr(pos, count));
 }
 
 Token::Token(TokenText content, std::uint64_t start_index, std::uint64_t end_index, LineCol line_col)
@@ -117,8 +87,6 @@ Token& Token::operator=(Token&& other) noexcept {
   }
   return *this;
 }
-
-Token::~Token() { drop_wide(); }
 
 void Token::drop_wide() {
   if (!wide()) return;

@@ -4,6 +4,8 @@
 // bytes whatever the length of its text, and copying one costs a counter increment. Texts that
 // are not slices of the source (a constructor's argument, a name the expression analysis
 // normalized) are copied into a shared text of their own.
+#include <algorithm>
+#include <atomic>
 #include <compare>
 #include <cstddef>
 #include <cstdint>
@@ -22,14 +24,16 @@ struct LineCol {
 };
 
 // A slice of an immutable text that its slices share and keep alive; it reads as a
-// std::string_view. The count is atomic: threads may copy tokens of one tree at once.
+// std::string_view. Threads may copy slices of one text at once, so the count is atomic, except
+// while a text is local: made by one thread (a parse cutting and dropping thousands of tokens)
+// that no other sees yet.
 class TokenText {
  public:
   static constexpr std::size_t npos = std::string_view::npos;
 
   TokenText() = default;
   // A text of its own holding a copy of `text`.
-  TokenText(std::string_view text);
+  TokenText(std::string_view text) : TokenText(text, false) {}
   TokenText(const std::string& text) : TokenText(std::string_view(text)) {}
   TokenText(const char* text) : TokenText(std::string_view(text)) {}
   TokenText(const TokenText& other) noexcept : block_(other.block_), offset_(other.offset_), size_(other.size_) {
@@ -43,10 +47,29 @@ class TokenText {
   TokenText& operator=(TokenText&& other) noexcept;
   ~TokenText() { release(); }
 
-  // `count` bytes from `pos` (both clamped to the text), sharing this text.
-  TokenText slice(std::size_t pos, std::size_t count = npos) const;
+  // A copy of `text` that only the calling thread may use, it and its slices, until `publish()`.
+  static TokenText local(std::string_view text) { return TokenText(text, true); }
+  // Lets the text and every slice of it go to other threads. The thread that made the text
+  // calls it before handing any slice over.
+  void publish() const {
+    if (block_ != nullptr) block_->local = false;
+  }
 
-  std::string_view view() const;
+  // `count` bytes from `pos` (both clamped to the text), sharing this text.
+  TokenText slice(std::size_t pos, std::size_t count = npos) const {
+    const std::string_view text = view();
+    pos = std::min(pos, text.size());
+    count = std::min(count, text.size() - pos);
+    const std::size_t offset = offset_ + pos;
+    if (count == 0 || offset >= kToEnd || count >= kToEnd) return slice_beyond_32_bits(pos, count);
+    retain();
+    return TokenText(block_, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(count));
+  }
+
+  std::string_view view() const {
+    if (block_ == nullptr) return {};
+    return {block_->chars() + offset_, size_ != kToEnd ? size_ : block_->size - offset_};
+  }
   operator std::string_view() const { return view(); }
   const char* data() const { return view().data(); }
   std::size_t size() const { return view().size(); }
@@ -101,13 +124,38 @@ class TokenText {
   friend std::string operator+(const char* a, const TokenText& b) { return std::string(a) + b; }
 
  private:
-  struct Block;
+  // The count and the length, followed by the bytes. The count is read and written through
+  // std::atomic_ref unless the text is local.
+  struct Block {
+    std::size_t references = 1;
+    std::size_t size = 0;
+    bool local = false;
+
+    const char* chars() const { return reinterpret_cast<const char*>(this + 1); }
+    char* chars() { return reinterpret_cast<char*>(this + 1); }
+  };
   // The size of a slice that runs to the end of a text too long for 32 bits.
   static constexpr std::uint32_t kToEnd = UINT32_MAX;
 
+  TokenText(std::string_view text, bool local);
   TokenText(Block* block, std::uint32_t offset, std::uint32_t size) : block_(block), offset_(offset), size_(size) {}
-  void retain() const;
-  void release();
+  void retain() const {
+    if (block_ == nullptr) return;
+    if (block_->local) {
+      ++block_->references;
+    } else {
+      std::atomic_ref(block_->references).fetch_add(1, std::memory_order_relaxed);
+    }
+  }
+  void release() {
+    if (block_ == nullptr) return;
+    const std::size_t left = block_->local ? --block_->references
+                                           : std::atomic_ref(block_->references).fetch_sub(1, std::memory_order_acq_rel) - 1;
+    if (left == 0) free_block(block_);
+    block_ = nullptr;
+  }
+  static void free_block(Block* block);
+  TokenText slice_beyond_32_bits(std::size_t pos, std::size_t count) const;
 
   Block* block_ = nullptr;  // null for the empty text
   std::uint32_t offset_ = 0;
@@ -128,7 +176,9 @@ class Token {
   Token(Token&& other) noexcept;
   Token& operator=(const Token& other);
   Token& operator=(Token&& other) noexcept;
-  ~Token();
+  ~Token() {
+    if (wide()) drop_wide();
+  }
 
   std::uint64_t start_index() const { return wide() ? place_.wide->start : place_.near.start; }
   std::uint64_t end_index() const { return wide() ? place_.wide->end : place_.near.end; }
