@@ -40,9 +40,8 @@ void TokenText::free_block(Block* block) {
   ::operator delete(block);
 }
 
-// An empty slice, or one that 32-bit numbers cannot place.
+// A slice that 32-bit numbers cannot place: it runs to the end of the text, or is a copy.
 TokenText TokenText::slice_beyond_32_bits(std::size_t pos, std::size_t count) const {
-  if (count == 0) return {};
   const std::size_t offset = offset_ + pos;
   if (offset < kToEnd && offset + count == block_->size) {
     retain();

@@ -60,8 +60,9 @@ class TokenText {
     const std::string_view text = view();
     pos = std::min(pos, text.size());
     count = std::min(count, text.size() - pos);
+    if (count == 0) return {};
     const std::size_t offset = offset_ + pos;
-    if (count == 0 || offset >= kToEnd || count >= kToEnd) return slice_beyond_32_bits(pos, count);
+    if (offset >= kToEnd || count >= kToEnd) return slice_beyond_32_bits(pos, count);
     retain();
     return TokenText(block_, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(count));
   }
@@ -73,33 +74,9 @@ class TokenText {
   operator std::string_view() const { return view(); }
   const char* data() const { return view().data(); }
   std::size_t size() const { return view().size(); }
-  std::size_t length() const { return size(); }
   bool empty() const { return size() == 0; }
-  auto begin() const { return view().begin(); }
-  auto end() const { return view().end(); }
-  char operator[](std::size_t index) const { return view()[index]; }
-  char front() const { return view().front(); }
-  char back() const { return view().back(); }
   std::string_view substr(std::size_t pos, std::size_t count = npos) const { return view().substr(pos, count); }
   bool starts_with(std::string_view prefix) const { return view().starts_with(prefix); }
-  bool starts_with(char c) const { return view().starts_with(c); }
-  bool ends_with(std::string_view suffix) const { return view().ends_with(suffix); }
-  bool ends_with(char c) const { return view().ends_with(c); }
-  std::size_t find(std::string_view text, std::size_t pos = 0) const { return view().find(text, pos); }
-  std::size_t find(char c, std::size_t pos = 0) const { return view().find(c, pos); }
-  std::size_t rfind(std::string_view text, std::size_t pos = npos) const { return view().rfind(text, pos); }
-  std::size_t rfind(char c, std::size_t pos = npos) const { return view().rfind(c, pos); }
-  std::size_t find_first_of(std::string_view chars, std::size_t pos = 0) const {
-    return view().find_first_of(chars, pos);
-  }
-  std::size_t find_first_not_of(std::string_view chars, std::size_t pos = 0) const {
-    return view().find_first_not_of(chars, pos);
-  }
-  std::size_t find_last_not_of(std::string_view chars, std::size_t pos = npos) const {
-    return view().find_last_not_of(chars, pos);
-  }
-  bool contains(std::string_view text) const { return view().find(text) != npos; }
-  bool contains(char c) const { return view().find(c) != npos; }
 
   // Whether both are the very same slice of one text (then also equal).
   bool same_slice(const TokenText& other) const {
@@ -110,18 +87,6 @@ class TokenText {
   friend bool operator==(const TokenText& a, std::string_view b) { return a.view() == b; }
   friend bool operator==(const TokenText& a, const std::string& b) { return a.view() == b; }
   friend bool operator==(const TokenText& a, const char* b) { return a.view() == b; }
-  friend auto operator<=>(const TokenText& a, const TokenText& b) { return a.view() <=> b.view(); }
-  friend auto operator<=>(const TokenText& a, std::string_view b) { return a.view() <=> b; }
-  friend auto operator<=>(const TokenText& a, const std::string& b) { return a.view() <=> std::string_view(b); }
-  friend auto operator<=>(const TokenText& a, const char* b) { return a.view() <=> std::string_view(b); }
-  friend std::string operator+(std::string a, const TokenText& b) { return std::move(a.append(b.view())); }
-  friend std::string operator+(const TokenText& a, std::string_view b) {
-    std::string joined(a.view());
-    return std::move(joined.append(b));
-  }
-  friend std::string operator+(const TokenText& a, char b) { return std::string(a.view()) + b; }
-  friend std::string operator+(char a, const TokenText& b) { return a + std::string(b.view()); }
-  friend std::string operator+(const char* a, const TokenText& b) { return std::string(a) + b; }
 
  private:
   // The count and the length, followed by the bytes. The count is read and written through

@@ -32,8 +32,6 @@ TEST(TokenText, ComparesByTextWhateverItsOrigin) {
   EXPECT_FALSE(whole.slice(0, 3).same_slice(whole.slice(3, 3)));
   EXPECT_EQ(whole.slice(0, 3), TokenText("abc"));
   EXPECT_NE(whole.slice(0, 3), "abd");
-  EXPECT_LT(whole.slice(0, 2), "ac");
-  EXPECT_EQ("<" + whole.slice(1, 1) + ">", "<b>");
 }
 
 TEST(Token, IsSmallAndKeepsEveryNumberItIsGiven) {
