@@ -166,13 +166,22 @@ class SharedList {
   // Frees the blocks no list refers to any more; parts are freed with a stack, not recursion.
   static void release(Block* block) {
     if (block == nullptr || block->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) return;
+    if (block->parts.empty()) {
+      delete block;
+      return;
+    }
     std::vector<Block*> pending{block};
     while (!pending.empty()) {
       Block* freed = pending.back();
       pending.pop_back();
       for (SharedList& part : freed->parts) {
         Block* inner = std::exchange(part.block_, nullptr);
-        if (inner->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) pending.push_back(inner);
+        if (inner->refs.fetch_sub(1, std::memory_order_acq_rel) != 1) continue;
+        if (inner->parts.empty()) {
+          delete inner;
+        } else {
+          pending.push_back(inner);
+        }
       }
       delete freed;
     }
