@@ -39,8 +39,7 @@ bool TemplateRecognizer::text() {
       const char byte = input[at];
       if ((byte == '<' || byte == '{') && at + 1 < input.size()) {
         const char next = input[at + 1];
-        if (byte == '<' ? (next >= 'a' && next <= 'z') || (next >= 'A' && next <= 'Z') || next == '/' ||
-                              next == '!' || next == '?'
+        if (byte == '<' ? is_ascii_letter(static_cast<unsigned char>(next)) || next == '/' || next == '!' || next == '?'
                         : next == '{' || next == '#') {
           break;
         }

@@ -19,6 +19,20 @@ bool TemplateRecognizer::template_rule() {
 
 bool TemplateRecognizer::template_element() {
   return s_.rule<kNormal>(Rule::template_element, [&] {
+    // Without records, the alternatives that cannot start with the next byte need not be tried:
+    // they would fail without a trace. Markup starts with "<", interpolations and comments with "{".
+    if (!s_.keeps_records()) {
+      const int byte = s_.current_byte();
+      if (byte == '{') return template_expression() || template_comment() || text();
+      if (byte != '<') return text();
+      // Text never starts with "<" and a letter, "/", "!" or "?".
+      const int next = s_.byte_at(s_.position() + 1);
+      if (next == '!') return html_comment() || html_directive();
+      if (next == '?') return html_processing_instruction();
+      if (next == '/') return html_tag();
+      if (is_ascii_letter(next)) return html_raw() || html_text_container() || html_tag();
+      return text();
+    }
     return html_comment() || html_directive() || html_processing_instruction() || html_raw() ||
            html_text_container() || html_tag() || template_expression() || template_comment() || text();
   });
@@ -136,7 +150,10 @@ bool TemplateRecognizer::html_text_container() {
   const auto named = [&](const RawTextFamily& family) {
     return s_.matches_ascii_insensitive(s_.position() + 1, family.name);
   };
-  if (!s_.keeps_records() && std::ranges::none_of(kRawTextFamilies, named)) return false;
+  if (!s_.keeps_records()) {
+    const int letter = s_.byte_at(s_.position() + 1) | 0x20;  // every family's name starts with s or t
+    if ((letter != 's' && letter != 't') || std::ranges::none_of(kRawTextFamilies, named)) return false;
+  }
   return s_.rule<kNormal>(Rule::html_text_container, [&] {
     for (const RawTextFamily& family : kRawTextFamilies) {
       if (raw_text_element(family)) return true;

@@ -6,8 +6,6 @@ namespace {
 
 bool is_whitespace_byte(int byte) { return byte == ' ' || byte == '\t' || byte == '\n' || byte == '\r'; }
 
-bool is_ascii_letter(int byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
-
 // Scans name or value characters from `from`: every character except whitespace, the bytes that
 // `stops` lists, and a "{" that begins "{#". Returns where the run ends.
 template <typename Stops>
@@ -34,7 +32,11 @@ bool TemplateRecognizer::html_tag() {
   // Without "<" the three tags fail at once, and their three records make way for this rule
   // (outside atomic mode, where the compound tags would record and html_tag would not).
   if (!at("<") && s_.atomicity() != peg::Atomicity::atomic) return s_.fail<kNormal>(Rule::html_tag);
-  return s_.rule<kNormal>(Rule::html_tag, [&] { return html_start_tag() || html_end_tag() || html_self_closing_tag(); });
+  return s_.rule<kNormal>(Rule::html_tag, [&] {
+    // Without records, "</" rules out the other two tags, whose name must start with a letter.
+    if (!s_.keeps_records() && at("</")) return html_end_tag();
+    return html_start_tag() || html_end_tag() || html_self_closing_tag();
+  });
 }
 
 bool TemplateRecognizer::html_start_tag() {
@@ -60,8 +62,16 @@ bool TemplateRecognizer::html_self_closing_tag() {
 
 // (spacing_with_whitespace html_attribute)* spacing*, shared by every tag rule. Always matches.
 bool TemplateRecognizer::attributes_and_spacing() {
-  s_.repeat([&] { return s_.sequence([&] { return spacing_with_whitespace() && html_attribute(); }); });
-  s_.repeat([&] { return spacing(); });
+  // Neither spacing nor an attribute starts with "/" or ">", where tags end: without records,
+  // the attempts there need not be made.
+  const auto at_tag_end = [&] {
+    const int byte = s_.current_byte();
+    return !s_.keeps_records() && (byte == '>' || byte == '/');
+  };
+  s_.repeat([&] {
+    return !at_tag_end() && s_.sequence([&] { return spacing_with_whitespace() && html_attribute(); });
+  });
+  if (!at_tag_end()) s_.repeat([&] { return spacing(); });
   return true;
 }
 
@@ -146,6 +156,17 @@ bool TemplateRecognizer::spacing() {
 // (template_comment* WHITESPACE template_comment*)+
 bool TemplateRecognizer::spacing_with_whitespace() {
   return s_.rule<kCompound>(Rule::spacing_with_whitespace, [&] {
+    if (!s_.keeps_records()) {
+      // The runs take every comment and whitespace in a row, and need one whitespace among them.
+      bool whitespace_seen = false;
+      for (;;) {
+        if (whitespace()) {
+          whitespace_seen = true;
+        } else if (!template_comment()) {
+          return whitespace_seen;
+        }
+      }
+    }
     const auto run = [&] {
       return s_.sequence([&] {
         s_.repeat([&] { return template_comment(); });

@@ -35,6 +35,8 @@ inline constexpr std::array<RawTextFamily, 4> kRawTextFamilies = {{
      Rule::html_title_text, Rule::html_title_tag_name, "title", 3},
 }};
 
+inline bool is_ascii_letter(int byte) { return (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z'); }
+
 // One recognition of the template grammar: a recognition routine per rule over a peg::State,
 // plus what the routines remember about the text so that no scan runs twice over the same
 // stretch (unterminated comments, strings, raw blocks and raw-text bodies tried again and again).

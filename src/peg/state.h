@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -129,11 +130,8 @@ class State {
   bool start_of_input() const { return position_ == 0; }
   // True when the text at the position begins with `prefix`; consumes nothing.
   bool next_is(std::string_view prefix) const {
-    if (text_.size() - position_ < prefix.size()) return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-      if (text_[position_ + i] != prefix[i]) return false;
-    }
-    return true;
+    return text_.size() - position_ >= prefix.size() &&
+           std::memcmp(text_.data() + position_, prefix.data(), prefix.size()) == 0;
   }
   // True when a case-insensitive literal would match at `offset`; consumes nothing.
   bool matches_ascii_insensitive(std::size_t offset, std::string_view lower) const {
