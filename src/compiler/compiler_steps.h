@@ -86,16 +86,17 @@ class LevelElements {
 
 // Where the steps write: the sink of the whole compilation or, for a caller that wants the
 // values as a tree, a list they are appended to (through a builder the handle's copies share).
+// A handle is two pointers, so a continuation holding it and one more pointer is stored without
+// an allocation of its own.
 class ValueOut {
  public:
-  ValueOut(ValueSink& sink) : sink_(&sink) {}
-  ValueOut(CompiledValues& values) : builder_(std::make_shared<ValueTreeBuilder>(values)), sink_(builder_.get()) {}
-  ValueSink* operator->() const { return sink_; }
+  ValueOut(ValueSink& sink) : sink_(std::shared_ptr<ValueSink>(), &sink) {}
+  ValueOut(CompiledValues& values) : sink_(std::make_shared<ValueTreeBuilder>(values)) {}
+  ValueSink* operator->() const { return sink_.get(); }
   ValueSink& operator*() const { return *sink_; }
 
  private:
-  std::shared_ptr<ValueTreeBuilder> builder_;
-  ValueSink* sink_;
+  std::shared_ptr<ValueSink> sink_;
 };
 
 // The passes over one level and, level by level, over every body below it, written to `out`.

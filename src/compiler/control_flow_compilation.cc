@@ -21,14 +21,23 @@ constexpr ControlFlowGroup kIfGroup = {kIfTagGroup.head(), "IfNode", kIfTagGroup
 constexpr ControlFlowGroup kForGroup = {kForTagGroup.head(), "ForNode", kForTagGroup.continuations()};
 
 // The index of the directive attribute to take at this level, if any. Directives are taken
-// group by group in table order: the if-group first, the loop at the next level.
+// group by group in table order: the if-group first, the loop at the next level. One pass over
+// the attributes: most have no directive's `n-` prefix and are passed at once.
 std::optional<std::size_t> find_directive(const std::vector<HtmlAttr>& attrs) {
-  for (const ControlFlowTagGroup& directives : kControlFlowTagGroups) {
-    auto found =
-        std::ranges::find_if(attrs, [&](const HtmlAttr& attr) { return directives.contains(attr.key.content); });
-    if (found != attrs.end()) return static_cast<std::size_t>(found - attrs.begin());
+  std::optional<std::size_t> found;
+  std::size_t found_group = kControlFlowTagGroups.size();
+  for (std::size_t index = 0; index < attrs.size(); ++index) {
+    const std::string_view key = attrs[index].key.content;
+    if (!key.starts_with("n-")) continue;
+    for (std::size_t group = 0; group < found_group; ++group) {
+      if (!kControlFlowTagGroups[group].contains(key)) continue;
+      found = index;
+      found_group = group;
+      break;
+    }
+    if (found_group == 0) break;
   }
-  return std::nullopt;
+  return found;
 }
 
 // The wrapper's attribute: the directive renamed to the one attribute the tag takes (`cond`,

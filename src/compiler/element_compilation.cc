@@ -123,8 +123,8 @@ NodeStep compile_element(const NodeView& node, ValueOut out) {
     return std::nullopt;
   }
   append_literal(*out, {">"});
-  auto end_tag = [out, name = std::string_view(name)]() -> NodeStep {
-    append_literal(*out, {"</", name, ">"});
+  auto end_tag = [out, tag = &tag]() -> NodeStep {
+    append_literal(*out, {"</", tag->name.content, ">"});
     return std::nullopt;
   };
   return after_body(node, std::move(end_tag));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <cstdint>
 #include <iterator>
 #include <limits>
@@ -44,10 +45,31 @@ constexpr std::array<bool, 256> kEscapedBytes = [] {
   return escaped;
 }();
 
-// Bytes are copied in runs between the bytes to escape.
+// Whether one of the eight bytes of `word` is an escaped byte: a byte equal to `byte` makes a
+// zero byte of `word ^ (byte * kOnes)`, which the subtraction finds (exactly, for whether any
+// byte is zero; not for which one).
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr bool has_escaped_byte(std::uint64_t word) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  auto has_zero_byte = [](std::uint64_t value) { return ((value - kOnes) & ~value & kHighBits) != 0; };
+  return has_zero_byte(word ^ (kOnes * '\\')) || has_zero_byte(word ^ (kOnes * '"')) ||
+         has_zero_byte(word ^ (kOnes * '\r')) || has_zero_byte(word);
+}
+static_assert(kEscapedBytes['\\'] && kEscapedBytes['"'] && kEscapedBytes['\r'] && kEscapedBytes[0] &&
+              std::ranges::count(kEscapedBytes, true) == 4);
+
+// Bytes are copied in runs between the bytes to escape; eight bytes at a time are passed over
+// while none of them is one.
 void append_escaped(std::string& out, std::string_view text) {
   std::size_t run = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
+    while (at + sizeof(std::uint64_t) <= text.size()) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + at, sizeof word);
+      if (has_escaped_byte(word)) break;
+      at += sizeof word;
+    }
+    if (at == text.size()) break;
     if (!kEscapedBytes[static_cast<unsigned char>(text[at])]) continue;
     out.append(text.substr(run, at - run));
     out += escape_of(text[at]);
