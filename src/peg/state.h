@@ -60,9 +60,9 @@ class State {
   // recognise again with them only when the text is refused.
   enum class Records : bool { kept, skipped };
 
-  // Templates make about one node per three bytes; reserving one per two spares the copies of
-  // growing (and the memory of both copies at once), whatever the size of the text: what is
-  // reserved and never written costs address space only.
+  // Templates store about one entry per four or five bytes (tag-dense text more); reserving one
+  // per two spares the copies of growing (and the memory of both copies at once), whatever the
+  // size of the text: what is reserved and never written costs address space only.
   // A text longer than MatchEntry's offsets can hold is not recognised (see fits()).
   explicit State(std::string_view text, Records records = Records::kept)
       : text_(text.size() <= MatchEntry::kMostOffset ? text : std::string_view()),
