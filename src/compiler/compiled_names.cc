@@ -53,8 +53,10 @@ namespace {
 // over (ordered: no hash to flood).
 class UniqueTexts {
  public:
+  // Room for the names up front: most lists are a few distinct names, grown one at a time.
+  explicit UniqueTexts(std::size_t names) { texts_.reserve(std::min(names, kMostScanned)); }
+
   void add(std::string name) {
-    constexpr std::size_t kMostScanned = 16;
     if (seen_.empty() && texts_.size() < kMostScanned) {
       if (std::ranges::find(texts_, name) == texts_.end()) texts_.push_back(std::move(name));
       return;
@@ -65,6 +67,7 @@ class UniqueTexts {
   std::vector<std::string> take() { return std::move(texts_); }
 
  private:
+  static constexpr std::size_t kMostScanned = 16;
   std::vector<std::string> texts_;
   std::set<std::string> seen_;
 };
@@ -72,13 +75,13 @@ class UniqueTexts {
 }  // namespace
 
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names) {
-  UniqueTexts texts;
+  UniqueTexts texts(names.size());
   for (const Token* name : names) texts.add(unicode::nfkc(name->content));
   return texts.take();
 }
 
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names) {
-  UniqueTexts texts;
+  UniqueTexts texts(names.size());
   for (const Token& name : names) texts.add(unicode::nfkc(name.content));
   return texts.take();
 }
