@@ -50,23 +50,6 @@ TokenText TokenText::slice_beyond_32_bits(std::size_t pos, std::size_t count) co
   return TokenText(view().substr(pos, count));
 }
 
-Token::Token(TokenText content, std::uint64_t start_index, std::uint64_t end_index, LineCol line_col)
-    : content(std::move(content)) {
-  set_numbers(start_index, end_index, line_col.line, line_col.column);
-}
-
-Token::Token(const Token& other) : content(other.content), place_(other.place_), line_(other.line_), column_(other.column_) {
-  if (other.wide()) place_.wide = new Wide(*other.place_.wide);
-}
-
-Token::Token(Token&& other) noexcept
-    : content(std::move(other.content)), place_(other.place_), line_(other.line_), column_(other.column_) {
-  if (other.wide()) {
-    other.place_.near = {0, 0};
-    other.column_ = 1;
-  }
-}
-
 Token& Token::operator=(const Token& other) {
   if (this != &other) *this = Token(other);
   return *this;

@@ -136,9 +136,27 @@ class Token {
   TokenText content;
 
   Token() = default;
-  Token(TokenText content, std::uint64_t start_index, std::uint64_t end_index, LineCol line_col);
-  Token(const Token& other);
-  Token(Token&& other) noexcept;
+  // Inline: a parse makes, moves and drops tokens by the hundred thousand.
+  Token(TokenText content, std::uint64_t start_index, std::uint64_t end_index, LineCol line_col)
+      : content(std::move(content)) {
+    if (start_index < kWide && end_index < kWide && line_col.line < kWide && line_col.column < kWide) {
+      place_.near = {static_cast<std::uint32_t>(start_index), static_cast<std::uint32_t>(end_index)};
+      line_ = static_cast<std::uint32_t>(line_col.line);
+      column_ = static_cast<std::uint32_t>(line_col.column);
+    } else {
+      set_numbers(start_index, end_index, line_col.line, line_col.column);
+    }
+  }
+  Token(const Token& other) : content(other.content), place_(other.place_), line_(other.line_), column_(other.column_) {
+    if (other.wide()) place_.wide = new Wide(*other.place_.wide);
+  }
+  Token(Token&& other) noexcept
+      : content(std::move(other.content)), place_(other.place_), line_(other.line_), column_(other.column_) {
+    if (other.wide()) {
+      other.place_.near = {0, 0};
+      other.column_ = 1;
+    }
+  }
   Token& operator=(const Token& other);
   Token& operator=(Token&& other) noexcept;
   ~Token() {
