@@ -16,7 +16,7 @@ namespace {
 
 // A name of `expression` placed in the source. Its text is a slice of the expression's when it
 // reads as written there; a name the backend normalized keeps a text of its own.
-Token token_of(NameOccurrence&& name, const Token& expression, const SourceOffsets& at) {
+Token token_of(const NameOccurrence& name, const Token& expression, const SourceOffsets& at) {
   const TokenText& text = expression.content;
   const bool as_written = name.start <= name.end && name.end <= text.size() &&
                           text.substr(name.start, name.end - name.start) == name.name;
@@ -24,9 +24,8 @@ Token token_of(NameOccurrence&& name, const Token& expression, const SourceOffse
   return shift_token(Token{std::move(content), name.start, name.end, {name.line, name.column}}, at);
 }
 
-Comment comment_of(ExpressionComment&& comment, const Token& expression, const SourceOffsets& at) {
-  return Comment{token_of(std::move(comment.whole), expression, at),
-                 token_of(std::move(comment.content), expression, at)};
+Comment comment_of(const ExpressionComment& comment, const Token& expression, const SourceOffsets& at) {
+  return Comment{token_of(comment.whole, expression, at), token_of(comment.content, expression, at)};
 }
 
 }  // namespace
@@ -34,21 +33,25 @@ Comment comment_of(ExpressionComment&& comment, const Token& expression, const S
 ParseResult<ExpressionUse> analyze_attribute_expression(
     const Token& expression, std::optional<std::pair<std::uint64_t, std::uint64_t>> error_range,
     const ParserContext& context) {
-  auto analysis = context.backend.parse_expression(expression.content);
-  if (!analysis) {
-    std::string message = "Failed to parse expression: " + analysis.error();
-    if (error_range) {
-      return std::unexpected(error_at_range(context.source, context.byte_offset, error_range->first,
-                                            error_range->second, std::move(message)));
+  const ExpressionAnalysis* analysis = context.expression_analyses.find(expression.content);
+  if (analysis == nullptr) {
+    auto analysed = context.backend.parse_expression(expression.content);
+    if (!analysed) {
+      std::string message = "Failed to parse expression: " + analysed.error();
+      if (error_range) {
+        return std::unexpected(error_at_range(context.source, context.byte_offset, error_range->first,
+                                              error_range->second, std::move(message)));
+      }
+      return std::unexpected(error_at_token(context.source, expression, std::move(message)));
     }
-    return std::unexpected(error_at_token(context.source, expression, std::move(message)));
+    analysis = &context.expression_analyses.add(expression.content, std::move(*analysed));
   }
   const SourceOffsets at = SourceOffsets::of(expression);
   ExpressionUse use;
   use.used_variables.reserve(analysis->referenced.size());
-  for (NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(std::move(name), expression, at));
+  for (const NameOccurrence& name : analysis->referenced) use.used_variables.push_back(token_of(name, expression, at));
   use.comments.reserve(analysis->comments.size());
-  for (ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(std::move(comment), expression, at));
+  for (const ExpressionComment& comment : analysis->comments) use.comments.push_back(comment_of(comment, expression, at));
   return use;
 }
 
@@ -68,7 +71,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
         unicode::is_char_boundary(text, target.end)) {
       target.name = std::string(text.substr(target.start, target.end - target.start));
     }
-    Token token = token_of(std::move(target), clause, at);
+    Token token = token_of(target, clause, at);
     if (!seen.insert(unicode::nfkc(token.content)).second) {
       std::string message = fmt::format(
           "Cannot define variable '{}' more than once in a '<n-for>' clause. Use a distinct name for each loop "
@@ -79,7 +82,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
     result.loop_targets.push_back(std::move(token));
   }
   result.used_variables.reserve(analysis->used_names.size());
-  for (NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(std::move(name), clause, at));
+  for (const NameOccurrence& name : analysis->used_names) result.used_variables.push_back(token_of(name, clause, at));
   return result;
 }
 

@@ -324,7 +324,9 @@ ParseResult<Template> parse_template_source(std::string_view source, std::option
   }
   const LanguageBackend& backend = make_language_backend(language.value_or(TemplateLanguage::python));
   DefinitionRegistry defined_variables;
-  const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables};
+  ExpressionAnalyses expression_analyses;
+  const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables,
+                              expression_analyses};
   // The one copy of the source that every token of the tree shares; it stays with this thread
   // until the tree is done.
   const TokenText text = TokenText::local(source);

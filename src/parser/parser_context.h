@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -39,12 +40,36 @@ inline Token shift_token(Token token, const SourceOffsets& offsets) {
 // Byte span of an attribute's token in the source -> the variables its nested template defines.
 using DefinitionRegistry = std::map<std::pair<std::uint64_t, std::uint64_t>, std::vector<Token>>;
 
+// The analyses of the expression texts one parse has met, by text. Templates repeat their
+// expressions (a loop item's fields, the names every section of a page reads), and finding one
+// costs far less than analysing it again; a backend's analysis depends on the text alone.
+class ExpressionAnalyses {
+ public:
+  const ExpressionAnalysis* find(std::string_view text) const {
+    const auto found = entries_.find(text);
+    return found == entries_.end() ? nullptr : &found->second.analysis;
+  }
+  const ExpressionAnalysis& add(const TokenText& text, ExpressionAnalysis&& analysis) {
+    Entry entry{text, std::move(analysis)};
+    const std::string_view key = entry.text.view();  // into the text the entry keeps alive
+    return entries_.insert_or_assign(key, std::move(entry)).first->second.analysis;
+  }
+
+ private:
+  struct Entry {
+    TokenText text;
+    ExpressionAnalysis analysis;
+  };
+  std::unordered_map<std::string_view, Entry> entries_;
+};
+
 // Nested contexts share everything by reference with the top-level one, which outlives them.
 struct ParserContext {
   const TagRulesMap& user_rules;
   const LanguageBackend& backend;
   std::string_view source;
   DefinitionRegistry& defined_variables;
+  ExpressionAnalyses& expression_analyses;
   std::uint64_t line_offset = 0;
   std::uint64_t column_offset = 0;
   std::uint64_t byte_offset = 0;
