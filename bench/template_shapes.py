@@ -2,9 +2,10 @@
 at most ten times as long for eight times the input (no shape may be quadratic).
 
 The shapes are those that once were: one n-for with many loop names, one fill binding many
-names, many nested loops of many names each, and a directive reading many names over a body
-reading many; with many siblings, many attributes and long expressions. Times are the best
-CPU time of several runs, so that other work on the machine does not distort the ratios.
+names, many nested loops of many names each, a directive reading many names over a body
+reading many, and many nested directives over a body reading many; with many siblings, many
+attributes and long expressions. Times are the best CPU time of several runs, so that other
+work on the machine does not distort the ratios.
 """
 import time
 
@@ -25,6 +26,8 @@ SHAPES = {
         "</n-for>" * k),
     "directive reading k names": (
         500, lambda k: f'<div n-if="f({names(k)})">' + "".join(f"{{{{ y{i} }}}}" for i in range(k)) + "</div>"),
+    "k nested n-if over 200k reads": (
+        60, lambda k: '<div n-if="y">' * k + "{{ y }}" * (200 * k) + "</div>" * k),
     "k siblings": (1000, lambda k: "<div>" + "<p>{{ x }}</p>" * k + "</div>"),
     "k attributes": (300, lambda k: "<div " + " ".join(f'a{i}="v"' for i in range(k)) + "></div>"),
     "expression of k names": (1000, lambda k: "{{ f(" + names(k, "x") + ") }}"),

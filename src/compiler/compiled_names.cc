@@ -48,42 +48,71 @@ Compiled<void> write_plain_tuple_normalized(ValueSink& out, const std::vector<To
 
 namespace {
 
-// Appends `name` unless it is already among `texts`. Lists of names are short; a scan of the
+constexpr std::size_t kMostScanned = 16;
+
+// Keeps `text` unless it is already among `texts`. Lists of names are short; a scan of the
 // texts taken so far is cheaper than any set until they are many, when an ordered set takes
-// over (ordered: no hash to flood).
-class UniqueTexts {
+// over (ordered: no hash to flood). Returns whether `text` was new.
+template <class Text>
+bool add_unique(std::vector<Text>& texts, std::set<Text, std::less<>>& seen, Text text) {
+  if (seen.empty() && texts.size() < kMostScanned) {
+    if (std::ranges::find(texts, text) != texts.end()) return false;
+    texts.push_back(std::move(text));
+    return true;
+  }
+  if (seen.empty()) seen.insert(texts.begin(), texts.end());
+  if (!seen.insert(text).second) return false;
+  texts.push_back(std::move(text));
+  return true;
+}
+
+// The normalised names in order of first occurrence. A deep node reads the same few names many
+// times over: a text already met is passed over before it is normalised.
+class UniqueNames {
  public:
   // Room for the names up front: most lists are a few distinct names, grown one at a time.
-  explicit UniqueTexts(std::size_t names) { texts_.reserve(std::min(names, kMostScanned)); }
-
-  void add(std::string name) {
-    if (seen_.empty() && texts_.size() < kMostScanned) {
-      if (std::ranges::find(texts_, name) == texts_.end()) texts_.push_back(std::move(name));
-      return;
-    }
-    if (seen_.empty()) seen_.insert(texts_.begin(), texts_.end());
-    if (seen_.insert(name).second) texts_.push_back(std::move(name));
+  explicit UniqueNames(std::size_t names) {
+    raw_.reserve(std::min(names, kMostScanned));
+    names_.reserve(std::min(names, kMostScanned));
   }
-  std::vector<std::string> take() { return std::move(texts_); }
+
+  void add(const Token& name) {
+    if (add_unique(raw_, raw_seen_, name.content.view())) add_unique(names_, names_seen_, unicode::nfkc(name.content));
+  }
+  std::vector<std::string> take() { return std::move(names_); }
 
  private:
-  static constexpr std::size_t kMostScanned = 16;
-  std::vector<std::string> texts_;
-  std::set<std::string> seen_;
+  std::vector<std::string_view> raw_;  // the tokens' own texts, alive as long as the tree read
+  std::set<std::string_view, std::less<>> raw_seen_;
+  std::vector<std::string> names_;
+  std::set<std::string, std::less<>> names_seen_;
 };
 
 }  // namespace
 
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names) {
-  UniqueTexts texts(names.size());
-  for (const Token* name : names) texts.add(unicode::nfkc(name->content));
-  return texts.take();
+  UniqueNames unique(names.size());
+  for (const Token* name : names) unique.add(*name);
+  return unique.take();
 }
 
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names) {
-  UniqueTexts texts(names.size());
-  for (const Token& name : names) texts.add(unicode::nfkc(name.content));
-  return texts.take();
+  UniqueNames unique(names.size());
+  for (const Token& name : names) unique.add(name);
+  return unique.take();
+}
+
+std::vector<std::string> unique_normalized_names(const SharedList<Token>& names) {
+  const SharedList<Token>* const lists[] = {&names};
+  return unique_normalized_names(lists);
+}
+
+std::vector<std::string> unique_normalized_names(std::span<const SharedList<Token>* const> lists) {
+  std::size_t count = 0;
+  for (const SharedList<Token>* names : lists) count += names->size();
+  UniqueNames unique(count);
+  for (const SharedList<Token>* names : lists) names->for_each([&unique](const Token& name) { unique.add(name); });
+  return unique.take();
 }
 
 }  // namespace nelvo_template_parser::compiler

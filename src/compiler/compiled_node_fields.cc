@@ -15,7 +15,7 @@ const HtmlStartTag& start_tag(const NodeView& node) { return node.fields->start_
 
 std::string_view name_of(const NodeView& node) { return node.fields->name(); }
 
-const std::vector<Token>& used_variables(const NodeView& node) { return node.fields->used_variables(); }
+const SharedList<Token>& used_variables(const NodeView& node) { return node.fields->used_variables(); }
 
 const std::vector<Token>& introduced_variables(const NodeView& node) { return node.fields->introduced_variables(); }
 

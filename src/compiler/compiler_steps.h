@@ -125,7 +125,9 @@ void append_literal(ValueSink& out, std::initializer_list<std::string_view> piec
 // --- nodes (compiled_node_fields.cc)
 const HtmlStartTag& start_tag(const NodeView& node);
 std::string_view name_of(const NodeView& node);
-const std::vector<Token>& used_variables(const NodeView& node);
+// A node's reads as the tree holds them: read them in place (`unique_normalized_names`), since
+// gathering a deep node's join copies everything below it.
+const SharedList<Token>& used_variables(const NodeView& node);
 const std::vector<Token>& introduced_variables(const NodeView& node);
 bool contains_fills(const NodeView& node);
 bool has_body(const NodeView& node);
@@ -151,6 +153,9 @@ Compiled<void> write_plain_tuple_normalized(ValueSink& out, const std::vector<To
 // Names normalised to NFKC, in order of first occurrence of the normalised text.
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names);
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names);
+// The same, for the items of every list in turn, read in place.
+std::vector<std::string> unique_normalized_names(const SharedList<Token>& names);
+std::vector<std::string> unique_normalized_names(std::span<const SharedList<Token>* const> lists);
 
 // --- attributes (attribute_compilation.cc)
 Compiled<void> compile_attribute(ValueSink& out, const HtmlAttr& attr, std::string_view call_name);

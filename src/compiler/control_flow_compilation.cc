@@ -75,7 +75,9 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   const std::string directive_name(directive.key.content);
 
   // The directive's own reads leave the element: they belong to the wrapper now. They are
-  // looked up in a sorted copy, so a long directive over a large body stays linear-logarithmic.
+  // looked up in a sorted copy, so a long directive over a large body stays linear-logarithmic,
+  // and the parts of the element's list that hold none of them (its body's) stay shared, so
+  // nested directives do not copy the reads below them at every level.
   const auto key = [](const Token* token) {
     const LineCol at = token->line_col();
     return std::make_tuple(token->start_index(), token->end_index(), token->content.view(), at.line, at.column);
@@ -85,8 +87,8 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   directive_reads.reserve(directive.used_variables.size());
   for (const Token& name : directive.used_variables) directive_reads.push_back(&name);
   std::ranges::sort(directive_reads, before);
-  std::erase_if(inner.used_variables().edit(),
-                [&](const Token& name) { return std::ranges::binary_search(directive_reads, &name, before); });
+  inner.used_variables() = inner.used_variables().without(
+      [&](const Token& name) { return std::ranges::binary_search(directive_reads, &name, before); });
   auto attribute = wrapper_attribute(std::move(directive));
   if (!attribute) return std::unexpected(std::move(attribute.error()));
 
@@ -197,13 +199,9 @@ NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup
   if (name_of(members.nodes.front()) != group.first_tag_name) {
     return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
   }
-  std::vector<const Token*> reads;
-  std::size_t count = 0;
-  for (const NodeView& node : members.nodes) count += used_variables(node).size();
-  reads.reserve(count);
-  for (const NodeView& node : members.nodes) {
-    for (const Token& name : used_variables(node)) reads.push_back(&name);
-  }
+  std::vector<const SharedList<Token>*> reads;
+  reads.reserve(members.nodes.size());
+  for (const NodeView& node : members.nodes) reads.push_back(&used_variables(node));
   auto used = checked_plain_names(unique_normalized_names(reads));
   if (!used) return std::unexpected(std::move(used.error()));
   out->open(ContainerKind::call, group.call_name);

@@ -9,9 +9,11 @@
 // Reading a join in place (`for_each`, `size`) costs nothing; reading it as one contiguous
 // vector (`items`, iteration, indexing) gathers its items once, and the join keeps them for the
 // next read. The count and the gathered items are atomic: threads may read one tree at once.
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <utility>
 #include <vector>
 
@@ -119,6 +121,43 @@ class SharedList {
     if (!other.empty()) append_items(other);
   }
 
+  // The list without the items `drop` picks. Parts holding none of them stay shared, so taking
+  // a few items out of a long join takes room only for the parts that held them.
+  template <class Drop>
+  SharedList without(Drop&& drop) const {
+    if (block_ == nullptr || block_->parts.empty()) return without_own(drop);
+    // A join nests as deep as the tree it comes from: walk it with a stack of its own.
+    struct Pending {
+      const SharedList* list;
+      std::size_t next = 0;
+      std::vector<SharedList> kept;  // what is left of the parts walked so far
+      bool changed = false;
+    };
+    std::vector<Pending> pending;
+    pending.push_back(Pending{this});
+    while (true) {
+      Pending& join = pending.back();
+      if (join.next < join.list->block_->parts.size()) {
+        const SharedList& part = join.list->block_->parts[join.next++];
+        if (!part.block_->parts.empty()) {
+          pending.push_back(Pending{&part});
+          continue;
+        }
+        SharedList left = part.without_own(drop);
+        join.changed = join.changed || left.block_ != part.block_;
+        if (!left.empty()) join.kept.push_back(std::move(left));
+        continue;
+      }
+      SharedList left = join.changed ? joined(std::move(join.kept)) : *join.list;
+      const Block* before = join.list->block_;
+      pending.pop_back();
+      if (pending.empty()) return left;
+      Pending& parent = pending.back();
+      parent.changed = parent.changed || left.block_ != before;
+      if (!left.empty()) parent.kept.push_back(std::move(left));
+    }
+  }
+
   bool operator==(const SharedList& other) const {
     if (block_ == other.block_) return true;
     if (size() != other.size()) return false;
@@ -185,6 +224,28 @@ class SharedList {
       }
       delete freed;
     }
+  }
+
+  // `without` for a list of its own items: itself when nothing is dropped.
+  template <class Drop>
+  SharedList without_own(Drop& drop) const {
+    if (block_ == nullptr) return {};
+    const std::vector<T>& items = block_->items;
+    auto first = std::find_if(items.begin(), items.end(), drop);
+    if (first == items.end()) return *this;
+    std::vector<T> kept(items.begin(), first);
+    for (auto item = std::next(first); item != items.end(); ++item) {
+      if (!drop(*item)) kept.push_back(*item);
+    }
+    return SharedList(std::move(kept));
+  }
+
+  // The join of `parts`, none of them empty.
+  static SharedList joined(std::vector<SharedList> parts) {
+    if (parts.size() <= 1) return parts.empty() ? SharedList() : std::move(parts.front());
+    SharedList list;
+    list.block_ = new Block(std::move(parts));
+    return list;
   }
 
   std::vector<T> collect() const {

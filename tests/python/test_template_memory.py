@@ -25,17 +25,26 @@ from nelvo_core._native import template_parser as tp
 def peak():
     with open("/proc/self/status") as status:
         return next(int(line.split()[1]) for line in status if line.startswith("VmHWM:"))
-depth, siblings = int(sys.argv[1]), int(sys.argv[2])
-source = "<div>{{ y }}<!-- c -->" * depth + "<p>{{ x }}<!-- d --></p>" * siblings + "</div>" * depth
+opening, sibling, closing = sys.argv[1:4]
+depth, siblings = int(sys.argv[4]), int(sys.argv[5])
+source = opening * depth + sibling * siblings + closing * depth
 before = peak()
 tp.compile_template(tp.parse_template(source))
 print((peak() - before) * 1024 / len(source.encode()))
 """
 
 
-def peak_per_byte(depth, siblings):
-    output = subprocess.run([sys.executable, "-c", PEAK_SCRIPT, str(depth), str(siblings)], check=True,
-                            capture_output=True, text=True).stdout
+# (opening, sibling, closing): nested tags that read and comment, and nested directives, each
+# level of which compiles to a call listing the names read below it.
+SHAPES = {
+    "tags": ("<div>{{ y }}<!-- c -->", "<p>{{ x }}<!-- d --></p>", "</div>"),
+    "directives": ('<div n-if="y">', "{{ y }}", "</div>"),
+}
+
+
+def peak_per_byte(shape, depth, siblings):
+    output = subprocess.run([sys.executable, "-c", PEAK_SCRIPT, *SHAPES[shape], str(depth), str(siblings)],
+                            check=True, capture_output=True, text=True).stdout
     return float(output)
 
 
@@ -52,8 +61,9 @@ def test_every_level_lists_what_it_holds():
     assert template == tp.parse_template(nested(depth, siblings))
 
 
+@pytest.mark.parametrize("shape", SHAPES)
 @pytest.mark.parametrize("depth", [511])
-def test_deep_trees_over_many_siblings_parse_and_compile_in_linear_memory(depth):
-    shallow = peak_per_byte(1, SIBLINGS)
-    deep = peak_per_byte(depth, SIBLINGS)
+def test_deep_trees_over_many_siblings_parse_and_compile_in_linear_memory(shape, depth):
+    shallow = peak_per_byte(shape, 1, SIBLINGS)
+    deep = peak_per_byte(shape, depth, SIBLINGS)
     assert deep < 1.5 * shallow, (shallow, deep)

@@ -89,5 +89,41 @@ TEST(SharedList, DeepJoinsAreReadComparedAndFreedWithoutRecursion) {
   EXPECT_EQ(list, SharedList<int>(list.items()));
 }
 
+TEST(SharedList, WithoutDropsPickedItemsFromEveryPartInOrder) {
+  const SharedList<int> long_list(numbers(100, 20));
+  SharedList<int> joined(numbers(0, 3));
+  joined.append(long_list);
+  joined.append(numbers(300, 3));
+  joined.append(long_list);
+  const std::vector<int> before = joined.items();
+  const auto odd_or_300 = [](int item) { return item % 2 == 1 || item == 300; };
+  std::vector<int> expected;
+  for (int item : before) {
+    if (!odd_or_300(item)) expected.push_back(item);
+  }
+  EXPECT_EQ(visited(joined.without(odd_or_300)), expected);
+  EXPECT_EQ(joined.without(odd_or_300).size(), expected.size());
+  EXPECT_EQ(joined.without([](int) { return false; }), joined);
+  EXPECT_TRUE(joined.without([](int) { return true; }).empty());
+  EXPECT_EQ(visited(joined.without([](int item) { return item < 300; })), numbers(300, 3));
+  // The list and its parts are unchanged.
+  EXPECT_EQ(joined.items(), before);
+  EXPECT_EQ(long_list.items(), numbers(100, 20));
+  EXPECT_TRUE(SharedList<int>().without([](int) { return true; }).empty());
+}
+
+TEST(SharedList, WithoutWalksDeepJoinsWithoutRecursion) {
+  constexpr int kDepth = 200000;
+  SharedList<int> list(numbers(0, 9));
+  for (int level = 0; level < kDepth; ++level) {
+    SharedList<int> outer(numbers(level, 9));
+    outer.append(list);
+    list = std::move(outer);
+  }
+  const SharedList<int> kept = list.without([](int item) { return item == 0; });
+  EXPECT_EQ(kept.size(), list.size() - 2);
+  EXPECT_EQ(kept.front(), kDepth - 1);
+}
+
 }  // namespace
 }  // namespace nelvo_template_parser
