@@ -86,6 +86,8 @@ void register_definitions(DefinitionRegistry& registry, std::uint64_t start, std
 
 bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token>& introduced,
                           const ParserContext& context) {
+  // Most nodes define nothing: decide that before copying anything into an event.
+  if (introduced.empty() && context.defined_variables.empty()) return false;
   Event event{false, start_tag.name.content, introduced, {}};
   if (!context.defined_variables.empty()) {
     const bool loop_on_element = carries_own_loop(start_tag, introduced);
