@@ -12,7 +12,6 @@
 #include <expected>
 #include <functional>
 #include <initializer_list>
-#include <memory>
 #include <optional>
 #include <ranges>
 #include <span>
@@ -84,19 +83,17 @@ class LevelElements {
   std::vector<std::pair<std::size_t, const NodeView*>> wrappers_;
 };
 
-// Where the steps write: the sink of the whole compilation or, for a caller that wants the
-// values as a tree, a list they are appended to (through a builder the handle's copies share).
-// A handle is two pointers, so a continuation holding it and one more pointer is stored without
+// Where the steps write: the sink of the whole compilation, which outlives every step. A
+// handle is one pointer, so a continuation holding it and one more pointer is stored without
 // an allocation of its own.
 class ValueOut {
  public:
-  ValueOut(ValueSink& sink) : sink_(std::shared_ptr<ValueSink>(), &sink) {}
-  ValueOut(CompiledValues& values) : sink_(std::make_shared<ValueTreeBuilder>(values)) {}
-  ValueSink* operator->() const { return sink_.get(); }
+  ValueOut(ValueSink& sink) : sink_(&sink) {}
+  ValueSink* operator->() const { return sink_; }
   ValueSink& operator*() const { return *sink_; }
 
  private:
-  std::shared_ptr<ValueSink> sink_;
+  ValueSink* sink_;
 };
 
 // The passes over one level and, level by level, over every body below it, written to `out`.

@@ -164,7 +164,8 @@ std::expected<void, CompileError> compile_template_into(const Template& record, 
 
 std::expected<CompiledValues, CompileError> compile_template_ast(const Template& record) {
   CompiledValues values;
-  if (auto compiled = compiler::compile_elements(record.elements, values); !compiled) {
+  ValueTreeBuilder builder(values);
+  if (auto compiled = compile_template_into(record, builder); !compiled) {
     return std::unexpected(std::move(compiled.error()));
   }
   return values;

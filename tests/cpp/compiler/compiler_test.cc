@@ -92,7 +92,8 @@ TEST(Compiler, GroupsGuardTheirInvariants) {
   EXPECT_EQ(control_flow_group_of("n-else"), &if_group);
   EXPECT_EQ(control_flow_group_of("n-If"), nullptr);
   CompiledValues out;
-  auto empty = compile_control_flow_group({}, if_group, out);
+  ValueTreeBuilder builder(out);
+  auto empty = compile_control_flow_group({}, if_group, builder);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), (CompileError{CompileErrorKind::Value, "IfNode requires at least one node (n-if)"}));
 
