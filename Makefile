@@ -7,7 +7,8 @@ BUILD := build
 ASAN_BUILD := build-asan
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
-            libgtest-dev libtree-sitter-dev ccache
+            libgtest-dev libtree-sitter-dev ccache \
+            python3-setuptools python3-wheel python3-build python3-pip binutils mypy
 BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
@@ -82,4 +83,4 @@ format-corpus: build
 	  $(PYTHON) -m pytest -q -s -p no:cacheprovider tests/cpp/python_syntax/format_differential
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) python/nelvo_core/_native*.so
+	rm -rf $(BUILD) $(ASAN_BUILD) build-package dist python/nelvo_core/_native*.so

@@ -1,4 +1,5 @@
 // HtmlAttrKind, HtmlAttr, FillDataPattern and FillDataField: the attribute records.
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -39,6 +40,7 @@ PyType_Slot kind_slots[] = {
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<HtmlAttrKind, kind_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<HtmlAttrKind>)},
     {Py_nb_int, reinterpret_cast<void*>(&kind_to_int)},
+    {Py_tp_methods, immutable_copy_methods},
     {0, nullptr},
 };
 
@@ -71,6 +73,7 @@ PyType_Slot field_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<FillDataField>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<FillDataField, field_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<FillDataField>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, field_getters},
     {0, nullptr},
 };
@@ -108,6 +111,7 @@ PyType_Slot pattern_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<FillDataPattern>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<FillDataPattern, pattern_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<FillDataPattern>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, pattern_getters},
     {0, nullptr},
 };
@@ -155,6 +159,7 @@ PyType_Slot attr_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<HtmlAttr>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<HtmlAttr, attr_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<HtmlAttr>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, attr_getters},
     {0, nullptr},
 };

@@ -6,6 +6,7 @@
 
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/record_object.h"
 #include "nelvo_core_py/template_format_error.h"
@@ -137,7 +138,8 @@ PyGetSetDef plan_getters[] = {
     {"formatted_source", plan_getter<plan_formatted_source>, nullptr, "The structurally formatted template.",
      nullptr},
     {"requests", plan_getter<plan_requests>, nullptr,
-     "(region_id, language, kind, body, normalized_body, (start, end), indent, newline) per offered body.", nullptr},
+     "(region_id, language, kind, body, normalized_body, (start, end) in UTF-8 bytes, indent, newline) per offered\n"
+     "body.", nullptr},
     {"notices", plan_getter<plan_notices>, nullptr, "(code, message, region_id, language) per body left as it is.",
      nullptr},
     {nullptr, nullptr, nullptr, nullptr, nullptr},
@@ -145,6 +147,7 @@ PyGetSetDef plan_getters[] = {
 
 PyType_Slot plan_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<EmbeddedFormatPlan>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, plan_getters},
     {0, nullptr},
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include <span>
+
 #include "nelvo_core_py/py_error.h"
 
 namespace nelvo_py {
@@ -7,5 +9,9 @@ namespace nelvo_py {
 // process (borrowed references that live for the rest of the process).
 PyResult<PyObject*> template_format_error_type();
 PyResult<PyObject*> i18n_compile_error_type();
+
+// An exception of one of those types from its qualified name and args, as pickle gives them
+// back (pickle then restores its attributes).
+PyResult<PyRef> exception_from_state(std::span<PyObject* const> state);
 
 }  // namespace nelvo_py

@@ -23,7 +23,13 @@ PyMethodDef mark_html_definition = function_definition<mark_html>(
 }  // namespace
 
 PyResult<void> register_html_transform(PyObject* parent) {
-  auto module = new_submodule("html_transform");
+  auto module = new_submodule(
+      "html_transform",
+      "Mark and transform rendered HTML.\n\n"
+      "`mark_html` splices attributes onto root-level tags and cuts the HTML around child\n"
+      "placeholders in one scan; `transform_html` re-serialises HTML, adding attributes to root\n"
+      "and all elements and, on request, checking that end tags match. Malformed markup is\n"
+      "treated as text.");
   if (!module) return std::unexpected(std::move(module.error()));
   PyObject* m = module->get();
   if (auto r = add_submodule(parent, m); !r) return r;

@@ -17,6 +17,7 @@
 #include "nelvo_core_py/compiled_catalog_value_methods.h"
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/i18n_arguments.h"
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/record_object.h"
 
@@ -144,6 +145,8 @@ PyMethodDef compiled_methods[] = {
     method_definition<&compiled_catalog_browser_parser_artifact_json>(
         "browser_parser_artifact_json", "browser_parser_artifact_json($self, locale)\n--\n\n"),
     method_definition<&artifact_json>("artifact_json", "artifact_json($self)\n--\n\n"),
+    kCopyImmutableMethod,
+    kDeepCopyImmutableMethod,
     {nullptr, nullptr, 0, nullptr},
 };
 
@@ -285,6 +288,8 @@ PyResult<PyRef> text_entries(PyObject* self, PyObject* const* args, Py_ssize_t n
 PyMethodDef text_methods[] = {
     method_definition<&text_format>("format", "format($self, message_id, attribute=None)\n--\n\n"),
     method_definition<&text_entries>("entries", "entries($self)\n--\n\n"),
+    kCopyImmutableMethod,
+    kDeepCopyImmutableMethod,
     {nullptr, nullptr, 0, nullptr},
 };
 

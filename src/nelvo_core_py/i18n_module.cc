@@ -21,7 +21,15 @@ PyMethodDef locale_direction_definition = function_definition<locale_direction>(
 }  // namespace
 
 PyResult<void> register_i18n(PyObject* parent) {
-  auto module = new_submodule("i18n");
+  auto module = new_submodule(
+      "i18n",
+      "The i18n engine over Fluent catalogs and ICU.\n\n"
+      "`CatalogCompiler` compiles a JSON compile request of Fluent catalogs into a checked,\n"
+      "revisioned `CompiledCatalog`, which resolves and formats messages and formats and parses\n"
+      "locale values through named format profiles; `TextCatalog` checks one plain catalog;\n"
+      "`canonicalize_locale` and `locale_direction` read BCP 47 identifiers. JSON crosses the\n"
+      "boundary as text; positions in diagnostics are UTF-8 byte offsets. Failures of the\n"
+      "compiler and catalog raise `I18nCompileError`.");
   if (!module) return std::unexpected(std::move(module.error()));
   PyObject* m = module->get();
   if (auto r = add_submodule(parent, m); !r) return r;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/pickling.h"
 #include "nelvo_core_py/submodules.h"
 
 namespace nelvo_py {
@@ -31,7 +32,7 @@ PyResult<void> build_module_body(PyObject* module) {
     auto done = step(module);
     if (!done) return done;
   }
-  return {};
+  return add_unpicklers(module);
 }
 
 PyResult<PyRef> initialise() {

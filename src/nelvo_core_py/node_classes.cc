@@ -1,5 +1,6 @@
 // Node and its variant classes Node_WithBody and Node_SelfClosing. Node objects compare and
 // hash by identity; only `Node` accepts subclasses.
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -70,6 +71,7 @@ PyGetSetDef node_getters[] = {
 PyType_Slot node_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Node>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Node, node_repr>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, node_getters},
     {0, nullptr},
 };

@@ -2,8 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <array>
+
 #include "nelvo_core_py/classes.h"
 #include "nelvo_core_py/entry.h"
+#include "nelvo_core_py/immutable_copy.h"
+#include "nelvo_core_py/pickling.h"
 #include "nelvo_core_py/record_object.h"
 #include "unicode/debug_escape.h"
 
@@ -73,9 +77,43 @@ PyGetSetDef getters[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
+// The fields in declared order, as the unpickler takes them.
+constexpr std::array<std::string ParseDiagnostic::*, 2> kTextFields = {&ParseDiagnostic::code, &ParseDiagnostic::message};
+constexpr std::array<Position, 6> kPositionFields = {
+    &ParseDiagnostic::start_index, &ParseDiagnostic::end_index, &ParseDiagnostic::start_line,
+    &ParseDiagnostic::start_column, &ParseDiagnostic::end_line, &ParseDiagnostic::end_column};
+constexpr std::size_t kFieldCount = kTextFields.size() + kPositionFields.size();
+
+PyObject* reduce(PyObject* self, PyObject*) noexcept {
+  return guarded_call([&]() -> PyResult<PyRef> {
+    PyRef fields = PyRef::steal(PyTuple_New(kFieldCount));
+    if (!fields) return fail_fetched();
+    Py_ssize_t index = 0;
+    for (auto member : kTextFields) {
+      PyObject* text = text_getter(self, &member);
+      if (text == nullptr) return fail_fetched();
+      PyTuple_SET_ITEM(fields.get(), index++, text);
+    }
+    for (auto member : kPositionFields) {
+      PyObject* position = position_getter(self, &member);
+      if (position == nullptr) return fail_fetched();
+      PyTuple_SET_ITEM(fields.get(), index++, position);
+    }
+    return reduce_through(Unpickler::parse_diagnostic, std::move(fields));
+  });
+}
+
+PyMethodDef methods[] = {
+    {"__reduce__", &reduce, METH_NOARGS, "__reduce__($self, /)\n--\n\nReturn how pickle rebuilds the diagnostic."},
+    kCopyImmutableMethod,
+    kDeepCopyImmutableMethod,
+    {nullptr, nullptr, 0, nullptr},
+};
+
 PyType_Slot slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<ParseDiagnostic>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr)},
+    {Py_tp_methods, methods},
     {Py_tp_getset, getters},
     {0, nullptr},
 };
@@ -99,6 +137,27 @@ TypeCell cell{&definition};
 }  // namespace
 
 TypeCell& parse_diagnostic_cell() { return cell; }
+
+PyResult<PyRef> parse_diagnostic_from_fields(std::span<PyObject* const> fields) {
+  if (fields.size() != kFieldCount) {
+    return fail(ErrorType::type, fmt::format("a ParseDiagnostic has {} fields, not {}", kFieldCount, fields.size()));
+  }
+  ParseDiagnostic record;
+  std::size_t index = 0;
+  for (auto member : kTextFields) {
+    auto text = argument("fields", to_text(fields[index++]));
+    if (!text) return std::unexpected(std::move(text.error()));
+    record.*member = std::string(*text);
+  }
+  for (auto member : kPositionFields) {
+    PyObject* field = fields[index++];
+    if (field == Py_None) continue;
+    auto position = argument("fields", to_u64(field));
+    if (!position) return std::unexpected(std::move(position.error()));
+    record.*member = *position;
+  }
+  return parse_diagnostic_to_py(std::move(record));
+}
 
 PyResult<PyRef> parse_diagnostic_to_py(ParseDiagnostic&& record) {
   PyTypeObject* type = cell.get_or_fault();

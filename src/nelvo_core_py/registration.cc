@@ -55,9 +55,11 @@ PyResult<void> add_exception(PyObject* module, const char* name, PyResult<PyObje
   return add(module, name, *type);
 }
 
-PyResult<PyRef> new_submodule(const char* name) {
+PyResult<PyRef> new_submodule(const char* name, const char* doc) {
   PyRef module = PyRef::steal(PyModule_New(name));
   if (!module) return fail_fetched();
+  PyRef text = PyRef::steal(PyUnicode_FromString(doc));
+  if (!text || PyObject_SetAttrString(module.get(), "__doc__", text.get()) < 0) return fail_fetched();
   return module;
 }
 

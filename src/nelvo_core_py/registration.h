@@ -11,7 +11,8 @@ PyResult<void> add_submodule(PyObject* parent, PyObject* child);
 PyResult<void> add_function(PyObject* module, PyMethodDef& definition);
 PyResult<void> add_class(PyObject* module, TypeCell& cell);
 PyResult<void> add_exception(PyObject* module, const char* name, PyResult<PyObject*> (*exception_type)());
-// Creates a module with a plain (not dotted) name, outside the interpreter's module registry.
-PyResult<PyRef> new_submodule(const char* name);
+// Creates a module with a plain (not dotted) name and its docstring, outside the interpreter's
+// module registry.
+PyResult<PyRef> new_submodule(const char* name, const char* doc);
 
 }  // namespace nelvo_py

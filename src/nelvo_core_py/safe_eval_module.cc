@@ -56,7 +56,12 @@ PyMethodDef safe_eval_definition = function_definition<safe_eval>(
 }  // namespace
 
 PyResult<void> register_safe_eval(PyObject* parent) {
-  auto module = new_submodule("safe_eval");
+  auto module = new_submodule(
+      "safe_eval",
+      "The sandbox rewrite of one Python expression.\n\n"
+      "`safe_eval` rewrites every free name read, attribute, subscript, call, slice, walrus,\n"
+      "f-string and t-string into a helper call `helper(context, source, (start, end), ...)`;\n"
+      "(start, end) are UTF-8 byte offsets into the source.");
   if (!module) return std::unexpected(std::move(module.error()));
   if (auto r = add_submodule(parent, module->get()); !r) return r;
   return add_function(module->get(), safe_eval_definition);

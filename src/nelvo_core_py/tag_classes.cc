@@ -1,4 +1,5 @@
 // HtmlStartTag and HtmlEndTag.
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -30,6 +31,7 @@ PyType_Slot start_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<HtmlStartTag>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<HtmlStartTag, start_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<HtmlStartTag>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, start_getters},
     {0, nullptr},
 };
@@ -60,6 +62,7 @@ PyType_Slot end_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<HtmlEndTag>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<HtmlEndTag, end_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<HtmlEndTag>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, end_getters},
     {0, nullptr},
 };

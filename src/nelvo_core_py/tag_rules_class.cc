@@ -1,6 +1,7 @@
 // TagRules: the attribute and slot rules callers give for their own tags.
 #include "nelvo_core_py/tag_rules_class.h"
 
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -62,6 +63,7 @@ PyType_Slot slots[] = {
                                 &TagRules::allowed_slots, &TagRules::required_slots, &TagRules::slot_data_fields>)},
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<TagRules>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<TagRules, rules_repr>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, getters},
     {0, nullptr},
 };

@@ -1,4 +1,5 @@
 // Template and StaticNamedSlot.
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -62,6 +63,7 @@ PyType_Slot template_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Template>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Template, template_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Template>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, template_getters},
     {0, nullptr},
 };
@@ -97,6 +99,7 @@ PyType_Slot slot_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<StaticNamedSlot>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<StaticNamedSlot, slot_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<StaticNamedSlot>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, slot_getters},
     {0, nullptr},
 };

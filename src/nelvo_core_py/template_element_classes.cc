@@ -1,6 +1,7 @@
 // TemplateElement and its variant classes TemplateElement_Node, _Expr and _Text, each holding
 // one payload as `_0` and behaving as a sequence of that one item. Element objects compare
 // and hash by identity; only `TemplateElement` accepts subclasses.
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -65,6 +66,7 @@ PyResult<void> add_variant_classes(PyTypeObject* type) {
 PyType_Slot element_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<TemplateElement>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<TemplateElement, element_repr>)},
+    {Py_tp_methods, immutable_copy_methods},
     {0, nullptr},
 };
 

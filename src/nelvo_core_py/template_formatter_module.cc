@@ -48,7 +48,14 @@ PyMethodDef finish_embedded_format_definition = function_definition<finish_embed
 }  // namespace
 
 PyResult<void> register_template_formatter(PyObject* parent) {
-  auto module = new_submodule("template_formatter");
+  auto module = new_submodule(
+      "template_formatter",
+      "Canonical formatting of template source.\n\n"
+      "`format_template` formats and verifies a template; `prepare_embedded_format` and\n"
+      "`finish_embedded_format` have script and style bodies formatted by providers of the\n"
+      "caller's choice. Refusals raise `TemplateFormatError`, whose ranges are UTF-8 byte\n"
+      "offsets into the source. A str holding a lone surrogate has no UTF-8 form and raises\n"
+      "UnicodeEncodeError.");
   if (!module) return std::unexpected(std::move(module.error()));
   PyObject* m = module->get();
   if (auto r = add_submodule(parent, m); !r) return r;

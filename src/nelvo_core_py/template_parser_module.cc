@@ -98,7 +98,14 @@ PyResult<void> add_structural_tag_attribute_names(PyObject* module) {
 }  // namespace
 
 PyResult<void> register_template_parser(PyObject* parent) {
-  auto module = new_submodule("template_parser");
+  auto module = new_submodule(
+      "template_parser",
+      "Template parsing, compiling and the JavaScript analyses.\n\n"
+      "`parse_template` turns template source into a `Template` syntax tree, `compile_template`\n"
+      "turns that into the Python source of `generate_template()`, and the `analyze_*` functions\n"
+      "read JavaScript of browser expressions and `$component` initializers. Every offset\n"
+      "(`Token` indices, `ParseDiagnostic` indices, JavaScript ranges) is a UTF-8 byte offset\n"
+      "into the text given; lines and columns are 1-based, columns counting characters.");
   if (!module) return std::unexpected(std::move(module.error()));
   PyObject* m = module->get();
   if (auto r = add_submodule(parent, m); !r) return r;

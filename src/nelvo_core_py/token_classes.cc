@@ -3,6 +3,7 @@
 #include <iterator>
 #include <span>
 
+#include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/record_class.h"
 
 namespace nelvo_py {
@@ -76,6 +77,7 @@ PyType_Slot token_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Token>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Token, token_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Token>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, token_getters},
     {0, nullptr},
 };
@@ -109,6 +111,7 @@ PyType_Slot comment_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Comment>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Comment, comment_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Comment>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, comment_getters},
     {0, nullptr},
 };
@@ -140,6 +143,7 @@ PyType_Slot text_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Text>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Text, text_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Text>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, text_getters},
     {0, nullptr},
 };
@@ -173,6 +177,7 @@ PyType_Slot expr_slots[] = {
     {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Expr>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Expr, expr_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Expr>)},
+    {Py_tp_methods, immutable_copy_methods},
     {Py_tp_getset, expr_getters},
     {0, nullptr},
 };

@@ -1,0 +1,3 @@
+__all__ = ["safe_eval"]
+
+def safe_eval(source: str) -> str: ...
