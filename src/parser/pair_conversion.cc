@@ -142,7 +142,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   auto end = convert_end_tag(*child, conversion_);
   if (!end) return failed(end);
   log_childless(start->tag, start->introduced_variables);
-  Node raw = assemble_node(std::move(start->tag), std::move(*end), std::move(body),
+  Node raw = assemble_node(context().arena, std::move(start->tag), std::move(*end), std::move(body),
                            std::move(start->introduced_variables));
   const std::string_view source = context().source;
   if (auto r = check_client_props_directive(raw.start_tag(), source); !r) return failed(r);
@@ -218,7 +218,7 @@ ParseResult<void> PairWalk::text_container(const GrammarNode& node) {
   auto end = convert_end_tag(*child, conversion_);
   if (!end) return failed(end);
   log_childless(start->tag, start->introduced_variables);
-  Node container = assemble_node(std::move(start->tag), std::move(*end), std::move(body),
+  Node container = assemble_node(context().arena, std::move(start->tag), std::move(*end), std::move(body),
                                  std::move(start->introduced_variables));
   return finish_node(std::move(container), std::move(start->pending_slots), open_, context());
 }
@@ -242,7 +242,8 @@ ParseResult<void> PairWalk::start_tag(const GrammarNode& node) {
   if (!start) return failed(start);
   if (is_void_element(start->tag.name.content)) {
     log_childless(start->tag, start->introduced_variables);
-    Node element = assemble_self_closing(std::move(start->tag), std::move(start->introduced_variables));
+    Node element =
+        assemble_self_closing(context().arena, std::move(start->tag), std::move(start->introduced_variables));
     return finish_node(std::move(element), std::move(start->pending_slots), open_, context());
   }
   if (open_.frames.size() >= kMaxOpenTags) {
@@ -272,7 +273,7 @@ ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNo
   OpenTagFrame& frame = open_.frames.back();
   if (frame.defines) definitions_.leave();
   frame.body.elements = open_.take_elements();
-  Node element = assemble_node(std::move(frame.start_tag), std::move(*end), std::move(frame.body),
+  Node element = assemble_node(context().arena, std::move(frame.start_tag), std::move(*end), std::move(frame.body),
                                std::move(frame.introduced_variables));
   std::vector<StaticNamedSlot> pending_slots = std::move(frame.pending_slots);
   open_.frames.pop_back();
@@ -298,7 +299,7 @@ ParseResult<void> PairWalk::self_closing_tag(const GrammarNode& node) {
   HtmlStartTag start_tag{std::move(token), std::move(name), std::move(attributes->attrs), true,
                          std::move(split->comments)};
   log_childless(start_tag, *introduced);
-  Node element = assemble_self_closing(std::move(start_tag), std::move(*introduced));
+  Node element = assemble_self_closing(context().arena, std::move(start_tag), std::move(*introduced));
   return finish_node(std::move(element), std::move(attributes->slots), open_, context());
 }
 
@@ -325,8 +326,11 @@ ParseResult<Template> parse_template_source(std::string_view source, std::option
   const LanguageBackend& backend = make_language_backend(language.value_or(TemplateLanguage::python));
   DefinitionRegistry defined_variables;
   ExpressionAnalyses expression_analyses;
+  // A page takes a few bytes of node fields per byte of text: blocks of half its size leave
+  // little unused.
+  const ArenaHandle arena(source.size() / 2);
   const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables,
-                              expression_analyses};
+                              expression_analyses, *arena};
   // The one copy of the source that every token of the tree shares; it stays with this thread
   // until the tree is done.
   const TokenText text = TokenText::local(source);

@@ -1,6 +1,7 @@
 #pragma once
 // The state every conversion step of one parse reads: the caller's tag rules, the expression
-// backend, the complete source, the definition registry, and where the text being converted
+// backend, the complete source, the definition registry, the arena of its nodes, and where the
+// text being converted
 // starts inside the source (all zero at top level; set for templates nested in attribute values).
 #include <cstdint>
 #include <map>
@@ -11,6 +12,7 @@
 
 #include "template_language/language_backend.h"
 #include "tag_vocabulary/tag_rules.h"
+#include "syntax_tree/parse_arena.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_parser {
@@ -70,6 +72,7 @@ struct ParserContext {
   std::string_view source;
   DefinitionRegistry& defined_variables;
   ExpressionAnalyses& expression_analyses;
+  ParseArena& arena;  // where the tree's nodes are cut from
   std::uint64_t line_offset = 0;
   std::uint64_t column_offset = 0;
   std::uint64_t byte_offset = 0;

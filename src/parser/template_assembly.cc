@@ -31,24 +31,25 @@ SharedList<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<Tok
 
 }  // namespace
 
-Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body, std::vector<Token>&& introduced) {
+Node assemble_node(ParseArena& arena, HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body,
+                   std::vector<Token>&& introduced) {
   SharedList<Comment> comments = body.comments;
   comments.append(end_tag.comments);
   for (const HtmlAttr& attr : start_tag.attrs) comments.append(attr.comments);
   comments.append(start_tag.comments);
   collect_used_variables(body);
   SharedList<Token> uses = node_uses(start_tag, introduced, exclude_introduced(body.used_variables, introduced));
-  return Node(std::in_place_type<Node::WithBody>, std::move(start_tag), std::move(end_tag), std::move(body),
+  return Node(std::in_place_type<Node::WithBody>, arena, std::move(start_tag), std::move(end_tag), std::move(body),
               std::move(uses), std::move(introduced), std::move(comments), false);
 }
 
-Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced) {
+Node assemble_self_closing(ParseArena& arena, HtmlStartTag&& start_tag, std::vector<Token>&& introduced) {
   SharedList<Comment> comments;
   comments.append(start_tag.comments);
   for (const HtmlAttr& attr : start_tag.attrs) comments.append(attr.comments);
   SharedList<Token> uses = node_uses(start_tag, introduced, {});
-  return Node(std::in_place_type<Node::SelfClosing>, std::move(start_tag), std::move(uses), std::move(introduced),
-              std::move(comments), false);
+  return Node(std::in_place_type<Node::SelfClosing>, arena, std::move(start_tag), std::move(uses),
+              std::move(introduced), std::move(comments), false);
 }
 
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced) {

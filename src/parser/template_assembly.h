@@ -11,12 +11,14 @@ namespace nelvo_template_parser {
 // whose lists are settled by then.
 
 // A node with a body; the body's own list is settled here too.
-Node assemble_node(HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body, std::vector<Token>&& introduced);
+// Nodes are cut from `arena`.
+Node assemble_node(ParseArena& arena, HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body,
+                   std::vector<Token>&& introduced);
 
 // A node without body, from a self-closing tag or a void start tag; its comments are the tag's
 // own followed by its attributes'. (A void tag's attribute comments count too: without them they
 // would be missing from every enclosing list, which the same tag written with "/>" fills.)
-Node assemble_self_closing(HtmlStartTag&& start_tag, std::vector<Token>&& introduced);
+Node assemble_self_closing(ParseArena& arena, HtmlStartTag&& start_tag, std::vector<Token>&& introduced);
 
 // `tokens` without the names (compared in NFKC form) that `introduced` holds.
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced);

@@ -10,6 +10,8 @@
 #include <memory>
 #include <utility>
 
+#include "syntax_tree/parse_arena.h"
+
 namespace nelvo_template_parser {
 
 template <class T>
@@ -19,6 +21,10 @@ class Indirect {
   Indirect(T value) : value_(std::make_shared<T>(std::move(value))) {}
   template <class... Args>
   explicit Indirect(std::in_place_t, Args&&... args) : value_(std::make_shared<T>(std::forward<Args>(args)...)) {}
+  // The value cut from `arena`, which it keeps alive. A copy made for writing is on the heap.
+  template <class... Args>
+  Indirect(std::in_place_t, ParseArena& arena, Args&&... args)
+      : value_(std::allocate_shared<T>(ArenaAllocator<T>(arena), std::forward<Args>(args)...)) {}
 
   Indirect(const Indirect& other) = default;
   Indirect(Indirect&& other) noexcept = default;

@@ -151,6 +151,10 @@ class Node {
   template <class Kind, class... Fields>
   explicit Node(std::in_place_type_t<Kind> kind, Fields&&... fields)
       : variant_(std::in_place, kind, std::forward<Fields>(fields)...) {}
+  // The same, with the fields cut from a parse's arena.
+  template <class Kind, class... Fields>
+  Node(std::in_place_type_t<Kind> kind, ParseArena& arena, Fields&&... fields)
+      : variant_(std::in_place, arena, kind, std::forward<Fields>(fields)...) {}
 
   // Only a node that was moved from has no variant; it may only be assigned to or destroyed.
   bool valueless_after_move() const { return variant_.valueless_after_move(); }

@@ -51,6 +51,21 @@ def test_a_part_outlives_the_template_it_was_read_from():
     assert body.elements[0]._0.body.elements[0]._0.used_variables[0].content == "x"
 
 
+def test_nodes_outlive_the_parse_that_made_them():
+    # A parse keeps its nodes in memory of its own: a node kept alone, or placed in a template
+    # built by hand, keeps that memory once every template of the parse is gone.
+    node = tp.parse_template(DEEP).elements[0]._0
+    paragraph = innermost_body(tp.parse_template(DEEP)).elements[7]._0
+    built = tp.Template([tp.TemplateElement.Node(paragraph)], [], [], [])
+    expected = repr(innermost_body(tp.parse_template(DEEP)).elements[7]._0)
+    del paragraph
+    gc.collect()
+    assert node.start_tag.attrs[0].inner_value.content == "a"
+    assert innermost_body(node.body).elements[0]._0.body.elements[0]._0.used_variables[0].content == "x"
+    assert repr(built.elements[0]._0) == expected
+    assert built.elements[0]._0.start_tag.attrs[0].key.content == "title"
+
+
 def test_parts_equal_the_same_parts_built_by_hand():
     template = tp.parse_template(DEEP)
     node = template.elements[0]._0
