@@ -61,11 +61,12 @@ asan-test: asan-build
 test: cpp-test py-test asan-test
 
 # Dev only: acorn and eslint-scope (pinned in tools/js-oracle/) as the oracle of the JavaScript
-# analyses, over the JavaScript of the machine's Debian packages.
+# analyses, and V8 as the judge of validity, over the JavaScript of the machine's Debian packages
+# (V8 also over 100,000 random token edits of them).
 js-oracle: build
 	@command -v npm >/dev/null || ./.ci/install-packages nodejs npm
 	cd tools/js-oracle && npm ci --no-audit --no-fund --silent
-	NELVO_JS_ORACLE=full PYTHONPATH=python $(PYTHON) -m pytest -q tests/python/test_js_oracle.py
+	NELVO_JS_ORACLE=full PYTHONPATH=python $(PYTHON) -m pytest -q tests/python/test_js_oracle.py tests/python/test_js_v8_oracle.py
 
 demo: build
 	PYTHONPATH=python $(PYTHON) examples/demo.py

@@ -1,5 +1,6 @@
 #include <limits>
 
+#include "javascript_syntax/comment_checks.h"
 #include "javascript_syntax/module_analysis.h"
 #include "javascript_syntax/runtime_limits.h"
 #include "javascript_syntax/shape_checks.h"
@@ -33,6 +34,7 @@ ParsedModule parse_module(std::string_view text, Goal goal) {
     module.syntax_errors_.push_back({"Unexpected token", parsed.grammar_error});
     return module;  // the checks below read well-formed trees only
   }
+  check_between_tokens(*module.tree_, parsed.comments, text, module.syntax_errors_);
   for (const Span& comment : parsed.html_comments) {
     module.syntax_errors_.push_back({"HTML-like comments are not allowed in modules", comment});
   }

@@ -454,7 +454,8 @@ class SemanticBuilder {
       case Kind::catch_clause: return visit_catch(index);
       case Kind::import_statement: return check_import_names(index);
       case Kind::export_statement: return visit_export(index);
-      case Kind::member_expression: return visit_member(index);
+      case Kind::member_expression:
+      case Kind::subscript_expression: return visit_member(index);
       case Kind::call_expression: return visit_call(index);
       case Kind::meta_property: return check_meta_property(index);
       case Kind::object: return visit_object(index);
@@ -768,6 +769,7 @@ class SemanticBuilder {
   }
 
   void visit_member(std::uint32_t index) {
+    if (tree_[index].kind == Kind::subscript_expression) push(tree_.child(index, Field::index));  // visited after the object
     std::uint32_t object = tree_.child(index, Field::object);
     if (object != kNone && tree_[object].kind == Kind::super_keyword) {
       check_super_property(object);

@@ -2,6 +2,7 @@
 
 #include "javascript_syntax/identifier_names.h"
 #include "javascript_syntax/literal_checks.h"
+#include "javascript_syntax/regex_pattern.h"
 
 namespace javascript_syntax {
 namespace {
@@ -26,9 +27,7 @@ class ShapeChecker {
       case Kind::escape_sequence:
         if (!is_valid_escape(text_of(text_, node), byte_at(node.end))) refuse(index, "Invalid escape sequence");
         return;
-      case Kind::regex_flags:
-        if (!is_valid_regex_flags(text_of(text_, node))) refuse(index, "Invalid regular expression flags");
-        return;
+      case Kind::regex: return check_regex(index);
       case Kind::identifier:
       case Kind::shorthand_property_identifier:
       case Kind::shorthand_property_identifier_pattern:
@@ -58,12 +57,26 @@ class ShapeChecker {
       case Kind::labeled_statement:
       case Kind::with_statement: return check_statement_body(index);
       case Kind::else_clause: return check_body(tree_.first_named_child(index));
-      case Kind::for_in_statement:
-        if (tree_.child(index, Field::value) != kNone) refuse(index, "for-in initializers are not allowed in strict code");
-        return check_statement_body(index);
+      case Kind::for_in_statement: return check_for_in(index);
       case Kind::formal_parameters:
-      case Kind::array_pattern:
-      case Kind::object_pattern: return check_rest_last(index);
+      case Kind::array_pattern: return check_rest_last(index);
+      case Kind::object_pattern:
+        check_rest_last(index);
+        return check_no_holes(index);
+      case Kind::arguments:
+      case Kind::object:
+      case Kind::named_imports:
+      case Kind::export_clause: return check_no_holes(index);
+      case Kind::expression_statement: return check_statement_start(index);
+      case Kind::try_statement:
+        if (tree_.child(index, Field::handler) == kNone && tree_.child(index, Field::finalizer) == kNone) {
+          refuse(index, "Missing catch or finally after try");
+        }
+        return;
+      case Kind::variable_declarator: return check_declarator(index);
+      case Kind::throw_statement:
+        if (line_break_after(tree_[index].first_child)) refuse(index, "Illegal newline after throw");
+        return;
       case Kind::import_statement:
       case Kind::export_statement:
         if (node.parent != 0 || goal_ != Goal::module) {
@@ -101,6 +114,15 @@ class ShapeChecker {
     IdentifierValue value = identifier_value(written);
     if (!value.valid) return refuse(index, "Invalid identifier");
     if (!reserved_allowed && is_reserved_word(value.name)) refuse(index, "Reserved word used as a name");
+  }
+
+  void check_regex(std::uint32_t index) {
+    std::uint32_t flags = tree_.child_of_kind(index, Kind::regex_flags);
+    std::string_view written_flags = flags == kNone ? std::string_view() : text_of(text_, tree_[flags]);
+    if (!is_valid_regex_flags(written_flags)) return refuse(index, "Invalid regular expression flags");
+    std::uint32_t pattern = tree_.child_of_kind(index, Kind::regex_pattern);
+    std::string_view written_pattern = pattern == kNone ? std::string_view() : text_of(text_, tree_[pattern]);
+    if (!is_valid_regex_pattern(written_pattern, written_flags)) refuse(index, "Invalid regular expression");
   }
 
   void check_private_name(std::uint32_t index) {
@@ -171,6 +193,7 @@ class ShapeChecker {
   void check_call(std::uint32_t index) {
     std::uint32_t callee = tree_.child(index, Field::function);
     check_operand(callee);
+    if (callee != kNone && tree_[callee].kind == Kind::import_keyword) check_import_call(index);
     std::uint32_t arguments = tree_.child(index, Field::arguments);
     if (arguments != kNone && tree_[arguments].kind == Kind::template_string && in_optional_chain(tree_, callee)) {
       refuse(index, "An optional chain cannot be the tag of a template");
@@ -180,6 +203,9 @@ class ShapeChecker {
   void check_new(std::uint32_t index) {
     std::uint32_t callee = tree_.child(index, Field::constructor);
     check_operand(callee);
+    // `new import(a)` reads as `new` of the call: an import call is no constructor.
+    std::uint32_t import_call = callee != kNone && tree_[callee].kind == Kind::call_expression ? tree_.child(callee, Field::function) : callee;
+    if (import_call != kNone && tree_[import_call].kind == Kind::import_keyword) refuse(index, "Cannot use new with import");
     if (in_optional_chain(tree_, callee)) refuse(index, "An optional chain cannot follow new");
   }
 
@@ -242,6 +268,79 @@ class ShapeChecker {
   void check_statement_body(std::uint32_t index) {
     check_body(tree_.child(index, tree_[index].kind == Kind::if_statement ? Field::consequence : Field::body));
     if (tree_[index].kind == Kind::with_statement) refuse(index, "with is not allowed in strict code");
+  }
+
+  // `import(specifier)` or `import(specifier, options)`, a trailing comma allowed, no spread.
+  void check_import_call(std::uint32_t index) {
+    std::uint32_t arguments = tree_.child(index, Field::arguments);
+    if (arguments == kNone || tree_[arguments].kind != Kind::arguments) return refuse(index, "Invalid import call");
+    std::size_t count = 0;
+    for (std::uint32_t c = tree_[arguments].first_child; c != kNone; c = tree_[c].next_sibling) {
+      if (tree_[c].kind == Kind::spread_element) return refuse(c, "import() does not take spread arguments");
+      if (tree_[c].kind != Kind::token) ++count;
+    }
+    if (count == 0 || count > 2) refuse(index, "import() takes one or two arguments");
+  }
+
+  bool line_break_after(std::uint32_t token) const {
+    if (token == kNone || tree_[token].next_sibling == kNone) return false;
+    std::uint32_t next = tree_[token].next_sibling;
+    return has_line_terminator(text_.substr(tree_[token].end, tree_[next].start - tree_[token].end));
+  }
+
+  // Lists whose commas separate items and may trail the last one, never stand for an item:
+  // arguments, object literals and patterns, import and export lists.
+  void check_no_holes(std::uint32_t index) {
+    bool after_item = false;
+    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
+      if (tree_[c].kind != Kind::token) {
+        after_item = true;
+        continue;
+      }
+      if (!after_item && text_of(text_, tree_[c]) == ",") return refuse(c, "Unexpected token ','");
+      after_item = false;
+    }
+  }
+
+  // An expression statement cannot begin with `{`, `function`, `async function` or `class`:
+  // there the language reads a block or a declaration. A `for` head is no statement.
+  void check_statement_start(std::uint32_t index) {
+    const Node& statement = tree_[index];
+    if (statement.parent != kNone && tree_[statement.parent].kind == Kind::for_statement) return;
+    for (std::uint32_t c = statement.first_child; c != kNone && tree_[c].start == statement.start; c = tree_[c].first_child) {
+      switch (tree_[c].kind) {
+        case Kind::object:
+        case Kind::object_pattern:
+        case Kind::function_expression:
+        case Kind::generator_function:
+        case Kind::class_expression: return refuse(index, "Unexpected token at the start of a statement");
+        default: break;
+      }
+    }
+  }
+
+  // A destructuring declaration needs an initializer (a for-in or for-of head has no declarator).
+  void check_declarator(std::uint32_t index) {
+    std::uint32_t name = tree_.child(index, Field::name);
+    if (name == kNone || tree_.child(index, Field::value) != kNone) return;
+    if (tree_[name].kind == Kind::array_pattern || tree_[name].kind == Kind::object_pattern) {
+      refuse(index, "Missing initializer in destructuring declaration");
+    }
+  }
+
+  void check_for_in(std::uint32_t index) {
+    if (tree_.child(index, Field::value) != kNone) refuse(index, "for-in initializers are not allowed in strict code");
+    if (tree_.token_child(index, "of", text_) != kNone) {
+      std::uint32_t right = tree_.child(index, Field::right);
+      if (right != kNone && tree_[right].kind == Kind::sequence_expression) refuse(right, "for-of takes one expression");
+      std::uint32_t left = tree_.child(index, Field::left);
+      bool declares = tree_.child(index, Field::kind) != kNone;
+      if (!declares && left != kNone && tree_.token_child(index, "await", text_) == kNone &&
+          tree_[left].kind == Kind::identifier && text_of(text_, tree_[left]) == "async") {
+        refuse(left, "The left-hand side of a for-of loop may not be 'async'");
+      }
+    }
+    check_statement_body(index);
   }
 
   // A rest element ends its list: nothing, not even a comma, follows it.

@@ -2,6 +2,7 @@
 
 #include <tree_sitter/api.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
@@ -80,6 +81,7 @@ constexpr KindName kKindNames[] = {
     {"template_string", Kind::template_string},
     {"template_substitution", Kind::template_substitution},
     {"regex", Kind::regex},
+    {"regex_pattern", Kind::regex_pattern},
     {"regex_flags", Kind::regex_flags},
     {"meta_property", Kind::meta_property},
     {"super", Kind::super_keyword},
@@ -120,6 +122,8 @@ constexpr KindName kKindNames[] = {
     {"assignment_pattern", Kind::assignment_pattern},
     {"rest_pattern", Kind::rest_pattern},
     {"optional_chain", Kind::optional_chain},
+    {"sequence_expression", Kind::sequence_expression},
+    {"import", Kind::import_keyword},
 };
 
 struct FieldName {
@@ -259,6 +263,7 @@ void flatten(TSNode root, const GrammarTables& tables, ParsedTree& out) {
     TSNode node = ts_tree_cursor_current_node(&cursor);
     TSSymbol symbol = ts_node_symbol(node);
     if (symbol == tables.comment_symbol) {
+      out.comments.push_back({ts_node_start_byte(node), ts_node_end_byte(node)});
       descend = false;
       continue;
     }
@@ -281,6 +286,66 @@ void flatten(TSNode root, const GrammarTables& tables, ParsedTree& out) {
     level.last_child = index;
     descend = true;  // a kept node opens its own level below; one left out keeps its parent's
   }
+}
+
+ParsedTree parse_once(std::string_view text) {
+  ParsedTree out;
+  std::unique_ptr<TSTree, TreeDeleter> tree(
+      ts_parser_parse_string(thread_parser(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
+  if (!tree) {  // the parser was halted; it never is here, but an empty tree must not follow
+    out.has_grammar_error = true;
+    out.tree.nodes.push_back({0, static_cast<std::uint32_t>(text.size())});
+    return out;
+  }
+  TSNode root = ts_tree_root_node(tree.get());
+  if (ts_node_has_error(root)) {
+    out.has_grammar_error = true;
+    out.grammar_error = first_grammar_error(root);
+  }
+  out.tree.nodes.reserve(text.size() / 3 + 8);
+  flatten(root, grammar_tables(), out);
+  return out;
+}
+
+// Texts with more such places than this are refused rather than parsed again and again.
+constexpr int kMaxMissedStatementEnds = 64;
+
+// The grammar reads an arrow function with a block body as the operand of whatever the next
+// line begins with (`(`, `[`, a template, an operator), or fails there. No such token may
+// follow the arrow, so the language ends the statement at the line break. Returns the offset of
+// that line break (outside comments), or kNone.
+std::uint32_t missed_statement_end(const ParsedTree& parsed, std::string_view text) {
+  const SyntaxTree& tree = parsed.tree;
+  auto comment_at = [&](std::uint32_t at) -> const Span* {
+    for (const Span& comment : parsed.comments) {
+      if (comment.start <= at && at < comment.end) return &comment;
+    }
+    return nullptr;
+  };
+  for (std::uint32_t index = 0; index < tree.nodes.size(); ++index) {
+    const Node& node = tree[index];
+    if (node.kind != Kind::arrow_function) continue;
+    std::uint32_t body = tree.child(index, Field::body);
+    if (body == kNone || tree[body].kind != Kind::statement_block) continue;
+    std::uint32_t line_break = kNone;
+    std::uint32_t at = node.end;
+    while (at < text.size()) {
+      if (const Span* comment = comment_at(at)) {
+        at = comment->end;
+      } else if (text[at] == '\n') {
+        if (line_break == kNone) line_break = at;
+        ++at;
+      } else if (text[at] == ' ' || text[at] == '\t' || text[at] == '\v' || text[at] == '\f') {
+        ++at;
+      } else {
+        break;
+      }
+    }
+    if (line_break != kNone && at < text.size() && std::string_view("([`+-*/%<>=&|^?.").find(text[at]) != std::string_view::npos) {
+      return line_break;
+    }
+  }
+  return kNone;
 }
 
 }  // namespace
@@ -333,34 +398,27 @@ bool in_optional_chain(const SyntaxTree& tree, std::uint32_t index) {
 }
 
 ParsedTree parse_tree(std::string_view text) {
-  const GrammarTables& tables = grammar_tables();
   // U+0000 is legal in strings and comments but ends the grammar's lexer; U+0001 stands in for
-  // it, which keeps every offset.
+  // it. A lone CR ends a line, which the grammar's semicolon rule only sees in LF; both are
+  // line terminators wherever they may stand. Each keeps every offset.
   std::string copy;
   std::string_view parsed = text;
-  if (text.find('\0') != std::string_view::npos) {
+  if (text.find('\0') != std::string_view::npos || text.find('\r') != std::string_view::npos) {
     copy.assign(text);
-    for (char& c : copy) {
-      if (c == '\0') c = '\x01';
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+      if (copy[i] == '\0') copy[i] = '\x01';
+      if (copy[i] == '\r' && (i + 1 == copy.size() || copy[i + 1] != '\n')) copy[i] = '\n';
     }
     parsed = copy;
   }
-  ParsedTree out;
-  std::unique_ptr<TSTree, TreeDeleter> tree(
-      ts_parser_parse_string(thread_parser(), nullptr, parsed.data(), static_cast<std::uint32_t>(parsed.size())));
-  if (!tree) {  // the parser was halted; it never is here, but an empty tree must not follow
-    out.has_grammar_error = true;
-    out.tree.nodes.push_back({0, static_cast<std::uint32_t>(text.size())});
-    return out;
+  for (int round = 0;; ++round) {
+    ParsedTree out = parse_once(parsed);
+    std::uint32_t line_break = round < kMaxMissedStatementEnds ? missed_statement_end(out, parsed) : kNone;
+    if (line_break == kNone) return out;
+    if (copy.empty()) copy.assign(text);
+    copy[line_break] = ';';
+    parsed = copy;
   }
-  TSNode root = ts_tree_root_node(tree.get());
-  if (ts_node_has_error(root)) {
-    out.has_grammar_error = true;
-    out.grammar_error = first_grammar_error(root);
-  }
-  out.tree.nodes.reserve(text.size() / 3 + 8);
-  flatten(root, tables, out);
-  return out;
 }
 
 }  // namespace javascript_syntax

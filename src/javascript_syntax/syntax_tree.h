@@ -68,6 +68,7 @@ enum class Kind : std::uint8_t {
   template_string,
   template_substitution,
   regex,
+  regex_pattern,
   regex_flags,
   meta_property,
   super_keyword,
@@ -108,6 +109,8 @@ enum class Kind : std::uint8_t {
   assignment_pattern,
   rest_pattern,
   optional_chain,
+  sequence_expression,
+  import_keyword,  // the callee of `import(...)`
 };
 
 enum class Field : std::uint8_t {
@@ -181,6 +184,7 @@ struct ParsedTree {
   bool has_grammar_error = false;
   Span grammar_error;
   std::vector<Span> html_comments;
+  std::vector<Span> comments;
 };
 
 // Parses `text` with this thread's parser (made once per thread) and flattens the result.

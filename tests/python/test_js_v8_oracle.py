@@ -1,0 +1,194 @@
+"""The `ok` of the JavaScript analyses against V8, the browser's own parser, through Debian's nodejs.
+
+V8 compiles each wrapped text as a module (every early error checked, nothing run). Inputs: the
+JavaScript of the machine's Debian packages, each file cut at several places, and random token
+edits of the files (one token deleted, duplicated, or swapped with the next), which give the
+half-typed and broken code authors write. Needs only node: `make test` runs a sample, and
+NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits.
+"""
+import glob
+import json
+import os
+import pathlib
+import random
+import re
+import shutil
+import subprocess
+
+import pytest
+
+from nelvo_core._native import template_parser
+
+ORACLE = pathlib.Path(__file__).resolve().parents[2] / "tools" / "js-oracle" / "v8.mjs"
+FULL = os.environ.get("NELVO_JS_ORACLE") == "full"
+SAMPLE_FILES = 12
+EDITS = 100_000 if FULL else 600
+CUTS = 8 if FULL else 3
+MAX_FILE_BYTES = 400_000
+MAX_EDITED_FILE_BYTES = 24_000
+BATCH = 64
+
+WRAPPERS = {
+    "expression": ("async function __nelvo_browser_expression__() { return (\n", "\n); }"),
+    "statement": ("async function __nelvo_browser_expression__() {\n", "\n}"),
+}
+
+pytestmark = pytest.mark.skipif(shutil.which("node") is None, reason="node is not installed")
+
+# What authors' tokens look like, closely enough to cut texts at token boundaries: names, numbers,
+# strings, template pieces, comments, and punctuators longest first.
+TOKEN = re.compile(r"""
+    //[^\n]* | /\*.*?\*/
+  | "(?:\\.|[^"\\\n])*" | '(?:\\.|[^'\\\n])*' | `(?:\\.|[^`\\$]|\$(?!\{))*(?:`|\$\{)
+  | [A-Za-z_$\u0080-\uffff][\w$\u0080-\uffff]*
+  | \d[\w.]* | \.\d\w*
+  | >>>=|\.\.\.|===|!==|\*\*=|<<=|>>=|>>>|&&=|\|\|=|\?\?=
+  | =>|==|!=|<=|>=|&&|\|\||\?\?|\?\.|\+\+|--|\+=|-=|\*=|/=|%=|&=|\|=|\^=|\*\*|<<|>>
+  | \S
+""", re.VERBOSE | re.DOTALL)
+
+
+def corpus_files():
+    paths = set()
+    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
+        with open(listing, encoding="utf-8", errors="replace") as lines:
+            paths.update(line.strip() for line in lines if line.strip().endswith((".js", ".mjs")))
+    files = sorted(path for path in paths if os.path.isfile(path) and os.path.getsize(path) <= MAX_FILE_BYTES)
+    return files if FULL else files[::max(1, len(files) // SAMPLE_FILES)]
+
+
+def read_corpus():
+    sources = []
+    for path in corpus_files():
+        try:
+            source = pathlib.Path(path).read_text(encoding="utf-8")
+        except (UnicodeDecodeError, OSError):
+            continue
+        if not any(0xD800 <= ord(c) <= 0xDFFF for c in source):
+            sources.append((path, source))
+    return sources
+
+
+class V8:
+    def __init__(self):
+        self.process = subprocess.Popen(["node", "--experimental-vm-modules", "--no-warnings", "--stack-size=4000",
+                                         str(ORACLE)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
+                                        encoding="utf-8")
+
+    def verdicts(self, modules):
+        self.process.stdin.write(json.dumps({"modules": modules}) + "\n")
+        self.process.stdin.flush()
+        return json.loads(self.process.stdout.readline())
+
+    def close(self):
+        self.process.stdin.close()
+        self.process.wait()
+
+
+@pytest.fixture(scope="module")
+def v8():
+    peer = V8()
+    yield peer
+    peer.close()
+
+
+def native_ok(source, mode):
+    if mode == "component":
+        return template_parser.analyze_component_source(source)[0]
+    return template_parser.analyze_browser_source(source, mode)[0]
+
+
+def wrapped(source, mode):
+    if mode == "component":
+        return source
+    prefix, suffix = WRAPPERS[mode]
+    return prefix + source + suffix
+
+
+class Differential:
+    """Asks V8 in batches and keeps the inputs on which `ok` differs."""
+
+    def __init__(self, v8):
+        self.v8 = v8
+        self.pending = []
+        self.compared = 0
+        self.mismatches = []
+
+    def add(self, source, mode, label):
+        self.pending.append((source, mode, label))
+        if len(self.pending) >= BATCH:
+            self.flush()
+
+    def flush(self):
+        verdicts = self.v8.verdicts([wrapped(source, mode) for source, mode, _ in self.pending])
+        for (source, mode, label), verdict in zip(self.pending, verdicts):
+            if verdict is None:
+                continue  # V8 gave up (too deep), which says nothing of the language
+            self.compared += 1
+            ok = native_ok(source, mode)
+            if ok != (verdict is True):
+                self.mismatches.append((label, mode, verdict, ok, source))
+        self.pending = []
+
+    def report(self):
+        self.flush()
+        shown = "\n".join(f"{label} {mode} v8={verdict!r} native={ok}: {excerpt(source, label)!r}"
+                          for label, mode, verdict, ok, source in self.mismatches[:40])
+        return f"{len(self.mismatches)} of {self.compared} inputs differ:\n{shown}"
+
+
+def excerpt(source, label):
+    at = re.search(r"@(\d+)", label)
+    if at is None or len(source) < 300:
+        return source[:300]
+    middle = int(at.group(1))
+    return source[max(0, middle - 120):middle + 120]
+
+
+def edit(source, rng):
+    """One random token edit: a token deleted, duplicated, or swapped with the next one."""
+    tokens = [m.span() for m in TOKEN.finditer(source)]
+    if len(tokens) < 2:
+        return None
+    i = rng.randrange(len(tokens) - 1)
+    (s, e), (s2, e2) = tokens[i], tokens[i + 1]
+    kind = rng.randrange(3)
+    if kind == 0:
+        return s, source[:s] + source[e:]
+    if kind == 1:
+        return s, source[:e] + " " + source[s:e] + source[e:]
+    return s, source[:s] + source[s2:e2] + source[e:s2] + source[s:e] + source[e2:]
+
+
+def test_corpus_and_cuts_agree_with_v8(v8):
+    corpus = read_corpus()
+    if not corpus:
+        pytest.skip("no JavaScript files from Debian packages on this machine")
+    differential = Differential(v8)
+    for path, source in corpus:
+        differential.add(source, "statement", path)
+        differential.add(source, "component", path)
+        for k in range(1, CUTS + 1):
+            cut = k * len(source) // (CUTS + 1)
+            differential.add(source[:cut], "statement", f"{path}[:{cut}]")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
+
+
+def test_random_token_edits_agree_with_v8(v8):
+    corpus = [(path, source) for path, source in read_corpus() if len(source.encode()) <= MAX_EDITED_FILE_BYTES]
+    if not corpus:
+        pytest.skip("no JavaScript files from Debian packages on this machine")
+    rng = random.Random(49)
+    differential = Differential(v8)
+    for n in range(EDITS):
+        path, source = corpus[rng.randrange(len(corpus))]
+        edited = edit(source, rng)
+        if edited is None:
+            continue
+        at, text = edited
+        differential.add(text, "component" if n % 4 == 3 else "statement", f"{path}@{at}")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
