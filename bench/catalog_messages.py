@@ -1,8 +1,12 @@
 """Message resolution per call from Python: CompiledCatalog.format against @fluent/bundle under node
-and against a gettext-and-Babel path, on four shapes of message.
+and against a gettext-and-Babel path, on four shapes of message, and against the interpreter's
+own floor.
 
-The shapes: a variable message; a NUMBER message; a plural select with an exact key; and a nested
-one (a message reference, a term and a string selector). Each side formats the same authored
+The shapes: a variable message; a NUMBER message; a plural select with an exact key (select and
+NUMBER); and a nested one (a message reference, a term and a string selector). The floor is a
+`dict.get` of a prebuilt key, timed in the same run with the same loop: plain text
+(`CompiledCatalog.format` and `TextCatalog.format`) and the variable message are reported as
+multiples of it. Each side formats the same authored
 messages with a fresh argument per call (ours: a typed-argument JSON text; node: an argument
 object; Babel: Python values). The Babel path is what an application would write without us:
 `str.format` over a looked-up template, `babel.numbers.format_decimal` and
@@ -10,11 +14,13 @@ object; Babel: Python values). The Babel path is what an application would write
 catalog whose artifact is about 1 MB.
 
 Prints nanoseconds of CPU time per call (a shared, busy machine inflates wall-clock time) and the
-ratios (their time over ours). The node peer is pinned and
+ratios (their time over ours). Last, the resident size of the process before and after 10^6
+calls of the message road (the four shapes in turn), which stays flat when nothing is kept. The node peer is pinned and
 installed into the build tree on first use; without node it is skipped with a note.
 """
 import json
 import os
+import resource
 import subprocess
 import tempfile
 import time
@@ -54,6 +60,8 @@ nested = { hello } { -brand } has { pet } for you.
 PEER = AUTHORED.replace(', profile: "plain"', "")
 
 SHAPES = ["variable", "number", "plural", "nested"]
+PLAIN_TEXT = "plain = Plain text for everyone\n"
+MEMORY_CALLS = 1_000_000
 
 
 def per_call_ns(function, calls, repeat=5):
@@ -69,17 +77,20 @@ def compiled_catalog(source):
     return i18n.CatalogCompiler().compile(json.dumps(request))
 
 
-def ours():
-    catalog = compiled_catalog(AUTHORED)
-    inputs = {
+def message_inputs():
+    return {
         "variable": ("hello", [json.dumps({"name": ["str", f"Ada {i}"]}) for i in range(1024)]),
         "number": ("total", [json.dumps({"amount": ["decimal", f"{1234 + i}.5"]}) for i in range(1024)]),
         "plural": ("items", [json.dumps({"count": ["int", str(i % 3)]}) for i in range(1024)]),
         "nested": ("nested", [json.dumps({"kind": ["str", "cat" if i % 2 else "dog"], "name": ["str", f"Ada {i}"]})
                               for i in range(1024)]),
     }
+
+
+def ours():
+    catalog = compiled_catalog(AUTHORED)
     results = {}
-    for shape, (message_id, arguments) in inputs.items():
+    for shape, (message_id, arguments) in message_inputs().items():
         fmt = catalog.format
 
         def run(message_id=message_id, arguments=arguments):
@@ -87,6 +98,50 @@ def ours():
                 fmt("en", message_id, arguments[i & 1023])
         results[shape] = per_call_ns(run, CALLS)
     return results
+
+
+def floor_and_plain():
+    """The interpreter's floor (a dict.get of a prebuilt key) and plain text through both catalogs,
+    each loop written alike so that only the call differs."""
+    catalog = compiled_catalog(AUTHORED + PLAIN_TEXT)
+    text_catalog = i18n.TextCatalog("en", PLAIN_TEXT, "plain.ftl")
+    table = {"plain": "Plain text for everyone"}
+    get, compiled_format, text_format = table.get, catalog.format, text_catalog.format
+    assert compiled_format("en", "plain") == text_format("plain") == get("plain")
+
+    def floor():
+        for _ in range(CALLS):
+            get("plain")
+
+    def compiled():
+        for _ in range(CALLS):
+            compiled_format("en", "plain")
+
+    def text():
+        for _ in range(CALLS):
+            text_format("plain")
+    return {name: per_call_ns(run, CALLS) for name, run in (("floor", floor), ("compiled", compiled), ("text", text))}
+
+
+def resident_kib():
+    with open("/proc/self/statm") as handle:
+        return int(handle.read().split()[1]) * os.sysconf("SC_PAGE_SIZE") // 1024
+
+
+def memory_over_calls():
+    """Resident size (current and peak, KiB) before and after MEMORY_CALLS calls of the four shapes."""
+    catalog = compiled_catalog(AUTHORED)
+    inputs = list(message_inputs().values())
+    fmt = catalog.format
+    for message_id, arguments in inputs:  # what the first calls build is not growth
+        for text in arguments:
+            fmt("en", message_id, text)
+    before = resident_kib(), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    for i in range(MEMORY_CALLS):
+        message_id, arguments = inputs[i & 3]
+        fmt("en", message_id, arguments[(i >> 2) & 1023])
+    after = resident_kib(), resource.getrusage(resource.RUSAGE_SELF).ru_maxrss
+    return before, after
 
 
 def babel_path():
@@ -167,6 +222,7 @@ def rich_against_plain():
 
 
 def main():
+    floor = floor_and_plain()
     mine = ours()
     babel = babel_path()
     node = node_path()
@@ -179,9 +235,17 @@ def main():
         line += f" {node[shape] / mine[shape]:7.2f}x" if node else f" {'-':>8}"
         line += f" {babel[shape] / mine[shape]:8.2f}x"
         print(line)
+    print(f"interpreter floor (dict.get of a prebuilt key) {floor['floor']:.0f} ns per call")
+    for label, value in (("CompiledCatalog.format, plain text", floor["compiled"]),
+                         ("TextCatalog.format, plain text", floor["text"]),
+                         ("CompiledCatalog.format, one variable", mine["variable"])):
+        print(f"  {label:<38} {value:6.0f} ns  {value / floor['floor']:5.1f}x the floor")
     size, rich, plain = rich_against_plain()
     print(f"resolve_rich_json with one Slot on a {size / 1e6:.2f} MB artifact: {rich:.0f} ns per call, "
           f"resolve_json {plain:.0f} ns ({rich / plain:.2f}x)")
+    (current_before, peak_before), (current_after, peak_after) = memory_over_calls()
+    print(f"resident size over {MEMORY_CALLS:,} message calls: {current_before} KiB before, {current_after} KiB after "
+          f"(peak {peak_before} KiB before, {peak_after} KiB after)")
 
 
 if __name__ == "__main__":

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "catalog_runtime/catalog_runtime.h"
+#include "catalog_runtime/output_lookup.h"
 #include "catalog_runtime/locale_bundle.h"
 #include "json/records.h"
 #include "compiled_artifact/artifact_json.h"
@@ -145,6 +146,7 @@ std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string
   runtime.artifacts = std::move(artifact.artifacts);
   if (auto checked = check_internal_messages(runtime); !checked) return std::unexpected(std::move(checked.error()));
   runtime.slot_prefix_offsets = find_slot_prefixes(runtime.linked_text);
+  runtime.routes = route_outputs(runtime);
   return runtime;
 }
 

@@ -6,6 +6,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "fluent/bundle.h"
@@ -16,6 +17,20 @@
 namespace catalog_runtime {
 
 using nelvo_i18n::I18nDiagnostic;
+
+// What resolving one compiled output needs, found once at load: its manifest entry, and the
+// bundle and message that entry names (null where the artifact lacks them, which loading
+// refuses; the message road still checks).
+struct OutputRoute {
+  const nelvo_i18n::ManifestEntry* entry = nullptr;
+  const fluent::Bundle* bundle = nullptr;
+  const fluent::Message* message = nullptr;
+};
+
+// Requested locale to output identifier to its route, hashed: every message call looks two
+// keys up, and walking the ordered maps by byte comparison cost more than the rest of a plain
+// call. The keys view the manifest's own keys.
+using OutputRoutes = std::unordered_map<std::string_view, std::unordered_map<std::string_view, OutputRoute>>;
 
 struct CatalogRuntime {
   std::string revision;
@@ -30,6 +45,9 @@ struct CatalogRuntime {
   // Where "__NELVO_SLOT_" starts in `linked_text`, ascending: the only places a marker could
   // collide with, found once here instead of at every rich call.
   std::vector<std::size_t> slot_prefix_offsets;
+  // Every entry of `manifest`, pointing into `manifest` and `bundles`, whose nodes stay where
+  // they are when the runtime moves.
+  OutputRoutes routes;
 };
 
 // Reads the artifact text (JSON white space around the value only) and checks, in this order:

@@ -6,6 +6,7 @@
 #include <array>
 #include <utility>
 
+#include "catalog_runtime/argument_views.h"
 #include "catalog_runtime/name_set.h"
 #include "catalog_runtime/output_lookup.h"
 #include "json/records.h"
@@ -60,8 +61,8 @@ const SourceType* find_scalar_wire_type(std::string_view wire) {
 
 // The checks of one parameter in their order: its wire type, bidi controls, paragraph
 // boundaries, the value rule of the wire type.
-std::expected<void, I18nDiagnostic> check_argument(std::string_view name, std::string_view source,
-                                                   const TaggedArg& argument) {
+std::expected<void, I18nDiagnostic> check_argument(std::string_view source, const TaggedArgView& argument) {
+  const std::string_view name = argument.name;
   const SourceType* rule = nullptr;
   if (source == kScalar) {
     rule = find_scalar_wire_type(argument.type);
@@ -92,9 +93,9 @@ std::expected<void, I18nDiagnostic> check_argument(std::string_view name, std::s
   return {};
 }
 
-bool same_names(const nelvo_i18n::TextMap& contract, const TaggedArgs& args) {
+bool same_names(const nelvo_i18n::TextMap& contract, std::span<const TaggedArgView> args) {
   return std::equal(contract.begin(), contract.end(), args.begin(), args.end(),
-                    [](const auto& a, const auto& b) { return a.first == b.first; });
+                    [](const auto& a, const TaggedArgView& b) { return a.first == b.name; });
 }
 
 std::string describe_resolve_errors(const std::vector<fluent::ResolveError>& errors) {
@@ -137,41 +138,64 @@ void write_tagged_args_json(const TaggedArgs& args, std::string& out) {
   object.close();
 }
 
+std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
+    const CatalogRuntime& runtime, std::string_view locale, std::string_view message_id, std::string_view args_json,
+    std::optional<std::string_view> attribute, std::string& text) {
+  // Without an attribute the output is the message itself: no identifier is put together.
+  std::string joined;
+  if (attribute) joined = output_identifier(message_id, attribute);
+  const std::string_view output = attribute ? std::string_view(joined) : message_id;
+  const auto found = find_output(runtime, locale, output);
+  if (!found) return std::unexpected(std::move(found.error()));
+  const OutputRoute& route = **found;
+  const nelvo_i18n::ManifestEntry& entry = *route.entry;
+  ArgumentViews args;
+  if (auto read = args.read(args_json); !read) {
+    return failure("I18N_ARGUMENT_JSON", fmt::format("invalid message args: {}", read.error().text()));
+  }
+  const std::span<const TaggedArgView> given = args.arguments();
+  if (!same_names(entry.contract, given)) {
+    return failure("I18N_ARGUMENT_SET",
+                   fmt::format("message {} expected args {}, got {}", debug_quoted(output),
+                               quoted_name_set(entry.contract, [](const auto& pair) -> std::string_view { return pair.first; }),
+                               quoted_name_set(given, [](const TaggedArgView& argument) { return argument.name; })));
+  }
+  // The contract and the arguments hold the same names in the same order.
+  std::array<fluent::Argument, ArgumentViews::kInPlaceArguments> in_place;
+  std::vector<fluent::Argument> spilled;
+  std::span<fluent::Argument> arguments(in_place.data(), given.size());
+  if (given.size() > in_place.size()) {
+    spilled.resize(given.size());
+    arguments = spilled;
+  }
+  auto source = entry.contract.begin();
+  for (std::size_t i = 0; i < given.size(); ++i, ++source) {
+    if (auto checked = check_argument(source->second, given[i]); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
+    arguments[i] = {given[i].name, given[i].value};  // in name order, as the resolver wants
+  }
+  if (route.bundle == nullptr) return failure("I18N_ARTIFACT_BUNDLE", "manifest points to a missing bundle");
+  if (route.message == nullptr) return failure("I18N_ARTIFACT_MESSAGE", "manifest points to a missing message");
+  if (!route.message->value) return failure("I18N_ARTIFACT_VALUE", "linked internal message has no value");
+  std::vector<fluent::ResolveError> errors;
+  text.clear();
+  route.bundle->format_pattern_into(text, *route.message->value, arguments, errors);
+  if (!errors.empty()) {
+    return failure("I18N_FORMAT", fmt::format("message format failed: {}", describe_resolve_errors(errors)));
+  }
+  return &route;
+}
+
 std::expected<MessageResolution, I18nDiagnostic> format_catalog_message(const CatalogRuntime& runtime,
                                                                         std::string_view locale,
                                                                         std::string_view message_id,
                                                                         std::string_view args_json,
                                                                         std::optional<std::string_view> attribute) {
-  const std::string output = output_identifier(message_id, attribute);
-  const auto found = find_output(runtime, locale, output);
-  if (!found) return std::unexpected(std::move(found.error()));
-  const nelvo_i18n::ManifestEntry& entry = **found;
-  auto args = read_tagged_args(args_json);
-  if (!args) return failure("I18N_ARGUMENT_JSON", fmt::format("invalid message args: {}", args.error().text()));
-  if (!same_names(entry.contract, *args)) {
-    const auto name = [](const auto& pair) -> std::string_view { return pair.first; };
-    return failure("I18N_ARGUMENT_SET",
-                   fmt::format("message {} expected args {}, got {}", debug_quoted(output),
-                               quoted_name_set(entry.contract, name), quoted_name_set(*args, name)));
-  }
-  fluent::Arguments arguments;
-  arguments.reserve(args->size());
-  for (auto& [name, argument] : *args) {
-    if (auto checked = check_argument(name, entry.contract.find(name)->second, argument); !checked) {
-      return std::unexpected(std::move(checked.error()));
-    }
-    arguments.emplace_back(name, std::move(argument.value));  // in name order, as the resolver wants
-  }
-  const auto bundle = runtime.bundles.find(entry.bundle_locale);
-  if (bundle == runtime.bundles.end()) return failure("I18N_ARTIFACT_BUNDLE", "manifest points to a missing bundle");
-  const fluent::Message* message = bundle->second.message(entry.internal_id);
-  if (message == nullptr) return failure("I18N_ARTIFACT_MESSAGE", "manifest points to a missing message");
-  if (!message->value) return failure("I18N_ARTIFACT_VALUE", "linked internal message has no value");
-  std::vector<fluent::ResolveError> errors;
-  std::string text = bundle->second.format_pattern(*message->value, arguments, errors);
-  if (!errors.empty()) {
-    return failure("I18N_FORMAT", fmt::format("message format failed: {}", describe_resolve_errors(errors)));
-  }
+  std::string text;
+  const auto route = format_catalog_message_into(runtime, locale, message_id, args_json, attribute, text);
+  if (!route) return std::unexpected(std::move(route.error()));
+  const nelvo_i18n::ManifestEntry& entry = *(*route)->entry;
   return MessageResolution{std::move(text),          locale,
                            entry.bundle_locale,      entry.owner,
                            entry.owner_source_locale, entry.selected_layer,

@@ -56,6 +56,12 @@ std::expected<MessageResolution, I18nDiagnostic> format_catalog_message(const Ca
                                                                         std::string_view args_json,
                                                                         std::optional<std::string_view> attribute);
 
+// The same steps, the text written into `text` (cleared first) so that a caller that formats
+// often reuses one buffer's storage; the route of the output that served it.
+std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
+    const CatalogRuntime& runtime, std::string_view locale, std::string_view message_id, std::string_view args_json,
+    std::optional<std::string_view> attribute, std::string& text);
+
 // {"text", "requested_locale", "selected_locale", "owner", "owner_source_locale",
 // "selected_layer", "selected_path", "used_fallback"}.
 std::string write_resolution_json(const MessageResolution& resolution);

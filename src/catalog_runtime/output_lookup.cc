@@ -10,17 +10,35 @@ std::string output_identifier(std::string_view message_id, std::optional<std::st
   return attribute ? fmt::format("{}.{}", message_id, *attribute) : std::string(message_id);
 }
 
-std::expected<const nelvo_i18n::ManifestEntry*, I18nDiagnostic> find_output(const CatalogRuntime& runtime,
-                                                                           std::string_view locale,
-                                                                           std::string_view output) {
-  const auto outputs = runtime.manifest.find(locale);
-  if (outputs != runtime.manifest.end()) {
-    const auto entry = outputs->second.find(output);
-    if (entry != outputs->second.end()) return &entry->second;
+std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRuntime& runtime, std::string_view locale,
+                                                              std::string_view output) {
+  const auto outputs = runtime.routes.find(locale);
+  if (outputs != runtime.routes.end()) {
+    const auto route = outputs->second.find(output);
+    if (route != outputs->second.end()) return &route->second;
   }
   return std::unexpected(nelvo_i18n::make_diagnostic(
       "I18N_OUTPUT_MISSING",
       fmt::format("no compiled output {} for {}", unicode::debug_quoted(output), unicode::debug_quoted(locale))));
+}
+
+OutputRoutes route_outputs(const CatalogRuntime& runtime) {
+  OutputRoutes routes;
+  routes.reserve(runtime.manifest.size());
+  for (const auto& [locale, outputs] : runtime.manifest) {
+    auto& by_output = routes[locale];
+    by_output.reserve(outputs.size());
+    for (const auto& [output, entry] : outputs) {
+      OutputRoute route{&entry};
+      const auto bundle = runtime.bundles.find(entry.bundle_locale);
+      if (bundle != runtime.bundles.end()) {
+        route.bundle = &bundle->second;
+        route.message = bundle->second.message(entry.internal_id);
+      }
+      by_output.emplace(output, route);
+    }
+  }
+  return routes;
 }
 
 }  // namespace catalog_runtime

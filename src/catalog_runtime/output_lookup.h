@@ -12,10 +12,12 @@ namespace catalog_runtime {
 // The message's identifier, or "{message_id}.{attribute}".
 std::string output_identifier(std::string_view message_id, std::optional<std::string_view> attribute);
 
-// The entry of `output` under `locale`, both matched byte for byte (no canonicalisation);
+// The route of `output` under `locale`, both matched byte for byte (no canonicalisation);
 // I18N_OUTPUT_MISSING otherwise.
-std::expected<const nelvo_i18n::ManifestEntry*, I18nDiagnostic> find_output(const CatalogRuntime& runtime,
-                                                                           std::string_view locale,
-                                                                           std::string_view output);
+std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRuntime& runtime, std::string_view locale,
+                                                              std::string_view output);
+
+// The routes of every manifest entry, for a runtime whose manifest and bundles are complete.
+OutputRoutes route_outputs(const CatalogRuntime& runtime);
 
 }  // namespace catalog_runtime

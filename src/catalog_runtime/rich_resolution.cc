@@ -90,9 +90,9 @@ std::expected<std::string, I18nDiagnostic> resolve_rich_message(const CatalogRun
                                                                 std::optional<std::string_view> attribute,
                                                                 const RandomBytes& random) {
   const std::string output = output_identifier(message_id, attribute);
-  const auto entry = find_output(runtime, locale, output);
-  if (!entry) return std::unexpected(std::move(entry.error()));
-  const NameSet slots = slot_set((*entry)->contract);
+  const auto route = find_output(runtime, locale, output);
+  if (!route) return std::unexpected(std::move(route.error()));
+  const NameSet slots = slot_set((*route)->entry->contract);
   const auto given = read_slot_names(slot_names_json);
   if (!given) {
     return failure("I18N_SLOT_NAMES_JSON", fmt::format("invalid Slot-name set: {}", given.error().text()));

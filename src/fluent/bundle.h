@@ -5,6 +5,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -59,8 +60,10 @@ std::string describe(const ResolveError& error);
 std::string describe_all(const std::vector<ResolveError>& errors);
 std::string describe_all(const std::vector<DuplicateEntry>& duplicates);
 
-// Message arguments: name (without "$") and text, sorted by name.
-using Arguments = std::vector<std::pair<std::string, std::string>>;
+// A message argument: name (without "$") and text, both borrowed for one format call.
+using Argument = std::pair<std::string_view, std::string_view>;
+// Message arguments, sorted by name.
+using Arguments = std::vector<Argument>;
 
 // Placeables expanded in one format call, message and term references included; the next one
 // records too_many_placeables and expands nothing. Also bounds the resolver's recursion.
@@ -96,6 +99,11 @@ class Bundle {
   // piece that cannot be resolved appends to `errors` and shows as "{...}".
   std::string format_pattern(const Pattern& pattern, const Arguments& arguments,
                              std::vector<ResolveError>& errors) const;
+
+  // The same text appended to `out`: a caller that formats often keeps one buffer and reuses
+  // its storage.
+  void format_pattern_into(std::string& out, const Pattern& pattern, std::span<const Argument> arguments,
+                           std::vector<ResolveError>& errors) const;
 
   struct State;
 

@@ -56,7 +56,7 @@ constexpr std::string_view kIsolateEnd = "\u2069";
 
 // The variables a pattern sees: the message arguments, or a term call's named arguments.
 struct Variables {
-  const Arguments* message_arguments = nullptr;
+  std::span<const Argument> message_arguments;
   const std::vector<std::pair<std::string, Value>>* term_arguments = nullptr;
 
   std::optional<Value> find(std::string_view name) const {
@@ -66,10 +66,10 @@ struct Variables {
       }
       return std::nullopt;
     }
-    const auto found = std::lower_bound(message_arguments->begin(), message_arguments->end(), name,
+    const auto found = std::lower_bound(message_arguments.begin(), message_arguments.end(), name,
                                         [](const auto& argument, std::string_view key) { return argument.first < key; });
-    if (found == message_arguments->end() || found->first != name) return std::nullopt;
-    return Value(found->second);
+    if (found == message_arguments.end() || found->first != name) return std::nullopt;
+    return Value(std::string(found->second));
   }
 };
 
@@ -117,12 +117,14 @@ class Resolver {
       : bundle_(bundle), isolation_(isolation), errors_(errors) {}
 
   void write_pattern(std::string& out, const Pattern& pattern, const Variables& variables) {
-    if (std::find(active_.begin(), active_.end(), &pattern) != active_.end()) {
+    for (const ActivePattern* outer = active_; outer != nullptr; outer = outer->outer) {
+      if (outer->pattern != &pattern) continue;
       fail({ResolveErrorKind::cyclic_reference, std::string(pattern_owner_)});
       out += kErrorText;
       return;
     }
-    active_.push_back(&pattern);
+    const ActivePattern here{&pattern, active_};
+    active_ = &here;
     const bool isolate = isolation_ && pattern.elements.size() > 1;
     for (const auto& element : pattern.elements) {
       if (exhausted_) break;
@@ -136,7 +138,7 @@ class Resolver {
       write_value(out, value);
       if (isolate) out += kIsolateEnd;
     }
-    active_.pop_back();
+    active_ = here.outer;
   }
 
  private:
@@ -312,32 +314,39 @@ class Resolver {
     const auto term_arguments =
         reference.arguments ? resolve_named((*reference.arguments)->named, variables)
                             : std::vector<std::pair<std::string, Value>>{};
-    return write_entry(**term, reference.attribute, Variables{nullptr, &term_arguments});
+    return write_entry(**term, reference.attribute, Variables{{}, &term_arguments});
   }
 
   Value resolve(const FunctionReference& reference, const Variables& variables) {
-    const std::string name(reference.id.name.text());
+    const std::string_view name = reference.id.name.text();
     const Definition* found = definition(name);
     const auto* function = found ? std::get_if<Function>(found) : nullptr;
     if (!function) {
-      fail({ResolveErrorKind::unknown_function, name});
+      fail({ResolveErrorKind::unknown_function, std::string(name)});
       return ErrorValue{};
     }
     FunctionArguments arguments;
+    arguments.positional.reserve(reference.arguments->positional.size());
     for (const auto& positional : reference.arguments->positional) {
       arguments.positional.push_back(resolve_inline(positional, variables));
     }
     arguments.named = resolve_named(reference.arguments->named, variables);
     if (exhausted_) return ErrorValue{};
     Value result = (*function)(arguments);
-    if (std::holds_alternative<ErrorValue>(result)) fail({ResolveErrorKind::function_failed, name});
+    if (std::holds_alternative<ErrorValue>(result)) fail({ResolveErrorKind::function_failed, std::string(name)});
     return result;
   }
 
   const Bundle::State& bundle_;
   const bool isolation_;
   std::vector<ResolveError>& errors_;
-  std::vector<const Pattern*> active_;  // patterns being written, outermost first
+  // The patterns being written, innermost first, each on the stack of its own write_pattern
+  // call: a cycle is found without any allocation.
+  struct ActivePattern {
+    const Pattern* pattern;
+    const ActivePattern* outer;
+  };
+  const ActivePattern* active_ = nullptr;
   std::string_view pattern_owner_;      // the message or term whose pattern is being written (its own text)
   std::size_t placeables_ = 0;
   bool exhausted_ = false;
@@ -348,8 +357,13 @@ class Resolver {
 std::string Bundle::format_pattern(const Pattern& pattern, const Arguments& arguments,
                                    std::vector<ResolveError>& errors) const {
   std::string out;
-  Resolver(*state_, isolation_, errors).write_pattern(out, pattern, Variables{&arguments, nullptr});
+  format_pattern_into(out, pattern, arguments, errors);
   return out;
+}
+
+void Bundle::format_pattern_into(std::string& out, const Pattern& pattern, std::span<const Argument> arguments,
+                                 std::vector<ResolveError>& errors) const {
+  Resolver(*state_, isolation_, errors).write_pattern(out, pattern, Variables{arguments, nullptr});
 }
 
 }  // namespace fluent

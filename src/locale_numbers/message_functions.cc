@@ -22,6 +22,17 @@ std::optional<std::string> first_text(const fluent::FunctionArguments& arguments
   return fluent::fluent_value_to_string(arguments.positional.front());
 }
 
+// The same text, viewed where the value is a text (every message argument is one) instead of
+// copied; a number's rendering is kept in `storage`.
+std::optional<std::string_view> first_text_view(const fluent::FunctionArguments& arguments, std::string& storage) {
+  if (arguments.positional.empty()) return std::nullopt;
+  if (const auto* text = std::get_if<std::string>(&arguments.positional.front())) return *text;
+  auto rendered = fluent::fluent_value_to_string(arguments.positional.front());
+  if (!rendered) return std::nullopt;
+  storage = std::move(*rendered);
+  return storage;
+}
+
 // The text of a named argument; one without text counts as absent.
 std::optional<std::string> named_text(const fluent::FunctionArguments& arguments, std::string_view name) {
   const fluent::Value* value = arguments.find_named(name);
@@ -71,7 +82,8 @@ std::expected<std::unique_ptr<const icu::PluralRules>, I18nDiagnostic> plural_ru
 
 fluent::Value nelvo_text_function(const fluent::FunctionArguments& arguments) {
   if (!arguments.named.empty()) return fluent::ErrorValue{};
-  const auto text = first_text(arguments);
+  std::string storage;
+  const auto text = first_text_view(arguments, storage);
   if (!text || contains_bidi_control(*text) || contains_paragraph_boundary(*text)) return fluent::ErrorValue{};
   return isolated(*text);
 }
@@ -84,7 +96,8 @@ fluent::Value slot_function(const fluent::FunctionArguments& arguments) {
 }
 
 fluent::Value number_function(const NumberFunctionState& state, const fluent::FunctionArguments& arguments) {
-  const auto value = first_text(arguments);
+  std::string storage;
+  const auto value = first_text_view(arguments, storage);
   const auto profile = named_text(arguments, "profile");
   if (!value || !profile || arguments.named.size() != 1) return fluent::ErrorValue{};
   const auto formatted = format_number_value(state.registry.number, state.locale, *profile, *value);

@@ -60,13 +60,58 @@ PyResult<catalog_runtime::MessageResolution> resolve(const Signature& signature,
                                                              texts[2].value_or(kNoArguments), texts[3]));
 }
 
+// One buffer per thread that formatted text is written into before it becomes a str, so that a
+// call allocates nothing for the text in the common case. A rare huge message does not keep its
+// storage.
+std::string& message_text_buffer() {
+  thread_local std::string buffer;
+  return buffer;
+}
+
+constexpr std::size_t kKeptBufferBytes = 64 * 1024;
+
+PyResult<PyRef> format_to_str(const CompiledCatalogState& catalog, std::string_view locale, std::string_view message_id,
+                              std::string_view args_json, std::optional<std::string_view> attribute) {
+  std::string& buffer = message_text_buffer();
+  auto route = i18n_result(
+      catalog_runtime::format_catalog_message_into(catalog.runtime, locale, message_id, args_json, attribute, buffer));
+  if (!route) return std::unexpected(std::move(route.error()));
+  auto made = new_str(buffer);
+  if (buffer.capacity() > kKeptBufferBytes) std::string().swap(buffer);
+  return made;
+}
+
+// The call almost every page makes, format(locale, message_id[, args_json]) with str arguments
+// given by position, needs none of the general binder's work: it binds as given. Any other
+// shape goes to the general binder (and its errors).
+bool is_positional_text_call(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+  if ((kwnames != nullptr && PyTuple_GET_SIZE(kwnames) != 0) || nargs < 2 || nargs > 3) return false;
+  for (Py_ssize_t i = 0; i < nargs; ++i) {
+    if (!PyUnicode_CheckExact(args[i])) return false;
+  }
+  return true;
+}
+
+PyResult<PyRef> format_positional(PyObject* self, PyObject* const* args, Py_ssize_t nargs) {
+  auto catalog = borrow_compiled_catalog(self);
+  if (!catalog) return std::unexpected(std::move(catalog.error()));
+  std::array<std::string_view, 3> texts{{{}, {}, kNoArguments}};
+  for (Py_ssize_t i = 0; i < nargs; ++i) {
+    auto text = argument(kMessageParameters[i].name, to_text(args[i]));
+    if (!text) return std::unexpected(std::move(text.error()));
+    texts[static_cast<std::size_t>(i)] = *text;
+  }
+  return format_to_str(**catalog, texts[0], texts[1], texts[2], std::nullopt);
+}
+
 }  // namespace
 
 PyResult<PyRef> compiled_catalog_format(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-  std::optional<MessageCall<4>> call;
-  auto resolution = resolve(kFormat, self, args, nargs, kwnames, call);
-  if (!resolution) return std::unexpected(std::move(resolution.error()));
-  return new_str(resolution->text);
+  if (is_positional_text_call(args, nargs, kwnames)) return format_positional(self, args, nargs);
+  auto call = bind_message_call<4>(kFormat, self, args, nargs, kwnames);
+  if (!call) return std::unexpected(std::move(call.error()));
+  const auto& texts = call->texts;
+  return format_to_str(**call->catalog, *texts[0], *texts[1], texts[2].value_or(kNoArguments), texts[3]);
 }
 
 PyResult<PyRef> compiled_catalog_resolve_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs,

@@ -187,6 +187,26 @@ def test_argument_reader_texts(compiled, args_json, reason):
         "I18N_ARGUMENT_JSON", f"invalid message args: {reason}")
 
 
+# Argument texts on either side of the few arguments and the little escaped text that calls read
+# without allocating: read, and refused, exactly as any other text.
+@pytest.mark.parametrize("size", [6, 7, 8, 9, 10, 254, 255, 256, 257, 258])
+def test_argument_texts_around_the_in_place_sizes(compiled, size):
+    if size < 100:
+        members = ", ".join(f'"a{i}": ["str", "v"]' for i in range(size))
+        good, message_id, text = "{" + members + "}", "plain", None
+    else:
+        good, message_id = json.dumps({"name": ["str", '"' * size]}), "hello"
+        text = "Hello \u2068" + '"' * size + "\u2069"
+    bad = good[:-1] + ', "b": ["str"]}'
+    if text is None:
+        assert refusal(lambda: compiled.format("en", message_id, good))[0] == "I18N_ARGUMENT_SET"
+    else:
+        assert compiled.format("en", message_id, good) == text
+    assert refusal(lambda: compiled.format("en", message_id, bad)) == (
+        "I18N_ARGUMENT_JSON",
+        f"invalid message args: invalid length 1, expected struct TaggedArg with 2 elements at line 1 column {len(bad) - 1}")
+
+
 def test_a_slot_argument_passes_its_marker_through_format(compiled):
     marker = "__NELVO_SLOT_" + "ab" * 16 + "_" + "0" * 64 + "__"
     given = args(icon=("slot", marker), link=("slot", "__NELVO_SLOT___"), name=("str", "Ada"))
