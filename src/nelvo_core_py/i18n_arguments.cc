@@ -9,7 +9,7 @@ PyResult<long long> widened(PyResult<T> result) {
   return static_cast<long long>(*result);
 }
 
-PyResult<ConvertedValue> convert(Conversion conversion, PyObject* argument) {
+PyResult<ConvertedValue> convert_one(Conversion conversion, PyObject* argument) {
   const auto kept = [](auto result) -> PyResult<ConvertedValue> {
     if (!result) return std::unexpected(std::move(result.error()));
     return std::move(*result);
@@ -41,27 +41,23 @@ std::optional<std::string_view> ConvertedArguments::optional_text(std::size_t in
   return std::nullopt;
 }
 
-PyResult<ConvertedArguments> bind_and_convert(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
-                                              PyObject* kwnames, const std::function<PyResult<void>()>& borrow) {
-  ConvertedArguments converted;
-  converted.objects_.resize(shape.signature.parameters.size());
-  if (auto r = bind_arguments(shape.signature, args, nargs, kwnames, converted.objects_); !r) {
-    return std::unexpected(std::move(r.error()));
-  }
-  if (auto r = borrow(); !r) return std::unexpected(std::move(r.error()));
-  converted.values_.reserve(converted.objects_.size());
-  for (std::size_t i = 0; i < converted.objects_.size(); ++i) {
-    if (converted.objects_[i] == nullptr) {
-      converted.values_.emplace_back();
-      continue;
-    }
-    auto value = convert(shape.conversions[i], converted.objects_[i]);
+PyResult<void> ConvertedArguments::bind(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
+                                        PyObject* kwnames) {
+  const std::size_t count = shape.signature.parameters.size();
+  if (count > kMaxParameters) return fail(ErrorType::system, "Internal error: too many parameters to bind");
+  return bind_arguments(shape.signature, args, nargs, kwnames, std::span(objects_).first(count));
+}
+
+PyResult<void> ConvertedArguments::convert(const MethodShape& shape) {
+  for (std::size_t i = 0; i < shape.signature.parameters.size(); ++i) {
+    if (objects_[i] == nullptr) continue;
+    auto value = convert_one(shape.conversions[i], objects_[i]);
     if (!value) {
       return std::unexpected(std::move(value.error()).with_argument_name(shape.signature.parameters[i].name));
     }
-    converted.values_.push_back(std::move(*value));
+    values_[i] = std::move(*value);
   }
-  return converted;
+  return {};
 }
 
 }  // namespace nelvo_py

@@ -2,8 +2,8 @@
 // How the methods of the i18n classes take their arguments: bind them to the parameters, take
 // the receiver's shared borrow, then convert every argument in parameter order, keeping the
 // converted values for the body. The first failure ends the call.
+#include <array>
 #include <cstdint>
-#include <functional>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -26,10 +26,14 @@ struct MethodShape {
 // One converted argument: absent, a text, an integer or the texts of a sequence.
 using ConvertedValue = std::variant<std::monostate, std::string_view, long long, TextList>;
 
-// The arguments of one call, converted. Texts are views into the caller's str objects, which
-// outlive the call.
+// The arguments of one call, converted, held in place: a call of the locale-value methods runs
+// often, and their arguments fit in fixed storage. Texts are views into the caller's str
+// objects, which outlive the call.
 class ConvertedArguments {
  public:
+  // format_datetime's twelve are the most any method takes.
+  static constexpr std::size_t kMaxParameters = 12;
+
   // The bound object of parameter `index`; nullptr when it was omitted.
   PyObject* operator[](std::size_t index) const { return objects_[index]; }
 
@@ -41,17 +45,26 @@ class ConvertedArguments {
     return std::get<TextList>(values_[index]).texts;
   }
 
+  // Binds the call against `shape`, runs `borrow` (the receiver's shared borrow), then converts
+  // the arguments in parameter order; a failed conversion names its parameter.
+  template <class Borrow>
+  PyResult<void> bind_and_convert(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                                  Borrow&& borrow) {
+    if (auto bound = bind(shape, args, nargs, kwnames); !bound) return bound;
+    if (auto borrowed = borrow(); !borrowed) return borrowed;
+    return convert(shape);
+  }
+
  private:
-  friend PyResult<ConvertedArguments> bind_and_convert(const MethodShape&, PyObject* const*, Py_ssize_t,
-                                                       PyObject*, const std::function<PyResult<void>()>&);
-  std::vector<PyObject*> objects_;
-  std::vector<ConvertedValue> values_;
+  PyResult<void> bind(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
+  PyResult<void> convert(const MethodShape& shape);
+
+  std::array<PyObject*, kMaxParameters> objects_{};
+  std::array<ConvertedValue, kMaxParameters> values_;
 };
 
-// Binds the call against `shape`, runs `borrow` (the receiver's shared borrow), then converts
-// the arguments in parameter order; a failed conversion names its parameter.
-PyResult<ConvertedArguments> bind_and_convert(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
-                                              PyObject* kwnames, const std::function<PyResult<void>()>& borrow);
+// For methods without a receiver to borrow (constructors).
+inline PyResult<void> no_receiver() { return {}; }
 
 // Takes the shared borrow of a method's receiver into `receiver`, which holds it until the call
 // returns.

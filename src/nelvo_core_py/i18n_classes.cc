@@ -94,9 +94,10 @@ constexpr PyMethodDef value_method(const char* name, const char* doc) {
 
 PyResult<PyRef> artifact_json(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<CompiledCatalogState>> receiver;
-  auto bound = bind_and_convert(k_artifact_json, args, nargs, kwnames,
-                                [&] { return borrow_receiver(receiver, self, borrow_compiled_catalog); });
-  if (!bound) return std::unexpected(std::move(bound.error()));
+  ConvertedArguments bound;
+  auto converted = bound.bind_and_convert(k_artifact_json, args, nargs, kwnames,
+                                          [&] { return borrow_receiver(receiver, self, borrow_compiled_catalog); });
+  if (!converted) return std::unexpected(std::move(converted.error()));
   return new_str((**receiver).artifact_json);
 }
 
@@ -248,11 +249,11 @@ std::optional<std::string_view> bound_text(PyObject* argument) {
 
 PyResult<PyRef> text_format(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<TextCatalogState>> receiver;
-  auto bound = bind_and_convert(k_text_format, args, nargs, kwnames,
-                                [&] { return borrow_receiver(receiver, self, borrow_text_catalog); });
-  if (!bound) return std::unexpected(std::move(bound.error()));
-  const auto message_id = bound_text((*bound)[0]);
-  auto text = text_catalog_result((**receiver).catalog.format(message_id.value_or(""), bound_text((*bound)[1])));
+  ConvertedArguments bound;
+  auto converted = bound.bind_and_convert(k_text_format, args, nargs, kwnames,
+                                          [&] { return borrow_receiver(receiver, self, borrow_text_catalog); });
+  if (!converted) return std::unexpected(std::move(converted.error()));
+  auto text = text_catalog_result((**receiver).catalog.format(bound.text(0), bound.optional_text(1)));
   if (!text) return std::unexpected(std::move(text.error()));
   return new_str(*text);
 }
@@ -271,9 +272,10 @@ PyResult<PyRef> new_entry_tuple(const nelvo_i18n::TextCatalogEntry& entry) {
 
 PyResult<PyRef> text_entries(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<TextCatalogState>> receiver;
-  auto bound = bind_and_convert(k_entries, args, nargs, kwnames,
-                                [&] { return borrow_receiver(receiver, self, borrow_text_catalog); });
-  if (!bound) return std::unexpected(std::move(bound.error()));
+  ConvertedArguments bound;
+  auto converted = bound.bind_and_convert(k_entries, args, nargs, kwnames,
+                                          [&] { return borrow_receiver(receiver, self, borrow_text_catalog); });
+  if (!converted) return std::unexpected(std::move(converted.error()));
   const auto& entries = (**receiver).catalog.entries();
   PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(entries.size())));
   if (!list) return fail_fetched();
@@ -298,11 +300,12 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
     return call_with_vector(
         args, kwargs,
         [](PyTypeObject* called, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
-          auto bound = bind_and_convert(k_text_new, vector, nargs, kwnames, []() -> PyResult<void> { return {}; });
-          if (!bound) return std::unexpected(std::move(bound.error()));
+          ConvertedArguments bound;
+          auto converted = bound.bind_and_convert(k_text_new, vector, nargs, kwnames, no_receiver);
+          if (!converted) return std::unexpected(std::move(converted.error()));
           auto catalog = text_catalog_result(nelvo_i18n::TextCatalog::create(
-              bound_text((*bound)[0]).value_or(""), bound_text((*bound)[1]).value_or(""),
-              std::string(bound_text((*bound)[2]).value_or(""))));
+              bound_text(bound[0]).value_or(""), bound_text(bound[1]).value_or(""),
+              std::string(bound_text(bound[2]).value_or(""))));
           if (!catalog) return std::unexpected(std::move(catalog.error()));
           return new_record_object(called, TextCatalogState{std::move(*catalog)});
         },

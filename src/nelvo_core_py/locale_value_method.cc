@@ -11,10 +11,11 @@ namespace nelvo_py {
 PyResult<PyRef> run_locale_value_method(const MethodShape& shape, LocaleValueBody body, PyObject* self,
                                         PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   std::optional<SharedBorrow<CompiledCatalogState>> catalog;
-  auto arguments = bind_and_convert(shape, args, nargs, kwnames,
-                                    [&] { return borrow_receiver(catalog, self, borrow_compiled_catalog); });
-  if (!arguments) return std::unexpected(std::move(arguments.error()));
-  auto text = i18n_result(body((**catalog).runtime.formats, *arguments));
+  ConvertedArguments arguments;
+  auto bound = arguments.bind_and_convert(shape, args, nargs, kwnames,
+                                          [&] { return borrow_receiver(catalog, self, borrow_compiled_catalog); });
+  if (!bound) return std::unexpected(std::move(bound.error()));
+  auto text = i18n_result(body((**catalog).runtime.formats, arguments));
   if (!text) return std::unexpected(std::move(text.error()));
   return new_str(*text);
 }
