@@ -78,6 +78,36 @@ std::basic_string_view<Unit> trim_xml_whitespace_end(std::basic_string_view<Unit
   return text.substr(0, end);
 }
 
+// Whether the last unit of a start tag's content lies in an unquoted attribute value. A `/` there
+// belongs to the value: "<a href=/x/>" links to "/x/" and is no empty-element tag, while "<br/>",
+// "<a b/>" and "<a b="x"/>" are.
+template <class Unit>
+bool ends_in_unquoted_value(std::basic_string_view<Unit> content) {
+  const auto skip_whitespace = [content](std::size_t i) {
+    while (i < content.size() && is_html_whitespace(content[i])) ++i;
+    return i;
+  };
+  for (std::size_t i = find_class(content, 0, kEndsTagName); i < content.size();) {
+    if (is_html_whitespace(content[i]) || content[i] == '/') {
+      ++i;
+      continue;
+    }
+    // A name's first unit is taken whatever it is, so every turn moves on.
+    i = skip_whitespace(find_class(content, i + 1, kEndsAttributeName));
+    if (i == content.size() || content[i] != '=') continue;
+    i = skip_whitespace(i + 1);
+    if (i == content.size()) return false;
+    if (content[i] == '"' || content[i] == '\'') {
+      const std::size_t close = content.find(content[i], i + 1);
+      i = close == npos ? content.size() : close + 1;
+      continue;
+    }
+    i = find_class(content, i, kEndsUnquotedValue);
+    if (i == content.size()) return true;
+  }
+  return false;
+}
+
 // "<?xml" followed by whitespace or the end of the instruction.
 template <class Unit>
 bool is_xml_declaration(std::basic_string_view<Unit> content) {
@@ -203,7 +233,7 @@ auto BasicMarkupReader<Unit>::read_start_tag(std::size_t start) -> std::expected
   if (i == text_.size()) return unclosed(text_, "tag", start, ">");
   position_ = i + 1;
   const Text content = text_.substr(start + 1, i - start - 1);
-  if (!content.empty() && content.back() == '/') {
+  if (!content.empty() && content.back() == '/' && !ends_in_unquoted_value(content)) {
     return Event{MarkupEventKind::empty_element_tag, content.substr(0, content.size() - 1)};
   }
   open_elements_.push_back(tag_name(content));

@@ -43,7 +43,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         ReaderCase{"", ""}, ReaderCase{"\xEF\xBB\xBF", ""}, ReaderCase{"\xEF\xBB\xBFx", "text:x\n"},
         ReaderCase{"<a b='>'>t</a >", "start:a b='>'\ntext:t\nend:a\n"},
-        ReaderCase{"<a/><b x=y/>", "empty:a\nempty:b x=y\n"},
+        ReaderCase{"<a/><b x=y/>", "empty:a\nstart:b x=y/\n"},
+        ReaderCase{"<a/><b x=y />", "empty:a\nempty:b x=y \n"},
+        ReaderCase{"<a href=/x/><b href=/>", "start:a href=/x/\nstart:b href=/\n"},
         ReaderCase{"<a href=\"x/\">", "start:a href=\"x/\"\n"},
         ReaderCase{"a &amp; b & c &#1;", "text:a \nref:amp\ntext: b & c \nref:#1\n"},
         ReaderCase{"&x<p>;", "text:&x\nstart:p\ntext:;\n"},
