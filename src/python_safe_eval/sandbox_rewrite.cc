@@ -8,6 +8,7 @@
 #include <span>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "python_syntax/debug_form.h"
 
@@ -24,6 +25,8 @@ constexpr std::string_view kUnsupportedTarget = "Validation Error: Unsupported t
 constexpr std::string_view kRebindComprehension =
     "SyntaxError: assignment expression cannot rebind comprehension iteration variable '{}'";
 constexpr std::string_view kRebindLambda = "SyntaxError: assignment expression cannot rebind lambda parameter '{}'";
+constexpr std::string_view kWalrusInIterable =
+    "SyntaxError: assignment expression cannot be used in a comprehension iterable expression";
 constexpr std::string_view kAmbiguousFStringText =
     "Validation Error: F-string text holds a literal '{}' that would be read as a replacement field";
 constexpr std::string_view kShadowedSandboxName =
@@ -54,6 +57,11 @@ class BoundNames {
   }
 
   bool contains(std::string_view name) const { return !stack_.empty() && counts_.find(name) != counts_.end(); }
+
+  // Whether a name pushed at or after `mark` is `name`.
+  bool contains_since(std::size_t mark, std::string_view name) const {
+    return contains(name) && std::find(stack_.begin() + mark, stack_.end(), name) != stack_.end();
+  }
 
  private:
   std::vector<std::string> stack_;
@@ -243,8 +251,19 @@ class Rewriter {
     const auto* name = std::get_if<Name>(&tree_[target].data);
     if (name == nullptr) return record_error(std::string(kWalrusTarget));
     std::string identifier = name->id;
-    if (comprehension_bound_.contains(identifier)) return record_error(fmt::format(kRebindComprehension, identifier));
-    if (lambda_bound_.contains(identifier)) return record_error(fmt::format(kRebindLambda, identifier));
+    if (iterable_depth_ > 0) return record_error(std::string(kWalrusInIterable));
+    // Only the comprehensions between the walrus and the scope it binds in count: the variable
+    // of a comprehension around an enclosing lambda is not rebound.
+    if (comprehension_bound_.contains_since(lambda_comprehension_mark_, identifier)) {
+      return record_error(fmt::format(kRebindComprehension, identifier));
+    }
+    if (innermost_lambda_ != kNoNode) {
+      const std::vector<Parameter>& parameters = payload<Lambda>(innermost_lambda_).parameters;
+      if (std::ranges::any_of(parameters, [&](const Parameter& parameter) { return parameter.name == identifier; })) {
+        return record_error(fmt::format(kRebindLambda, identifier));
+      }
+      return;  // the lambda's own local, bound on entry like its parameters and written as Python wrote it
+    }
     const ByteRange target_range = tree_[target].range;
     names_.assigned.push_back({identifier, target_range.start, target_range.end});
     if (!building_) return check_helper_names("assign");
@@ -259,8 +278,36 @@ class Rewriter {
     }
     const std::size_t mark = lambda_bound_.size();
     for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
+    for (const std::string& local : walrus_locals(id)) lambda_bound_.push(local);
+    const NodeId enclosing_lambda = std::exchange(innermost_lambda_, id);
+    const std::size_t enclosing_mark = std::exchange(lambda_comprehension_mark_, comprehension_bound_.size());
     walk(payload<Lambda>(id).body);
+    innermost_lambda_ = enclosing_lambda;
+    lambda_comprehension_mark_ = enclosing_mark;
     lambda_bound_.pop_to(mark);
+  }
+
+  // The walrus targets that Python makes locals of the lambda: those of its body, comprehensions
+  // included, and of the default values of the lambdas nested in it, which run in its scope. A
+  // read of such a name anywhere in the body is the local's, even before the walrus runs.
+  std::vector<std::string> walrus_locals(NodeId lambda) {
+    std::vector<std::string> locals;
+    std::vector<NodeId> pending{payload<Lambda>(lambda).body};
+    while (!pending.empty()) {
+      const Node& node = tree_[pending.back()];
+      pending.pop_back();
+      if (const auto* nested = std::get_if<Lambda>(&node.data)) {
+        for (const Parameter& parameter : nested->parameters) {
+          if (parameter.default_value != kNoNode) pending.push_back(parameter.default_value);
+        }
+        continue;
+      }
+      if (const auto* walrus = std::get_if<NamedExpression>(&node.data)) {
+        if (const auto* name = std::get_if<Name>(&tree_[walrus->target].data)) locals.push_back(name->id);
+      }
+      for_each_child(node, [&](NodeId child) { pending.push_back(child); });
+    }
+    return locals;
   }
 
   // The names a comprehension target binds: a name, or tuples of them at any depth.
@@ -290,11 +337,11 @@ class Rewriter {
       if (!collect_targets(generator.target, names)) return;
     }
     const std::size_t count = generators.size();
-    if (count > 0) walk(payload<T>(id).generators[0].iterable);
+    if (count > 0) walk_iterable(payload<T>(id).generators[0].iterable);
     const std::size_t mark = comprehension_bound_.size();
     for (const std::string& name : names) comprehension_bound_.push(name);
     for (std::size_t i = 0; i < count; ++i) {
-      if (i > 0) walk(payload<T>(id).generators[i].iterable);
+      if (i > 0) walk_iterable(payload<T>(id).generators[i].iterable);
       for (std::size_t j = 0; j < payload<T>(id).generators[i].conditions.size(); ++j) {
         walk(payload<T>(id).generators[i].conditions[j]);
       }
@@ -306,6 +353,13 @@ class Rewriter {
       walk(payload<T>(id).element);
     }
     comprehension_bound_.pop_to(mark);
+  }
+
+  // Python refuses a walrus anywhere in a comprehension's iterable, nested lambdas included.
+  void walk_iterable(NodeId id) {
+    ++iterable_depth_;
+    walk(id);
+    --iterable_depth_;
   }
 
   void rewrite_call(NodeId id) {
@@ -566,7 +620,10 @@ class Rewriter {
   bool stopped_ = false;
   RecordedNames names_;
   BoundNames comprehension_bound_;
-  BoundNames lambda_bound_;
+  BoundNames lambda_bound_;  // the parameters and walrus locals of every enclosing lambda
+  NodeId innermost_lambda_ = kNoNode;
+  std::size_t lambda_comprehension_mark_ = 0;  // the comprehension names bound inside the innermost lambda start here
+  std::uint32_t iterable_depth_ = 0;
 };
 
 }  // namespace

@@ -17,13 +17,14 @@ struct RecordedName {
 
 struct RecordedNames {
   std::vector<RecordedName> referenced;  // free reads, in walk order
-  std::vector<RecordedName> assigned;    // walrus targets, in walk order
+  std::vector<RecordedName> assigned;    // walrus targets outside lambdas, in walk order
 };
 
 // Rewrites `tree` in place into calls helper(context, source, (start, end), ...) of the
 // sandbox helpers variable, attribute, subscript, call, assign, slice, format, template and
 // interpolation, which the evaluator binds together with `context` and `source`, and records
-// the names it reads and assigns. The caller's text starts `source_offset` bytes into the
+// the names it reads and assigns. A walrus inside a lambda binds a local of that lambda and,
+// like a parameter, stays a plain name. The caller's text starts `source_offset` bytes into the
 // parsed text; the ranges written into helper calls are relative to it. A refused construct
 // gives the refusal's message; when there are several, the last in walk order (children
 // before their parent), except that an unsupported comprehension target ends the walk at once.

@@ -32,6 +32,14 @@ def v(start, end, name):
     ("(y := a) + y", f"assign(context, source, (1, 7), 'y', {v(6, 7, 'a')}) + {v(11, 12, 'y')}"),
     ("lambda x: x + y", f"lambda x: x + {v(14, 15, 'y')}"),
     ("lambda x=x, *a, k=k, **kw: (x, a, k, kw)", f"lambda x={v(9, 10, 'x')}, *a, k={v(18, 19, 'k')}, **kw: (x, a, k, kw)"),
+    # a walrus in a lambda binds the lambda's local: it stays a plain name, read as one everywhere in the body
+    ("lambda: (y := x)", f"lambda: (y := {v(14, 15, 'x')})"),
+    ("lambda: (y, (y := 1))", "lambda: (y, y := 1)"),
+    ("lambda y: (lambda: (y := 1))", "lambda y: lambda: (y := 1)"),
+    ("lambda: [(y := x) for x in r] + [y]", f"lambda: [y := x for x in {v(27, 28, 'r')}] + [y]"),
+    ("lambda: lambda a=(y := 1): y", "lambda: lambda a=(y := 1): y"),
+    ("[lambda: (x := 1) for x in r]", f"[lambda: (x := 1) for x in {v(27, 28, 'r')}]"),
+    ("(lambda: (y := 1)) and y", f"(lambda: (y := 1)) and {v(23, 24, 'y')}"),
     ("[x for x in xs if x > k]", f"[x for x in {v(12, 14, 'xs')} if x > {v(22, 23, 'k')}]"),
     ("[i for i, j in pairs]", f"[i for i, j in {v(15, 20, 'pairs')}]"),
     ("{k: v for k, v in d}", f"{{k: v for k, v in {v(18, 19, 'd')}}}"),
@@ -115,6 +123,18 @@ def test_tstring_spec_braces_stay_literal_for_str_format():
      "SyntaxError: assignment expression cannot rebind comprehension iteration variable 'x'"),
     ("(lambda x: (x := 1))", "SyntaxError: assignment expression cannot rebind lambda parameter 'x'"),
     ("lambda *a: [(a := 1) for b in c]", "SyntaxError: assignment expression cannot rebind lambda parameter 'a'"),
+    ("lambda: [(x := 1) for x in r]", "SyntaxError: assignment expression cannot rebind comprehension iteration variable 'x'"),
+    # Python refuses a walrus anywhere in a comprehension's iterable, nested scopes included
+    ("[x for x in (y := z)]", "SyntaxError: assignment expression cannot be used in a comprehension iterable expression"),
+    ("[x for a in r for x in (y := a)]",
+     "SyntaxError: assignment expression cannot be used in a comprehension iterable expression"),
+    ("{x: 1 for x in f(y := z)}", "SyntaxError: assignment expression cannot be used in a comprehension iterable expression"),
+    ("[x for x in (lambda: (y := 1))()]",
+     "SyntaxError: assignment expression cannot be used in a comprehension iterable expression"),
+    ("[q for q in [x for x in (y := z)]]",
+     "SyntaxError: assignment expression cannot be used in a comprehension iterable expression"),
+    ("lambda y: [q for q in (y := 1)]",
+     "SyntaxError: assignment expression cannot be used in a comprehension iterable expression"),
     # refusals go on walking; the last one in walk order is reported
     ("[(yield), await x]", "Validation Error: Unsupported expression: Await {"),
     ("((x := 1) for x in y) + (await z)", "Validation Error: Unsupported expression: Await {"),
@@ -142,6 +162,8 @@ def test_refusals(source, message):
     ("lambda attribute: a.b", "Validation Error: Cannot shadow sandbox name 'attribute' in a lambda or comprehension"),
     ("[f'{x}' for format in y]", "Validation Error: Cannot shadow sandbox name 'format' in a lambda or comprehension"),
     ("lambda \uff43ontext: x", "Validation Error: Cannot shadow sandbox name 'context' in a lambda or comprehension"),
+    ("lambda: (variable := 1) + x", "Validation Error: Cannot shadow sandbox name 'variable' in a lambda or comprehension"),
+    ("lambda: f((source := 1))", "Validation Error: Cannot shadow sandbox name 'source' in a lambda or comprehension"),
 ])
 def test_sandbox_names_cannot_be_shadowed_where_helpers_run(source, message):
     with pytest.raises(SyntaxError, match="^" + message.replace("(", r"\(") + "$"):
@@ -153,6 +175,7 @@ def test_sandbox_names_cannot_be_shadowed_where_helpers_run(source, message):
     "[variable for variable in x]",     # the first iterable runs outside it
     "lambda slice: slice + 1",
     "lambda x=context: x",              # a default is evaluated outside the lambda
+    "lambda: (context := 1)",           # a local of the lambda
 ])
 def test_sandbox_names_may_be_bound_where_no_helper_runs(source):
     safe_eval(source)
@@ -285,6 +308,12 @@ HAND_WRITTEN = [
     "max(xs, default=0)",
     "any(x > a for x in xs) and all(xs)",
     "[x for x in xs if (y := x * 2) > 3] and y",
+    "((lambda: (y := 1))(), y)",
+    "(lambda: ((w4 := a + 1), w4 * 2))()",
+    "(lambda q: [(w5 := q * i) for i in xs] and w5)(2)",
+    "(lambda y: (lambda: (y := y + 1))())(5)",
+    "[(lambda: (x := 1))() for x in xs]",
+    "(lambda: (b, (b := 1)))()",
     "(lambda f: f(f))(lambda g: 1)",
     "obj.items[a:b][0].value",
     "b'bytes' + b'more'",
@@ -537,14 +566,29 @@ def test_the_corpus_mostly_computes_values():
 HELPERS = {"variable", "attribute", "subscript", "call", "assign", "slice", "format", "template", "interpolation"}
 
 
+def walrus_targets(body):
+    """The names walruses bind in a lambda's body: nested lambdas' bodies are scopes of their own."""
+    names, pending = set(), [body]
+    while pending:
+        node = pending.pop()
+        if isinstance(node, ast.Lambda):
+            pending += node.args.defaults + [d for d in node.args.kw_defaults if d is not None]
+            continue
+        if isinstance(node, ast.NamedExpr):
+            names.add(node.target.id)
+        pending += ast.iter_child_nodes(node)
+    return frozenset(names)
+
+
 class SandboxChecker(ast.NodeVisitor):
     """Fails on any read that does not go through a helper: a Name that is neither a helper, nor
     context or source, nor bound by an enclosing lambda or comprehension; and any attribute,
     subscript, call, walrus or f-string that is not a helper call (save str.format on a
-    format-specifier literal the rewrite made)."""
+    format-specifier literal the rewrite made, and a walrus binding a local of its lambda)."""
 
     def __init__(self):
         self.bound = [frozenset()]
+        self.lambda_locals = [frozenset()]
 
     def fail(self, node, why):
         raise AssertionError(f"{why}: {ast.unparse(node)}")
@@ -583,7 +627,9 @@ class SandboxChecker(ast.NodeVisitor):
         self.fail(node, "subscript outside the helpers")
 
     def visit_NamedExpr(self, node):
-        self.fail(node, "walrus left in place")
+        if node.target.id not in self.lambda_locals[-1]:
+            self.fail(node, "walrus left in place")
+        self.visit(node.value)
 
     def visit_JoinedStr(self, node):
         self.fail(node, "f-string left in place")
@@ -594,8 +640,11 @@ class SandboxChecker(ast.NodeVisitor):
             self.visit(default)
         names = {a.arg for a in arguments.posonlyargs + arguments.args + arguments.kwonlyargs}
         names |= {a.arg for a in (arguments.vararg, arguments.kwarg) if a is not None}
-        self.bound.append(self.bound[-1] | names)
+        locals_ = walrus_targets(node.body)
+        self.bound.append(self.bound[-1] | names | locals_)
+        self.lambda_locals.append(locals_)
         self.visit(node.body)
+        self.lambda_locals.pop()
         self.bound.pop()
 
     def comprehension(self, node, elements):

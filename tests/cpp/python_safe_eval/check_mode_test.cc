@@ -55,6 +55,11 @@ constexpr std::string_view kSources[] = {
     "lambda \xEF\xBD\x83ontext: x",
     "[call for call in calls] + [variable for variable in x] + (lambda x=context: x)",
     "[t'{(v := 1)}{w}' for v in q]",
+    // walruses in lambdas bind the lambda's locals; none in a comprehension's iterable
+    "lambda: (y, (y := x)) + [(z := w) for w in y]",
+    "lambda y: (lambda: (y := 1)) + (lambda: (context := 1))",
+    "lambda: (variable := 1) + x",
+    "[x for x in (y := z)] + [x for x in (lambda: (y := 1))()]",
 };
 
 void expect_same_analysis(std::string_view source) {
