@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <algorithm>
 #include <utility>
 #include <variant>
 
@@ -205,21 +206,30 @@ Lowered lower_inline_expression(const fluent::InlineExpression& expression, cons
 }
 
 Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& context) {
+  const bool spans_lines = std::ranges::any_of(pattern.elements, [](const fluent::PatternElement& element) {
+    const auto* text = std::get_if<fluent::TextElement>(&element);
+    return text != nullptr && text->value.text().contains('\n');
+  });
   LoweredFragment fragment;
-  bool spans_lines = false;
   for (const fluent::PatternElement& element : pattern.elements) {
     if (const auto* text = std::get_if<fluent::TextElement>(&element)) {
-      const std::string_view value = text->value.text();
+      std::string_view value = text->value.text();
       if (nelvo_i18n::contains_bidi_control(value)) {
         return std::unexpected(located_diagnostic("I18N_BIDI_CONTROL_CATALOG",
                                                   "decoded catalog text contains a prohibited bidi-control character",
                                                   context, {text->value.start(), text->value.end()}));
       }
+      // The first line of a multi-line value moves onto a line of its own, where a leading `.`,
+      // `[` or `*` would read as an attribute or a variant: such a character goes into a string
+      // literal placeable, which reads back as the same text.
+      if (spans_lines && fragment.text.empty() && value.find_first_of(".[*") == 0) {
+        fragment.text.append(fmt::format("{{ \"{}\" }}", value.front()));
+        value.remove_prefix(1);
+      }
       for (const char c : value) {
         fragment.text.push_back(c);
         if (c != '\n') continue;
         fragment.text.append(kContinuationIndent);
-        spans_lines = true;
       }
       continue;
     }

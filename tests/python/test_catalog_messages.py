@@ -108,6 +108,26 @@ def test_format(compiled, locale, message_id, args_json, attribute, text):
     assert resolution["text"] == text
 
 
+# A multi-line value starts on a line of its own in the compiled bundle, where a leading `.`, `[`
+# or `*` must not read as an attribute or a variant.
+@pytest.mark.parametrize("source, attribute, args_json, text", [
+    ("m = .x\n  y\n", None, "{}", ".x\ny"),
+    ("m = [x]\n  y\n", None, "{}", "[x]\ny"),
+    ("m = *x\n  y\n  z\n", None, "{}", "*x\ny\nz"),
+    ("m = .x\n", None, "{}", ".x"),
+    ("m = .x { $v }\n  y\n", None, args(v=("str", "1")), ".x \u20681\u2069\ny"),
+    ("m = v\n    .t = .x\n      y\n", "t", "{}", ".x\ny"),
+    ("# @param {str} $k - a key\nm = { $k ->\n   *[a] [x\n        y\n}\n", None, args(k=("str", "a")), "[x\ny"),
+    ("# @param {str} $k - a key\nm = { $k ->\n    [a] *x\n        y\n   *[b] .z\n}\n", None, args(k=("str", "a")),
+     "*x\ny"),
+])
+def test_multi_line_values_read_back_as_written(source, attribute, args_json, text):
+    request = {"schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
+               "catalogs": [catalog("app/en.ftl", source, "en")]}
+    compiled = i18n.CatalogCompiler().compile(json.dumps(request))
+    assert compiled.format("en", "m", args_json, attribute) == text
+
+
 @pytest.mark.parametrize("locale, message_id, selected, path, fallback", [
     ("en", "hello", "en", "app/en.ftl", False),
     ("de", "hello", "de", "app/de.ftl", False),
