@@ -4,15 +4,28 @@
 #include <unicode/uchar.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
+#include <span>
+
 #include "unicode/utf8.h"
+#include "unicode/xid_tables.h"
 
 namespace unicode {
 
-bool is_xid_start(char32_t cp) { return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_XID_START); }
+namespace {
 
-bool is_xid_continue(char32_t cp) {
-  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_XID_CONTINUE);
+// Identifiers follow the Unicode version of the generated tables, which may be newer than the
+// ICU the rest of the text handling comes from.
+bool in_ranges(std::span<const xid::CodePointRange> ranges, char32_t cp) {
+  const auto candidate = std::ranges::lower_bound(ranges, cp, {}, &xid::CodePointRange::last);
+  return candidate != ranges.end() && candidate->first <= cp;
 }
+
+}  // namespace
+
+bool is_xid_start(char32_t cp) { return in_ranges(xid::kStart, cp); }
+
+bool is_xid_continue(char32_t cp) { return in_ranges(xid::kContinue, cp); }
 
 // Markup is mostly ASCII, whose white space is tab to carriage return and the space.
 bool is_white_space(char32_t cp) {

@@ -546,6 +546,16 @@ def test_fill_introductions(attributes, introduced):
     assert names(fill(f'<n-fill name="s" {attributes}></n-fill>').introduced_variables) == introduced
 
 
+# Identifier characters follow Unicode 17.0: letters added in Unicode 16 and 17 are names.
+@pytest.mark.parametrize("data, introduced", [
+    ("\U0001E5D0", ["\U0001E5D0"]),                        # OL ONAL LETTER O, Unicode 16
+    ("{ a\U0001E5F1 as \U0001E6C0 }", ["\U0001E6C0"]),     # OL ONAL DIGIT ZERO; TAI YO LETTER LOW KO, 17
+    ("x\U00011B60", ["x\U00011B60"]),                      # SHARADA VOWEL SIGN OE, Unicode 17
+])
+def test_fill_names_of_newer_unicode(data, introduced):
+    assert names(fill(f'<n-fill name="a" data="{data}"></n-fill>').introduced_variables) == introduced
+
+
 @pytest.mark.parametrize("data, message", [
     ("{ a, a }", "Cannot read slot-data field 'a' more than once in a <n-fill> data binding."),
     ("{ a, b as a }", "Cannot define variable 'a' more than once in a <n-fill> data binding."),

@@ -61,6 +61,8 @@ def v(start, end, name):
     ("(a) or (b) # )", f"{v(1, 2, 'a')} or {v(8, 9, 'b')}"),
     ("a +\r\n  b", f"{v(0, 1, 'a')} + {v(7, 8, 'b')}"),
     ("\u00e9 + \uff58", f"{v(0, 2, 'é')} + {v(5, 8, 'x')}"),
+    # names of Unicode 16 and 17 letters, written escaped where the printer does not know them
+    ("\U0001E5D0 + a\U00011B60", v(0, 4, "\\U0001e5d0") + " + " + v(7, 12, "a\\U00011b60")),
     # f-strings: one template text and one (value, conversion, spec) tuple per field
     ("f'{x}'", f"format(context, source, (0, 6), '{{}}', ({v(3, 4, 'x')}, None, ''))"),
     ("f'a{{b}}{x!r:>{w}}' 'tail'",
