@@ -42,14 +42,44 @@ icu::UnicodeString time_skeleton(TemporalLength length, nelvo_i18n::TimeZoneName
 
 std::string library_error(UErrorCode status) { return icu_locale::error_text(status); }
 
+std::unique_ptr<icu::DateTimePatternGenerator> pattern_generator(const icu::Locale& locale, UErrorCode& status) {
+  return std::unique_ptr<icu::DateTimePatternGenerator>(icu::DateTimePatternGenerator::createInstance(locale, status));
+}
+
+// The locale's best pattern for the fields of the date pattern `pattern` and the era, the year
+// at full width; `pattern` itself when it shows an era already.
+std::expected<icu::UnicodeString, std::string> with_era(const icu::Locale& locale, const icu::UnicodeString& pattern) {
+  UErrorCode status = U_ZERO_ERROR;
+  const icu::UnicodeString skeleton = icu::DateTimePatternGenerator::staticGetSkeleton(pattern, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  if (skeleton.indexOf(u'G') >= 0) return pattern;
+  icu::UnicodeString wanted(u'G');
+  for (int32_t i = 0; i < skeleton.length(); ++i) {
+    const char16_t unit = skeleton[i];
+    if (unit != u'y' || wanted.indexOf(u'y') < 0) wanted += unit;
+  }
+  const auto generator = pattern_generator(locale, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  icu::UnicodeString best = generator->getBestPattern(wanted, status);
+  if (icu_locale::failed(status)) return std::unexpected(library_error(status));
+  return best;
+}
+
 // ICU's own date formatter of the style: it carries the calendar's numbering overrides, which a
-// formatter built from the bare pattern would lose.
-Built date_formatter(const icu::Locale& locale, TemporalLength length) {
+// formatter built from the bare pattern would lose (a changed pattern keeps them).
+Built date_formatter(const icu::Locale& locale, TemporalLength length, bool era) {
   std::unique_ptr<icu::DateFormat> made(icu::DateFormat::createDateInstance(date_style(length), locale));
   auto* simple = dynamic_cast<icu::SimpleDateFormat*>(made.get());
   if (simple == nullptr) return std::unexpected(library_error(U_UNSUPPORTED_ERROR));
   made.release();
-  return std::unique_ptr<icu::SimpleDateFormat>(simple);
+  std::unique_ptr<icu::SimpleDateFormat> formatter(simple);
+  if (era) {
+    icu::UnicodeString pattern;
+    const auto shown = with_era(locale, formatter->toPattern(pattern));
+    if (!shown) return std::unexpected(shown.error());
+    formatter->applyPattern(*shown);
+  }
+  return formatter;
 }
 
 std::expected<icu::UnicodeString, std::string> time_pattern(icu::DateTimePatternGenerator& generator,
@@ -70,14 +100,13 @@ Built from_pattern(const icu::UnicodeString& pattern, const icu::Locale& locale)
 
 Built time_or_date_time_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(
-      icu::DateTimePatternGenerator::createInstance(locale, status));
+  const auto generator = pattern_generator(locale, status);
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));
   const auto time = time_pattern(*generator, spec);
   if (!time) return std::unexpected(time.error());
   if (spec.fields == TemporalFieldSet::time_of_day) return from_pattern(*time, locale);
 
-  const auto date = date_formatter(locale, spec.length);
+  const auto date = date_formatter(locale, spec.length, spec.era);
   if (!date) return std::unexpected(date.error());
   icu::UnicodeString date_pattern;
   (*date)->toPattern(date_pattern);
@@ -107,7 +136,7 @@ std::expected<void, std::string> make_proleptic_utc(icu::SimpleDateFormat& forma
 
 Built build_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
   icu_locale::use_root_as_default_locale();
-  Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length)
+  Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length, spec.era)
                                                       : time_or_date_time_formatter(locale, spec);
   if (!built) return built;
   if (auto made = make_proleptic_utc(**built); !made) return std::unexpected(made.error());
@@ -120,6 +149,7 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
   key += static_cast<char>('0' + static_cast<int>(spec.fields));
   key += static_cast<char>('0' + static_cast<int>(spec.length));
   if (spec.fields == TemporalFieldSet::date_and_time) key += static_cast<char>('0' + static_cast<int>(spec.zone));
+  if (spec.era) key += 'G';
   return key;
 }
 

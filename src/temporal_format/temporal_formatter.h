@@ -23,6 +23,9 @@ struct TemporalFormatSpec {
   // A zone field after the time of a date-time: the specific non-location name, short ("z") or
   // long ("zzzz"). Only formatting shows one; the other field sets ignore it.
   nelvo_i18n::TimeZoneNameStyle zone = nelvo_i18n::TimeZoneNameStyle::none;
+  // The era beside a date's year, where the locale's pattern shows none, and the year at full
+  // width: a year before 1 is told from the year after it only by its era. Only formatting asks.
+  bool era = false;
 };
 
 // A configured formatter, shared and never changed: ICU's const formatting methods work on a

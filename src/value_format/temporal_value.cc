@@ -69,6 +69,11 @@ std::expected<void, I18nDiagnostic> check_time(std::string_view code, const IsoD
   return check_ranges(code, ranges);
 }
 
+// The year a locale writes is the era's year, so year 0 would print as year 1 and year -9999 as
+// 10000, or as 00 in two digits: such dates show their era. Later years keep the locale's own
+// pattern.
+bool shows_era(const IsoDateTime& value) { return value.year < 1; }
+
 // What is written over a field of ICU's output.
 struct FieldText {
   int32_t field;
@@ -142,7 +147,9 @@ FormatResult format_date(const FormatRegistrySpec& registry, ValueCall call, con
       "date", registry.date, call.profile, call.locale, locale_value_frame::no_argument_check,
       [&](const nelvo_i18n::DateProfile& profile, const icu::Locale& locale) -> FormatResult {
         if (auto checked = check_date("I18N_DATE_VALUE", value); !checked) return std::unexpected(checked.error());
-        return format_with("date", call.profile, locale, {TemporalFieldSet::date, profile.length}, value);
+        const temporal_format::TemporalFormatSpec spec{TemporalFieldSet::date, profile.length,
+                                                       TimeZoneNameStyle::none, shows_era(value)};
+        return format_with("date", call.profile, locale, spec, value);
       });
 }
 
@@ -164,7 +171,7 @@ FormatResult format_datetime(const FormatRegistrySpec& registry, ValueCall call,
         if (auto checked = check_date(code, value); !checked) return std::unexpected(checked.error());
         if (auto checked = check_time(code, value); !checked) return std::unexpected(checked.error());
         const temporal_format::TemporalFormatSpec spec{TemporalFieldSet::date_and_time, profile.length,
-                                                       profile.time_zone_name};
+                                                       profile.time_zone_name, shows_era(value)};
         if (profile.time_zone_name == TimeZoneNameStyle::none) {
           return format_with("datetime", call.profile, locale, spec, value);
         }

@@ -161,6 +161,33 @@ def test_temporal_outputs(catalog, call, text):
     assert call(catalog) == text
 
 
+# A year before 1 shows the locale's era, at full width, so year 0 (1 BC) is not year 1 and
+# year -9999 is not year 2000; years from 1 on keep the locale's own pattern.
+@pytest.mark.parametrize("call, text", [
+    (lambda c: c.format_date("en", "short", 0, 1, 1), "1/1/1 BC"),
+    (lambda c: c.format_date("en", "short", 1, 1, 1), "1/1/01"),
+    (lambda c: c.format_date("en", "short", -9999, 1, 1), "1/1/10000 BC"),
+    (lambda c: c.format_date("en", "medium", -1, 3, 1), "Mar 1, 2 BC"),
+    (lambda c: c.format_date("en", "long", 0, 2, 29), "February 29, 1 BC"),
+    (lambda c: c.format_date("en", "long", 1, 2, 28), "February 28, 1"),
+    (lambda c: c.format_date("de", "long", -99, 1, 1), "1. Januar 100 v. Chr."),
+    (lambda c: c.format_date("fr", "short", 0, 1, 1), "01/01/1 av. J.-C."),
+    (lambda c: c.format_date("en-u-ca-buddhist", "long", 0, 1, 1), "January 1, 543 BE"),
+    (lambda c: c.format_datetime("en", "plain", 0, 7, 4, 13, 47, 59, 0, "", 0, 0), "Jul 4, 1 BC, 1:47:59\u202fPM"),
+    (lambda c: c.format_datetime("en", "plain", 1, 7, 4, 13, 47, 59, 0, "", 0, 0), "Jul 4, 1, 1:47:59\u202fPM"),
+])
+def test_years_before_1_show_their_era(catalog, call, text):
+    assert call(catalog) == text
+
+
+@pytest.mark.parametrize("locale", ["en", "de", "ja", "zh", "ar", "ko", "hi", "dz", "th-TH"])
+@pytest.mark.parametrize("length", ["short", "medium", "long"])
+def test_a_year_before_1_prints_like_no_other_year(catalog, locale, length):
+    before = [catalog.format_date(locale, length, year, 1, 1) for year in (-9999, -2000, -1000, -100, -99, -10, -9, -1, 0)]
+    later = {catalog.format_date(locale, length, year, 1, 1) for year in (1, 9, 10, 99, 100, 1000, 2000, 9999)}
+    assert len(set(before)) == len(before) and not later.intersection(before), before
+
+
 def test_the_zone_name_follows_the_moment_while_the_fields_stay(catalog):
     fields = (2023, 7, 4, 13, 47, 0, 0)
     winter = catalog.format_datetime("en", "zone", *fields, "America/New_York", -18000, 1673000000)

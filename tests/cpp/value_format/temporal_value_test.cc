@@ -63,10 +63,11 @@ TEST(FormatDate, EnglishLengthsAndCalendars) {
   EXPECT_EQ(date("en", "short", 2023, 7, 4), "7/4/23");
   EXPECT_EQ(date("en", "medium", 2023, 7, 4), "Jul 4, 2023");
   EXPECT_EQ(date("en", "long", 2023, 7, 4), "July 4, 2023");
-  // Before the Gregorian change the ISO date is kept; year 0 is 1 BC (the era is not shown).
+  // Before the Gregorian change the ISO date is kept; year 0 is 1 BC, and a year before 1 shows
+  // its era.
   EXPECT_EQ(date("en", "long", 1000, 1, 1), "January 1, 1000");
-  EXPECT_EQ(date("en", "long", 0, 2, 29), "February 29, 1");
-  EXPECT_EQ(date("en", "long", -9999, 1, 1), "January 1, 10000");
+  EXPECT_EQ(date("en", "long", 0, 2, 29), "February 29, 1 BC");
+  EXPECT_EQ(date("en", "long", -9999, 1, 1), "January 1, 10000 BC");
   // The region's preferred calendar, and the calendar keyword.
   EXPECT_EQ(date("th-TH", "long", 2023, 7, 4), "4 กรกฎาคม 2566");
   EXPECT_EQ(date("en-u-ca-buddhist", "long", 2023, 7, 4), "July 4, 2566 BE");
