@@ -5,6 +5,8 @@
 namespace temporal_input {
 namespace {
 
+constexpr std::size_t month_digits = 2;
+
 // The value of the locale digit at the front of `text` and its byte length, or -1.
 int leading_digit(std::string_view text, const LocaleDigits& digits, std::size_t& length) {
   for (std::size_t value = 0; value < digits.size(); ++value) {
@@ -25,6 +27,11 @@ const Entry* longest_prefix(std::span<const Entry> entries, std::string_view tex
     if (text.starts_with(entry.name) && (best == nullptr || entry.name.size() > best->name.size())) best = &entry;
   }
   return best;
+}
+
+std::expected<FieldRead, FieldScanError> named_month(const MonthNameEntry& match, std::string_view text) {
+  if (match.months.size() != 1) return std::unexpected(FieldScanError{ParseState::ambiguous, "ambiguous_month_name"});
+  return FieldRead{std::to_string(match.months.front()), text.substr(match.name.size())};
 }
 
 }  // namespace
@@ -51,8 +58,17 @@ std::expected<FieldRead, FieldScanError> match_month_name(std::span<const MonthN
     return std::unexpected(text.empty() ? FieldScanError{ParseState::incomplete, "missing_month_name"}
                                         : FieldScanError{ParseState::invalid, "unknown_month_name"});
   }
-  if (match->months.size() != 1) return std::unexpected(FieldScanError{ParseState::ambiguous, "ambiguous_month_name"});
-  return FieldRead{std::to_string(match->months.front()), text.substr(match->name.size())};
+  return named_month(*match, text);
+}
+
+std::expected<FieldRead, FieldScanError> read_numeric_month(std::span<const MonthNameEntry> names,
+                                                            std::string_view text, const LocaleDigits& digits) {
+  // A name cut short by a digit, as January's "༡" at the start of "༡༢", is no name here.
+  if (const MonthNameEntry* match = longest_prefix(names, text)) {
+    std::size_t length = 0;
+    if (leading_digit(text.substr(match->name.size()), digits, length) < 0) return named_month(*match, text);
+  }
+  return scan_digit_field(text, digits, month_digits);
 }
 
 std::expected<FieldRead, FieldScanError> match_day_period(std::span<const DayPeriodEntry> periods,

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
 
 #include "locale_numbers/locale_data_cache.h"
@@ -56,12 +57,15 @@ std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_parser(c
   return build_datetime_parser(locale, length, profile_name);
 }
 
+// A numeric month keeps its names only when some month is written otherwise than in the locale's
+// digits, as Dzongkha writes December's abbreviation "12" among "༡" to "༡༡".
 std::expected<void, I18nDiagnostic> add_names(TemporalInputLayout& layout, const icu::DateFormat& parser,
-                                              TemporalKind kind) {
-  if (kind != TemporalKind::time && !layout.month_is_numeric) {
+                                              TemporalKind kind, const LocaleDigits& digits) {
+  if (kind != TemporalKind::time) {
     auto names = kind == TemporalKind::date ? collect_date_sample_parts(parser) : collect_datetime_sample_parts(parser);
     if (!names) return std::unexpected(std::move(names.error()));
-    layout.month_names = std::move(*names);
+    const auto numeric = [&](const MonthNameEntry& entry) { return all_locale_digits(entry.name, digits); };
+    if (!layout.month_is_numeric || !std::ranges::all_of(*names, numeric)) layout.month_names = std::move(*names);
   }
   if (kind != TemporalKind::date && layout.has(TemporalField::day_period)) {
     auto periods = kind == TemporalKind::time ? inspect_time_parts(parser) : inspect_datetime_parts(parser);
@@ -90,7 +94,9 @@ std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale
   if (auto required = check_required_fields(*layout, kind, mode, profile_name); !required) {
     return std::unexpected(std::move(required.error()));
   }
-  if (auto named = add_names(*layout, **parser, kind); !named) return std::unexpected(std::move(named.error()));
+  if (auto named = add_names(*layout, **parser, kind, numbers->digits); !named) {
+    return std::unexpected(std::move(named.error()));
+  }
   return TemporalInputSetup{std::move(numbers->digits), std::move(*parser), std::move(*layout)};
 }
 

@@ -23,7 +23,8 @@ I18nDiagnostic unsupported(std::string message) {
   return make_diagnostic("I18N_TEMPORAL_INPUT_UNSUPPORTED", std::move(message));
 }
 
-// Every character of `text` is one of the locale's digits.
+}  // namespace
+
 bool all_locale_digits(std::string_view text, const LocaleDigits& digits) {
   while (!text.empty()) {
     const auto digit = std::find_if(digits.begin(), digits.end(),
@@ -33,8 +34,6 @@ bool all_locale_digits(std::string_view text, const LocaleDigits& digits) {
   }
   return true;
 }
-
-}  // namespace
 
 bool TemporalInputLayout::has(TemporalField field) const {
   return std::find(fields.begin(), fields.end(), field) != fields.end();

@@ -40,12 +40,16 @@ std::expected<TemporalFieldMap, FieldScanError> check_date_segments(const Tempor
   if (!year_text) return std::unexpected(year_text.error());
   fields[TemporalField::year] = std::move(*year_text);
 
-  // Digits are taken in every layout, a spelled-out one included.
-  auto month_text = check_numeric_segment(month, digits, other_digits);
-  if (!month_text && !layout.month_is_numeric) {
-    month_text = check_name_segment(
-        month, [&](std::string_view text) { return match_month_name(layout.month_names, text); },
-        "trailing_month_input");
+  // A whole month name first, since a numeric layout may write a month otherwise (Dzongkha's
+  // December "12"); then digits, which every layout takes. A spelled-out layout reports what is
+  // wrong with the name, a numeric one what is wrong with the digits.
+  auto month_text = check_name_segment(
+      month, [&](std::string_view text) { return match_month_name(layout.month_names, text); },
+      "trailing_month_input");
+  if (!month_text) {
+    const FieldScanError name_error = month_text.error();
+    month_text = check_numeric_segment(month, digits, other_digits);
+    if (!month_text && !layout.month_is_numeric) return std::unexpected(name_error);
   }
   if (!month_text) return std::unexpected(month_text.error());
   fields[TemporalField::month] = std::move(*month_text);

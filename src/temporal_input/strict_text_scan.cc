@@ -14,7 +14,7 @@ std::expected<FieldRead, FieldScanError> read_field(const TemporalInputLayout& l
     case TemporalField::year:
       return scan_digit_field(rest, digits, year_digits);
     case TemporalField::month:
-      if (layout.month_is_numeric) return scan_digit_field(rest, digits, other_digits);
+      if (layout.month_is_numeric) return read_numeric_month(layout.month_names, rest, digits);
       return match_month_name(layout.month_names, rest);
     case TemporalField::day_period:
       return match_day_period(layout.day_periods, rest);

@@ -49,7 +49,8 @@ struct DayPeriodEntry {
 
 // What a formatted sample shows: the fields in order, the literal text around them (one more
 // entry than fields, direction marks removed; inner entries never empty) and, where spelled out,
-// the month names (byte order) and day-period names.
+// the month names (byte order) and day-period names. A numeric month has names only when some
+// month is written otherwise than in the locale's digits.
 struct TemporalInputLayout {
   std::vector<TemporalField> fields;
   std::vector<std::string> separators;
@@ -118,6 +119,9 @@ struct FormattedParts {
 // `moment` formatted with its parts, in ICU's order; I18N_TEMPORAL_INPUT_DATA "could not inspect
 // temporal parts" when ICU fails.
 std::expected<FormattedParts, I18nDiagnostic> format_to_parts(const icu::DateFormat& formatter, UDate moment);
+
+// Every character of `text` is one of the locale's digits.
+bool all_locale_digits(std::string_view text, const LocaleDigits& digits);
 
 // The layout of a formatted sample, name lists empty. Era text stays inside a separator; any
 // other field than the seven is I18N_TEMPORAL_INPUT_UNSUPPORTED naming its part ("weekday").
@@ -194,6 +198,10 @@ std::expected<FieldRead, FieldScanError> scan_digit_field(std::string_view text,
                                                           std::size_t max_digits);
 // The longest month name that begins `text`: its month number, unless it names several months.
 std::expected<FieldRead, FieldScanError> match_month_name(std::span<const MonthNameEntry> names, std::string_view text);
+// The month of a numeric layout: a whole name (one no locale digit follows) of `names` first, which
+// hold the months the locale writes otherwise than in its digits, then at most two digits.
+std::expected<FieldRead, FieldScanError> read_numeric_month(std::span<const MonthNameEntry> names,
+                                                            std::string_view text, const LocaleDigits& digits);
 // The longest day-period name that begins `text`: "am" or "pm".
 std::expected<FieldRead, FieldScanError> match_day_period(std::span<const DayPeriodEntry> periods,
                                                           std::string_view text);

@@ -198,6 +198,40 @@ def test_other_calendars_and_digits(catalog, locale, text, expected):
     assert json.loads(catalog.parse_date_json(locale, "short", text)) == expected
 
 
+# Dzongkha writes its month abbreviations in Tibetan digits, December's in Latin ones: the month
+# is read as a whole name first, then as the locale's digits.
+DZ_PREFIX = "\u0f66\u0fa4\u0fb1\u0f72\u0f0b\u0f63\u0f7c\u0f0b\u0f21\u0f29\u0f29\u0f29 \u0f5f\u0fb3\u0f0b"
+DZ_DAY = " \u0f5a\u0f7a\u0f66\u0f0b\u0f20\u0f25"
+
+
+@pytest.mark.parametrize("text, expected", [
+    (DZ_PREFIX + "12" + DZ_DAY, date(1999, 12, 5)),
+    (DZ_PREFIX + "\u0f21\u0f22" + DZ_DAY, date(1999, 12, 5)),
+    (DZ_PREFIX + "\u0f21" + DZ_DAY, date(1999, 1, 5)),
+    (DZ_PREFIX + "\u0f21\u0f21" + DZ_DAY, date(1999, 11, 5)),
+    (DZ_PREFIX + "1" + DZ_DAY, failed("invalid", "foreign_or_invalid_digit")),
+])
+def test_a_numeric_month_written_otherwise_reads_as_its_name(catalog, text, expected):
+    assert catalog.format_date("dz", "medium", 1999, 12, 5) == DZ_PREFIX + "12" + DZ_DAY
+    assert json.loads(catalog.parse_date_json("dz", "medium", text)) == expected
+
+
+@pytest.mark.parametrize("month, expected", [
+    ("12", date(1999, 12, 5)), ("\u0f21\u0f22", date(1999, 12, 5)), ("\u0f21", date(1999, 1, 5)),
+    ("1", failed("invalid", "foreign_or_invalid_digit")),
+])
+def test_a_numeric_month_segment_written_otherwise_reads_as_its_name(catalog, month, expected):
+    year, day = "\u0f21\u0f29\u0f29\u0f29", "\u0f25"
+    assert json.loads(catalog.parse_date_segments_json("dz", "named_boxes", year, month, day)) == expected
+
+
+def test_a_year_before_1_does_not_read_back_as_a_later_one(catalog):
+    # It shows its era, which no input layout holds.
+    text = catalog.format_date("en", "short", -9999, 1, 1)
+    assert text == "1/1/10000 BC"
+    assert json.loads(catalog.parse_date_json("en", "short", text)) == failed("invalid", "trailing_temporal_input")
+
+
 def test_results_are_compact_json_with_keys_in_order(catalog):
     assert catalog.parse_date_json("en", "short", "11/23/1987") == (
         '{"state":"valid","value":{"year":1987,"month":11,"day":23},"error":null}')
