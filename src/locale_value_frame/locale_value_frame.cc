@@ -11,14 +11,31 @@ nelvo_i18n::LocaleDataCache<icu::Locale>& locales_by_text() {
   return cache;
 }
 
+// The locale this thread read last, beside the shared cache: a page formats many values in one
+// locale, and the shared cache takes a lock and a map search on every call.
+struct LastLocale {
+  std::string text;
+  std::shared_ptr<const icu::Locale> locale;
+};
+
+LastLocale& last_locale() {
+  thread_local LastLocale last;
+  return last;
+}
+
 }  // namespace
 
 std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_locale(std::string_view text) {
-  if (auto found = locales_by_text().find(text)) return found;
-  auto locale = icu_locale::parse_format_locale(text);
-  if (!locale) return std::unexpected(nelvo_i18n::format_locale_error(text, locale.error()));
-  auto shared = std::make_shared<const icu::Locale>(std::move(*locale));
-  locales_by_text().insert(std::string(text), shared);
+  LastLocale& last = last_locale();
+  if (last.locale && last.text == text) return last.locale;
+  auto shared = locales_by_text().find(text);
+  if (!shared) {
+    auto locale = icu_locale::parse_format_locale(text);
+    if (!locale) return std::unexpected(nelvo_i18n::format_locale_error(text, locale.error()));
+    shared = std::make_shared<const icu::Locale>(std::move(*locale));
+    locales_by_text().insert(std::string(text), shared);
+  }
+  last = {std::string(text), shared};
   return shared;
 }
 

@@ -158,16 +158,34 @@ nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
   return cache;
 }
 
+// The formatter this thread used last, beside the shared cache: a page formats many values with
+// one formatter, and the shared cache takes a lock and a map search on every call. It holds an
+// entry of that cache, so it formats exactly as the cache would.
+struct LastFormatter {
+  std::string key;
+  TemporalFormatter formatter;
+};
+
+LastFormatter& last_formatter() {
+  thread_local LastFormatter last;
+  return last;
+}
+
 }  // namespace
 
 std::expected<TemporalFormatter, std::string> temporal_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
   const std::string key = cache_key(locale, spec);
+  LastFormatter& last = last_formatter();
+  if (last.formatter && last.key == key) return last.formatter;
   auto& cache = formatter_cache();
-  if (auto found = cache.find(key)) return found;
-  auto built = build_formatter(locale, spec);
-  if (!built) return std::unexpected(built.error());
-  std::shared_ptr<const icu::SimpleDateFormat> formatter(std::move(*built));
-  cache.insert(key, formatter);
+  TemporalFormatter formatter = cache.find(key);
+  if (!formatter) {
+    auto built = build_formatter(locale, spec);
+    if (!built) return std::unexpected(built.error());
+    formatter = std::shared_ptr<const icu::SimpleDateFormat>(std::move(*built));
+    cache.insert(key, formatter);
+  }
+  last = {key, formatter};
   return formatter;
 }
 
