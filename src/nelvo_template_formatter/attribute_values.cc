@@ -74,17 +74,18 @@ std::string indent_continuation(std::string_view text, std::uint64_t column, std
 }
 
 FormatResult<std::optional<std::string>> rewrite_value(ValueRule rule, const tp::HtmlAttr& attribute,
-                                                       std::uint64_t width, std::string_view line_ending) {
+                                                       std::uint64_t width, std::string_view line_ending,
+                                                       ExpressionLayouts& layouts) {
   const std::string_view value = token_text(*attribute.inner_value);
   switch (rule) {
     case ValueRule::Clause:
       if (is_python_left_as_written(loop_clause_wrapper(value, line_ending))) return std::nullopt;
-      return format_loop_clause(value, width, line_ending);
+      return layouts.loop_clause(value, width, line_ending);
     case ValueRule::Fill:
       return layout_fill_pattern(*attribute.fill_data_pattern, width);
     case ValueRule::Expression:
       if (is_python_left_as_written(value)) return std::nullopt;
-      return format_python_expression(value, width, line_ending);
+      return layouts.expression(value, width, line_ending);
     case ValueRule::Skip:
       break;
   }
@@ -107,11 +108,10 @@ std::string layout_fill_pattern(const tp::FillDataPattern& pattern, std::uint64_
   return fmt::format("{{\n  {},\n}}", fmt::join(pieces, ",\n  "));
 }
 
-FormatResult<void> format_template_attributes(std::string_view document, std::uint64_t base_offset,
+FormatResult<void> format_template_attributes(std::string_view line_ending, std::uint64_t base_offset,
                                               const tp::HtmlStartTag& start_tag, std::uint64_t column,
                                               std::span<const ProtectedRange> protected_ranges,
-                                              std::vector<SourceEdit>& edits) {
-  const std::string_view line_ending = detect_line_ending(document);
+                                              ExpressionLayouts& layouts, std::vector<SourceEdit>& edits) {
   for (const auto& attribute : start_tag.attrs) {
     if (!attribute.inner_value) continue;
     const ByteRange span = token_span(*attribute.inner_value, base_offset);
@@ -123,7 +123,7 @@ FormatResult<void> format_template_attributes(std::string_view document, std::ui
     if (rule == ValueRule::Skip) continue;
     const std::uint64_t used = column + 5 + unicode::count_chars(token_text(attribute.key));
     const std::uint64_t width = used < kLineWidth ? kLineWidth - used : 0;
-    auto text = rewrite_value(rule, attribute, width, line_ending);
+    auto text = rewrite_value(rule, attribute, width, line_ending, layouts);
     if (!text) return std::unexpected(std::move(text.error()));
     if (!*text || !fits_value_quotes(**text, attribute.quote_char)) continue;
     edits.push_back(SourceEdit{indent_continuation(**text, column, line_ending), span.start, span.end});

@@ -8,18 +8,19 @@
 #include <vector>
 
 #include "nelvo_template_formatter/format_error.h"
+#include "nelvo_template_formatter/python_expressions.h"
 #include "nelvo_template_formatter/source_edits.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 
 // Appends one edit per rewritable value of `start_tag` (even an unchanged one: `add_edit` drops
-// those); `column` is the tag's layout column, `base_offset` where its parsed text starts in
-// `document`.
-FormatResult<void> format_template_attributes(std::string_view document, std::uint64_t base_offset,
+// those); `column` is the tag's layout column, `base_offset` where its parsed text starts in the
+// document, `line_ending` the document's.
+FormatResult<void> format_template_attributes(std::string_view line_ending, std::uint64_t base_offset,
                                               const nelvo_template_parser::HtmlStartTag& start_tag,
                                               std::uint64_t column, std::span<const ProtectedRange> protected_ranges,
-                                              std::vector<SourceEdit>& edits);
+                                              ExpressionLayouts& layouts, std::vector<SourceEdit>& edits);
 
 // The `data` pattern of an `<n-fill>` on one line when it fits in `width` characters, else one
 // piece per line.

@@ -15,6 +15,7 @@
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
 #include "syntax_tree/debug_form.h"
+#include "tag_vocabulary/fragment_delimiters.h"
 #include "unicode/ascii.h"
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
@@ -65,15 +66,11 @@ struct FragmentParts {
   std::string_view suffix;
 };
 
-// A value whose middle (inside its whitespace) is a `<>`...`</>` fragment is split around the
-// markers; any other is all inner.
+// A value whose middle (inside its Unicode white space, trimmed as the parser trims it) is a
+// `<>`...`</>` fragment is split around the markers; any other is all inner.
 FragmentParts split_fragment_value(std::string_view value) {
-  const std::string_view middle = unicode::trim_ascii_whitespace(value);
-  if (middle.size() >= 5 && middle.starts_with("<>") && middle.ends_with("</>")) {
-    const std::size_t lead = static_cast<std::size_t>(middle.data() - value.data());
-    const std::size_t inner_start = lead + 2;
-    const std::size_t inner_end = lead + middle.size() - 3;
-    return {value.substr(0, inner_start), value.substr(inner_start, inner_end - inner_start), value.substr(inner_end)};
+  if (const auto fragment = tp::strip_fragment_delimiters(value)) {
+    return {value.substr(0, fragment->start), fragment->text, value.substr(fragment->end)};
   }
   return {{}, value, {}};
 }

@@ -12,16 +12,12 @@
 #include "nelvo_template_formatter/embedded_body.h"
 #include "nelvo_template_formatter/embedded_format.h"
 #include "nelvo_template_formatter/format_driver.h"
-#include "nelvo_template_formatter/structural_pass.h"
 #include "nelvo_template_formatter/text_layout.h"
-#include "parser/template_parser.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
 namespace nelvo_template_formatter {
 namespace {
-
-namespace tp = nelvo_template_parser;
 
 // Hashed before the text, so that a plan id can never equal a digest of the same text made for
 // another purpose.
@@ -129,19 +125,16 @@ std::string plan_id_for(std::string_view text) {
 }
 
 FormatResult<EmbeddedFormatPlan> prepare_embedded_format(std::string_view source) {
-  auto formatted = format_source(source);
+  auto formatted = format_source_with_plan(source);
   if (!formatted) return std::unexpected(std::move(formatted.error()));
   EmbeddedFormatPlan plan;
-  plan.formatted_source = std::move(*formatted);
+  plan.formatted_source = std::move(formatted->text);
   const std::string_view text = plan.formatted_source;
-  auto parsed = tp::parse_template_source(text, std::nullopt, nullptr);
-  if (!parsed) return std::unexpected(syntax_format_error(parsed.error()));
-  auto edits = structural_pass(text, *parsed);
-  if (!edits) return std::unexpected(std::move(edits.error()));
+  const EditPlan& edits = formatted->plan;
   plan.id = plan_id_for(text);
   const std::string_view newline = detect_line_ending(text);
-  for (std::size_t index = 0; index < edits->embedded_regions.size(); ++index) {
-    auto added = add_region(plan, *edits, edits->embedded_regions[index], index, newline);
+  for (std::size_t index = 0; index < edits.embedded_regions.size(); ++index) {
+    auto added = add_region(plan, edits, edits.embedded_regions[index], index, newline);
     if (!added) return std::unexpected(std::move(added.error()));
   }
   return plan;

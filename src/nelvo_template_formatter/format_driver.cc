@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <span>
+
 #include "grammar/parse_error.h"
 #include "nelvo_template_formatter/contract_projection.h"
 #include "nelvo_template_formatter/source_edits.h"
@@ -19,6 +22,41 @@ FormatResult<tp::Template> parse(std::string_view text) {
   auto parsed = tp::parse_template_source(text, std::nullopt, nullptr);
   if (!parsed) return std::unexpected(syntax_format_error(parsed.error()));
   return std::move(*parsed);
+}
+
+// How far one pass may grow a text: a small multiple of it, plus the line breaks and the
+// indentation it writes. Anything beyond is a fault of the plan, and stops here instead of
+// allocating the text.
+constexpr std::uint64_t kPassGrowthFactor = 4;
+
+// The line breaks (LF, CR LF or a lone CR) an edit writes, with the spaces after each.
+std::uint64_t written_indentation(std::string_view replacement) {
+  std::uint64_t bytes = 0;
+  bool after_break = false;
+  for (const char c : replacement) {
+    if (c == '\r' || c == '\n') {
+      after_break = true;
+    } else if (c != ' ') {
+      after_break = false;
+      continue;
+    } else if (!after_break) {
+      continue;
+    }
+    ++bytes;
+  }
+  return bytes;
+}
+
+FormatResult<void> check_pass_growth(std::string_view text, std::span<const SourceEdit> edits) {
+  std::uint64_t size = text.size();
+  std::uint64_t bound = kPassGrowthFactor * text.size();
+  for (const SourceEdit& edit : edits) {
+    size += edit.replacement.size() - std::min<std::uint64_t>(edit.replacement.size(), edit.end - edit.start);
+    bound += written_indentation(edit.replacement);
+  }
+  if (size <= bound) return {};
+  return std::unexpected(invariant_error(fmt::format(
+      "a formatter pass would grow the text from {} to {} bytes, beyond its bound of {}", text.size(), size, bound)));
 }
 
 // One pass: the plan's line breaks, edits and start-tag layouts applied to `text`.
@@ -41,6 +79,7 @@ FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan
     if (!r) return std::unexpected(std::move(r.error()));
   }
   sort_edits(edits);
+  if (auto bounded = check_pass_growth(text, edits); !bounded) return std::unexpected(std::move(bounded.error()));
   return apply_edits(text, edits, plan.protected_ranges);
 }
 
@@ -50,10 +89,10 @@ std::size_t pass_limit(const EditPlan& plan) {
   return plan.start_tags.size() + plan.line_breaks.size() + plan.edits.size() + 2;
 }
 
-FormatResult<PassResult> run_format_passes(std::string_view input, const PlanFault& fault) {
+FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts, const PlanFault& fault) {
   auto parsed = parse(input);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  auto first = structural_pass(input, *parsed);
+  auto first = structural_pass(input, *parsed, layouts);
   if (!first) return std::unexpected(std::move(first.error()));
   if (fault) fault(*first);
   const std::size_t limit = pass_limit(*first);
@@ -68,7 +107,7 @@ FormatResult<PassResult> run_format_passes(std::string_view input, const PlanFau
       return std::unexpected(invariant_error(
           fmt::format("an intermediate formatter pass did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
     }
-    auto next_plan = structural_pass(*next, *reparsed);
+    auto next_plan = structural_pass(*next, *reparsed, layouts);
     if (!next_plan) {
       return std::unexpected(invariant_error(
           fmt::format("an intermediate formatter pass failed source validation: {}", next_plan.error().message)));
@@ -83,11 +122,18 @@ FormatResult<PassResult> run_format_passes(std::string_view input, const PlanFau
 }
 
 FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault) {
-  auto first = run_format_passes(source, fault);
+  auto formatted = format_source_with_plan(source, fault);
+  if (!formatted) return std::unexpected(std::move(formatted.error()));
+  return std::move(formatted->text);
+}
+
+FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
+  ExpressionLayouts layouts;
+  auto first = run_format_passes(source, layouts, fault);
   if (!first) return std::unexpected(std::move(first.error()));
   const std::string& result = first->text;
 
-  auto second = run_format_passes(source, fault);
+  auto second = run_format_passes(source, layouts, fault);
   if (!second) {
     return std::unexpected(invariant_error(
         fmt::format("formatter could not reproduce its edit plan during verification: {}", second.error().message)));
@@ -111,7 +157,7 @@ FormatResult<std::string> format_source(std::string_view source, const PlanFault
     return std::unexpected(
         invariant_error(fmt::format("formatted template did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
   }
-  auto output_plan = structural_pass(result, *reparsed);
+  auto output_plan = structural_pass(result, *reparsed, layouts);
   if (!output_plan) return std::unexpected(std::move(output_plan.error()));
 
   if (markup_comment_inventory(first->first_plan) != markup_comment_inventory(*output_plan)) {
@@ -128,13 +174,13 @@ FormatResult<std::string> format_source(std::string_view source, const PlanFault
     return std::unexpected(invariant_error("formatted template changed a verbatim body"));
   }
 
-  auto third = run_format_passes(result, fault);
+  auto third = run_format_passes(result, layouts, fault);
   if (!third) {
     return std::unexpected(
         invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));
   }
   if (third->text != result) return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
-  return std::move(first->text);
+  return FormattedSource{std::move(first->text), std::move(*output_plan)};
 }
 
 }  // namespace nelvo_template_formatter

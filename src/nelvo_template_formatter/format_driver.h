@@ -10,6 +10,7 @@
 
 #include "nelvo_template_formatter/edit_plan.h"
 #include "nelvo_template_formatter/format_error.h"
+#include "nelvo_template_formatter/python_expressions.h"
 
 namespace nelvo_template_formatter {
 
@@ -25,8 +26,19 @@ std::size_t pass_limit(const EditPlan& plan);
 // plan made wrong on purpose shows that the verification refuses it.
 using PlanFault = std::function<void(EditPlan&)>;
 
-FormatResult<PassResult> run_format_passes(std::string_view input, const PlanFault& fault = {});
+// `layouts` may be shared by the runs of one formatting call: each run still behaves as if it
+// were alone, since a layout is a pure function of its expression.
+FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts,
+                                           const PlanFault& fault = {});
 
 FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault = {});
+
+// The formatted text with the plan of its own structural pass, which the verification builds
+// anyway and the embedded-format protocol reads.
+struct FormattedSource {
+  std::string text;
+  EditPlan plan;
+};
+FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault = {});
 
 }  // namespace nelvo_template_formatter

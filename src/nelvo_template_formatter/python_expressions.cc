@@ -38,6 +38,15 @@ FormatError step_error(const python_syntax::FormatFailure& failure) {
   return invariant_error(fmt::format(fmt::runtime(message), failure.detail));
 }
 
+std::uint16_t narrow_width(std::uint64_t width) {
+  return static_cast<std::uint16_t>(std::min<std::uint64_t>(width, std::numeric_limits<std::uint16_t>::max()));
+}
+
+std::string_view static_line_ending(std::string_view line_ending) {
+  if (line_ending == "\r\n") return "\r\n";
+  return line_ending == "\r" ? "\r" : "\n";
+}
+
 }  // namespace
 
 python_syntax::LineEnding python_line_ending(std::string_view line_ending) {
@@ -48,19 +57,9 @@ python_syntax::LineEnding python_line_ending(std::string_view line_ending) {
 
 FormatResult<std::string> format_python_expression(std::string_view expression, std::uint64_t width,
                                                    std::string_view line_ending) {
-  const auto narrow = static_cast<std::uint16_t>(std::min<std::uint64_t>(width, std::numeric_limits<std::uint16_t>::max()));
-  auto formatted = python_syntax::format_expression(expression, narrow, python_line_ending(line_ending));
+  auto formatted = python_syntax::format_expression(expression, narrow_width(width), python_line_ending(line_ending));
   if (!formatted) return std::unexpected(step_error(formatted.error()));
   return std::move(*formatted);
-}
-
-FormatResult<std::uint64_t> expression_suffix_width(std::string_view source, std::uint64_t position) {
-  if (position != 0 && (position > source.size() || !unicode::is_char_boundary(source, position))) {
-    return std::unexpected(source_error("expression suffix is not valid UTF-8 source", ByteRange{position, position}));
-  }
-  std::string_view rest = source.substr(position);
-  rest = rest.substr(0, std::min(rest.find_first_of("\r\n"), rest.size()));
-  return unicode::count_chars(rest);
 }
 
 bool is_python_left_as_written(std::string_view expression) {
@@ -112,6 +111,29 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
     return std::unexpected(invariant_error("Python expression provider changed n-for comments"));
   }
   return new_clause;
+}
+
+std::size_t ExpressionLayouts::KeyHash::operator()(const Key& key) const noexcept {
+  const std::size_t text = std::hash<std::string_view>{}(key.text);
+  return text ^ (static_cast<std::size_t>(key.width) << 3) ^ (key.line_ending.size() << 1) ^ (key.loop_clause ? 1 : 0);
+}
+
+FormatResult<std::string> ExpressionLayouts::expression(std::string_view expression, std::uint64_t width,
+                                                        std::string_view line_ending) {
+  Key key{false, narrow_width(width), static_line_ending(line_ending), std::string(expression)};
+  if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  auto formatted = format_python_expression(expression, width, line_ending);
+  layouts_.emplace(std::move(key), formatted);
+  return formatted;
+}
+
+FormatResult<std::string> ExpressionLayouts::loop_clause(std::string_view clause, std::uint64_t width,
+                                                         std::string_view line_ending) {
+  Key key{true, narrow_width(width), static_line_ending(line_ending), std::string(clause)};
+  if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
+  auto formatted = format_loop_clause(clause, width, line_ending);
+  layouts_.emplace(std::move(key), formatted);
+  return formatted;
 }
 
 }  // namespace nelvo_template_formatter

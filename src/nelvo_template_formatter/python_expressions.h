@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "nelvo_template_formatter/format_error.h"
 #include "python_syntax/formatter.h"
@@ -18,9 +19,6 @@ python_syntax::LineEnding python_line_ending(std::string_view line_ending);
 FormatResult<std::string> format_python_expression(std::string_view expression, std::uint64_t width,
                                                    std::string_view line_ending);
 
-// Characters from `position` up to the next CR or LF, or to the end of `source`.
-FormatResult<std::uint64_t> expression_suffix_width(std::string_view source, std::uint64_t position);
-
 // A text the formatter leaves as written: it holds a suppression comment or a string over
 // several lines.
 bool is_python_left_as_written(std::string_view expression);
@@ -29,6 +27,28 @@ bool is_python_left_as_written(std::string_view expression);
 // checked to be the same clause with the same comments.
 FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint64_t width,
                                              std::string_view line_ending);
+
+// The layouts of one formatting call, each computed once: both functions above are pure in
+// their text, width and line ending, and a call meets the same expressions in every pass and
+// in each of its verification runs.
+class ExpressionLayouts {
+ public:
+  FormatResult<std::string> expression(std::string_view expression, std::uint64_t width, std::string_view line_ending);
+  FormatResult<std::string> loop_clause(std::string_view clause, std::uint64_t width, std::string_view line_ending);
+
+ private:
+  struct Key {
+    bool loop_clause = false;
+    std::uint16_t width = 0;
+    std::string_view line_ending;  // one of the three static spellings
+    std::string text;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept;
+  };
+  std::unordered_map<Key, FormatResult<std::string>, KeyHash> layouts_;
+};
 
 // "(None for {clause}{line_ending})": how a loop clause is read as one expression.
 std::string loop_clause_wrapper(std::string_view clause, std::string_view line_ending);

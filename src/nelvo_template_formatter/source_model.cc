@@ -91,7 +91,8 @@ GapKind gap_kind(std::optional<ElementClass> parent_class, std::optional<EdgeKin
 }
 
 FormatResult<void> format_expression_item(const SourceModelContext& context, const tp::Expr& expr,
-                                          std::uint64_t body_start, const ParentLayout& parent, EditPlan& plan) {
+                                          std::uint64_t body_start, const ParentLayout& parent,
+                                          std::uint64_t next_break, EditPlan& plan) {
   if (auto checked = check_source_span(context, "expression", expr.token); !checked) return checked;
   if (auto checked = check_source_span(context, "expression value", expr.value); !checked) return checked;
   const ByteRange span = token_span(expr.token, context.base_offset);
@@ -99,14 +100,15 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges) || is_python_left_as_written(value)) {
     return {};
   }
-  auto column = layout_column(context.document, span.start);
+  auto column = parent.name ? context.index->column_after(parent.start, parent.indent, span.start)
+                            : context.index->column(span.start);
   if (!column) return std::unexpected(std::move(column.error()));
   const std::uint64_t c = expr.token.start_index() == body_start && parent.name ? parent.indent : *column;
-  auto suffix = expression_suffix_width(context.document, span.end);
+  auto suffix = context.index->chars_to_line_end(span.end, next_break);
   if (!suffix) return std::unexpected(std::move(suffix.error()));
   const std::uint64_t used = c + *suffix + 6;  // "{{ " and " }}"
   const std::uint64_t width = used < kLineWidth ? kLineWidth - used : 0;
-  auto formatted = format_python_expression(value, width, context.line_ending);
+  auto formatted = context.layouts->expression(value, width, context.line_ending);
   if (!formatted) return std::unexpected(std::move(formatted.error()));
   plan.edits.push_back(SourceEdit{
       render_expression_block(*formatted, c, context.line_ending, contains_line_break(token_text(expr.token))),
@@ -115,7 +117,7 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
 }
 
 FormatResult<bool> format_element_item(const SourceModelContext& context, const tp::Node& node, std::uint64_t column,
-                                       bool body_layout, bool enabled, EditPlan& plan);
+                                       bool body_layout, bool enabled, std::uint64_t next_break, EditPlan& plan);
 
 }  // namespace
 
@@ -219,12 +221,13 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
     if (context.base_indent) {
       child_indent = *context.base_indent;
     } else if (!entries.empty()) {
-      child_indent = layout_column(document, entries.front().start).value_or(0);
+      child_indent = context.index->column(entries.front().start).value_or(0);
     }
     closing_indent = context.closing_indent.value_or(child_indent);
   }
 
   std::vector<GapKind> gaps(entries.size() + 1, GapKind::Keep);
+  std::vector<std::uint64_t> planned_breaks;  // gap starts, in order
   for (std::size_t g = 0; g <= entries.size(); ++g) {
     const ByteRange gap{g == 0 ? body.start : entries[g - 1].end, g == entries.size() ? body.end : entries[g].start};
     if (gap.end > document.size() || !is_well_formed_span(document, gap)) {
@@ -238,21 +241,39 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
     const bool edge_gap = g == 0 || g == entries.size();
     if (gaps[g] == GapKind::Break && breaks_allowed && (edge_gap || interior_breaks)) {
       plan.line_breaks.push_back(LineBreak{gap.start, gap.end, g == entries.size() ? closing_indent : child_indent});
+      planned_breaks.push_back(gap.start);
     }
   }
 
   // Where each element will stand after this pass, and whether its own body may be laid out.
+  // An element that starts no line is counted from the nearest place before it on its line whose
+  // column this pass fixes (a line break of this body, or the parent's start): counting from
+  // where its line starts now would, on one long line, lay it out far to the right of where it
+  // will stand, and that layout would be thrown away by the next pass.
   std::vector<std::uint64_t> columns(items.size(), 0);
   std::vector<bool> body_layout(items.size(), true);
   const bool forced_indent = !parent.name && context.base_indent.has_value();
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> anchor;  // offset, column
+  if (parent.name) anchor.emplace(parent.start, parent.indent);
   for (std::size_t e = 0; e < entries.size(); ++e) {
+    const bool breaks_here = breaks_allowed && gaps[e] == GapKind::Break && (e == 0 || interior_breaks);
+    if (breaks_here) anchor.emplace(entries[e].start, child_indent);
     if (!entries[e].index) continue;
     const std::size_t i = *entries[e].index;
     if (!std::holds_alternative<tp::Node>(items[i].payload)) continue;
-    columns[i] = layout_column(document, entries[e].start).value_or(child_indent);
-    const bool breaks_here = breaks_allowed && gaps[e] == GapKind::Break && (e == 0 || interior_breaks);
+    const auto column = anchor ? context.index->column_after(anchor->first, anchor->second, entries[e].start)
+                               : context.index->column(entries[e].start);
+    columns[i] = column.value_or(child_indent);
     if (breaks_here || forced_indent) columns[i] = child_indent;
     body_layout[i] = !is_mixed_control(layouts[i]);
+  }
+
+  // Where the line of each item ends after this pass, as far as the breaks planned so far tell.
+  std::vector<std::uint64_t> next_breaks(items.size(), context.next_break);
+  for (const BodyEntry& entry : entries) {
+    if (!entry.index) continue;
+    const auto after = std::ranges::lower_bound(planned_breaks, entry.end);
+    if (after != planned_breaks.end()) next_breaks[*entry.index] = *after;
   }
 
   for (std::size_t i = 0; i < items.size(); ++i) {
@@ -260,12 +281,12 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
     if (const auto* text = std::get_if<tp::Text>(&payload)) {
       if (auto r = check_source_span(context, "text", text->token); !r) return std::unexpected(std::move(r.error()));
     } else if (const auto* expr = std::get_if<tp::Expr>(&payload)) {
-      if (auto r = format_expression_item(context, *expr, body_start, parent, plan); !r) {
+      if (auto r = format_expression_item(context, *expr, body_start, parent, next_breaks[i], plan); !r) {
         return std::unexpected(std::move(r.error()));
       }
     } else {
       auto r = format_element_item(context, std::get<tp::Node>(payload), columns[i], body_layout[i],
-                                   suppression->item_enabled[i], plan);
+                                   suppression->item_enabled[i], next_breaks[i], plan);
       if (!r) return std::unexpected(std::move(r.error()));
     }
   }
@@ -275,7 +296,7 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
 namespace {
 
 FormatResult<bool> format_element_item(const SourceModelContext& context, const tp::Node& node, std::uint64_t column,
-                                       bool body_layout, bool enabled, EditPlan& plan) {
+                                       bool body_layout, bool enabled, std::uint64_t next_break, EditPlan& plan) {
   if (auto r = process_start_tag(context, node, column, enabled, plan); !r) return std::unexpected(std::move(r.error()));
   const auto* with_body = std::get_if<tp::Node::WithBody>(&node.variant());
   if (with_body == nullptr) return enabled;
@@ -307,8 +328,10 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   inner.closing_indent.reset();
   inner.layout_enabled = context.layout_enabled && body_layout && element != ElementClass::Verbatim;
   inner.expressions_enabled = context.expressions_enabled && element != ElementClass::Verbatim;
+  inner.next_break = next_break;
   auto state = build_source_model(inner, items, start_tag.token.end_index(), end_tag.token.start_index(),
-                                  ParentLayout{name, column}, enabled, plan);
+                                  ParentLayout{name, column, token_span(start_tag.token, context.base_offset).start},
+                                  enabled, plan);
   if (!state) return state;
   if (auto r = apply_end_tag_suppression(end_tag, context.base_offset, *state, plan.protected_ranges); !r) {
     return std::unexpected(std::move(r.error()));

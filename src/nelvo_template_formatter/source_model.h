@@ -12,7 +12,9 @@
 
 #include "nelvo_template_formatter/edit_plan.h"
 #include "nelvo_template_formatter/format_error.h"
+#include "nelvo_template_formatter/python_expressions.h"
 #include "nelvo_template_formatter/suppression.h"
+#include "nelvo_template_formatter/text_layout.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
@@ -27,15 +29,21 @@ struct SourceModelContext {
   std::string_view document;    // the whole text of the pass: every offset written is into it
   std::string_view source;      // the text the walked tree was parsed from
   std::string_view line_ending; // the document's
+  const TextIndex* index = nullptr;                // of the document
+  ExpressionLayouts* layouts = nullptr;            // of the formatting call
   const TemplateCommentIndex* comments = nullptr;  // of that parse
   std::uint64_t base_offset = 0;                   // where `source` starts in `document`
+  // Where the first line break this pass writes after the body starts, if any: the end of the
+  // line an item of the body will stand on, unless the text breaks it earlier.
+  std::uint64_t next_break = UINT64_MAX;
   bool layout_enabled = true;
   bool expressions_enabled = true;
 };
 
 struct ParentLayout {
   std::optional<std::string_view> name;  // the enclosing element's tag
-  std::uint64_t indent = 0;              // its column
+  std::uint64_t indent = 0;              // its column after this pass
+  std::uint64_t start = 0;               // where it starts in the document
 };
 
 // Appends what the body `items` (spanning body_start..body_end of `context.source`) asks of

@@ -144,8 +144,8 @@ FormatResult<void> process_start_tag(const SourceModelContext& context, const tp
     plan.start_tags.push_back(std::move(layout));
   }
   if (context.expressions_enabled) {
-    auto r = format_template_attributes(context.document, context.base_offset, start_tag, column, plan.protected_ranges,
-                                        plan.edits);
+    auto r = format_template_attributes(context.line_ending, context.base_offset, start_tag, column, plan.protected_ranges,
+                                        *context.layouts, plan.edits);
     if (!r) return r;
   }
   return walk_template_values(context, start_tag, column, *attribute_enabled, plan);

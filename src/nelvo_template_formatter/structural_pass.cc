@@ -14,7 +14,8 @@ namespace nelvo_template_formatter {
 
 namespace tp = nelvo_template_parser;
 
-FormatResult<EditPlan> structural_pass(std::string_view text, const tp::Template& template_tree) {
+FormatResult<EditPlan> structural_pass(std::string_view text, const tp::Template& template_tree,
+                                       ExpressionLayouts& layouts) {
   EditPlan plan;
   for (const tp::Comment& comment : template_tree.comments) {
     const std::string_view content = token_text(comment.token);
@@ -33,6 +34,9 @@ FormatResult<EditPlan> structural_pass(std::string_view text, const tp::Template
   context.document = text;
   context.source = text;
   context.line_ending = detect_line_ending(text);
+  const TextIndex index(text);
+  context.index = &index;
+  context.layouts = &layouts;
   context.comments = &comments;
   auto state = build_source_model(context, template_tree.elements, 0, text.size(), ParentLayout{}, true, plan);
   if (!state) return std::unexpected(std::move(state.error()));

@@ -7,12 +7,14 @@
 #include "grammar/parse_error.h"
 #include "nelvo_template_formatter/edit_plan.h"
 #include "nelvo_template_formatter/format_error.h"
+#include "nelvo_template_formatter/python_expressions.h"
 #include "syntax_tree/syntax_tree.h"
 
 namespace nelvo_template_formatter {
 
-// `template_tree` is the parse of exactly `text`.
-FormatResult<EditPlan> structural_pass(std::string_view text, const nelvo_template_parser::Template& template_tree);
+// `template_tree` is the parse of exactly `text`; `layouts` are those of the formatting call.
+FormatResult<EditPlan> structural_pass(std::string_view text, const nelvo_template_parser::Template& template_tree,
+                                       ExpressionLayouts& layouts);
 
 // The refusal of an input that does not parse: the diagnostic, and its range when it has one.
 FormatError syntax_format_error(const nelvo_template_parser::ParseError& error);

@@ -1,19 +1,95 @@
 #include "nelvo_template_formatter/text_layout.h"
 
+#include <algorithm>
+
+#include "tag_vocabulary/fragment_delimiters.h"
 #include "tag_vocabulary/white_space.h"
-#include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
 namespace nelvo_template_formatter {
 
-FormatResult<std::uint64_t> layout_column(std::string_view text, std::uint64_t offset) {
-  if (!unicode::is_char_boundary(text, offset)) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+bool is_line_break(char c) { return c == '\r' || c == '\n'; }
+
+}  // namespace
+
+TextIndex::TextIndex(std::string_view text) : text_(text) {
+  const std::size_t blocks = text.size() / kBlock + 1;
+  chars_before_block_.reserve(blocks);
+  line_start_at_block_.reserve(blocks);
+  break_from_block_.assign(blocks, text.size());
+  std::uint64_t chars = 0;
+  std::uint64_t line_start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  for (std::uint64_t block = 0; block < blocks; ++block) {
+    const std::uint64_t begin = block * kBlock;
+    chars_before_block_.push_back(chars);
+    line_start_at_block_.push_back(line_start);
+    const std::string_view bytes = text.substr(std::min<std::uint64_t>(begin, text.size()), kBlock);
+    chars += unicode::count_chars(bytes);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (is_line_break(bytes[i])) line_start = begin + i + 1;
+    }
+  }
+  // Filled backwards: a block without a break takes the next block's.
+  std::uint64_t next_break = text.size();
+  for (std::uint64_t block = blocks; block-- > 0;) {
+    const std::uint64_t begin = block * kBlock;
+    const std::string_view bytes = text.substr(std::min<std::uint64_t>(begin, text.size()), kBlock);
+    const std::size_t found = bytes.find_first_of("\r\n");
+    if (found != std::string_view::npos) next_break = begin + found;
+    break_from_block_[block] = next_break;
+  }
+}
+
+std::uint64_t TextIndex::chars_before(std::uint64_t offset) const {
+  const std::uint64_t block = offset / kBlock;
+  return chars_before_block_[block] + unicode::count_chars(text_.substr(block * kBlock, offset - block * kBlock));
+}
+
+std::uint64_t TextIndex::line_start(std::uint64_t offset) const {
+  const std::uint64_t begin = offset / kBlock * kBlock;
+  for (std::uint64_t at = offset; at > begin; --at) {
+    if (is_line_break(text_[at - 1])) return at;
+  }
+  // The mark is skipped only at the start of the text, and an offset inside it is no boundary.
+  return std::min(line_start_at_block_[offset / kBlock], offset);
+}
+
+std::uint64_t TextIndex::line_end(std::uint64_t offset) const {
+  const std::uint64_t end = std::min<std::uint64_t>((offset / kBlock + 1) * kBlock, text_.size());
+  for (std::uint64_t at = offset; at < end; ++at) {
+    if (is_line_break(text_[at])) return at;
+  }
+  const std::uint64_t next_block = offset / kBlock + 1;
+  return next_block < break_from_block_.size() ? break_from_block_[next_block] : text_.size();
+}
+
+FormatResult<std::uint64_t> TextIndex::column(std::uint64_t offset) const {
+  if (!unicode::is_char_boundary(text_, offset)) {
     return std::unexpected(source_error("layout position is not valid UTF-8 source", ByteRange{offset, offset}));
   }
-  const std::string_view before = text.substr(0, offset);
-  const std::size_t last_break = before.find_last_of("\r\n");
-  const std::size_t line_start = last_break == std::string_view::npos ? 0 : last_break + 1;
-  return unicode::count_chars(before.substr(line_start));
+  return chars_before(offset) - chars_before(line_start(offset));
+}
+
+FormatResult<std::uint64_t> TextIndex::column_after(std::uint64_t anchor, std::uint64_t anchor_column,
+                                                   std::uint64_t offset) const {
+  if (!unicode::is_char_boundary(text_, offset) || !unicode::is_char_boundary(text_, anchor)) {
+    return std::unexpected(source_error("layout position is not valid UTF-8 source", ByteRange{offset, offset}));
+  }
+  if (anchor > offset || line_start(offset) > anchor) return column(offset);
+  return anchor_column + chars_before(offset) - chars_before(anchor);
+}
+
+FormatResult<std::uint64_t> TextIndex::chars_to_line_end(std::uint64_t offset, std::uint64_t limit) const {
+  if (!unicode::is_char_boundary(text_, offset)) {
+    return std::unexpected(source_error("expression suffix is not valid UTF-8 source", ByteRange{offset, offset}));
+  }
+  const std::uint64_t end = line_end(offset);
+  const bool limited = limit >= offset && limit < end && unicode::is_char_boundary(text_, limit);
+  return chars_before(limited ? limit : end) - chars_before(offset);
 }
 
 std::string_view detect_line_ending(std::string_view text) {
@@ -37,10 +113,9 @@ NormalizedNewlines::NormalizedNewlines(std::string_view text) : borrowed_(text) 
 }
 
 TemplateFragment find_template_fragment(std::string_view value) {
-  const std::string_view trimmed = unicode::trim_ascii_whitespace(value);
-  if (trimmed.size() >= 5 && trimmed.starts_with("<>") && trimmed.ends_with("</>")) {
-    const std::uint64_t leading = static_cast<std::uint64_t>(trimmed.data() - value.data());
-    return TemplateFragment{trimmed.substr(2, trimmed.size() - 5), leading + 2, true};
+  // The parser's own rule, so that the formatter finds exactly the fragments it parsed.
+  if (const auto fragment = nelvo_template_parser::strip_fragment_delimiters(value)) {
+    return TemplateFragment{fragment->text, fragment->start, true};
   }
   return TemplateFragment{value, 0, false};
 }

@@ -6,14 +6,46 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "nelvo_template_formatter/format_error.h"
 
 namespace nelvo_template_formatter {
 
-// Characters (not bytes, not display width) from the start of the offset's line, which begins
-// at the text's start or after a CR or an LF.
-FormatResult<std::uint64_t> layout_column(std::string_view text, std::uint64_t offset);
+// Columns and line ends of one text, each found in constant time: a pass asks for the column
+// of every item, and on a page of one long line counting from the line's start each time would
+// be quadratic. Borrows the text; costs about a byte per 20 bytes of it.
+class TextIndex {
+ public:
+  explicit TextIndex(std::string_view text);
+
+  // Characters (not bytes, not display width) from the start of the offset's line, which begins
+  // at the text's start or after a CR or an LF. A byte-order mark opening the text takes no
+  // column: it is not shown, and counting it would indent the whole first line's tree by one.
+  FormatResult<std::uint64_t> column(std::uint64_t offset) const;
+
+  // The column `offset` will have once `anchor`, before it, stands at `anchor_column`: counted
+  // from the anchor when no line break lies between them, else the present column.
+  FormatResult<std::uint64_t> column_after(std::uint64_t anchor, std::uint64_t anchor_column,
+                                           std::uint64_t offset) const;
+
+  // Characters from `offset` up to the next CR or LF, or to `limit` or the end of the text when
+  // they come first.
+  FormatResult<std::uint64_t> chars_to_line_end(std::uint64_t offset, std::uint64_t limit = UINT64_MAX) const;
+
+ private:
+  static constexpr std::uint64_t kBlock = 64;
+  std::uint64_t chars_before(std::uint64_t offset) const;
+  std::uint64_t line_start(std::uint64_t offset) const;
+  std::uint64_t line_end(std::uint64_t offset) const;
+
+  std::string_view text_;
+  // Per block of kBlock bytes: the characters before it, where the line holding its first byte
+  // starts, and the first CR or LF at or after its start (the text's size when none).
+  std::vector<std::uint64_t> chars_before_block_;
+  std::vector<std::uint64_t> line_start_at_block_;
+  std::vector<std::uint64_t> break_from_block_;
+};
 
 // "\r\n" or "\r" as the first CR or LF of the text begins, "\n" otherwise.
 std::string_view detect_line_ending(std::string_view text);

@@ -280,3 +280,38 @@ def test_new_whitespace_in_start_tags_and_brackets_formats_back():
     for shaken in ["<div>\n  <p   class='a'\n id='b'  >{{ f(a, b) }}</p>\n</div>",
                    "<div>\n  <p class='a' id='b'>{{ f(  a,   b ) }}</p>\n</div>"]:
         assert format_template(shaken) == source
+
+
+# --- faults found in use ---------------------------------------------------------------------
+
+@pytest.mark.parametrize("source, expected", [
+    ("\ufeff<div><p>a</p></div>", "\ufeff<div>\n  <p>a</p>\n</div>"),
+    ("\ufeff<section><h1>{{title}}</h1></section>\n<p>x</p>", "\ufeff<section>\n  <h1>{{ title }}</h1>\n</section>\n<p>x</p>"),
+])
+def test_a_byte_order_mark_takes_no_column(source, expected):
+    assert formatted(source) == expected
+
+
+@pytest.mark.parametrize("space", ["\u00a0", "\u2003", "\u000b", "\u3000"])
+def test_fragment_values_padded_with_unicode_white_space(space):
+    source = f'<div n-x="{space}<><p>a</p><p>b</p></>{space}"></div>'
+    template_parser.parse_template(source)
+    result = formatted(source)
+    assert result == f'<div\n  n-x="{space}<><p>a</p>\n    <p>b</p></>{space}"\n></div>'
+
+
+@pytest.mark.parametrize("function", [
+    format_template, template_formatter.prepare_embedded_format, template_parser.parse_template,
+])
+def test_a_lone_surrogate_cannot_be_encoded(function):
+    with pytest.raises(UnicodeEncodeError):
+        function("<p>\ud800</p>")
+
+
+def test_a_page_of_one_long_line_formats_to_a_fixed_point():
+    section = '<section><h4><a href="#x" title="a link">x</a></h4><span>t {{ f(a, b) }}</span></section>'
+    source = "<div>" + section * 3000 + "</div>"
+    assert len(source) > 250_000 and "\n" not in source
+    result = formatted(source)
+    assert result.count("\n") == 3000 + 1
+    assert max(len(line) for line in result.split("\n")) < 100

@@ -72,6 +72,27 @@ TEST(FormatDriver, EditThatNeverSettlesStopsAtThePassLimit) {
   EXPECT_EQ(message, fmt::format("formatter did not converge after {} passes", limit));
 }
 
+TEST(FormatDriver, PassThatWouldGrowTheTextBeyondItsBoundIsRefused) {
+  // Text that is not indentation, ten times the input: refused before it is made.
+  CountingFault fault{[](int n, EditPlan& plan) {
+    const std::uint64_t text = plan.start_tags.at(1).close_end;
+    if (n == 1) plan.edits.push_back(SourceEdit{std::string(10 * kSource.size(), 'a'), text, text});
+  }};
+  const std::string message = refusal(fault());
+  EXPECT_TRUE(message.starts_with(fmt::format("a formatter pass would grow the text from {} to ", kSource.size())))
+      << message;
+}
+
+TEST(FormatDriver, IndentationCountsTowardTheBound) {
+  // Deep indentation is what laying out a deep tree writes: not refused however wide.
+  CountingFault fault{[](int n, EditPlan& plan) {
+    const std::uint64_t text = plan.start_tags.at(1).close_end;
+    if (n == 1) plan.edits.push_back(SourceEdit{"\n" + std::string(10 * kSource.size(), ' '), text, text});
+  }};
+  const std::string message = refusal(fault());
+  EXPECT_FALSE(message.starts_with("a formatter pass would grow")) << message;
+}
+
 TEST(FormatDriver, EveryRunAndCheckRefusesItsOwnFault) {
   // The first and second runs see k plans each, the third run one.
   CountingFault counter{[](int, EditPlan&) {}};

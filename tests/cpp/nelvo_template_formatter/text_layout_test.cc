@@ -12,13 +12,49 @@ TEST(LayoutColumn, CountsCharactersFromTheLineStart) {
   const std::vector<std::pair<std::uint64_t, std::uint64_t>> cases = {
       {0, 0}, {2, 1}, {3, 2}, {4, 0}, {5, 0}, {7, 2}, {8, 0}, {9, 1}, {10, 0}, {11, 1}};
   for (const auto& [offset, column] : cases) {
-    EXPECT_EQ(layout_column(text, offset).value(), column) << "offset " << offset;
+    EXPECT_EQ(TextIndex(text).column(offset).value(), column) << "offset " << offset;
   }
-  const auto inside = layout_column(text, 1);
+  const auto inside = TextIndex(text).column(1);
   ASSERT_FALSE(inside);
   EXPECT_EQ(testing::describe(inside.error()), "nelvo.format.invariant: layout position is not valid UTF-8 source @1..1");
-  EXPECT_FALSE(layout_column(text, 12));
-  EXPECT_EQ(layout_column("", 0).value(), 0u);
+  EXPECT_FALSE(TextIndex(text).column(12));
+  EXPECT_EQ(TextIndex("").column(0).value(), 0u);
+}
+
+TEST(LayoutColumn, AByteOrderMarkTakesNoColumn) {
+  const std::string text = "\xEF\xBB\xBF<a>\n<b>";
+  const TextIndex index(text);
+  EXPECT_EQ(index.column(0).value(), 0u);
+  EXPECT_EQ(index.column(3).value(), 0u);
+  EXPECT_EQ(index.column(6).value(), 3u);
+  EXPECT_EQ(index.column(7).value(), 0u);
+  EXPECT_EQ(index.column(8).value(), 1u);
+  EXPECT_EQ(TextIndex("a\xEF\xBB\xBF").column(4).value(), 2u);  // only at the start of the text
+}
+
+TEST(LayoutColumn, LongLinesAcrossIndexBlocks) {
+  // Lines longer than the index's blocks, with breaks on both sides of block edges.
+  std::string text;
+  for (int i = 0; i < 300; ++i) text += i % 97 == 0 ? "\n" : (i % 5 == 0 ? "\xC3\xA9" : "x");
+  const TextIndex index(text);
+  for (std::uint64_t offset = 0; offset <= text.size(); ++offset) {
+    if (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) == 0x80) continue;
+    const std::size_t line_start = text.find_last_of('\n', offset == 0 ? 0 : offset - 1);
+    const std::size_t begin = offset == 0 || line_start == std::string::npos ? 0 : line_start + 1;
+    std::uint64_t chars = 0;
+    for (std::size_t i = begin; i < offset; ++i) chars += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    EXPECT_EQ(index.column(offset).value(), chars) << "offset " << offset;
+    const std::size_t line_end = std::min(text.find('\n', offset), text.size());
+    std::uint64_t rest = 0;
+    for (std::size_t i = offset; i < line_end; ++i) rest += (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    EXPECT_EQ(index.chars_to_line_end(offset).value(), rest) << "offset " << offset;
+  }
+}
+
+TEST(LayoutColumn, CountsFromAnAnchorOnTheSameLine) {
+  const TextIndex index("<p>ab <b>c\n<i>");
+  EXPECT_EQ(index.column_after(3, 10, 6).value(), 13u);  // the anchor's line: counted from it
+  EXPECT_EQ(index.column_after(3, 10, 11).value(), 0u);  // a line break between: the present column
 }
 
 TEST(DetectLineEnding, TheFirstBreakDecides) {
