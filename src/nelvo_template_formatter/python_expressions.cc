@@ -118,22 +118,24 @@ std::size_t ExpressionLayouts::KeyHash::operator()(const Key& key) const noexcep
   return text ^ (static_cast<std::size_t>(key.width) << 3) ^ (key.line_ending.size() << 1) ^ (key.loop_clause ? 1 : 0);
 }
 
-FormatResult<std::string> ExpressionLayouts::expression(std::string_view expression, std::uint64_t width,
-                                                        std::string_view line_ending) {
-  Key key{false, narrow_width(width), static_line_ending(line_ending), std::string(expression)};
+template <class Layout>
+FormatResult<std::string> ExpressionLayouts::remembered(bool loop_clause, std::string_view text, std::uint64_t width,
+                                                        std::string_view line_ending, Layout layout) {
+  Key key{loop_clause, narrow_width(width), static_line_ending(line_ending), std::string(text)};
   if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
-  auto formatted = format_python_expression(expression, width, line_ending);
+  auto formatted = layout(text, width, line_ending);
   layouts_.emplace(std::move(key), formatted);
   return formatted;
 }
 
+FormatResult<std::string> ExpressionLayouts::expression(std::string_view expression, std::uint64_t width,
+                                                        std::string_view line_ending) {
+  return remembered(false, expression, width, line_ending, format_python_expression);
+}
+
 FormatResult<std::string> ExpressionLayouts::loop_clause(std::string_view clause, std::uint64_t width,
                                                          std::string_view line_ending) {
-  Key key{true, narrow_width(width), static_line_ending(line_ending), std::string(clause)};
-  if (const auto found = layouts_.find(key); found != layouts_.end()) return found->second;
-  auto formatted = format_loop_clause(clause, width, line_ending);
-  layouts_.emplace(std::move(key), formatted);
-  return formatted;
+  return remembered(true, clause, width, line_ending, format_loop_clause);
 }
 
 }  // namespace nelvo_template_formatter

@@ -47,6 +47,10 @@ class ExpressionLayouts {
   struct KeyHash {
     std::size_t operator()(const Key& key) const noexcept;
   };
+  template <class Layout>
+  FormatResult<std::string> remembered(bool loop_clause, std::string_view text, std::uint64_t width,
+                                       std::string_view line_ending, Layout layout);
+
   std::unordered_map<Key, FormatResult<std::string>, KeyHash> layouts_;
 };
 
