@@ -9,6 +9,7 @@
 #include "grammar/parse_error.h"
 #include "nelvo_template_formatter/layout_classes.h"
 #include "nelvo_template_formatter/source_spans.h"
+#include "nelvo_template_formatter/suppression.h"
 #include "nelvo_template_formatter/tree_access.h"
 #include "parser/template_parser.h"
 #include "python_syntax/comment_placement.h"
@@ -86,7 +87,7 @@ struct PlacedItem {
 
 ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<const tp::TemplateElement> elements,
                                               ByteRange body, std::optional<std::string_view> parent_name,
-                                              std::span<const tp::Comment> comments) {
+                                              const TemplateCommentIndex& comments) {
   if (!is_valid_span(text, body)) {
     return fail<BodyProjection>(
         fmt::format("invalid body span {}..{} for a {}-byte source", body.start, body.end, text.size()));
@@ -144,16 +145,12 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
     }
   }
 
-  std::set<std::tuple<std::uint64_t, std::uint64_t, std::string_view>> seen;
-  for (const tp::Comment& comment : comments) {
-    const std::string_view content = token_text(comment.token);
-    const ByteRange span = token_span(comment.token);
-    if (!content.starts_with("{#") || span.start < body.start || span.end > body.end) continue;
-    const bool inside_element = std::ranges::any_of(
-        element_spans, [&](ByteRange element) { return element.start <= span.start && span.end <= element.end; });
-    if (inside_element || !seen.emplace(span.start, span.end, content).second) continue;
-    if (auto r = check_token(text, "template comment", comment.token); !r) return std::unexpected(std::move(r.error()));
-    items.push_back(PlacedItem{span, EdgeKind::Transparent, EdgeKind::Transparent, TemplateCommentItem{std::string(content)}});
+  for (const BodyComment& comment : comments.body_template_comments(elements, body)) {
+    if (auto r = check_token(text, "template comment", comment.comment->token); !r) {
+      return std::unexpected(std::move(r.error()));
+    }
+    items.push_back(PlacedItem{comment.span, EdgeKind::Transparent, EdgeKind::Transparent,
+                               TemplateCommentItem{std::string(token_text(comment.comment->token))}});
   }
   std::ranges::stable_sort(items, [](const PlacedItem& a, const PlacedItem& b) {
     return std::pair(a.span.start, a.span.end) < std::pair(b.span.start, b.span.end);
@@ -327,7 +324,8 @@ ProjectionResult<DocumentProjection> build_contract_projection(std::string_view 
     return fail<DocumentProjection>(fmt::format(
         "Nelvo parse failed while building the formatter contract projection: {}", tp::fmt_parse_error(parsed.error())));
   }
-  auto body = project_body(text, parsed->elements, ByteRange{0, text.size()}, std::nullopt, parsed->comments);
+  const TemplateCommentIndex comments(parsed->comments, 0);
+  auto body = project_body(text, parsed->elements, ByteRange{0, text.size()}, std::nullopt, comments);
   if (!body) return std::unexpected(std::move(body.error()));
   DocumentProjection projection{std::move(*body), {}};
   std::set<std::tuple<std::uint64_t, std::uint64_t, CommentProjectionKind, std::string_view>> seen;
