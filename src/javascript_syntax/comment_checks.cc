@@ -1,24 +1,31 @@
 #include "javascript_syntax/comment_checks.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 
 namespace javascript_syntax {
 namespace {
 
-bool within(const Span& span, std::uint32_t offset) { return span.start <= offset && offset < span.end; }
-
-// Where the grammar's white space may hold anything: inside a literal or a comment.
-bool inside_literal(const SyntaxTree& tree, const std::vector<Span>& comments, std::uint32_t offset) {
-  for (const Span& comment : comments) {
-    if (within(comment, offset)) return true;
-  }
+// Where the grammar's white space may hold anything: inside a literal or a comment. Sorted by
+// start, each span's end raised to the furthest end so far, so that the last span starting at
+// or before an offset tells whether any span holds it (templates nest literals).
+std::vector<Span> literal_spans(const SyntaxTree& tree, const std::vector<Span>& comments) {
+  std::vector<Span> spans = comments;
   for (const Node& node : tree.nodes) {
-    if ((node.kind == Kind::string || node.kind == Kind::template_string || node.kind == Kind::regex) &&
-        within({node.start, node.end}, offset)) {
-      return true;
+    if (node.kind == Kind::string || node.kind == Kind::template_string || node.kind == Kind::regex) {
+      spans.push_back({node.start, node.end});
     }
   }
-  return false;
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
+  for (std::size_t i = 1; i < spans.size(); ++i) spans[i].end = std::max(spans[i].end, spans[i - 1].end);
+  return spans;
+}
+
+bool inside_any(const std::vector<Span>& spans, std::uint32_t offset) {
+  auto after = std::upper_bound(spans.begin(), spans.end(), offset,
+                                [](std::uint32_t at, const Span& span) { return at < span.start; });
+  return after != spans.begin() && offset < std::prev(after)->end;
 }
 
 }  // namespace
@@ -32,10 +39,12 @@ void check_between_tokens(const SyntaxTree& tree, const std::vector<Span>& comme
     }
   }
   constexpr std::array<std::string_view, 3> kNotWhiteSpace = {"\u200B", "\u2060", "\u0085"};
+  std::vector<Span> literals;
   for (std::string_view character : kNotWhiteSpace) {
     for (std::size_t at = text.find(character); at != std::string_view::npos; at = text.find(character, at + 1)) {
       auto offset = static_cast<std::uint32_t>(at);
-      if (!inside_literal(tree, comments, offset)) {
+      if (literals.empty()) literals = literal_spans(tree, comments);
+      if (!inside_any(literals, offset)) {
         errors.push_back({"Invalid or unexpected token", {offset, static_cast<std::uint32_t>(at + character.size())}});
         return;
       }
