@@ -789,7 +789,9 @@ class SemanticBuilder {
     std::uint32_t callee = tree_.child(index, Field::function);
     if (callee != kNone && tree_[callee].kind == Kind::super_keyword) {
       const Frame& owner = this_frame();
-      if (owner.kind != FrameKind::constructor || !owner.derived_constructor) refuse(callee, "'super' keyword unexpected here");
+      std::uint32_t arguments = tree_.child(index, Field::arguments);
+      bool tagged = arguments != kNone && tree_[arguments].kind == Kind::template_string;
+      if (tagged || owner.kind != FrameKind::constructor || !owner.derived_constructor) refuse(callee, "'super' keyword unexpected here");
     } else {
       push(callee);
     }

@@ -310,6 +310,8 @@ class ShapeChecker {
     for (std::uint32_t c = statement.first_child; c != kNone && tree_[c].start == statement.start; c = tree_[c].first_child) {
       switch (tree_[c].kind) {
         case Kind::object:
+          if (reads_as_block(c, index)) return;
+          return refuse(index, "Unexpected token at the start of a statement");
         case Kind::object_pattern:
         case Kind::function_expression:
         case Kind::generator_function:
@@ -317,6 +319,29 @@ class ShapeChecker {
         default: break;
       }
     }
+  }
+
+  // A whole statement `{ a, b }` or `{ a: b, c }` that the grammar took for an object is a block
+  // holding an expression or a labelled one.
+  bool reads_as_block(std::uint32_t object, std::uint32_t statement) const {
+    if (tree_[statement].first_child != object) return false;
+    bool first = true;
+    for (std::uint32_t c = tree_[object].first_child; c != kNone; c = tree_[c].next_sibling) {
+      Kind kind = tree_[c].kind;
+      if (kind == Kind::token || kind == Kind::shorthand_property_identifier) {
+        first = first && kind == Kind::token;
+        continue;
+      }
+      std::uint32_t key = tree_.child(c, Field::key);
+      if (!first || kind != Kind::pair || key == kNone || tree_[key].kind != Kind::property_identifier) return false;
+      std::uint32_t value = tree_.child(c, Field::value);
+      Kind labelled = value == kNone ? Kind::other : tree_[value].kind;
+      if (labelled == Kind::function_expression || labelled == Kind::generator_function || labelled == Kind::class_expression) {
+        return false;  // a labelled declaration, which strict code refuses
+      }
+      first = false;
+    }
+    return true;
   }
 
   // A destructuring declaration needs an initializer (a for-in or for-of head has no declarator).
