@@ -29,7 +29,8 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
                                                std::string_view output, const translation_graph::LocaleGraph& closure,
                                                const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
                                                LinkedBundles& bundles) {
-  const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract};
+  const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract,
+                                &bundles.ids};
   auto lowered = lower_pattern(pattern, context);
   if (!lowered) return std::unexpected(std::move(lowered.error()));
   auto registered = register_linked_entry(bundles, kind, closure.locale, id, lowered->text);
@@ -58,7 +59,7 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
     std::string text = nelvo_catalog_compiler::output_key_text(reached);
     if (!first_link(bundles, closure.locale, text, index)) continue;
-    const std::string id = message_internal_id(closure.locale, reached, catalogs[index]);
+    const std::string& id = bundles.ids.message(closure.locale, reached, catalogs[index]);
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));
     if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id, text, closure,
@@ -74,7 +75,7 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
                          catalogs[index].parsed->terms.contains(term);
     if (!defined) return std::unexpected(missing_term(term));
     if (!first_link(bundles, closure.locale, "-" + term, index)) continue;
-    const std::string id = term_internal_id(closure.locale, term, catalogs[index]);
+    const std::string& id = bundles.ids.term(closure.locale, term, catalogs[index]);
     if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
                                  no_variables, id, output, closure, catalogs, bundles);
         !linked) {

@@ -8,8 +8,11 @@ namespace catalog_lowering {
 namespace {
 
 constexpr std::size_t kIdDigits = 20;
+constexpr std::string_view kMessagePrefix = "nelvo-";
+constexpr std::string_view kTermPrefix = "nelvo-term-";
 
-std::string hashed_id(std::string_view prefix, std::initializer_list<std::string_view> parts) {
+// The parts joined with NUL: the text whose digest names the entry.
+std::string hashed_text(std::initializer_list<std::string_view> parts) {
   std::string text;
   bool first = true;
   for (const std::string_view part : parts) {
@@ -17,6 +20,21 @@ std::string hashed_id(std::string_view prefix, std::initializer_list<std::string
     text.append(part);
     first = false;
   }
+  return text;
+}
+
+std::string message_text(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
+                         const nelvo_catalog_compiler::CatalogInput& catalog) {
+  return hashed_text({"v1", bundle_locale, nelvo_catalog_compiler::output_key_text(key), catalog.package,
+                      catalog.layer, catalog.path});
+}
+
+std::string term_text(std::string_view bundle_locale, std::string_view term,
+                      const nelvo_catalog_compiler::CatalogInput& catalog) {
+  return hashed_text({"v1-term", bundle_locale, term, catalog.package, catalog.layer, catalog.path});
+}
+
+std::string hashed_id(std::string_view prefix, std::string_view text) {
   return std::string(prefix) + nelvo_i18n::sha256_hex(text).substr(0, kIdDigits);
 }
 
@@ -24,13 +42,27 @@ std::string hashed_id(std::string_view prefix, std::initializer_list<std::string
 
 std::string message_internal_id(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
                                 const nelvo_catalog_compiler::CatalogInput& catalog) {
-  return hashed_id("nelvo-", {"v1", bundle_locale, nelvo_catalog_compiler::output_key_text(key), catalog.package,
-                              catalog.layer, catalog.path});
+  return hashed_id(kMessagePrefix, message_text(bundle_locale, key, catalog));
 }
 
 std::string term_internal_id(std::string_view bundle_locale, std::string_view term,
                              const nelvo_catalog_compiler::CatalogInput& catalog) {
-  return hashed_id("nelvo-term-", {"v1-term", bundle_locale, term, catalog.package, catalog.layer, catalog.path});
+  return hashed_id(kTermPrefix, term_text(bundle_locale, term, catalog));
+}
+
+// The two kinds of text start with different tags, so one map holds both.
+const std::string& InternalIds::message(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
+                                        const nelvo_catalog_compiler::CatalogInput& catalog) {
+  auto [entry, added] = ids_.try_emplace(message_text(bundle_locale, key, catalog));
+  if (added) entry->second = hashed_id(kMessagePrefix, entry->first);
+  return entry->second;
+}
+
+const std::string& InternalIds::term(std::string_view bundle_locale, std::string_view term,
+                                     const nelvo_catalog_compiler::CatalogInput& catalog) {
+  auto [entry, added] = ids_.try_emplace(term_text(bundle_locale, term, catalog));
+  if (added) entry->second = hashed_id(kTermPrefix, entry->first);
+  return entry->second;
 }
 
 }  // namespace catalog_lowering

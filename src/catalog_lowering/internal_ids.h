@@ -5,6 +5,7 @@
 // or locales cannot meet under one name.
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "nelvo_catalog_compiler/catalog_input.h"
 #include "nelvo_catalog_compiler/output_key.h"
@@ -19,5 +20,19 @@ std::string message_internal_id(std::string_view bundle_locale, const nelvo_cata
 // "nelvo-term-" and 20 digits of the same over "v1-term" and the term name (without "-").
 std::string term_internal_id(std::string_view bundle_locale, std::string_view term,
                              const nelvo_catalog_compiler::CatalogInput& catalog);
+
+// The same identifiers, each hashed once per compile: an output's is asked for when its closure is
+// linked, by every lowered reference to it and by its manifest entry, and a term's by every
+// reference to it.
+class InternalIds {
+ public:
+  const std::string& message(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
+                             const nelvo_catalog_compiler::CatalogInput& catalog);
+  const std::string& term(std::string_view bundle_locale, std::string_view term,
+                          const nelvo_catalog_compiler::CatalogInput& catalog);
+
+ private:
+  std::unordered_map<std::string, std::string> ids_;  // hashed text -> identifier
+};
 
 }  // namespace catalog_lowering

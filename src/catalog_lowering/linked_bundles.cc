@@ -5,6 +5,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -59,6 +60,17 @@ SegmentIdentity identity_of(const GeneratedSegment& generated) {
   return {generated.internal_id, generated.authored_path, generated.bundle_locale, s.kind,
           s.authored_start,      s.authored_end,          s.generated_start,       s.generated_end};
 }
+
+// Hashed, so that telling a repeat costs the same however many segments the compile has.
+struct SegmentIdentityHash {
+  std::size_t operator()(const SegmentIdentity& identity) const {
+    std::size_t hash = 0;
+    const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
+    std::apply([&](const auto&... parts) { (mix(std::hash<std::decay_t<decltype(parts)>>{}(parts)), ...); },
+               identity);
+    return hash;
+  }
+};
 
 // Orders the entries by bundle, entry and place, keeping equal ones in the order they were met.
 // The records are large: ordering their positions first moves each record once, not at every
@@ -123,7 +135,8 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   ValueStarts value_starts;
   write_bundle_texts(bundles, result.artifacts, value_starts);
 
-  std::set<SegmentIdentity> seen;
+  std::unordered_set<SegmentIdentity, SegmentIdentityHash> seen;
+  seen.reserve(bundles.segments.size());
   std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
   std::map<std::string_view, unicode::LineIndex> generated_lines;
   for (const GeneratedSegment& generated : bundles.segments) {

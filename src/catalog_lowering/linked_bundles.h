@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog_lowering/internal_ids.h"
 #include "catalog_lowering/lowered_fragment.h"
 #include "nelvo_catalog_compiler/catalog_input.h"
 #include "compiled_artifact/compile_result.h"
@@ -39,6 +40,7 @@ struct LinkedBundles {
   // lowers to the same text whichever output's closure reaches it, so it is lowered once: a long
   // chain of references would otherwise be lowered once per output.
   std::set<std::pair<std::string, std::string>> linked_definitions;
+  InternalIds ids;  // of every entry and reference lowered
 };
 
 enum class LinkedEntryKind { message, term };

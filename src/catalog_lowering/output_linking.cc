@@ -59,7 +59,7 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
         "I18N_UNKNOWN_PUBLIC_MESSAGE",
         fmt::format("message {} has no defining package", unicode::debug_quoted(key.message_id))));
   }
-  auto source = translation_graph::select_owner_source_catalog(graph, key);
+  auto source = translation_graph::select_owner_source_catalog(graph, key, linking.interfaces);
   if (!source) return std::unexpected(std::move(source.error()));
   const nelvo_catalog_compiler::CatalogInput& definition = graph.catalogs[*source];
   const nelvo_catalog_compiler::CatalogInput& selected = graph.catalogs[*chosen];
@@ -76,7 +76,7 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
                                    place.line,
                                    place.column,
                                    locale_graph.locale,
-                                   message_internal_id(locale_graph.locale, key, selected),
+                                   linking.bundles.ids.message(locale_graph.locale, key, selected),
                                    std::move(contract),
                                    interface,
                                    selected.layer,

@@ -149,7 +149,10 @@ Lowered lower_message_reference(const fluent::MessageReference& reference, catal
         fmt::format("linked graph omitted public reference {}", unicode::debug_quoted(key_text))));
   }
   LoweredFragment fragment;
-  push_lowered_segment(fragment, message_internal_id(context.locale, key, context.catalogs[selected->second]),
+  const nelvo_catalog_compiler::CatalogInput& catalog = context.catalogs[selected->second];
+  push_lowered_segment(fragment,
+                       context.ids ? context.ids->message(context.locale, key, catalog)
+                                   : message_internal_id(context.locale, key, catalog),
                        kPublicReferenceSegment, std::move(key_text), {span.start, span.end});
   return fragment;
 }
@@ -163,7 +166,10 @@ Lowered lower_term_reference(const fluent::TermReference& reference, catalog_sou
   }
   const std::string_view term = reference.id.name.text();
   LoweredFragment fragment;
-  push_lowered_segment(fragment, term_internal_id(context.locale, term, context.catalogs[context.catalog]),
+  const nelvo_catalog_compiler::CatalogInput& catalog = context.catalogs[context.catalog];
+  push_lowered_segment(fragment,
+                       context.ids ? context.ids->term(context.locale, term, catalog)
+                                   : term_internal_id(context.locale, term, catalog),
                        kPrivateTermSegment, "-" + std::string(term), {span.start, span.end});
   return fragment;
 }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "catalog_lowering/internal_ids.h"
 #include "catalog_lowering/lowered_fragment.h"
 #include "fluent/syntax_tree.h"
 #include "nelvo_catalog_compiler/catalog_input.h"
@@ -31,6 +32,7 @@ struct LoweringContext {
   std::string_view locale;    // the candidate (bundle) locale
   const SelectedOutputs& outputs;
   const nelvo_i18n::TextMap& parameter_types;  // variable name -> type name
+  InternalIds* ids = nullptr;  // the compile's, when it lowers many patterns
 };
 
 // A whole pattern: text copied (after every line feed four spaces, so continuation lines stay

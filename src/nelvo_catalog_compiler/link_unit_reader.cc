@@ -24,8 +24,8 @@ constexpr Field kParsedFields[] = {{"digest"}, {"messages"}, {"terms"}};
 constexpr RecordShape kParsedShape{"ParsedCatalog", kParsedFields, json::UnknownFields::skip};
 
 // A map of tree nodes by identifier; a repeated key keeps its later node.
-template <class Node, class ReadNode>
-Result<void> read_node_map(Reader& reader, std::map<std::string, Node>& out, ReadNode read_node) {
+template <class Node, class Order, class ReadNode>
+Result<void> read_node_map(Reader& reader, std::map<std::string, Node, Order>& out, ReadNode read_node) {
   return json::read_map(reader, [&](std::string id) -> Result<void> {
     auto node = read_node(reader);
     if (!node) return std::unexpected(std::move(node.error()));

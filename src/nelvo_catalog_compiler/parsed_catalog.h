@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -11,8 +12,9 @@ namespace nelvo_catalog_compiler {
 // the compiles that use it. Its slices share the catalog's source text.
 struct ParsedCatalog {
   std::string digest;                               // sha256_hex of the source
-  std::map<std::string, fluent::Message> messages;  // by identifier
-  std::map<std::string, fluent::Term> terms;        // by identifier, without the "-"
+  // Transparent order: a lookup by a view into the source builds no string.
+  std::map<std::string, fluent::Message, std::less<>> messages;  // by identifier
+  std::map<std::string, fluent::Term, std::less<>> terms;        // by identifier, without the "-"
 };
 
 using SharedParsedCatalog = std::shared_ptr<const ParsedCatalog>;

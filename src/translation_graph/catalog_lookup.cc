@@ -9,13 +9,26 @@
 namespace translation_graph {
 
 const fluent::Message* find_message(const ParsedCatalog& catalog, std::string_view message_id) {
-  auto found = catalog.messages.find(std::string(message_id));
+  auto found = catalog.messages.find(message_id);
   return found == catalog.messages.end() ? nullptr : &found->second;
 }
 
 const fluent::Term* find_term(const ParsedCatalog& catalog, std::string_view term_id) {
-  auto found = catalog.terms.find(std::string(term_id));
+  auto found = catalog.terms.find(term_id);
   return found == catalog.terms.end() ? nullptr : &found->second;
+}
+
+std::span<const std::size_t> catalogs_defining(const TranslationGraph& graph, std::string_view message_id,
+                                               InterfaceMemo& memo) {
+  if (!memo.defining) {
+    DefiningCatalogs& index = memo.defining.emplace();
+    for (std::size_t catalog = 0; catalog < graph.catalogs.size(); ++catalog) {
+      for (const auto& [id, message] : graph.catalogs[catalog].parsed->messages) index[id].push_back(catalog);
+    }
+  }
+  const auto found = memo.defining->find(message_id);
+  if (found == memo.defining->end()) return {};
+  return found->second;
 }
 
 const fluent::Pattern* output_pattern(const ParsedCatalog& catalog, const OutputKey& key) {

@@ -2,6 +2,7 @@
 // Lookups over the catalogs of a compile that the graph, the interfaces and the candidates share.
 #include <cstddef>
 #include <optional>
+#include <ranges>
 #include <set>
 #include <span>
 #include <string>
@@ -16,12 +17,13 @@ namespace translation_graph {
 const fluent::Message* find_message(const ParsedCatalog& catalog, std::string_view message_id);
 const fluent::Term* find_term(const ParsedCatalog& catalog, std::string_view term_id);
 
-// Among the catalogs that `qualifies` accepts, the one with the greatest precedence (signed),
-// then layer, then path (byte-wise); the later one on a full tie.
-template <class Qualifies>
-std::optional<std::size_t> greatest_catalog(std::span<const CatalogInput> catalogs, Qualifies qualifies) {
+// Among the catalogs at `indexes` (ascending) that `qualifies` accepts, the one with the greatest
+// precedence (signed), then layer, then path (byte-wise); the later one on a full tie.
+template <class Indexes, class Qualifies>
+std::optional<std::size_t> greatest_catalog(std::span<const CatalogInput> catalogs, const Indexes& indexes,
+                                            Qualifies qualifies) {
   std::optional<std::size_t> best;
-  for (std::size_t index = 0; index < catalogs.size(); ++index) {
+  for (const std::size_t index : indexes) {
     const CatalogInput& candidate = catalogs[index];
     if (!qualifies(candidate)) continue;
     if (best) {
@@ -34,6 +36,12 @@ std::optional<std::size_t> greatest_catalog(std::span<const CatalogInput> catalo
     best = index;
   }
   return best;
+}
+
+// The same among all the catalogs.
+template <class Qualifies>
+std::optional<std::size_t> greatest_catalog(std::span<const CatalogInput> catalogs, Qualifies qualifies) {
+  return greatest_catalog(catalogs, std::views::iota(std::size_t{0}, catalogs.size()), qualifies);
 }
 
 inline std::string_view source_of(const CatalogInput& catalog) {

@@ -44,7 +44,7 @@ class InterfaceWalk {
     }
     if (auto known = memo_.outputs.find(key); known != memo_.outputs.end()) return &known->second;
     stack_.push(key);
-    auto owner_source = select_owner_source_catalog(graph_, key);
+    auto owner_source = select_owner_source_catalog(graph_, key, memo_);
     if (!owner_source) return std::unexpected(std::move(owner_source.error()));
     const CatalogInput& catalog = graph_.catalogs[*owner_source];
     const fluent::Message& message = *find_message(*catalog.parsed, key.message_id);

@@ -39,10 +39,13 @@ Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string
   return *best;
 }
 
-Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key) {
+namespace {
+
+template <class Indexes>
+Result<std::size_t> owner_source_among(const TranslationGraph& graph, const OutputKey& key, const Indexes& indexes) {
   auto owner = owner_of(graph, key.message_id);
   if (!owner) return std::unexpected(std::move(owner.error()));
-  auto best = greatest_catalog(graph.catalogs, [&](const CatalogInput& catalog) {
+  auto best = greatest_catalog(graph.catalogs, indexes, [&](const CatalogInput& catalog) {
     return is_owner_source_catalog(catalog, *owner) && output_pattern(*catalog.parsed, key) != nullptr;
   });
   if (!best) {
@@ -51,6 +54,17 @@ Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, c
         fmt::format("owner source is missing output {}", quoted(nelvo_catalog_compiler::output_key_text(key)))));
   }
   return *best;
+}
+
+}  // namespace
+
+Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key) {
+  return owner_source_among(graph, key, std::views::iota(std::size_t{0}, graph.catalogs.size()));
+}
+
+Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key,
+                                                InterfaceMemo& memo) {
+  return owner_source_among(graph, key, catalogs_defining(graph, key.message_id, memo));
 }
 
 IdentifierSpan definition_span(const ParsedCatalog& catalog, const OutputKey& key) {

@@ -38,7 +38,8 @@ class CandidateWalk {
           "I18N_REFERENCE_CYCLE", fmt::format("public reference cycle reaches {}", quoted(output_key_text(key)))));
     }
     if (locale_graph_.outputs.contains(key)) return false;
-    auto selected = greatest_catalog(graph_.catalogs, [&](const CatalogInput& catalog) {
+    const auto defining = catalogs_defining(graph_, key.message_id, memo_);
+    auto selected = greatest_catalog(graph_.catalogs, defining, [&](const CatalogInput& catalog) {
       return catalog.locale == locale_ && output_pattern(*catalog.parsed, key) != nullptr;
     });
     if (!selected) {

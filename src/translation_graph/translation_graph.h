@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -117,6 +118,10 @@ using ReferenceStack = std::vector<ReferenceKey>;
 
 bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key);
 
+// Message identifier -> the indexes of the catalogs that define it, ascending. The views point
+// into the parses the graph's catalogs hold.
+using DefiningCatalogs = std::unordered_map<std::string_view, std::vector<std::size_t>>;
+
 // Interfaces that inferred without error, kept for the rest of one compile (one graph): every output is
 // asked for again by the contract checks, the lowering and the translation checks, and a chain
 // of messages that each reference the next twice would otherwise cost 2^n inferences. Failures
@@ -125,7 +130,18 @@ struct InterfaceMemo {
   std::map<OutputKey, SourceInterface> outputs;
   std::map<TermKey, SourceInterface> terms;
   std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index, for placing declarations
+  // Built on first use: every output of every locale looks its message up, and most catalogs of
+  // a compile do not define it.
+  std::optional<DefiningCatalogs> defining;
 };
+
+// The catalogs of the graph that define the message, ascending; the index is made once per memo.
+std::span<const std::size_t> catalogs_defining(const TranslationGraph& graph, std::string_view message_id,
+                                               InterfaceMemo& memo);
+
+// select_owner_source_catalog through the memo's index, for the many lookups of one compile.
+Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key,
+                                                InterfaceMemo& memo);
 
 // The interface of an output of a public message, inferred from its owner-source definition:
 // its @param declarations, the variables its own pattern uses, and what the messages and private
