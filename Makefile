@@ -8,7 +8,7 @@ ASAN_BUILD := build-asan
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
             libgtest-dev libtree-sitter-dev ccache \
-            python3-setuptools python3-wheel python3-build python3-pip binutils mypy
+            python3-setuptools python3-wheel python3-build python3-pip python3-venv binutils mypy
 BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
