@@ -14,7 +14,6 @@
 #include "nelvo_template_formatter/start_tag_layout.h"
 #include "nelvo_template_formatter/text_layout.h"
 #include "nelvo_template_formatter/tree_access.h"
-#include "unicode/utf8.h"
 
 namespace nelvo_template_formatter {
 namespace {
@@ -101,7 +100,8 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges) || is_python_left_as_written(value)) {
     return {};
   }
-  auto column = planned_column(context, span.start);
+  auto column = parent.name ? context.index->column_after(parent.start, parent.indent, span.start)
+                            : context.index->column(span.start);
   if (!column) return std::unexpected(std::move(column.error()));
   const std::uint64_t c = expr.token.start_index() == body_start && parent.name ? parent.indent : *column;
   auto suffix = context.index->chars_to_line_end(span.end, next_break);
@@ -110,13 +110,9 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   const std::uint64_t width = used < kLineWidth ? kLineWidth - used : 0;
   auto formatted = context.layouts->expression(value, width, context.line_ending);
   if (!formatted) return std::unexpected(std::move(formatted.error()));
-  std::string block =
-      render_expression_block(*formatted, c, context.line_ending, contains_line_break(token_text(expr.token)));
-  const std::size_t last_break = block.find_last_of("\r\n");
-  move_anchor(context, span.end,
-              last_break == std::string::npos ? *column + unicode::count_chars(block)
-                                               : unicode::count_chars(std::string_view(block).substr(last_break + 1)));
-  plan.edits.push_back(SourceEdit{std::move(block), span.start, span.end});
+  plan.edits.push_back(SourceEdit{
+      render_expression_block(*formatted, c, context.line_ending, contains_line_break(token_text(expr.token))),
+      span.start, span.end});
   return {};
 }
 
@@ -124,15 +120,6 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
                                        bool body_layout, bool enabled, std::uint64_t next_break, EditPlan& plan);
 
 }  // namespace
-
-FormatResult<std::uint64_t> planned_column(const SourceModelContext& context, std::uint64_t offset) {
-  const LineAnchor& anchor = *context.anchor;
-  return anchor.known ? context.index->column_after(anchor.offset, anchor.column, offset) : context.index->column(offset);
-}
-
-void move_anchor(const SourceModelContext& context, std::uint64_t offset, std::uint64_t column) {
-  *context.anchor = LineAnchor{offset, column, true};
-}
 
 FormatResult<void> check_source_span(const SourceModelContext& context, std::string_view label, const tp::Token& token) {
   const std::string_view content = token_text(token);
@@ -258,24 +245,28 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
     }
   }
 
-  // Whether each element's own body may be laid out; its column is found when the walk reaches it.
-  const bool forced_indent = !parent.name && context.base_indent.has_value();
+  // Where each element will stand after this pass, and whether its own body may be laid out.
+  // An element that starts no line is counted from the nearest place before it on its line whose
+  // column this pass fixes (a line break of this body, or the parent's start): counting from
+  // where its line starts now would, on one long line, lay it out far to the right of where it
+  // will stand, and that layout would be thrown away by the next pass.
+  std::vector<std::uint64_t> columns(items.size(), 0);
   std::vector<bool> body_layout(items.size(), true);
-  std::vector<std::optional<std::size_t>> entry_of_item(items.size());
+  const bool forced_indent = !parent.name && context.base_indent.has_value();
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> anchor;  // offset, column
+  if (parent.name) anchor.emplace(parent.start, parent.indent);
   for (std::size_t e = 0; e < entries.size(); ++e) {
+    const bool breaks_here = breaks_allowed && gaps[e] == GapKind::Break && (e == 0 || interior_breaks);
+    if (breaks_here) anchor.emplace(entries[e].start, child_indent);
     if (!entries[e].index) continue;
-    entry_of_item[*entries[e].index] = e;
-    body_layout[*entries[e].index] = !is_mixed_control(layouts[*entries[e].index]);
+    const std::size_t i = *entries[e].index;
+    if (!std::holds_alternative<tp::Node>(items[i].payload)) continue;
+    const auto column = anchor ? context.index->column_after(anchor->first, anchor->second, entries[e].start)
+                               : context.index->column(entries[e].start);
+    columns[i] = column.value_or(child_indent);
+    if (breaks_here || forced_indent) columns[i] = child_indent;
+    body_layout[i] = !is_mixed_control(layouts[i]);
   }
-  const auto breaks_before = [&](std::size_t e) {
-    return breaks_allowed && gaps[e] == GapKind::Break && (e == 0 || interior_breaks);
-  };
-  std::size_t entries_passed = 0;
-  const auto pass_entries_up_to = [&](std::size_t e) {
-    for (; entries_passed <= e; ++entries_passed) {
-      if (breaks_before(entries_passed)) move_anchor(context, entries[entries_passed].start, child_indent);
-    }
-  };
 
   // Where the line of each item ends after this pass, as far as the breaks planned so far tell.
   std::vector<std::uint64_t> next_breaks(items.size(), context.next_break);
@@ -290,24 +281,15 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
     if (const auto* text = std::get_if<tp::Text>(&payload)) {
       if (auto r = check_source_span(context, "text", text->token); !r) return std::unexpected(std::move(r.error()));
     } else if (const auto* expr = std::get_if<tp::Expr>(&payload)) {
-      if (const auto e = entry_of_item[i]) pass_entries_up_to(*e);
       if (auto r = format_expression_item(context, *expr, body_start, parent, next_breaks[i], plan); !r) {
         return std::unexpected(std::move(r.error()));
       }
     } else {
-      std::uint64_t column = child_indent;
-      if (const auto e = entry_of_item[i]) {
-        pass_entries_up_to(*e);
-        column = breaks_before(*e) || forced_indent ? child_indent
-                                                    : planned_column(context, entries[*e].start).value_or(child_indent);
-      }
-      auto r = format_element_item(context, std::get<tp::Node>(payload), column, body_layout[i],
+      auto r = format_element_item(context, std::get<tp::Node>(payload), columns[i], body_layout[i],
                                    suppression->item_enabled[i], next_breaks[i], plan);
       if (!r) return std::unexpected(std::move(r.error()));
     }
   }
-  if (!entries.empty()) pass_entries_up_to(entries.size() - 1);
-  if (breaks_allowed && gaps[entries.size()] == GapKind::Break) move_anchor(context, body.end, closing_indent);
   return suppression->enabled_at_end;
 }
 
@@ -348,7 +330,8 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   inner.expressions_enabled = context.expressions_enabled && element != ElementClass::Verbatim;
   inner.next_break = next_break;
   auto state = build_source_model(inner, items, start_tag.token.end_index(), end_tag.token.start_index(),
-                                  ParentLayout{name, column}, enabled, plan);
+                                  ParentLayout{name, column, token_span(start_tag.token, context.base_offset).start},
+                                  enabled, plan);
   if (!state) return state;
   if (auto r = apply_end_tag_suppression(end_tag, context.base_offset, *state, plan.protected_ranges); !r) {
     return std::unexpected(std::move(r.error()));

@@ -21,17 +21,6 @@ namespace nelvo_template_formatter {
 
 inline constexpr std::uint64_t kIndentStep = 2;
 
-// The last place the walk has passed whose column after this pass is known. Items are laid out
-// at the columns they will have once the pass's edits before them on their line are made (a
-// line break, a start tag on one line or on several, an expression block), so that a row of
-// siblings on one line settles in one pass instead of one sibling a pass. At a fixed point no
-// edit changes anything and these are the present columns.
-struct LineAnchor {
-  std::uint64_t offset = 0;
-  std::uint64_t column = 0;
-  bool known = false;
-};
-
 struct SourceModelContext {
   // For a body without enclosing element: the indent of its items instead of the first
   // item's column, and the indent of its last gap.
@@ -42,7 +31,6 @@ struct SourceModelContext {
   std::string_view line_ending; // the document's
   const TextIndex* index = nullptr;                // of the document
   ExpressionLayouts* layouts = nullptr;            // of the formatting call
-  LineAnchor* anchor = nullptr;                    // of the pass, moved as the walk goes
   const TemplateCommentIndex* comments = nullptr;  // of that parse
   std::uint64_t base_offset = 0;                   // where `source` starts in `document`
   // Where the first line break this pass writes after the body starts, if any: the end of the
@@ -55,6 +43,7 @@ struct SourceModelContext {
 struct ParentLayout {
   std::optional<std::string_view> name;  // the enclosing element's tag
   std::uint64_t indent = 0;              // its column after this pass
+  std::uint64_t start = 0;               // where it starts in the document
 };
 
 // Appends what the body `items` (spanning body_start..body_end of `context.source`) asks of
@@ -69,11 +58,6 @@ FormatResult<bool> build_source_model(const SourceModelContext& context,
 // template-kind values walked as nested templates.
 FormatResult<void> process_start_tag(const SourceModelContext& context, const nelvo_template_parser::Node& node,
                                      std::uint64_t column, bool enabled, EditPlan& plan);
-
-// The column `offset` will have after this pass, counted from the walk's anchor when it lies
-// on the same line; then the anchor moves to a place whose column an edit fixes.
-FormatResult<std::uint64_t> planned_column(const SourceModelContext& context, std::uint64_t offset);
-void move_anchor(const SourceModelContext& context, std::uint64_t offset, std::uint64_t column);
 
 // The token's span must hold its content in the parsed source and, shifted, in the document;
 // otherwise a `Source` error "{label} span does not match its source content".

@@ -28,15 +28,6 @@ struct AttributeMeasure {
 FormatResult<AttributeMeasure> measure_attribute(std::string_view text, std::span<const ProtectedRange> protected_ranges,
                                                  const AttributeLayout& attribute);
 
-// How the tag will be laid out: on several lines, or on one of `one_line_chars` characters.
-struct StartTagShape {
-  bool multi_line = false;
-  std::uint64_t one_line_chars = 0;
-};
-
-FormatResult<StartTagShape> start_tag_shape(std::string_view text, std::span<const ProtectedRange> protected_ranges,
-                                            const StartTagLayout& layout);
-
 // Appends the gap edits of `layout` through `add_edit`, so gaps already laid out and gaps that
 // touch a protected range add nothing.
 FormatResult<void> layout_start_tag(std::string_view text, std::span<const ProtectedRange> protected_ranges,

@@ -10,7 +10,6 @@
 #include "nelvo_template_formatter/comment_association.h"
 #include "nelvo_template_formatter/source_model.h"
 #include "nelvo_template_formatter/source_spans.h"
-#include "nelvo_template_formatter/start_tag_layout.h"
 #include "nelvo_template_formatter/text_layout.h"
 #include "nelvo_template_formatter/tree_access.h"
 #include "parser/template_parser.h"
@@ -142,14 +141,6 @@ FormatResult<void> process_start_tag(const SourceModelContext& context, const tp
     layout.close_start = close.start;
     layout.close_end = close.end;
     layout.indent = column;
-    // What follows the tag stands after its ">", which a tag on several lines puts at its column.
-    auto shape = start_tag_shape(context.document, plan.protected_ranges, layout);
-    if (!shape) return std::unexpected(std::move(shape.error()));
-    if (shape->multi_line) {
-      move_anchor(context, close.start, column);
-    } else {
-      move_anchor(context, tag.end, column + shape->one_line_chars);
-    }
     plan.start_tags.push_back(std::move(layout));
   }
   if (context.expressions_enabled) {

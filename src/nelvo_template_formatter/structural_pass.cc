@@ -37,8 +37,6 @@ FormatResult<EditPlan> structural_pass(std::string_view text, const tp::Template
   const TextIndex index(text);
   context.index = &index;
   context.layouts = &layouts;
-  LineAnchor anchor;
-  context.anchor = &anchor;
   context.comments = &comments;
   auto state = build_source_model(context, template_tree.elements, 0, text.size(), ParentLayout{}, true, plan);
   if (!state) return std::unexpected(std::move(state.error()));
