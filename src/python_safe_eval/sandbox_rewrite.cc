@@ -178,9 +178,7 @@ class Rewriter {
     switch (tree_[id].kind()) {
       case NodeKind::BooleanOperation: return walk_each<BooleanOperation>(id, &BooleanOperation::values);
       case NodeKind::NamedExpression: return rewrite_walrus(id);
-      case NodeKind::BinaryOperation:
-        walk(payload<BinaryOperation>(id).left);
-        return walk(payload<BinaryOperation>(id).right);
+      case NodeKind::BinaryOperation: return walk_operator_chain(id);
       case NodeKind::UnaryOperation: return walk(payload<UnaryOperation>(id).operand);
       case NodeKind::Lambda: return walk_lambda(id);
       case NodeKind::Conditional:
@@ -217,6 +215,17 @@ class Rewriter {
       case NodeKind::TupleDisplay: return walk_each<TupleDisplay>(id, &TupleDisplay::elements);
       case NodeKind::Slice: return rewrite_slice(id);
     }
+  }
+
+  // An operator chain is walked in a loop, its innermost left operand first.
+  void walk_operator_chain(NodeId head) {
+    std::vector<NodeId> chain{head};
+    for (NodeId link = chained_left(tree_, payload<BinaryOperation>(head)); link != kNoNode;
+         link = chained_left(tree_, payload<BinaryOperation>(link))) {
+      chain.push_back(link);
+    }
+    walk(payload<BinaryOperation>(chain.back()).left);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) walk(payload<BinaryOperation>(*link).right);
   }
 
   // Walking a child adds nodes and may move the arena, so the parent is looked up again for

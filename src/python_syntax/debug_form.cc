@@ -32,10 +32,33 @@ class DebugWriter {
       return;
     }
     const Node& n = tree_.nodes[id];
+    if (const auto* operation = std::get_if<BinaryOperation>(&n.data)) return operator_chain(id, *operation);
     open(node_kind_name(n.kind()));
     range("range", n.range);
     std::visit([this](const auto& data) { fields(data); }, n.data);
     close();
+  }
+
+  // The links of an operator chain are read in a loop: each opens before the one below it and
+  // closes after it, as nested records do.
+  void operator_chain(NodeId head, const BinaryOperation& head_operation) {
+    std::vector<NodeId> chain{head};
+    for (NodeId link = chained_left(tree_, head_operation); link != kNoNode;
+         link = chained_left(tree_, std::get<BinaryOperation>(tree_.nodes[link].data))) {
+      chain.push_back(link);
+    }
+    for (NodeId link : chain) {
+      open(node_kind_name(NodeKind::BinaryOperation));
+      range("range", tree_.nodes[link].range);
+      key("left");
+    }
+    node(std::get<BinaryOperation>(tree_.nodes[chain.back()].data).left);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+      const BinaryOperation& operation = std::get<BinaryOperation>(tree_.nodes[*link].data);
+      text("op", operator_text(operation.op));
+      child("right", operation.right);
+      close();
+    }
   }
 
  private:
@@ -164,11 +187,7 @@ class DebugWriter {
     child("target", d.target);
     child("value", d.value);
   }
-  void fields(const BinaryOperation& d) {
-    child("left", d.left);
-    text("op", operator_text(d.op));
-    child("right", d.right);
-  }
+  void fields(const BinaryOperation&) {}  // written by operator_chain
   void fields(const UnaryOperation& d) {
     text("op", operator_text(d.op));
     child("operand", d.operand);

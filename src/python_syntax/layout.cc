@@ -9,21 +9,6 @@ namespace {
 
 bool is_line_break(char c) { return c == '\n' || c == '\r'; }
 
-// Operators of one level form one chain; ** is right-associative and never chains.
-int chain_level(BinaryOperator op) {
-  switch (op) {
-    case BinaryOperator::BitOr: return 0;
-    case BinaryOperator::BitXor: return 1;
-    case BinaryOperator::BitAnd: return 2;
-    case BinaryOperator::LShift:
-    case BinaryOperator::RShift: return 3;
-    case BinaryOperator::Add:
-    case BinaryOperator::Sub: return 4;
-    case BinaryOperator::Pow: return -1;
-    default: return 5;
-  }
-}
-
 class Layout {
  public:
   Layout(std::string_view text, const ParsedExpression& parsed)
@@ -260,12 +245,8 @@ class Layout {
   void print(const BinaryOperation& d, const Node&) {
     // The left spine of one level, unparenthesised, is one chain: a + b - c.
     std::vector<const BinaryOperation*> chain{&d};
-    const int level = chain_level(d.op);
-    while (level >= 0) {
-      const Node& left = tree_[chain.back()->left];
-      const auto* inner = std::get_if<BinaryOperation>(&left.data);
-      if (inner == nullptr || left.parenthesized() || chain_level(inner->op) != level) break;
-      chain.push_back(inner);
+    for (NodeId link = chained_left(tree_, d); link != kNoNode; link = chained_left(tree_, *chain.back())) {
+      chain.push_back(&std::get<BinaryOperation>(tree_[link].data));
     }
     begin_group();
     node(chain.back()->left);

@@ -202,13 +202,19 @@ class Parser {
   }
 
   // Chains of operators grow the tree without recursion; the tree is checked once, at the end.
+  // A link of an operator chain stands at the height of the chain's head (see chained_left).
   void check_height() {
     if (tree_.nodes.size() <= kMaxNesting) return;  // too few nodes to be too high
     std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
     for (NodeId id = 0; id < tree_.nodes.size(); ++id) {
       std::uint16_t height = 1;
+      NodeId link = kNoNode;
+      if (const auto* operation = std::get_if<BinaryOperation>(&tree_.nodes[id].data)) {
+        link = chained_left(tree_, *operation);
+      }
       for_each_child(tree_.nodes[id], [&](NodeId child) {
-        if (child < id) height = std::max<std::uint16_t>(height, heights[child] + 1);
+        if (child >= id) return;
+        height = std::max<std::uint16_t>(height, heights[child] + (child == link ? 0 : 1));
       });
       if (height > kMaxNesting) {
         too_deep(tree_.nodes[id].range);
@@ -355,10 +361,9 @@ class Parser {
   NodeId parse_binary(int min_level) {
     NodeId left = parse_factor();
     if (failed()) return kNoNode;
-    for (std::size_t chain = 1;; ++chain) {
+    while (true) {
       const BinaryOperatorInfo* info = binary_operator(kind());
       if (info == nullptr || info->level < min_level) return left;
-      if (chain > kMaxNesting) return too_deep(token().range);
       advance();
       const NodeId right = parse_binary(info->level + 1);
       if (failed()) return kNoNode;

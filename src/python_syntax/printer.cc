@@ -145,12 +145,20 @@ class Printer {
     expression(d.value, Prec::Test);
   }
 
+  // A chain prints its links in a loop; each is of the head's precedence, so none needs
+  // parentheses.
   void print(const BinaryOperation& d, const Node&, Prec) {
     const Prec own = binary_precedence(d.op);
     const bool power = d.op == BinaryOperator::Pow;
-    expression(d.left, power ? Prec::Await : own);
-    fmt::format_to(std::back_inserter(out_), " {} ", operator_text(d.op));
-    expression(d.right, power ? Prec::Factor : next(own));
+    std::vector<const BinaryOperation*> chain{&d};
+    for (NodeId link = chained_left(tree_, d); link != kNoNode; link = chained_left(tree_, *chain.back())) {
+      chain.push_back(&std::get<BinaryOperation>(tree_[link].data));
+    }
+    expression(chain.back()->left, power ? Prec::Await : own);
+    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
+      fmt::format_to(std::back_inserter(out_), " {} ", operator_text((*link)->op));
+      expression((*link)->right, power ? Prec::Factor : next(own));
+    }
   }
 
   void print(const UnaryOperation& d, const Node&, Prec) {
@@ -476,6 +484,7 @@ class Printer {
   }
 
   // Appends `value` escaped as repr escapes it for `quote`; in f- and t-string text braces double.
+
   void escaped(std::string_view value, char quote, bool bytes, bool braces) {
     for (std::size_t offset = 0; offset < value.size();) {
       const unicode::DecodedChar decoded =

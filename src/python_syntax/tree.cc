@@ -23,6 +23,21 @@ static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>
 static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(NodeKind::ListDisplay), NodeData>,
                              ListDisplay>);
 
+// Operators of one level form one chain; ** is right-associative and never chains.
+int chain_level(BinaryOperator op) {
+  switch (op) {
+    case BinaryOperator::BitOr: return 0;
+    case BinaryOperator::BitXor: return 1;
+    case BinaryOperator::BitAnd: return 2;
+    case BinaryOperator::LShift:
+    case BinaryOperator::RShift: return 3;
+    case BinaryOperator::Add:
+    case BinaryOperator::Sub: return 4;
+    case BinaryOperator::Pow: return -1;
+    default: return 5;
+  }
+}
+
 }  // namespace
 
 std::string_view operator_text(BooleanOperator op) { return kBooleanOperators[static_cast<std::size_t>(op)]; }
@@ -48,5 +63,14 @@ NodeId add_integer(Expression& tree, std::uint64_t value, ByteRange range) {
 }
 
 NodeId add_none(Expression& tree, ByteRange range) { return tree.add(NoneLiteral{}, range); }
+
+NodeId chained_left(const Expression& tree, const BinaryOperation& operation) {
+  const int level = chain_level(operation.op);
+  if (level < 0 || operation.left >= tree.nodes.size()) return kNoNode;
+  const Node& left = tree[operation.left];
+  const auto* inner = std::get_if<BinaryOperation>(&left.data);
+  if (inner == nullptr || left.parenthesized() || chain_level(inner->op) != level) return kNoNode;
+  return operation.left;
+}
 
 }  // namespace python_syntax

@@ -336,6 +336,12 @@ NodeId add_string(Expression& tree, std::string value, ByteRange range);  // pri
 NodeId add_integer(Expression& tree, std::uint64_t value, ByteRange range);
 NodeId add_none(Expression& tree, ByteRange range);
 
+// An operator chain such as a + b - c is one level of nesting however long it is: its links are
+// the left operands that are unparenthesised operations of the same precedence (** never
+// chains). Every walk reads a chain in a loop, so only real nesting costs it stack. The left
+// operand of `operation` when it is the next link, else kNoNode.
+NodeId chained_left(const Expression& tree, const BinaryOperation& operation);
+
 // Calls `visit(NodeId)` for every direct child of `node` (optional children only when
 // present), in source order except that a call's keyword arguments come after all its
 // positional ones; the expressions of replacement fields in f- and t-strings and in their

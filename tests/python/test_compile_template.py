@@ -290,6 +290,18 @@ def test_generated_source(source, body):
     assert body_of(source) == body
 
 
+# A chain of one binary operator is no nesting, in a template as in the sandbox.
+@pytest.mark.parametrize("source", [
+    "{{ " + " + ".join(["a"] * 1_000) + " }}",
+    '<p n-if="' + " and ".join(["a"] * 1_000) + " or " + " - ".join(["b"] * 1_000) + '">{{ a * b' + " * a" * 999 +
+    " }}</p>",
+])
+def test_a_long_operator_chain_parses_and_compiles(source):
+    body = body_of(source)
+    assert '("a",' in body or '("a", "b",)' in body
+    assert body.count(" + a") + body.count(" * a") + body.count(" - b") >= 999
+
+
 # A name tuple lists names as Python reads them (NFKC), so every node agrees with the sandbox,
 # which reads `secret`; the syntax tree keeps the names as written, with their positions.
 @pytest.mark.parametrize("source", [

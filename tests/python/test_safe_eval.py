@@ -235,6 +235,43 @@ def test_deep_nesting_is_refused_or_rewritten_never_a_crash(source):
         pass
 
 
+# A chain of one binary operator is read in a loop, so its length is no nesting; parentheses
+# and unary operators still nest.
+@pytest.mark.parametrize("operators", [["+"], ["+", "-"], ["*", "/", "//", "%", "@"], ["|"], ["<<", ">>"]])
+def test_a_long_operator_chain_is_accepted(operators):
+    terms = 1_000
+    source = "a"
+    expected = v(0, 1, "a")
+    for index in range(1, terms):
+        op = operators[index % len(operators)]
+        source += f" {op} "
+        expected += f" {op} {v(len(source), len(source) + 1, 'a')}"
+        source += "a"
+    assert safe_eval(source) == expected
+    ast.parse(expected, mode="eval")
+
+
+@pytest.mark.parametrize("source", [
+    "a" + " + a" * 100_000,
+    "a" + " - (b" + " * c" * 10_000 + ")" + " + a" * 10_000,
+    "-(" * 150 + "a" + " + a" * 10_000 + ")" * 150,
+])
+def test_a_very_long_chain_is_rewritten_without_recursion(source):
+    assert safe_eval(source).count("variable(") == source.count("a") + source.count("b") + source.count("c")
+
+
+def test_each_parenthesised_link_of_a_chain_nests():
+    assert safe_eval("(" * 150 + "a" + " + a)" * 150 + " + a" * 1_000).count("variable(") == 1_151
+    with pytest.raises(SyntaxError):
+        safe_eval("(" * 199 + "a" + " + a)" * 199 + " + a" * 1_000)
+
+
+@pytest.mark.parametrize("source", ["-" * 250 + "a + a", "a + " * 250 + "(" * 250 + "a" + ")" * 250])
+def test_nesting_inside_a_chain_is_still_bounded(source):
+    with pytest.raises(SyntaxError):
+        safe_eval(source)
+
+
 def test_large_flat_inputs():
     names = ", ".join(f"n{i}" for i in range(100_000))
     rewritten = safe_eval(names)

@@ -44,7 +44,7 @@ TEST(HostileInput, DeepNestingIsASyntaxErrorForEveryConstruct) {
            {"(", ")"}, {"[", "]"}, {"{", "}"}, {"-", ""}, {"not ", ""}, {"await ", ""}, {"lambda: ", ""},
            {"a if b else ", ""}, {"2 ** ", ""}, {"f(", ")"}, {"a[", "]"}, {"(yield ", ")"}, {"*[", "]"},
            {"f'{", "}'"}, {"[x for x in ", "]"}, {"{a: ", "}"}, {"lambda x=", ": 0"}, {"(x := ", ")"},
-           {"", " + x"}, {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", " ** x"}}) {
+           {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", " ** x"}}) {
     EXPECT_FALSE(survives(repeated(open, kDeep) + "x" + repeated(close, kDeep))) << open << "x" << close;
   }
 }
@@ -55,6 +55,20 @@ TEST(HostileInput, NestingJustBelowTheLimitIsAccepted) {
   EXPECT_TRUE(survives(repeated("-", 150) + "x"));
   EXPECT_TRUE(survives("x" + repeated(" + x", 150)));
   EXPECT_TRUE(survives(repeated("f'{", 60) + "x" + repeated("}'", 60)));
+}
+
+// An operator chain is one level of nesting however long it is; its operands still nest.
+TEST(HostileInput, LongOperatorChainsAreAccepted) {
+  constexpr std::size_t kLong = 100000;
+  EXPECT_TRUE(survives("x" + repeated(" + x", kLong)));
+  EXPECT_TRUE(survives("x" + repeated(" - x + x", kLong)));
+  EXPECT_TRUE(survives("x" + repeated(" * x @ x // x", kLong)));
+  EXPECT_TRUE(survives("x" + repeated(" | x", kLong) + repeated(" & x", kLong)));
+  EXPECT_TRUE(survives(repeated("(", 150) + "x" + repeated(" + x", kLong) + repeated(")", 150)));
+  EXPECT_TRUE(survives("x" + repeated(" + x * x - (x << x)", kLong / 4)));
+  // Parentheses around a link end the chain: (x + x) + x nests once more.
+  EXPECT_FALSE(survives(repeated("(", 199) + "x" + repeated(" + x)", 199) + repeated(" + x", 300)));
+  EXPECT_FALSE(survives("x" + repeated(" + (x", 250) + repeated(")", 250)));
 }
 
 // Parses and prints only: a megabyte is slow to walk three times under the sanitizers.
@@ -73,7 +87,7 @@ TEST(HostileInput, MegabyteExpressions) {
   EXPECT_TRUE(accepts_and_prints("a" + repeated(" or a", kCount)));
   EXPECT_TRUE(accepts_and_prints(std::string(1 << 20, 'x')));
   EXPECT_TRUE(accepts_and_prints(repeated("(\n", 100) + repeated("# comment\n", kCount / 2) + "x" + repeated(")", 100)));
-  EXPECT_FALSE(accepts_and_prints(repeated("x + ", kCount) + "x"));
+  EXPECT_TRUE(accepts_and_prints(repeated("x + ", kCount) + "x"));
   EXPECT_FALSE(accepts_and_prints(repeated("-", 1 << 20) + "x"));
   EXPECT_FALSE(accepts_and_prints(repeated("(", 1 << 20)));
 }

@@ -209,7 +209,7 @@ TEST(Parser, NestingLimit) {
   EXPECT_EQ(error_of(nested(250, "lambda: ", "")).description, "expression is nested too deeply");
   EXPECT_EQ(error_of(nested(250, "2 ** ", "")).description, "expression is nested too deeply");
   EXPECT_EQ(error_of(nested(250, "a if b else ", "")).description, "expression is nested too deeply");
-  EXPECT_EQ(error_of(nested(250, "", " + x")).description, "expression is nested too deeply");
+  EXPECT_TRUE(parse_expression(nested(250, "", " + x")).has_value());  // a chain is one level
   EXPECT_EQ(error_of(nested(250, "", ".a")).description, "expression is nested too deeply");
   EXPECT_EQ(error_of(nested(120, "[-", "]")).description, "expression is nested too deeply");
   EXPECT_TRUE(parse_expression(nested(5000, "", ", x")).has_value());  // wide is fine
