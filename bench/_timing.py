@@ -1,6 +1,7 @@
 """Timing shared by the benchmarks: the best of several runs, which is the least disturbed one,
 and the numbers a benchmark executable prints for a corpus."""
 import os
+import statistics
 import subprocess
 import tempfile
 import time
@@ -29,6 +30,19 @@ def best_seconds(function, repeat, make_input=None, clock=time.perf_counter):
         function(*arguments)
         best = min(best, clock() - start)
     return best
+
+
+def median_seconds(function, calls, make_input=None, warmup=3):
+    """The median time of `calls` calls of `function()`, or of `function(make_input())` with a new
+    input made before each timed call, after `warmup` calls that are not counted."""
+    times = []
+    for index in range(warmup + calls):
+        arguments = () if make_input is None else (make_input(),)
+        start = time.perf_counter()
+        function(*arguments)
+        if index >= warmup:
+            times.append(time.perf_counter() - start)
+    return statistics.median(times)
 
 
 def best_seconds_in_turns(functions, repeat):

@@ -8,11 +8,13 @@ text event by event and inserts the attributes into the start tags it must mark.
 Each function is timed on a new str per call, as a server hands it a freshly rendered page, and
 again on one str passed every time; both on the ASCII page and on the same page with a few
 characters that make CPython store it as UTF-16 (a str keeps the UTF-8 form it was once asked
-for, so only a new str shows what converting it costs).
+for, so only a new str shows what converting it costs). Each figure is the median of the calls
+after three warm-up calls: a call that lands on fresh memory pages pays for them, and the median
+shows what a server pays call after call.
 """
 from html.parser import HTMLParser
 
-from _timing import best_seconds
+from _timing import best_seconds, median_seconds
 from nelvo_core._native import html_transform
 
 PLACEHOLDER_ATTR = "n-render-id"
@@ -165,18 +167,18 @@ def anchor_transform(page):
     return "".join(parser.out)
 
 
-def timings_of(page, repeat):
-    """Seconds per call of both functions, on a new str each call and on the same str."""
+def timings_of(page, calls):
+    """Median seconds per call of both functions, on a new str each call and on the same str."""
     encoded = page.encode()
     fresh = encoded.decode  # a new str with the same text
     mark = lambda text: html_transform.mark_html(text, ROOT_ATTRIBUTES, PLACEHOLDER_ATTR)  # noqa: E731
     transform = lambda text: html_transform.transform_html(text, ROOT_ATTRIBUTES, ALL_ATTRIBUTES)  # noqa: E731
     same = fresh()
     return {
-        "mark_html, new str": best_seconds(mark, repeat, fresh),
-        "mark_html, same str": best_seconds(lambda: mark(same), repeat),
-        "transform_html, new str": best_seconds(transform, repeat, fresh),
-        "transform_html, same str": best_seconds(lambda: transform(same), repeat),
+        "mark_html, new str": median_seconds(mark, calls, fresh),
+        "mark_html, same str": median_seconds(lambda: mark(same), calls),
+        "transform_html, new str": median_seconds(transform, calls, fresh),
+        "transform_html, same str": median_seconds(lambda: transform(same), calls),
     }
 
 

@@ -73,17 +73,20 @@ class Marker {
   }
 
   // Skips the construct that starts with the `<` at `p` and returns where text resumes.
+  // Dispatched on the unit after the `<`: most are tags, which need no other test.
   std::size_t scan_markup(std::size_t p) {
-    if (has_at(html_, p, "<!--")) {
-      // Searched after the opener, so "<!-->" does not close itself.
-      return end_after(find_ascii(html_, "-->", p + 4), 3);
+    if (p + 1 == size()) return p + 1;
+    const Unit second = html_[p + 1];
+    if (is_ascii_letter(second)) return scan_start_tag(p);
+    if (second == '/') return scan_end_tag(p);
+    if (second == '!') {
+      if (has_at(html_, p, "<!--")) {
+        // Searched after the opener, so "<!-->" does not close itself.
+        return end_after(find_ascii(html_, "-->", p + 4), 3);
+      }
+      if (has_at(html_, p, "<![CDATA[")) return end_after(find_ascii(html_, "]]>", p + 9), 3);
     }
-    if (has_at(html_, p, "<![CDATA[")) return end_after(find_ascii(html_, "]]>", p + 9), 3);
-    if (has_at(html_, p, "<!") || has_at(html_, p, "<?")) {
-      return end_after(html_.find(static_cast<Unit>('>'), p + 1), 1);
-    }
-    if (has_at(html_, p, "</")) return scan_end_tag(p);
-    if (p + 1 < size() && is_ascii_letter(html_[p + 1])) return scan_start_tag(p);
+    if (second == '!' || second == '?') return end_after(html_.find(static_cast<Unit>('>'), p + 1), 1);
     return p + 1;  // a `<` that starts nothing is text
   }
 

@@ -8,7 +8,6 @@
 #include "nelvo_html_transform/markup_reader.h"
 #include "nelvo_html_transform/markup_writer.h"
 #include "nelvo_html_transform/tracked_attribute.h"
-#include "nelvo_html_transform/unit_search.h"
 
 namespace nelvo_html_transform {
 namespace {
@@ -32,14 +31,14 @@ void track_attributes(const TransformSettings& settings, std::basic_string_view<
   captured.push_back(std::move(entry));
 }
 
-// Appends to a buffer sized by `transformed_size_bound`, which this input cannot exceed.
+// Appends to a buffer of the exact size `transformed_size` counted.
 template <class Unit>
-class BoundedWriter {
+class SizedWriter {
  public:
-  explicit BoundedWriter(std::span<Unit> out) : out_(out) {}
+  explicit SizedWriter(std::span<Unit> out) : out_(out) {}
 
   void append(std::basic_string_view<Unit> text) {
-    if (text.size() > out_.size() - size_) std::abort();  // a fault of the bound, never of the input
+    if (text.size() > out_.size() - size_) std::abort();  // a fault of the count, never of the input
     std::memcpy(out_.data() + size_, text.data(), text.size() * sizeof(Unit));
     size_ += text.size();
   }
@@ -56,29 +55,26 @@ class BoundedWriter {
   std::size_t size_ = 0;
 };
 
-}  // namespace
-
+// Counts what a `SizedWriter` would write.
 template <class Unit>
-std::size_t transformed_size_bound(std::basic_string_view<Unit> html, const SettingsInUnits<Unit>& units) {
-  // Every construct that can grow starts at a `<` of the input, a tag by its attributes and the
-  // `/` of `<br/>`, a DOCTYPE by at most the blank after its keyword; end tags, references and
-  // text never grow.
-  std::size_t tags = 0;
-  for (std::size_t at = find_unit(html, '<', 0); at != std::basic_string_view<Unit>::npos;
-       at = find_unit(html, '<', at + 1)) {
-    ++tags;
-  }
-  return html.size() + tags * (units.root_splice.size() + 1);
-}
+class CountingWriter {
+ public:
+  void append(std::basic_string_view<Unit> text) { size_ += text.size(); }
+  void append_ascii(std::string_view ascii) { size_ += ascii.size(); }
+  std::size_t size() const { return size_; }
 
-template <class Unit>
-std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> buffer, std::basic_string_view<Unit> html,
-                                                            const TransformSettings& settings,
-                                                            const SettingsInUnits<Unit>& units, bool check_end_names,
-                                                            std::vector<BasicCapturedAttributes<Unit>>& captured) {
+ private:
+  std::size_t size_ = 0;
+};
+
+// The transform into `out`; `captured` is null where nothing is recorded.
+template <class Unit, class Writer>
+std::expected<void, MarkupError> run_transform(Writer& out, std::basic_string_view<Unit> html,
+                                               const TransformSettings* settings, const SettingsInUnits<Unit>& units,
+                                               bool check_end_names,
+                                               std::vector<BasicCapturedAttributes<Unit>>* captured) {
   using Text = std::basic_string_view<Unit>;
   BasicMarkupReader<Unit> reader(html, check_end_names);
-  BoundedWriter<Unit> out(buffer);
   // Most of the text is written as read, so the output copies runs of the input and writes
   // only where an event's written form differs: the input up to `copied` is in `out`.
   std::size_t copied = reader.position();
@@ -103,8 +99,8 @@ std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> buff
         const bool opens = event->kind == MarkupEventKind::start_tag &&
                            classify_element(tag_name(event->content)) != ElementClass::void_element;
         const Text splice = root ? units.root_splice : units.all_splice;
-        if (units.tracked_attribute) {
-          track_attributes(settings, *units.tracked_attribute, event->content, splice, root, captured);
+        if (captured != nullptr && units.tracked_attribute) {
+          track_attributes(*settings, *units.tracked_attribute, event->content, splice, root, *captured);
         }
         copy_to(content_end());
         out.append(splice);
@@ -134,11 +130,34 @@ std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> buff
       }
       case MarkupEventKind::end_of_input:
         copy_to(html.size());
-        return out.size();
+        return {};
       default:
         break;  // written as read
     }
   }
+}
+
+}  // namespace
+
+template <class Unit>
+std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit> html,
+                                                        const SettingsInUnits<Unit>& units, bool check_end_names) {
+  CountingWriter<Unit> counter;
+  if (auto counted = run_transform<Unit>(counter, html, nullptr, units, check_end_names, nullptr); !counted) {
+    return std::unexpected(std::move(counted.error()));
+  }
+  return counter.size();
+}
+
+template <class Unit>
+std::expected<void, MarkupError> transform_html_into(std::span<Unit> buffer, std::basic_string_view<Unit> html,
+                                                     const TransformSettings& settings,
+                                                     const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                     std::vector<BasicCapturedAttributes<Unit>>& captured) {
+  SizedWriter<Unit> out(buffer);
+  auto written = run_transform<Unit>(out, html, &settings, units, check_end_names, &captured);
+  if (written && out.size() != buffer.size()) std::abort();  // a fault of the count
+  return written;
 }
 
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
@@ -146,21 +165,25 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
   const std::string all_splice = splice_text(settings.all_attributes);
   const std::string root_splice = splice_text(settings.root_attributes) + all_splice;
   const SettingsInUnits<char> units{root_splice, all_splice, settings.tracked_attribute};
+  auto count = transformed_size<char>(html, units, check_end_names);
+  if (!count) return std::unexpected(std::move(count.error()));
   TransformedHtml result;
-  std::expected<std::size_t, MarkupError> written;
-  result.html.resize_and_overwrite(transformed_size_bound(html, units), [&](char* out, std::size_t size) {
-    written = transform_html_into<char>({out, size}, html, settings, units, check_end_names, result.captured);
-    return written ? *written : 0;
+  std::expected<void, MarkupError> written;
+  // The size handed to the callback may be the grown capacity, not the size asked for.
+  result.html.resize_and_overwrite(*count, [&](char* out, std::size_t) {
+    written = transform_html_into<char>({out, *count}, html, settings, units, check_end_names, result.captured);
+    return *count;
   });
   if (!written) return std::unexpected(std::move(written.error()));
   return result;
 }
 
-#define NELVO_INSTANTIATE_TRANSFORM(Unit)                                                                          \
-  template std::size_t transformed_size_bound(std::basic_string_view<Unit>, const SettingsInUnits<Unit>&);          \
-  template std::expected<std::size_t, MarkupError> transform_html_into(                                            \
-      std::span<Unit>, std::basic_string_view<Unit>, const TransformSettings&, const SettingsInUnits<Unit>&, bool, \
-      std::vector<BasicCapturedAttributes<Unit>>&);
+#define NELVO_INSTANTIATE_TRANSFORM(Unit)                                                                           \
+  template std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit>,                  \
+                                                                     const SettingsInUnits<Unit>&, bool);            \
+  template std::expected<void, MarkupError> transform_html_into(std::span<Unit>, std::basic_string_view<Unit>,      \
+                                                                const TransformSettings&, const SettingsInUnits<Unit>&, \
+                                                                bool, std::vector<BasicCapturedAttributes<Unit>>&);
 
 NELVO_INSTANTIATE_TRANSFORM(char)
 NELVO_INSTANTIATE_TRANSFORM(char16_t)

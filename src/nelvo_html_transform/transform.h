@@ -40,21 +40,25 @@ struct TransformedHtml {
   std::vector<CapturedAttributes> captured;  // document order; a later equal value wins
 };
 
-// The most units `transform_html_into` can write for `html`.
+// The number of units `transform_html_into` writes for `html`, or the reader's error. Reading
+// the text twice costs less than a buffer sized by a bound: a result allocated at its exact
+// size is the only fresh memory a call needs, and one of a size met before is taken from
+// memory the allocator already holds.
 template <class Unit>
-std::size_t transformed_size_bound(std::basic_string_view<Unit> html, const SettingsInUnits<Unit>& units);
+std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit> html,
+                                                        const SettingsInUnits<Unit>& units, bool check_end_names);
 
-// Re-serialises `html` through the markup reader and writer into `out`, which holds at least
-// `transformed_size_bound` units, adding attributes to every start tag: at depth 0 the root
+// Re-serialises `html` through the markup reader and writer into `out`, which holds exactly
+// `transformed_size` units, adding attributes to every start tag: at depth 0 the root
 // attributes and then all attributes, elsewhere all attributes. Void start tags are written as
-// `<x/>` and their end tags dropped. Returns the number of units written, and appends to
-// `captured` in document order; fails with the reader's error. `Unit` is a byte of UTF-8 or a
-// UTF-16 (without surrogates) or UTF-32 code unit, and `units` holds the texts of `settings` in it.
+// `<x/>` and their end tags dropped. Appends to `captured` in document order. `Unit` is a byte
+// of UTF-8 or a UTF-16 (without surrogates) or UTF-32 code unit, and `units` holds the texts of
+// `settings` in it. Fails with the reader's error, as `transformed_size` does.
 template <class Unit>
-std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> out, std::basic_string_view<Unit> html,
-                                                            const TransformSettings& settings,
-                                                            const SettingsInUnits<Unit>& units, bool check_end_names,
-                                                            std::vector<BasicCapturedAttributes<Unit>>& captured);
+std::expected<void, MarkupError> transform_html_into(std::span<Unit> out, std::basic_string_view<Unit> html,
+                                                     const TransformSettings& settings,
+                                                     const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                     std::vector<BasicCapturedAttributes<Unit>>& captured);
 
 // Re-serialises UTF-8 text as `transform_html_into` does.
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
