@@ -74,6 +74,8 @@ class Printer {
     const auto* tuple = std::get_if<TupleDisplay>(&root.data);
     const bool starred = tuple && std::any_of(tuple->elements.begin(), tuple->elements.end(),
                                               [this](NodeId id) { return tree_[id].kind() == NodeKind::Starred; });
+    // Most nodes print a few bytes; room for them up front spares the text its regrowing.
+    out_.reserve(16 * tree_.nodes.size());
     expression(tree_.root, starred ? Prec::Named : Prec::Tuple);
     return std::move(out_);
   }
@@ -483,10 +485,23 @@ class Printer {
     out_ += quote;
   }
 
+  // Whether an ASCII byte prints as itself in a literal of this quote.
+  static bool plain_ascii(char c, char quote, bool braces) {
+    return c >= 0x20 && c < 0x7F && c != quote && c != '\\' && !(braces && (c == '{' || c == '}'));
+  }
+
   // Appends `value` escaped as repr escapes it for `quote`; in f- and t-string text braces double.
 
   void escaped(std::string_view value, char quote, bool bytes, bool braces) {
     for (std::size_t offset = 0; offset < value.size();) {
+      // A run of plain ASCII, the most of most literals, is copied at once.
+      std::size_t run = offset;
+      while (run < value.size() && plain_ascii(value[run], quote, braces)) ++run;
+      if (run != offset) {
+        out_.append(value.substr(offset, run - offset));
+        offset = run;
+        continue;
+      }
       const unicode::DecodedChar decoded =
           bytes ? unicode::DecodedChar{static_cast<unsigned char>(value[offset]), 1} : unicode::decode_at_allowing_surrogates(value, offset);
       const char32_t cp = decoded.code_point;
