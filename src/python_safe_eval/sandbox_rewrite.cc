@@ -219,13 +219,14 @@ class Rewriter {
 
   // An operator chain is walked in a loop, its innermost left operand first.
   void walk_operator_chain(NodeId head) {
-    std::vector<NodeId> chain{head};
+    std::vector<NodeId> links;  // below `head`, the innermost last; most operations have none
     for (NodeId link = chained_left(tree_, payload<BinaryOperation>(head)); link != kNoNode;
          link = chained_left(tree_, payload<BinaryOperation>(link))) {
-      chain.push_back(link);
+      links.push_back(link);
     }
-    walk(payload<BinaryOperation>(chain.back()).left);
-    for (auto link = chain.rbegin(); link != chain.rend(); ++link) walk(payload<BinaryOperation>(*link).right);
+    walk(payload<BinaryOperation>(links.empty() ? head : links.back()).left);
+    for (auto link = links.rbegin(); link != links.rend(); ++link) walk(payload<BinaryOperation>(*link).right);
+    walk(payload<BinaryOperation>(head).right);
   }
 
   // Walking a child adds nodes and may move the arena, so the parent is looked up again for

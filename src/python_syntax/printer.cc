@@ -152,15 +152,20 @@ class Printer {
   void print(const BinaryOperation& d, const Node&, Prec) {
     const Prec own = binary_precedence(d.op);
     const bool power = d.op == BinaryOperator::Pow;
-    std::vector<const BinaryOperation*> chain{&d};
-    for (NodeId link = chained_left(tree_, d); link != kNoNode; link = chained_left(tree_, *chain.back())) {
-      chain.push_back(&std::get<BinaryOperation>(tree_[link].data));
+    std::vector<const BinaryOperation*> links;  // below `d`, the innermost last; most operations have none
+    for (NodeId link = chained_left(tree_, d); link != kNoNode;
+         link = chained_left(tree_, links.empty() ? d : *links.back())) {
+      links.push_back(&std::get<BinaryOperation>(tree_[link].data));
     }
-    expression(chain.back()->left, power ? Prec::Await : own);
-    for (auto link = chain.rbegin(); link != chain.rend(); ++link) {
-      fmt::format_to(std::back_inserter(out_), " {} ", operator_text((*link)->op));
-      expression((*link)->right, power ? Prec::Factor : next(own));
-    }
+    expression((links.empty() ? d : *links.back()).left, power ? Prec::Await : own);
+    const auto operand = [&](const BinaryOperation& link) {
+      out_ += ' ';
+      out_ += operator_text(link.op);
+      out_ += ' ';
+      expression(link.right, power ? Prec::Factor : next(own));
+    };
+    for (auto link = links.rbegin(); link != links.rend(); ++link) operand(**link);
+    operand(d);
   }
 
   void print(const UnaryOperation& d, const Node&, Prec) {
