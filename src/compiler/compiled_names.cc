@@ -102,17 +102,16 @@ std::vector<std::string> unique_normalized_names(const std::vector<Token>& names
   return unique.take();
 }
 
-std::vector<std::string> unique_normalized_names(const SharedList<Token>& names) {
-  const SharedList<Token>* const lists[] = {&names};
-  return unique_normalized_names(lists);
-}
-
-std::vector<std::string> unique_normalized_names(std::span<const SharedList<Token>* const> lists) {
+std::vector<std::string> unique_texts(std::span<const std::vector<std::string>* const> lists) {
   std::size_t count = 0;
-  for (const SharedList<Token>* names : lists) count += names->size();
-  UniqueNames unique(count);
-  for (const SharedList<Token>* names : lists) names->for_each([&unique](const Token& name) { unique.add(name); });
-  return unique.take();
+  for (const std::vector<std::string>* texts : lists) count += texts->size();
+  std::vector<std::string> unique;
+  unique.reserve(std::min(count, kMostScanned));
+  std::set<std::string, std::less<>> seen;
+  for (const std::vector<std::string>* texts : lists) {
+    for (const std::string& text : *texts) add_unique(unique, seen, text);
+  }
+  return unique;
 }
 
 }  // namespace nelvo_template_parser::compiler

@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,6 +56,29 @@ class Rewrites {
  private:
   std::deque<Node> nodes_;
   std::deque<NodeView> views_;
+};
+
+// What the shared lists of reads hold. A node's reads join its body's, so nested nodes share
+// the parts of their lists: what a part holds is found once, and remembered by the part's
+// identity until the compilation ends, so that no level reads again the reads below it.
+class ReadSummaries {
+ public:
+  // As `unique_normalized_names` of the list.
+  const std::vector<std::string>& unique_names(const SharedList<Token>& reads);
+  // False when no read of the list starts within [first, last].
+  bool may_hold_start_in(const SharedList<Token>& reads, std::uint64_t first, std::uint64_t last);
+
+ private:
+  struct Summary {
+    SharedList<Token> kept;  // keeps the identity from being reused by another list
+    std::vector<std::string> names;
+    std::uint64_t first_start;  // the least and greatest start of a read
+    std::uint64_t last_start;
+  };
+  const Summary& summary(const SharedList<Token>& reads);
+  Summary summarize(const SharedList<Token>& list) const;  // its parts summarised already
+
+  std::unordered_map<const void*, Summary> summaries_;
 };
 
 // The elements of one level: the body of a node or, for a directive's wrapper, the node it
@@ -150,9 +174,8 @@ Compiled<void> write_plain_tuple_normalized(ValueSink& out, const std::vector<To
 // Names normalised to NFKC, in order of first occurrence of the normalised text.
 std::vector<std::string> unique_normalized_names(const std::vector<Token>& names);
 std::vector<std::string> unique_normalized_names(std::span<const Token* const> names);
-// The same, for the items of every list in turn, read in place.
-std::vector<std::string> unique_normalized_names(const SharedList<Token>& names);
-std::vector<std::string> unique_normalized_names(std::span<const SharedList<Token>* const> lists);
+// The texts of every list in turn, each once, in order of first occurrence.
+std::vector<std::string> unique_texts(std::span<const std::vector<std::string>* const> lists);
 
 // --- attributes (attribute_compilation.cc)
 Compiled<void> compile_attribute(ValueSink& out, const HtmlAttr& attr, std::string_view call_name);
@@ -171,21 +194,21 @@ Compiled<void> compile_attributes(ValueSink& out, const std::vector<HtmlAttr>& a
 // --- HTML elements (element_compilation.cc)
 NodeStep compile_element(const NodeView& node, ValueOut out);
 // `<n-element>`: an HTML element when its `is` names one literally, a component otherwise.
-NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, ValueOut out);
+NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, ReadSummaries& reads, ValueOut out);
 
 // --- components, fills and slots (component_compilation.cc)
-NodeStep compile_component(const NodeView& node, std::string_view morph_word, ValueOut out);
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, ReadSummaries& reads, ValueOut out);
 // `<n-component>`: named by a literal `is` when it has one.
-NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, ValueOut out);
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, ReadSummaries& reads, ValueOut out);
 std::optional<std::string> static_is_value(const NodeView& node);
-NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, ValueOut out);
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, ReadSummaries& reads, ValueOut out);
 // The error for a tag that has both `is` and `n-is`, if it has.
 std::optional<CompileError> both_is_attributes_error(const NodeView& node);
 
 // --- control flow (control_flow_compilation.cc)
 // Wraps every node of the level that carries a directive attribute in the reserved tag the
 // directive stands for.
-Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites);
+Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites, ReadSummaries& reads);
 
 struct ControlFlowGroup {
   std::string_view first_tag_name;
@@ -203,6 +226,7 @@ struct GroupMembers {
 // on the last element taken.
 GroupMembers collect_group_members(const LevelElements& elements, std::size_t& index, const ControlFlowGroup& group);
 // The group's call, followed by the white space that trailed it.
-NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, ValueOut out);
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, ReadSummaries& reads,
+                                    ValueOut out);
 
 }  // namespace nelvo_template_parser::compiler

@@ -77,7 +77,7 @@ std::optional<CompileError> both_is_attributes_error(const NodeView& node) {
                       fmt::format("<{}> accepts either 'is' or 'n-is', not both", tag.name.content)};
 }
 
-NodeStep compile_component(const NodeView& node, std::string_view morph_word, ValueOut out) {
+NodeStep compile_component(const NodeView& node, std::string_view morph_word, ReadSummaries& reads, ValueOut out) {
   const HtmlStartTag& tag = start_tag(node);
   if (!tag.name.content.starts_with("n-")) {
     return value_error(fmt::format("Component node must start with 'n-' prefix: {}", tag.name.content));
@@ -88,7 +88,7 @@ NodeStep compile_component(const NodeView& node, std::string_view morph_word, Va
   if (auto attrs = compile_attributes(*out, tag.attrs, MetaAttributes::left_out); !attrs) {
     return std::unexpected(std::move(attrs.error()));
   }
-  auto used = checked_plain_names(unique_normalized_names(used_variables(node)));
+  auto used = checked_plain_names(reads.unique_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
   out->open(ContainerKind::list);
 
@@ -110,25 +110,25 @@ NodeStep compile_component(const NodeView& node, std::string_view morph_word, Va
   return after_body(node, std::move(finish));
 }
 
-NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, ValueOut out) {
+NodeStep compile_component_reference(const NodeView& node, Rewrites& rewrites, ReadSummaries& reads, ValueOut out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   std::optional<std::string> name = static_is_value(node);
-  if (!name) return compile_component(node, "range", out);
+  if (!name) return compile_component(node, "range", reads, out);
   Node fields = fields_without_body(*node.fields);
   HtmlStartTag& tag = fields.start_tag();
   tag.name.content = "n-" + *name;
   std::erase_if(tag.attrs, [&](const HtmlAttr& attr) { return is_is_attribute(name_of(node), attr.key.content); });
-  return compile_component(NodeView{&rewrites.keep(std::move(fields)), node.body, node.wrapped}, "range", out);
+  return compile_component(NodeView{&rewrites.keep(std::move(fields)), node.body, node.wrapped}, "range", reads, out);
 }
 
-NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, ValueOut out) {
+NodeStep compile_fill_or_slot(const NodeView& node, std::string_view call_name, ReadSummaries& reads, ValueOut out) {
   out->open(ContainerKind::call, call_name);
   const auto [start, end] = node_range(node);
   write_source_and_range(*out, start, end);
   if (auto attrs = compile_attributes(*out, start_tag(node).attrs, MetaAttributes::refused); !attrs) {
     return std::unexpected(std::move(attrs.error()));
   }
-  auto used = checked_plain_names(unique_normalized_names(used_variables(node)));
+  auto used = checked_plain_names(reads.unique_names(used_variables(node)));
   if (!used) return std::unexpected(std::move(used.error()));
   auto introduced = checked_plain_names(unique_normalized_names(introduced_variables(node)));
   if (!introduced) return std::unexpected(std::move(introduced.error()));

@@ -67,7 +67,7 @@ Compiled<std::optional<HtmlAttr>> wrapper_attribute(HtmlAttr directive) {
 // `node` with its directive taken off, inside a reserved-tag node named after the directive.
 // Both are read from copies of their fields: the node's body stays in the tree.
 Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size_t directive_index,
-                                                 Rewrites& rewrites) {
+                                                 Rewrites& rewrites, ReadSummaries& reads) {
   Node inner = fields_without_body(*node.fields);
   HtmlStartTag& tag = inner.start_tag();
   HtmlAttr directive = std::move(tag.attrs[directive_index]);
@@ -77,7 +77,8 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   // The directive's own reads leave the element: they belong to the wrapper now. They are
   // looked up in a sorted copy, so a long directive over a large body stays linear-logarithmic,
   // and the parts of the element's list that hold none of them (its body's) stay shared, so
-  // nested directives do not copy the reads below them at every level.
+  // nested directives do not copy the reads below them at every level. A part whose reads all
+  // start outside the directive's is passed over unread: no level reads the reads below it.
   const auto key = [](const Token* token) {
     const LineCol at = token->line_col();
     return std::make_tuple(token->start_index(), token->end_index(), token->content.view(), at.line, at.column);
@@ -87,8 +88,13 @@ Compiled<const NodeView*> wrap_in_directive_node(const NodeView& node, std::size
   directive_reads.reserve(directive.used_variables.size());
   for (const Token& name : directive.used_variables) directive_reads.push_back(&name);
   std::ranges::sort(directive_reads, before);
+  const std::uint64_t first = directive_reads.empty() ? 0 : directive_reads.front()->start_index();
+  const std::uint64_t last = directive_reads.empty() ? 0 : directive_reads.back()->start_index();
   inner.used_variables() = inner.used_variables().without(
-      [&](const Token& name) { return std::ranges::binary_search(directive_reads, &name, before); });
+      [&](const Token& name) { return std::ranges::binary_search(directive_reads, &name, before); },
+      [&](const SharedList<Token>& part) {
+        return !directive_reads.empty() && reads.may_hold_start_in(part, first, last);
+      });
   auto attribute = wrapper_attribute(std::move(directive));
   if (!attribute) return std::unexpected(std::move(attribute.error()));
 
@@ -154,13 +160,13 @@ NodeStep next_branch(std::unique_ptr<GroupCompilation> state, ValueOut out) {
 
 }  // namespace
 
-Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites) {
+Compiled<void> desugar_directive_attributes(LevelElements& elements, Rewrites& rewrites, ReadSummaries& reads) {
   for (std::size_t index = 0; index < elements.size(); ++index) {
     std::optional<NodeView> node = elements.node_at(index);
     if (!node || is_control_flow_tag_name(name_of(*node))) continue;
     std::optional<std::size_t> directive = find_directive(start_tag(*node).attrs);
     if (!directive) continue;
-    auto wrapper = wrap_in_directive_node(*node, *directive, rewrites);
+    auto wrapper = wrap_in_directive_node(*node, *directive, rewrites, reads);
     if (!wrapper) return std::unexpected(std::move(wrapper.error()));
     elements.wrap(index, **wrapper);
   }
@@ -192,17 +198,18 @@ GroupMembers collect_group_members(const LevelElements& elements, std::size_t& i
   return members;
 }
 
-NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, ValueOut out) {
+NodeStep compile_control_flow_group(GroupMembers members, const ControlFlowGroup& group, ReadSummaries& reads,
+                                    ValueOut out) {
   if (members.nodes.empty()) {
     return value_error(fmt::format("{} requires at least one node ({})", group.call_name, group.first_tag_name));
   }
   if (name_of(members.nodes.front()) != group.first_tag_name) {
     return value_error(fmt::format("First node in {} group must be {}", group.call_name, group.first_tag_name));
   }
-  std::vector<const SharedList<Token>*> reads;
-  reads.reserve(members.nodes.size());
-  for (const NodeView& node : members.nodes) reads.push_back(&used_variables(node));
-  auto used = checked_plain_names(unique_normalized_names(reads));
+  std::vector<const std::vector<std::string>*> names;
+  names.reserve(members.nodes.size());
+  for (const NodeView& node : members.nodes) names.push_back(&reads.unique_names(used_variables(node)));
+  auto used = checked_plain_names(unique_texts(names));
   if (!used) return std::unexpected(std::move(used.error()));
   out->open(ContainerKind::call, group.call_name);
   out->raw("source");

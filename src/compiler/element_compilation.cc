@@ -130,10 +130,10 @@ NodeStep compile_element(const NodeView& node, ValueOut out) {
   return after_body(node, std::move(end_tag));
 }
 
-NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, ValueOut out) {
+NodeStep compile_dynamic_element(const NodeView& node, Rewrites& rewrites, ReadSummaries& reads, ValueOut out) {
   if (auto error = both_is_attributes_error(node)) return std::unexpected(std::move(*error));
   std::optional<std::string> tag_name = contains_fills(node) ? std::nullopt : static_is_value(node);
-  if (!tag_name) return compile_component(node, "element", out);
+  if (!tag_name) return compile_component(node, "element", reads, out);
   if (!is_valid_tag_name(*tag_name)) {
     return syntax_error(fmt::format("<n-element>: {} is not a valid HTML tag name", unicode::debug_quoted(*tag_name)));
   }

@@ -58,22 +58,23 @@ void append_raw_block(const NodeView& node, ValueSink& out) {
 
 // The node at `elements[index]`, dispatched on its tag name. A control-flow group also takes
 // the continuations after it, moving `index` to the last one.
-NodeStep compile_node(const LevelElements& elements, std::size_t& index, Rewrites& rewrites, ValueOut out) {
+NodeStep compile_node(const LevelElements& elements, std::size_t& index, Rewrites& rewrites, ReadSummaries& reads,
+                      ValueOut out) {
   const NodeView node = *elements.node_at(index);
   const std::string_view name = name_of(node);
   // A continuation tag outside a group is refused by the group's first-node check.
   if (const ControlFlowGroup* group = control_flow_group_of(name)) {
-    return compile_control_flow_group(collect_group_members(elements, index, *group), *group, out);
+    return compile_control_flow_group(collect_group_members(elements, index, *group), *group, reads, out);
   }
-  if (name == "n-slot") return compile_fill_or_slot(node, "SlotNode", out);
-  if (name == "n-fill") return compile_fill_or_slot(node, "FillNode", out);
+  if (name == "n-slot") return compile_fill_or_slot(node, "SlotNode", reads, out);
+  if (name == "n-fill") return compile_fill_or_slot(node, "FillNode", reads, out);
   if (name == "n-raw") {
     append_raw_block(node, *out);
     return std::nullopt;
   }
-  if (is_dynamic_element_tag_name(name)) return compile_dynamic_element(node, rewrites, out);
-  if (is_component_reference_tag_name(name)) return compile_component_reference(node, rewrites, out);
-  if (name.starts_with("n-")) return compile_component(node, "range", out);
+  if (is_dynamic_element_tag_name(name)) return compile_dynamic_element(node, rewrites, reads, out);
+  if (is_component_reference_tag_name(name)) return compile_component_reference(node, rewrites, reads, out);
+  if (name.starts_with("n-")) return compile_component(node, "range", reads, out);
   return compile_element(node, out);
 }
 
@@ -98,7 +99,7 @@ class LevelStack {
   explicit LevelStack(ValueOut out) : out_(std::move(out)) {}
 
   Compiled<void> open(LevelElements elements) {
-    if (auto desugared = desugar_directive_attributes(elements, rewrites_); !desugared) {
+    if (auto desugared = desugar_directive_attributes(elements, rewrites_, reads_); !desugared) {
       return std::unexpected(std::move(desugared.error()));
     }
     levels_.push_back(Level{std::move(elements), 0, {}});
@@ -136,7 +137,7 @@ class LevelStack {
         level.next = index + 1;
         continue;
       }
-      NodeStep step = compile_node(level.elements, index, rewrites_, out_);
+      NodeStep step = compile_node(level.elements, index, rewrites_, reads_, out_);
       level.next = index + 1;
       if (auto settled = settle(std::move(step)); !settled) return settled;
     }
@@ -146,6 +147,7 @@ class LevelStack {
   ValueOut out_;
   std::vector<Level> levels_;
   Rewrites rewrites_;
+  ReadSummaries reads_;
 };
 
 }  // namespace

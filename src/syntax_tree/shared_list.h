@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -68,6 +69,20 @@ class SharedList {
         pending.emplace_back(part, 0);
       }
     }
+  }
+
+  // The storage of the items, which the copies of a list share: lists of one identity hold the
+  // same items, so a reader may remember what it found in a shared part by its identity.
+  const void* identity() const { return block_; }
+  // A join's parts in order, none of them empty; a list of its own items has none.
+  std::span<const SharedList> parts() const {
+    if (block_ == nullptr) return {};
+    return block_->parts;
+  }
+  // The items of a list of its own; none for a join, whose items are in its parts.
+  std::span<const T> own_items() const {
+    if (block_ == nullptr || !block_->parts.empty()) return {};
+    return block_->items;
   }
 
   // The items as one vector; a join gathers them at the first call.
@@ -125,6 +140,12 @@ class SharedList {
   // a few items out of a long join takes room only for the parts that held them.
   template <class Drop>
   SharedList without(Drop&& drop) const {
+    return without(drop, [](const SharedList&) { return true; });
+  }
+  // The same, passing over unread every part for which `may_hold(part)` is false: it is kept.
+  template <class Drop, class MayHold>
+  SharedList without(Drop&& drop, MayHold&& may_hold) const {
+    if (!may_hold(*this)) return *this;
     if (block_ == nullptr || block_->parts.empty()) return without_own(drop);
     // A join nests as deep as the tree it comes from: walk it with a stack of its own.
     struct Pending {
@@ -139,6 +160,10 @@ class SharedList {
       Pending& join = pending.back();
       if (join.next < join.list->block_->parts.size()) {
         const SharedList& part = join.list->block_->parts[join.next++];
+        if (!may_hold(part)) {
+          join.kept.push_back(part);
+          continue;
+        }
         if (!part.block_->parts.empty()) {
           pending.push_back(Pending{&part});
           continue;

@@ -93,7 +93,8 @@ TEST(Compiler, GroupsGuardTheirInvariants) {
   EXPECT_EQ(control_flow_group_of("n-If"), nullptr);
   CompiledValues out;
   ValueTreeBuilder builder(out);
-  auto empty = compile_control_flow_group({}, if_group, builder);
+  compiler::ReadSummaries reads;
+  auto empty = compile_control_flow_group({}, if_group, reads, builder);
   ASSERT_FALSE(empty);
   EXPECT_EQ(empty.error(), (CompileError{CompileErrorKind::Value, "IfNode requires at least one node (n-if)"}));
 
@@ -117,6 +118,28 @@ TEST(Compiler, UniqueNormalizedNamesKeepTheFirstOccurrence) {
   EXPECT_EQ(compiler::unique_normalized_names(names), (std::vector<std::string>{"b", "a"}));
   std::vector<const Token*> pointers{&names[0], &names[1], &names[2], &names[3]};
   EXPECT_EQ(compiler::unique_normalized_names(std::span<const Token* const>(pointers)), (std::vector<std::string>{"b", "a"}));
+}
+
+// Nested nodes share the parts of their lists of reads; what a part holds is the same whether
+// read through the join or on its own, and a join reads its parts' summaries.
+TEST(Compiler, ReadSummariesOfSharedParts) {
+  SharedList<Token> body(std::vector<Token>{token("b", 10), token("\uff41", 11), token("c", 12), token("a", 13)});
+  for (int i = 0; i < 20; ++i) body.append(SharedList<Token>(std::vector<Token>(9, token("d", 20 + i))));
+  SharedList<Token> element(std::vector<Token>{token("c", 1), token("x", 2)});
+  element.append(body);
+  SharedList<Token> outer(std::vector<Token>{token("y", 0)});
+  outer.append(element);
+  outer.append(SharedList<Token>(std::vector<Token>(9, token("\uff59", 100))));
+  compiler::ReadSummaries reads;
+  EXPECT_EQ(reads.unique_names(outer), (std::vector<std::string>{"y", "c", "x", "b", "a", "d"}));
+  EXPECT_EQ(reads.unique_names(element), (std::vector<std::string>{"c", "x", "b", "a", "d"}));
+  EXPECT_EQ(reads.unique_names(body), compiler::unique_normalized_names(body.items()));
+  EXPECT_EQ(reads.unique_names(SharedList<Token>()), std::vector<std::string>());
+  EXPECT_TRUE(reads.may_hold_start_in(element, 0, 1));
+  EXPECT_FALSE(reads.may_hold_start_in(body, 0, 9));
+  EXPECT_TRUE(reads.may_hold_start_in(body, 39, 200));
+  EXPECT_FALSE(reads.may_hold_start_in(body, 40, 200));
+  EXPECT_FALSE(reads.may_hold_start_in(SharedList<Token>(), 0, 1000));
 }
 
 TEST(Compiler, ErrorKinds) {
