@@ -3,16 +3,15 @@
 Dev only: the peers come from `make js-oracle` (tools/js-oracle/); without them the test skips.
 By default a sample of the corpus runs; NELVO_JS_ORACLE=full runs all of it.
 """
-import glob
-import json
 import os
 import pathlib
 import shutil
-import subprocess
 
 import re
 
 import pytest
+
+import js_corpus
 
 from nelvo_core._native import template_parser
 
@@ -28,12 +27,7 @@ pytestmark = pytest.mark.skipif(
 
 
 def corpus_files():
-    paths = set()
-    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
-        with open(listing, encoding="utf-8", errors="replace") as lines:
-            paths.update(line.strip() for line in lines if line.strip().endswith((".js", ".mjs")))
-    files = sorted(path for path in paths if os.path.isfile(path) and os.path.getsize(path) <= MAX_FILE_BYTES)
-    return files if FULL else files[::max(1, len(files) // SAMPLE_FILES)]
+    return js_corpus.corpus_files(MAX_FILE_BYTES, SAMPLE_FILES, FULL)
 
 
 # Valid code the grammar misreads (listed in the README): an arrow function whose block body ends
@@ -46,24 +40,9 @@ def known_grammar_gap(source, expected_ok, ok):
     return expected_ok and not ok and ARROW_THEN_CONTINUATION.search(source) is not None
 
 
-class Worker:
-    def __init__(self):
-        self.process = subprocess.Popen(["node", str(ORACLE / "worker.mjs")], stdin=subprocess.PIPE,
-                                        stdout=subprocess.PIPE, text=True, encoding="utf-8")
-
-    def ask(self, request):
-        self.process.stdin.write(json.dumps(request) + "\n")
-        self.process.stdin.flush()
-        return json.loads(self.process.stdout.readline())
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait()
-
-
 @pytest.fixture(scope="module")
 def worker():
-    peer = Worker()
+    peer = js_corpus.NodePeer([str(ORACLE / "worker.mjs")])
     yield peer
     peer.close()
 

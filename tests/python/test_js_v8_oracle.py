@@ -6,16 +6,15 @@ edits of the files (one token deleted, duplicated, or swapped with the next), wh
 half-typed and broken code authors write. Needs only node: `make test` runs a sample, and
 NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits.
 """
-import glob
-import json
 import os
 import pathlib
 import random
 import re
 import shutil
-import subprocess
 
 import pytest
+
+import js_corpus
 
 from nelvo_core._native import template_parser
 
@@ -48,18 +47,9 @@ TOKEN = re.compile(r"""
 """, re.VERBOSE | re.DOTALL)
 
 
-def corpus_files():
-    paths = set()
-    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
-        with open(listing, encoding="utf-8", errors="replace") as lines:
-            paths.update(line.strip() for line in lines if line.strip().endswith((".js", ".mjs")))
-    files = sorted(path for path in paths if os.path.isfile(path) and os.path.getsize(path) <= MAX_FILE_BYTES)
-    return files if FULL else files[::max(1, len(files) // SAMPLE_FILES)]
-
-
 def read_corpus():
     sources = []
-    for path in corpus_files():
+    for path in js_corpus.corpus_files(MAX_FILE_BYTES, SAMPLE_FILES, FULL):
         try:
             source = pathlib.Path(path).read_text(encoding="utf-8")
         except (UnicodeDecodeError, OSError):
@@ -69,25 +59,9 @@ def read_corpus():
     return sources
 
 
-class V8:
-    def __init__(self):
-        self.process = subprocess.Popen(["node", "--experimental-vm-modules", "--no-warnings", "--stack-size=4000",
-                                         str(ORACLE)], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                                        encoding="utf-8")
-
-    def verdicts(self, modules):
-        self.process.stdin.write(json.dumps({"modules": modules}) + "\n")
-        self.process.stdin.flush()
-        return json.loads(self.process.stdout.readline())
-
-    def close(self):
-        self.process.stdin.close()
-        self.process.wait()
-
-
 @pytest.fixture(scope="module")
 def v8():
-    peer = V8()
+    peer = js_corpus.NodePeer(["--experimental-vm-modules", "--no-warnings", "--stack-size=4000", str(ORACLE)])
     yield peer
     peer.close()
 
@@ -120,7 +94,7 @@ class Differential:
             self.flush()
 
     def flush(self):
-        verdicts = self.v8.verdicts([wrapped(source, mode) for source, mode, _ in self.pending])
+        verdicts = self.v8.ask({"modules": [wrapped(source, mode) for source, mode, _ in self.pending]})
         for (source, mode, label), verdict in zip(self.pending, verdicts):
             if verdict is None:
                 continue  # V8 gave up (too deep), which says nothing of the language
