@@ -1,5 +1,5 @@
-// A whole catalog compile of one request, cold (empty cache) and warm (every catalog reused),
-// with the time of each phase and of writing the artifact text.
+// A whole catalog compile of one request to its artifact text, cold (empty cache) and warm
+// (every catalog reused), with the time of each phase.
 // Usage: compile_catalogs_bench REQUEST_FILE
 // Prints for each run ("cold", then "warm") one line per phase: run phase milliseconds, then
 // "run total milliseconds" and "run artifact_bytes N".
@@ -9,7 +9,6 @@
 
 #include "bench_support.h"
 #include "catalog_driver/catalog_driver.h"
-#include "compiled_artifact/artifact_json.h"
 
 namespace {
 
@@ -21,21 +20,18 @@ bool run(const char* name, catalog_driver::CatalogCache& cache, const std::strin
   }
   catalog_driver::PhaseTimings timings;
   const auto start = std::chrono::steady_clock::now();
-  auto result = catalog_driver::compile_catalogs(cache, std::move(*request), &timings);
-  if (!result) {
-    std::fprintf(stderr, "compile: %.*s %s\n", static_cast<int>(result.error().code.size()),
-                 result.error().code.data(), result.error().message.c_str());
+  auto artifact = catalog_driver::compile_artifact_text(cache, std::move(*request), &timings);
+  if (!artifact) {
+    std::fprintf(stderr, "compile: %.*s %s\n", static_cast<int>(artifact.error().code.size()),
+                 artifact.error().code.data(), artifact.error().message.c_str());
     return false;
   }
-  const auto compiled = std::chrono::steady_clock::now();
-  const std::string artifact = nelvo_i18n::write_compile_result_json(*result);
   const auto written = std::chrono::steady_clock::now();
   for (const auto& [phase, milliseconds] : timings) {
     std::printf("%s %.*s %.3f\n", name, static_cast<int>(phase.size()), phase.data(), milliseconds);
   }
-  std::printf("%s artifact text %.3f\n", name, std::chrono::duration<double, std::milli>(written - compiled).count());
   std::printf("%s total %.3f\n", name, std::chrono::duration<double, std::milli>(written - start).count());
-  std::printf("%s artifact_bytes %zu\n", name, artifact.size());
+  std::printf("%s artifact_bytes %zu\n", name, artifact->size());
   return true;
 }
 

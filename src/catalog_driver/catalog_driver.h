@@ -47,6 +47,11 @@ using PhaseTimings = std::vector<std::pair<std::string_view, double>>;
 Result<nelvo_i18n::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request,
                                                    PhaseTimings* timings = nullptr);
 
+// write_compile_result_json of compile_catalogs' result, each byte written once: the revision is
+// digested from the text as it was written rather than from a second writing.
+Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request,
+                                          PhaseTimings* timings = nullptr);
+
 // The link catalogs of `catalogs` (in the order given) from the parses a successful compile
 // left in the cache. A catalog whose key is absent, or whose retained parse is of another text
 // (two catalogs of one key: the cache keeps the later one), was not retained.

@@ -6,7 +6,6 @@
 #include "catalog_driver/driver_phases.h"
 #include "compiled_artifact/artifact_json.h"
 #include "format_registry/format_registry_validation.h"
-#include "nelvo_i18n/sha256.h"
 #include "translation_graph/translation_graph.h"
 
 namespace catalog_driver {
@@ -48,10 +47,8 @@ std::vector<std::string> sorted_locales(std::vector<std::string> locales) {
   return locales;
 }
 
-}  // namespace
-
-Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
-  PhaseClock clock(timings);
+// Everything of a compile but the revision, which the callers digest each their own way.
+Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest request, PhaseClock& clock) {
   if (auto checked = check_request_header(request); !checked) return std::unexpected(std::move(checked.error()));
   std::vector<CatalogInput> inputs;
   if (auto linked = link_request_units(request, inputs); !linked) return std::unexpected(std::move(linked.error()));
@@ -87,9 +84,27 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
   result.diagnostics = std::move(*warnings);
   result.formats = std::move(registry->registry);
   result.formats_revision = std::move(registry->revision);
-  result.revision = nelvo_i18n::artifact_revision(result);
+  return result;
+}
+
+}  // namespace
+
+Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
+  PhaseClock clock(timings);
+  auto result = compile_unsealed(cache, std::move(request), clock);
+  if (!result) return result;
+  result->revision = nelvo_i18n::artifact_revision(*result);
   clock.mark("revision");
   return result;
+}
+
+Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
+  PhaseClock clock(timings);
+  auto result = compile_unsealed(cache, std::move(request), clock);
+  if (!result) return std::unexpected(std::move(result.error()));
+  std::string text = nelvo_i18n::seal_compile_result_json(*result);
+  clock.mark("artifact text and revision");
+  return text;
 }
 
 }  // namespace catalog_driver

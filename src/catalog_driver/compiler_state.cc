@@ -1,7 +1,6 @@
 #include <fmt/format.h>
 
 #include "catalog_driver/catalog_driver.h"
-#include "compiled_artifact/artifact_json.h"
 
 namespace catalog_driver {
 namespace {
@@ -39,11 +38,7 @@ I18nDiagnostic CompilerState::poisoned_diagnostic() {
 Result<std::string> CompilerState::compile_artifact(std::string_view request_json) {
   auto request = read_request(request_json);
   if (!request) return std::unexpected(std::move(request.error()));
-  return with_cache([&](CatalogCache& cache) -> Result<std::string> {
-    auto result = compile_catalogs(cache, std::move(*request));
-    if (!result) return std::unexpected(std::move(result.error()));
-    return nelvo_i18n::write_compile_result_json(*result);
-  });
+  return with_cache([&](CatalogCache& cache) { return compile_artifact_text(cache, std::move(*request)); });
 }
 
 Result<std::string> CompilerState::compile_link_unit(std::string_view request_json) {

@@ -139,6 +139,8 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   seen.reserve(bundles.segments.size());
   std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
   std::map<std::string_view, unicode::LineIndex> generated_lines;
+  // At most one entry a segment: grown once, not moved at every doubling.
+  result.source_maps.reserve(bundles.segments.size());
   for (const GeneratedSegment& generated : bundles.segments) {
     const LoweredSegment& segment = generated.segment;
     if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {

@@ -10,7 +10,6 @@
 #include "nelvo_i18n/canonical_locale_check.h"
 #include "compiled_artifact/compile_result.h"
 #include "format_registry/format_registry_validation.h"
-#include "nelvo_i18n/sha256.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_runtime {
@@ -124,10 +123,10 @@ std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string
   if (registry->revision != artifact.formats_revision) {
     return failure("I18N_FORMAT_REVISION", "compiled format registry revision does not match its contents");
   }
-  const std::string semantic = nelvo_i18n::write_artifact_semantic_json(
+  const std::string revision = nelvo_i18n::artifact_semantic_revision(
       artifact.compiler_version, artifact.artifacts, artifact.manifest, artifact.source_maps, artifact.diagnostics,
       artifact.formats, registry->revision);
-  if (nelvo_i18n::sha256_hex(semantic) != artifact.revision) {
+  if (revision != artifact.revision) {
     return failure("I18N_ARTIFACT_REVISION", "compiled artifact revision does not match its semantic contents");
   }
   if (auto checked = check_manifest_entries(artifact); !checked) return std::unexpected(std::move(checked.error()));

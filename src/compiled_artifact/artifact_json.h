@@ -24,8 +24,19 @@ std::string write_artifact_semantic_json(std::string_view compiler_version, cons
                                          std::span<const CompilerDiagnostic> diagnostics,
                                          const FormatRegistrySpec& formats, std::string_view formats_revision);
 
-// sha256_hex of write_artifact_semantic_json over the result's own fields.
+// sha256_hex of write_artifact_semantic_json, digested in pieces as the text is written, so the
+// text is never held whole.
+std::string artifact_semantic_revision(std::string_view compiler_version, const TextMap& artifacts,
+                                       const Manifest& manifest, std::span<const SourceMapEntry> source_maps,
+                                       std::span<const CompilerDiagnostic> diagnostics,
+                                       const FormatRegistrySpec& formats, std::string_view formats_revision);
+
+// artifact_semantic_revision over the result's own fields.
 std::string artifact_revision(const CompileResult& result);
+
+// Sets `result.revision` to artifact_revision(result) and returns write_compile_result_json of
+// it, writing each byte once: the revision is digested from the members of the text as written.
+std::string seal_compile_result_json(CompileResult& result);
 
 // The parts, appended to `out`.
 void write_text_map_json(const TextMap& map, std::string& out);  // `artifacts` and `contract`

@@ -1,4 +1,6 @@
+#include <array>
 #include <optional>
+#include <utility>
 
 #include "json/writer.h"
 #include "compiled_artifact/artifact_fields.h"
@@ -59,6 +61,93 @@ void write_value(std::string& out, const Record& record) {
 // The artifact writers start their buffer at this size and let it grow.
 constexpr std::size_t kInitialReserve = 128;
 
+// A digest takes the semantic text in pieces of about this size.
+constexpr std::size_t kDigestPiece = 1 << 16;
+
+// The semantic text, calling `piece_written(out)` after each artifact and each source map entry,
+// where a digest may take what `out` holds so far and empty it.
+template <class PieceWritten>
+void write_semantic(std::string& out, std::string_view compiler_version, const TextMap& artifacts,
+                    const Manifest& manifest, std::span<const SourceMapEntry> source_maps,
+                    std::span<const CompilerDiagnostic> diagnostics, const FormatRegistrySpec& formats,
+                    std::string_view formats_revision, PieceWritten&& piece_written) {
+  json::ArrayWriter array(out);
+  json::write_string(array.element(), compiler_version);
+  json::ObjectWriter artifact_object(array.element());
+  for (const auto& [locale, text] : artifacts) {
+    json::write_string(artifact_object.member(locale), text);
+    piece_written(out);
+  }
+  artifact_object.close();
+  write_value(array.element(), manifest);
+  json::ArrayWriter source_map_array(array.element());
+  for (const SourceMapEntry& entry : source_maps) {
+    write_value(source_map_array.element(), entry);
+    piece_written(out);
+  }
+  source_map_array.close();
+  write_value(array.element(), diagnostics);
+  write_value(array.element(), formats);
+  json::write_string(array.element(), formats_revision);
+  array.close();
+}
+
+// Where each member's value of the CompileResult object lies in its text, by field.
+using MemberSpans = std::array<std::pair<std::size_t, std::size_t>, std::size(Fields<CompileResult>::list)>;
+
+constexpr std::size_t field_index(std::string_view name) {
+  for (std::size_t field = 0; field < std::size(Fields<CompileResult>::list); ++field) {
+    if (Fields<CompileResult>::list[field].name == name) return field;
+  }
+  throw "no such field";
+}
+
+// The semantic text is the array of these members' values, in this order.
+constexpr std::array<std::size_t, 7> kSemanticFields = {
+    field_index("compiler_version"), field_index("artifacts"),   field_index("manifest"),
+    field_index("source_maps"),      field_index("diagnostics"), field_index("formats"),
+    field_index("formats_revision")};
+constexpr std::size_t kRevisionField = field_index("revision");
+
+// About the size of the CompileResult text, a little over rather than under: its buffer is made
+// once instead of growing (and copying tens of megabytes) by doubling. The frames are the member
+// names, numbers and punctuation of each record besides its texts; escapes are few.
+std::size_t likely_manifest_entry_size(const std::string& output, const ManifestEntry& entry) {
+  constexpr std::size_t kEntryFrame = 400;
+  constexpr std::size_t kParameterFrame = 80;
+  constexpr std::size_t kDeclarationFrame = 160;
+  std::size_t size = kEntryFrame + output.size() + entry.owner.size() + entry.owner_source_locale.size() +
+                     entry.definition_path.size() + entry.bundle_locale.size() + entry.internal_id.size() +
+                     entry.selected_layer.size() + entry.selected_path.size();
+  for (const auto& [name, type] : entry.contract) size += 8 + name.size() + type.size();
+  for (const auto& [name, parameter] : entry.interface) {
+    size += kParameterFrame + name.size() + parameter.type_name.size();
+    for (const auto& declaration : parameter.declarations) {
+      size += kDeclarationFrame + declaration.path.size() +
+              (declaration.description ? declaration.description->size() : 0);
+    }
+  }
+  return size;
+}
+
+std::size_t likely_text_size(const CompileResult& result) {
+  constexpr std::size_t kSourceMapFrame = 320;
+  std::size_t size = 4096;
+  for (const auto& [locale, text] : result.artifacts) size += locale.size() + text.size() + text.size() / 8;
+  for (const auto& [locale, entries] : result.manifest) {
+    for (const auto& [output, entry] : entries) size += likely_manifest_entry_size(output, entry);
+  }
+  for (const SourceMapEntry& entry : result.source_maps) {
+    size += kSourceMapFrame + entry.output.size() + entry.internal_id.size() + entry.authored_path.size() +
+            entry.generated_locale.size() + entry.kind.size() + (entry.detail ? entry.detail->size() : 0);
+  }
+  return size;
+}
+
+// A revision's place in the text until it is known: 64 characters, as a digest's hex is.
+constexpr std::string_view kRevisionPlaceholder =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+
 }  // namespace
 
 std::string write_compile_result_json(const CompileResult& result) {
@@ -68,28 +157,68 @@ std::string write_compile_result_json(const CompileResult& result) {
   return out;
 }
 
+std::string seal_compile_result_json(CompileResult& result) {
+  std::string out;
+  out.reserve(likely_text_size(result));
+  MemberSpans spans{};
+  json::ObjectWriter object(out);
+  artifact_fields::for_each_member(std::as_const(result), [&](std::size_t field, const auto& value) {
+    std::string& member = object.member(Fields<CompileResult>::list[field].name);
+    const std::size_t start = member.size();
+    if (field == kRevisionField) {
+      json::write_string(member, kRevisionPlaceholder);
+    } else {
+      write_value(member, value);
+    }
+    spans[field] = {start, member.size()};
+  });
+  object.close();
+
+  const std::string_view text = out;
+  Sha256Stream digest;
+  char separator = '[';
+  for (const std::size_t field : kSemanticFields) {
+    digest.update(std::string_view(&separator, 1));
+    digest.update(text.substr(spans[field].first, spans[field].second - spans[field].first));
+    separator = ',';
+  }
+  digest.update("]");
+  result.revision = digest.hex();
+  out.replace(spans[kRevisionField].first + 1, kRevisionPlaceholder.size(), result.revision);
+  return out;
+}
+
 std::string write_artifact_semantic_json(std::string_view compiler_version, const TextMap& artifacts,
                                          const Manifest& manifest, std::span<const SourceMapEntry> source_maps,
                                          std::span<const CompilerDiagnostic> diagnostics,
                                          const FormatRegistrySpec& formats, std::string_view formats_revision) {
   std::string out;
   out.reserve(kInitialReserve);
-  json::ArrayWriter array(out);
-  json::write_string(array.element(), compiler_version);
-  write_value(array.element(), artifacts);
-  write_value(array.element(), manifest);
-  write_value(array.element(), source_maps);
-  write_value(array.element(), diagnostics);
-  write_value(array.element(), formats);
-  json::write_string(array.element(), formats_revision);
-  array.close();
+  write_semantic(out, compiler_version, artifacts, manifest, source_maps, diagnostics, formats, formats_revision,
+                 [](std::string&) {});
   return out;
 }
 
+std::string artifact_semantic_revision(std::string_view compiler_version, const TextMap& artifacts,
+                                       const Manifest& manifest, std::span<const SourceMapEntry> source_maps,
+                                       std::span<const CompilerDiagnostic> diagnostics,
+                                       const FormatRegistrySpec& formats, std::string_view formats_revision) {
+  Sha256Stream digest;
+  std::string piece;
+  piece.reserve(2 * kDigestPiece);
+  write_semantic(piece, compiler_version, artifacts, manifest, source_maps, diagnostics, formats, formats_revision,
+                 [&](std::string& out) {
+                   if (out.size() < kDigestPiece) return;
+                   digest.update(out);
+                   out.clear();
+                 });
+  digest.update(piece);
+  return digest.hex();
+}
+
 std::string artifact_revision(const CompileResult& result) {
-  return sha256_hex(write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,
-                                                 result.source_maps, result.diagnostics, result.formats,
-                                                 result.formats_revision));
+  return artifact_semantic_revision(result.compiler_version, result.artifacts, result.manifest, result.source_maps,
+                                    result.diagnostics, result.formats, result.formats_revision);
 }
 
 void write_text_map_json(const TextMap& map, std::string& out) { write_value(out, map); }

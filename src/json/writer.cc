@@ -1,6 +1,8 @@
 #include "json/writer.h"
 
 #include <array>
+#include <cstdint>
+#include <cstring>
 
 namespace json {
 namespace {
@@ -20,29 +22,75 @@ constexpr std::array<char, 256> kEscapes = [] {
   return escapes;
 }();
 
+// The length of the prefix of `text` that needs no escape, eight bytes at a time: a byte below
+// U+0020, a quotation mark or a backslash ends it. Most text written is such a run throughout.
+std::size_t plain_prefix(std::string_view text) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101;
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    const std::uint64_t quote = word ^ (kOnes * '"');
+    const std::uint64_t backslash = word ^ (kOnes * '\\');
+    // Whether any byte is below 0x20, or zero in `quote` or `backslash`: exact for the word as a
+    // whole (a borrow can mark a later byte, never a word without such a byte).
+    const std::uint64_t found =
+        (((word - kOnes * 0x20) & ~word) | ((quote - kOnes) & ~quote) | ((backslash - kOnes) & ~backslash)) &
+        kHighBits;
+    if (found != 0) break;
+  }
+  while (i < text.size() && kEscapes[static_cast<unsigned char>(text[i])] == 0) ++i;
+  return i;
+}
+
+// Appends `"text"` with `before` ahead of it and `after` behind it (0 for none).
+void append_plain_quoted(std::string& out, char before, std::string_view text, char after) {
+  const char head[] = {before, '"'};
+  out.append(before != 0 ? head : head + 1, before != 0 ? 2 : 1);
+  out.append(text);
+  const char tail[] = {'"', after};
+  out.append(tail, after != 0 ? 2 : 1);
+}
+
+// Appends the escape of `byte`, one of those kEscapes marks.
+void append_escape(std::string& out, unsigned char byte) {
+  constexpr char kHex[] = "0123456789abcdef";
+  const char escape = kEscapes[byte];
+  out.push_back('\\');
+  if (escape == 'u') {
+    out += "u00";
+    out.push_back(kHex[byte >> 4]);
+    out.push_back(kHex[byte & 0xF]);
+  } else {
+    out.push_back(escape);
+  }
+}
+
+// `text` whose first `plain` bytes need no escape and the next one does.
+void write_escaped_string(std::string& out, std::string_view text, std::size_t plain) {
+  out.push_back('"');
+  std::size_t at = 0;
+  while (true) {
+    out.append(text.data() + at, plain);
+    at += plain;
+    if (at == text.size()) break;
+    append_escape(out, static_cast<unsigned char>(text[at]));
+    ++at;
+    plain = plain_prefix(text.substr(at));
+  }
+  out.push_back('"');
+}
+
 }  // namespace
 
 void write_string(std::string& out, std::string_view text) {
-  constexpr char kHex[] = "0123456789abcdef";
-  out.push_back('"');
-  std::size_t run = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    const char escape = kEscapes[byte];
-    if (escape == 0) continue;
-    out.append(text.data() + run, i - run);
-    run = i + 1;
-    out.push_back('\\');
-    if (escape == 'u') {
-      out += "u00";
-      out.push_back(kHex[byte >> 4]);
-      out.push_back(kHex[byte & 0xF]);
-    } else {
-      out.push_back(escape);
-    }
+  const std::size_t plain = plain_prefix(text);
+  if (plain == text.size()) {
+    append_plain_quoted(out, 0, text, 0);
+  } else {
+    write_escaped_string(out, text, plain);
   }
-  out.append(text.data() + run, text.size() - run);
-  out.push_back('"');
 }
 
 void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
@@ -50,10 +98,15 @@ void write_bool(std::string& out, bool value) { out += value ? "true" : "false";
 void write_null(std::string& out) { out += "null"; }
 
 std::string& ObjectWriter::member(std::string_view key) {
-  if (!first_) out_.push_back(',');
+  const char separator = first_ ? 0 : ',';
   first_ = false;
-  write_string(out_, key);
-  out_.push_back(':');
+  if (plain_prefix(key) == key.size()) {
+    append_plain_quoted(out_, separator, key, ':');
+  } else {
+    if (separator != 0) out_.push_back(separator);
+    write_string(out_, key);
+    out_.push_back(':');
+  }
   return out_;
 }
 

@@ -173,6 +173,39 @@ TEST(ArtifactRoundTrip, WriteReadWriteKeepsEveryField) {
   EXPECT_EQ(nelvo_i18n::artifact_revision(back), result.revision);
 }
 
+TEST(ArtifactRevision, SealedTextIsTheWrittenTextWithItsRevision) {
+  CompileResult result = sample_result();
+  const std::string expected = nelvo_i18n::write_compile_result_json(result);
+  result.revision = "stale";
+  EXPECT_EQ(nelvo_i18n::seal_compile_result_json(result), expected);
+  EXPECT_EQ(result.revision, sample_result().revision);
+
+  CompileResult empty;
+  empty.formats_revision = "76fea0a6e5ec9b50e86e2442808194247ae49094aaefa7e3233336b1e69ee57b";
+  const std::string sealed = nelvo_i18n::seal_compile_result_json(empty);
+  EXPECT_EQ(empty.revision, "a2ae4af9d69a767b2a00575f9b4b0c66a0eddac8271a1c457e8a53b6ecc70b40");
+  EXPECT_EQ(sealed, nelvo_i18n::write_compile_result_json(empty));
+}
+
+// A revision is digested in pieces of the text as it is written; a result far larger than one
+// piece gives the digest of the whole text.
+TEST(ArtifactRevision, LargeResultsDigestTheWholeText) {
+  CompileResult result = sample_result();
+  result.artifacts["fr"] = std::string(200'000, 'x') + "\n\"";
+  for (int copy = 0; copy < 3'000; ++copy) result.source_maps.push_back(result.source_maps[copy % 2]);
+  const std::string semantic =
+      nelvo_i18n::write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,
+                                               result.source_maps, result.diagnostics, result.formats,
+                                               result.formats_revision);
+  EXPECT_GT(semantic.size(), 600'000u);
+  EXPECT_EQ(nelvo_i18n::artifact_revision(result), nelvo_i18n::sha256_hex(semantic));
+  const std::string expected = nelvo_i18n::write_compile_result_json(result);
+  const std::string sealed = nelvo_i18n::seal_compile_result_json(result);
+  EXPECT_EQ(result.revision, nelvo_i18n::sha256_hex(semantic));
+  EXPECT_EQ(sealed, nelvo_i18n::write_compile_result_json(result));
+  EXPECT_EQ(sealed.size(), expected.size());
+}
+
 // The raw text of each member of the object `text`, taken with the reader alone.
 std::map<std::string, std::string> raw_members(std::string_view text) {
   std::map<std::string, std::string> members;

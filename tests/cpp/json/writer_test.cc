@@ -31,6 +31,38 @@ TEST(Writer, EscapesOnlyQuotesBackslashesAndControls) {
   for (const auto& [text, json_text] : cases) EXPECT_EQ(written(text), json_text) << json_text;
 }
 
+// Plain runs are scanned a word of eight bytes at a time: every byte that needs an escape, and
+// bytes that only look near one (0x20, 0x21, 0x23, 0x5b, 0x5d, 0x80, 0xff), at every offset of
+// texts around that width, against the escape written byte by byte.
+TEST(Writer, EscapesAtEveryOffsetOfAWord) {
+  const std::string probes = std::string("\0\x01\x1f\"\\\n ![]#\x7f\x80\xff", 14);
+  for (std::size_t length = 1; length <= 19; ++length) {
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char probe : probes) {
+        std::string text(length, 'a');
+        text[at] = probe;
+        std::string each = "\"";
+        for (const char byte : text) {
+          const std::string one = written(std::string(1, byte));
+          each += one.substr(1, one.size() - 2);
+        }
+        each += '"';
+        EXPECT_EQ(written(text), each) << length << " " << at << " " << static_cast<int>(probe);
+      }
+    }
+  }
+}
+
+TEST(Writer, MemberKeysAreEscapedLikeStrings) {
+  std::string out;
+  json::ObjectWriter object(out);
+  json::write_null(object.member("plain"));
+  json::write_null(object.member("a\"b\n"));
+  json::write_null(object.member(""));
+  object.close();
+  EXPECT_EQ(out, R"({"plain":null,"a\"b\n":null,"":null})");
+}
+
 TEST(Writer, EveryCharacterReadsBackUnchanged) {
   std::string text;
   for (int byte = 0; byte < 0x80; ++byte) text.push_back(static_cast<char>(byte));
