@@ -563,11 +563,14 @@ class SemanticBuilder {
       case Kind::subscript_expression:
         if (in_optional_chain(tree_, index)) refuse(index, "Invalid assignment target: optional chain");
         return push(index);
+      case Kind::call_expression:
+        if (!is_call_target(index)) return refuse(index, "Invalid assignment target");
+        return push(index);
       case Kind::parenthesized_expression: {
         std::uint32_t inner = without_parentheses(tree_, index);
         Kind kind = inner == kNone ? Kind::other : tree_[inner].kind;
         if (kind != Kind::identifier && kind != Kind::undefined_name && kind != Kind::member_expression &&
-            kind != Kind::subscript_expression) {
+            kind != Kind::subscript_expression && kind != Kind::call_expression) {
           return refuse(index, "Invalid assignment target");
         }
         return push(inner, Mode::simple_target);
@@ -591,6 +594,31 @@ class SemanticBuilder {
         push(tree_.child(index, Field::right));
         return push(tree_.child(index, Field::left), Mode::target);
       default: return refuse(index, "Invalid assignment target");
+    }
+  }
+
+  // Browsers take a plain call as the whole target of an assignment, an update or a for head, and
+  // throw only when it runs; never inside a pattern, nor before a logical assignment.
+  bool is_call_target(std::uint32_t call) const {
+    std::uint32_t callee = tree_.child(call, Field::function);
+    std::uint32_t arguments = tree_.child(call, Field::arguments);
+    if (callee == kNone || tree_[callee].kind == Kind::import_keyword || arguments == kNone ||
+        tree_[arguments].kind != Kind::arguments || in_optional_chain(tree_, call)) {
+      return false;
+    }
+    std::uint32_t target = call;
+    while (tree_[tree_[target].parent].kind == Kind::parenthesized_expression) target = tree_[target].parent;
+    std::uint32_t owner = tree_[target].parent;
+    switch (tree_[owner].kind) {
+      case Kind::update_expression: return true;
+      case Kind::assignment_expression:
+      case Kind::for_in_statement: return tree_[target].field == Field::left;
+      case Kind::augmented_assignment_expression: {
+        std::uint32_t op = tree_.child(owner, Field::operator_);
+        std::string_view written = op == kNone ? std::string_view() : text(op);
+        return tree_[target].field == Field::left && written != "&&=" && written != "||=" && written != "?\?=";
+      }
+      default: return false;
     }
   }
 

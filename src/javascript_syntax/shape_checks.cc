@@ -39,7 +39,7 @@ class ShapeChecker {
       case Kind::ternary_expression: return check_operand(tree_.child(index, Field::condition));
       case Kind::member_expression:
       case Kind::subscript_expression: return check_operand(tree_.child(index, Field::object));
-      case Kind::update_expression: return check_operand(tree_.child(index, Field::argument));
+      case Kind::update_expression: return check_update(index);
       case Kind::await_expression: return check_operand(tree_.first_named_child(index));
       case Kind::class_heritage: return check_operand(tree_.first_named_child(index));
       case Kind::call_expression: return check_call(index);
@@ -209,6 +209,16 @@ class ShapeChecker {
     if (in_optional_chain(tree_, callee)) refuse(index, "An optional chain cannot follow new");
   }
 
+  // A postfix `++` or `--` must be on its operand's line; after a line break it is a prefix
+  // operator of the next statement.
+  void check_update(std::uint32_t index) {
+    std::uint32_t argument = tree_.child(index, Field::argument);
+    check_operand(argument);
+    if (argument != kNone && tree_[argument].start == tree_[index].start && line_break_after(argument)) {
+      refuse(index, "Unexpected token after a line break");
+    }
+  }
+
   // `async` must be on the same line as what it makes asynchronous.
   void check_async_line(std::uint32_t index) {
     std::uint32_t async_token = tree_.token_child(index, "async", text_);
@@ -329,6 +339,10 @@ class ShapeChecker {
     for (std::uint32_t c = tree_[object].first_child; c != kNone; c = tree_[c].next_sibling) {
       Kind kind = tree_[c].kind;
       if (kind == Kind::token || kind == Kind::shorthand_property_identifier) {
+        std::uint32_t next = tree_[c].next_sibling;
+        if (next != kNone && text_of(text_, tree_[c]) == "," && text_of(text_, tree_[next]) == "}") {
+          return false;  // `{ a: b, }`: a comma before the block's end
+        }
         first = first && kind == Kind::token;
         continue;
       }

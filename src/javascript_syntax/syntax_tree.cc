@@ -161,6 +161,9 @@ constexpr FieldName kFieldNames[] = {
     {"value", Field::value},
 };
 
+// The runtime's own symbol for an ERROR node, outside the grammar's table.
+constexpr TSSymbol kErrorSymbol = static_cast<TSSymbol>(-1);
+
 // The grammar's symbol and field numbers mapped onto the enums above, built once per process.
 struct GrammarTables {
   const TSLanguage* language = tree_sitter_javascript();
@@ -267,7 +270,7 @@ void flatten(TSNode root, const GrammarTables& tables, ParsedTree& out) {
       descend = false;
       continue;
     }
-    Kind kind = symbol < tables.kinds.size() ? tables.kinds[symbol] : Kind::other;
+    Kind kind = symbol < tables.kinds.size() ? tables.kinds[symbol] : symbol == kErrorSymbol ? Kind::error : Kind::other;
     if (kind == Kind::html_comment) {
       out.html_comments.push_back({ts_node_start_byte(node), ts_node_end_byte(node)});
       descend = false;
@@ -286,66 +289,6 @@ void flatten(TSNode root, const GrammarTables& tables, ParsedTree& out) {
     level.last_child = index;
     descend = true;  // a kept node opens its own level below; one left out keeps its parent's
   }
-}
-
-ParsedTree parse_once(std::string_view text) {
-  ParsedTree out;
-  std::unique_ptr<TSTree, TreeDeleter> tree(
-      ts_parser_parse_string(thread_parser(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
-  if (!tree) {  // the parser was halted; it never is here, but an empty tree must not follow
-    out.has_grammar_error = true;
-    out.tree.nodes.push_back({0, static_cast<std::uint32_t>(text.size())});
-    return out;
-  }
-  TSNode root = ts_tree_root_node(tree.get());
-  if (ts_node_has_error(root)) {
-    out.has_grammar_error = true;
-    out.grammar_error = first_grammar_error(root);
-  }
-  out.tree.nodes.reserve(text.size() / 3 + 8);
-  flatten(root, grammar_tables(), out);
-  return out;
-}
-
-// Texts with more such places than this are refused rather than parsed again and again.
-constexpr int kMaxMissedStatementEnds = 64;
-
-// The grammar reads an arrow function with a block body as the operand of whatever the next
-// line begins with (`(`, `[`, a template, an operator), or fails there. No such token may
-// follow the arrow, so the language ends the statement at the line break. Returns the offset of
-// that line break (outside comments), or kNone.
-std::uint32_t missed_statement_end(const ParsedTree& parsed, std::string_view text) {
-  const SyntaxTree& tree = parsed.tree;
-  auto comment_at = [&](std::uint32_t at) -> const Span* {
-    for (const Span& comment : parsed.comments) {
-      if (comment.start <= at && at < comment.end) return &comment;
-    }
-    return nullptr;
-  };
-  for (std::uint32_t index = 0; index < tree.nodes.size(); ++index) {
-    const Node& node = tree[index];
-    if (node.kind != Kind::arrow_function) continue;
-    std::uint32_t body = tree.child(index, Field::body);
-    if (body == kNone || tree[body].kind != Kind::statement_block) continue;
-    std::uint32_t line_break = kNone;
-    std::uint32_t at = node.end;
-    while (at < text.size()) {
-      if (const Span* comment = comment_at(at)) {
-        at = comment->end;
-      } else if (text[at] == '\n') {
-        if (line_break == kNone) line_break = at;
-        ++at;
-      } else if (text[at] == ' ' || text[at] == '\t' || text[at] == '\v' || text[at] == '\f') {
-        ++at;
-      } else {
-        break;
-      }
-    }
-    if (line_break != kNone && at < text.size() && std::string_view("([`+-*/%<>=&|^?.").find(text[at]) != std::string_view::npos) {
-      return line_break;
-    }
-  }
-  return kNone;
 }
 
 }  // namespace
@@ -397,28 +340,23 @@ bool in_optional_chain(const SyntaxTree& tree, std::uint32_t index) {
   return false;
 }
 
-ParsedTree parse_tree(std::string_view text) {
-  // U+0000 is legal in strings and comments but ends the grammar's lexer; U+0001 stands in for
-  // it. A lone CR ends a line, which the grammar's semicolon rule only sees in LF; both are
-  // line terminators wherever they may stand. Each keeps every offset.
-  std::string copy;
-  std::string_view parsed = text;
-  if (text.find('\0') != std::string_view::npos || text.find('\r') != std::string_view::npos) {
-    copy.assign(text);
-    for (std::size_t i = 0; i < copy.size(); ++i) {
-      if (copy[i] == '\0') copy[i] = '\x01';
-      if (copy[i] == '\r' && (i + 1 == copy.size() || copy[i + 1] != '\n')) copy[i] = '\n';
-    }
-    parsed = copy;
+ParsedTree parse_grammar(std::string_view text) {
+  ParsedTree out;
+  std::unique_ptr<TSTree, TreeDeleter> tree(
+      ts_parser_parse_string(thread_parser(), nullptr, text.data(), static_cast<std::uint32_t>(text.size())));
+  if (!tree) {  // the parser was halted; it never is here, but an empty tree must not follow
+    out.has_grammar_error = true;
+    out.tree.nodes.push_back({0, static_cast<std::uint32_t>(text.size())});
+    return out;
   }
-  for (int round = 0;; ++round) {
-    ParsedTree out = parse_once(parsed);
-    std::uint32_t line_break = round < kMaxMissedStatementEnds ? missed_statement_end(out, parsed) : kNone;
-    if (line_break == kNone) return out;
-    if (copy.empty()) copy.assign(text);
-    copy[line_break] = ';';
-    parsed = copy;
+  TSNode root = ts_tree_root_node(tree.get());
+  if (ts_node_has_error(root)) {
+    out.has_grammar_error = true;
+    out.grammar_error = first_grammar_error(root);
   }
+  out.tree.nodes.reserve(text.size() / 3 + 8);
+  flatten(root, grammar_tables(), out);
+  return out;
 }
 
 }  // namespace javascript_syntax

@@ -188,6 +188,10 @@ struct ParsedTree {
 };
 
 // Parses `text` with this thread's parser (made once per thread) and flattens the result.
+ParsedTree parse_grammar(std::string_view text);
+
+// Parses `text` as the language reads it: where the grammar reads it otherwise, parses it again
+// with a repair (grammar_rereads.cc).
 ParsedTree parse_tree(std::string_view text);
 
 }  // namespace javascript_syntax

@@ -37,6 +37,10 @@ def free(source, mode):
     ("a) }; { (b", "expression", [("a", 0, 1), ("b", 9, 10)]),
     ("'\0' + a", "expression", [("a", 6, 7)]),
     ("@dec class A {}", "statement", [("dec", 1, 4)]),
+    ("f(a) = b; c", "statement", [("f", 0, 1), ("a", 2, 3), ("b", 7, 8), ("c", 10, 11)]),
+    ("f() = g() /* c */ += h", "statement", [("f", 0, 1), ("g", 6, 7), ("h", 21, 22)]),
+    ("{ f() = x }\nfor (g() of y) z", "statement", [("f", 2, 3), ("x", 8, 9), ("g", 17, 18), ("y", 24, 25),
+                                                     ("z", 27, 28)]),
 ])
 def test_free_references(source, mode, expected):
     assert analyze(source, mode) == (True, expected)
@@ -118,16 +122,17 @@ def test_arguments_belongs_to_functions_of_the_text(source, expected):
     ("(a)\n=> a", "expression"),
     ("(a, ...b, c) => 1", "expression"),
     ("[...a, b] = c", "expression"),
-    ("f() = 1", "expression"),
+    ("f() &&= 1", "expression"),
+    ("[f()] = 1", "expression"),
     ("({ a }) = 1", "expression"),
     ("a + 1 = 2", "statement"),
-    ("++f()", "expression"),
+    ("++f`x`", "expression"),
     ("a?.b = 1", "expression"),
     ("a?.b`x`", "expression"),
     ("new a?.b()", "expression"),
     ("x => {} + 1", "expression"),
     ("a + b = c", "expression"),
-    ("for (f() of x) ;", "statement"),
+    ("for ([f()] of x) ;", "statement"),
     ("for (var i = 0 in x) ;", "statement"),
     ("delete x", "expression"),
     ("with (a) {}", "statement"),
@@ -283,7 +288,7 @@ def test_large_valid_texts_are_analysed():
 
 # Forms the grammar reads differently from the language, as authors write them while typing:
 # `ok` says what a browser says (checked against V8 by test_js_v8_oracle.py).
-@pytest.mark.parametrize("source, mode, ok", [
+VALIDITY_CASES = [
     ("class A extends B { m() { return super[k] } }", "statement", True),
     ("({ m() { return super[k]() } })", "expression", True),
     ("function f() { super[k] }", "statement", False),
@@ -383,6 +388,40 @@ def test_large_valid_texts_are_analysed():
     ("/[[a]--[b]]/v", "expression", True),
     ("/[(]/v", "expression", False),
     ("/[(]/", "expression", True),
-])
+    # A call as a target: browsers throw only when it runs, and only where a plain name may stand.
+    ("f() = 1", "expression", True),
+    ("++f()", "expression", True),
+    ("for (f() of x) ;", "statement", True),
+    ("a.b(c) += 1", "statement", True),
+    ("(f())--", "statement", True),
+    ("async() = x", "statement", True),
+    ("{ f() = x }", "statement", True),
+    ("for (f() in x) ;", "statement", True),
+    ("f() ??= 1", "statement", False),
+    ("({ a: f() } = x)", "statement", False),
+    ("a?.b() = 1", "statement", False),
+    ("import(a) = 1", "statement", False),
+    ("f`x` = 1", "statement", False),
+    ("new f() = 1", "statement", False),
+    ("a + f() = 1", "statement", False),
+    ("a f() = 1", "statement", False),
+    # A postfix update stays on its operand's line.
+    ("a\n++", "expression", False),
+    ("a /*\n*/ --", "expression", False),
+    ("a\n++\nb", "statement", True),
+    # A line the statement before cannot go on with begins a new statement.
+    ("var X\n(a)", "statement", True),
+    ("var a = 1, b\n[c] = d", "statement", True),
+    ("let X\n+a", "statement", True),
+    ("debugger\n`t`", "statement", True),
+    ("while (a) { continue\n[k] = v }", "statement", True),
+    ("x: while (a) { break x\n(a) }", "statement", True),
+    ("for (var X\n(a);;) ;", "statement", False),
+    ("x = a\n(b) => c", "statement", False),
+    ("{ a: b, }", "statement", False),
+]
+
+
+@pytest.mark.parametrize("source, mode, ok", VALIDITY_CASES)
 def test_validity_follows_the_language(source, mode, ok):
     assert analyze(source, mode)[0] is ok

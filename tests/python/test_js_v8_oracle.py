@@ -15,6 +15,7 @@ import shutil
 import pytest
 
 import js_corpus
+from test_browser_source import VALIDITY_CASES
 
 from nelvo_core._native import template_parser
 
@@ -132,6 +133,11 @@ def edit(source, rng):
     if kind == 1:
         return s, source[:e] + " " + source[s:e] + source[e:]
     return s, source[:s] + source[s2:e2] + source[e:s2] + source[s:e] + source[e2:]
+
+
+def test_validity_table_agrees_with_v8(v8):
+    verdicts = v8.ask({"modules": [wrapped(source, mode) for source, mode, _ in VALIDITY_CASES]})
+    assert [(source, mode, verdict is True) for (source, mode, _), verdict in zip(VALIDITY_CASES, verdicts)] == VALIDITY_CASES
 
 
 def test_corpus_and_cuts_agree_with_v8(v8):
