@@ -4,7 +4,8 @@ V8 compiles each wrapped text as a module (every early error checked, nothing ru
 JavaScript of the machine's Debian packages, each file cut at several places, and random token
 edits of the files (one token deleted, duplicated, or swapped with the next), which give the
 half-typed and broken code authors write. Needs only node: `make test` runs a sample, and
-NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits.
+NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits;
+NELVO_JS_ORACLE_SEED picks other edits.
 """
 import os
 import pathlib
@@ -23,6 +24,7 @@ ORACLE = pathlib.Path(__file__).resolve().parents[2] / "tools" / "js-oracle" / "
 FULL = os.environ.get("NELVO_JS_ORACLE") == "full"
 SAMPLE_FILES = 12
 EDITS = 100_000 if FULL else 600
+SEED = int(os.environ.get("NELVO_JS_ORACLE_SEED", "49"))  # another seed gives other edits
 CUTS = 8 if FULL else 3
 MAX_FILE_BYTES = 400_000
 MAX_EDITED_FILE_BYTES = 24_000
@@ -160,7 +162,7 @@ def test_random_token_edits_agree_with_v8(v8):
     corpus = [(path, source) for path, source in read_corpus() if len(source.encode()) <= MAX_EDITED_FILE_BYTES]
     if not corpus:
         pytest.skip("no JavaScript files from Debian packages on this machine")
-    rng = random.Random(49)
+    rng = random.Random(SEED)
     differential = Differential(v8)
     for n in range(EDITS):
         path, source = corpus[rng.randrange(len(corpus))]
