@@ -22,21 +22,28 @@ std::optional<std::string> first_text(const fluent::FunctionArguments& arguments
   return fluent::fluent_value_to_string(arguments.positional.front());
 }
 
-// The same text, viewed where the value is a text (every message argument is one) instead of
-// copied; a number's rendering is kept in `storage`.
-std::optional<std::string_view> first_text_view(const fluent::FunctionArguments& arguments, std::string& storage) {
-  if (arguments.positional.empty()) return std::nullopt;
-  if (const auto* text = std::get_if<std::string>(&arguments.positional.front())) return *text;
-  auto rendered = fluent::fluent_value_to_string(arguments.positional.front());
+// The text of a value, viewed where it is a text instead of copied; a number's rendering is
+// kept in `storage`; nothing for the error value.
+std::optional<std::string_view> text_view(const fluent::Value& value, std::string& storage) {
+  if (const auto* text = std::get_if<std::string>(&value)) return *text;
+  auto rendered = fluent::fluent_value_to_string(value);
   if (!rendered) return std::nullopt;
   storage = std::move(*rendered);
   return storage;
 }
 
-// The text of a named argument; one without text counts as absent.
-std::optional<std::string> named_text(const fluent::FunctionArguments& arguments, std::string_view name) {
+// The same text, viewed where the value is a text (every message argument is one) instead of
+// copied.
+std::optional<std::string_view> first_text_view(const fluent::FunctionArguments& arguments, std::string& storage) {
+  if (arguments.positional.empty()) return std::nullopt;
+  return text_view(arguments.positional.front(), storage);
+}
+
+// The text of a named argument, viewed the same way; one without text counts as absent.
+std::optional<std::string_view> named_text_view(const fluent::FunctionArguments& arguments, std::string_view name,
+                                                std::string& storage) {
   const fluent::Value* value = arguments.find_named(name);
-  return value ? fluent::fluent_value_to_string(*value) : std::nullopt;
+  return value ? text_view(*value, storage) : std::nullopt;
 }
 
 // Appended directly rather than through fmt: this runs for every variable of every formatted message.
@@ -98,7 +105,8 @@ fluent::Value slot_function(const fluent::FunctionArguments& arguments) {
 fluent::Value number_function(const NumberFunctionState& state, const fluent::FunctionArguments& arguments) {
   std::string storage;
   const auto value = first_text_view(arguments, storage);
-  const auto profile = named_text(arguments, "profile");
+  std::string profile_storage;
+  const auto profile = named_text_view(arguments, "profile", profile_storage);
   if (!value || !profile || arguments.named.size() != 1) return fluent::ErrorValue{};
   const auto formatted = format_number_value(state.registry.number, state.locale, *profile, *value);
   if (!formatted) return fluent::ErrorValue{};
@@ -109,16 +117,19 @@ fluent::Value plural_function(const PluralFunctionState& state, const fluent::Fu
   for (const auto& [name, value] : arguments.named) {
     if (name != "mode" && name != "exact") return fluent::ErrorValue{};
   }
-  const auto value = first_text(arguments);
+  std::string value_storage;
+  const auto value = first_text_view(arguments, value_storage);
   if (!value) return fluent::ErrorValue{};
   const auto normal = parse_exact_decimal(*value);
   if (!normal) return fluent::ErrorValue{};
-  if (const auto exact = named_text(arguments, "exact")) {
-    const auto matched = exact_match(*exact, *normal);
+  std::string exact_storage;
+  if (const auto exact = named_text_view(arguments, "exact", exact_storage)) {
+    auto matched = exact_match(*exact, *normal);
     if (!matched) return fluent::ErrorValue{};
-    if (*matched) return **matched;
+    if (*matched) return *std::move(*matched);
   }
-  const std::string mode = named_text(arguments, "mode").value_or("cardinal");
+  std::string mode_storage;
+  const std::string_view mode = named_text_view(arguments, "mode", mode_storage).value_or("cardinal");
   const icu::PluralRules* rules = mode == "cardinal" ? state.cardinal.get()
                                   : mode == "ordinal" ? state.ordinal.get()
                                                       : nullptr;
