@@ -6,6 +6,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "nelvo_core_py/py_error.h"
 
@@ -26,8 +29,22 @@ bool holds_surrogate(std::basic_string_view<Unit> units) {
   if constexpr (sizeof(Unit) == 1) {
     return false;
   } else if constexpr (sizeof(Unit) == 2) {
-    // Four units a word, as every page stored in UTF-16 is scanned whole: a unit is a surrogate
-    // when its top five bits are 11011, so when its lane of `lanes` is zero.
+    // Every page stored in UTF-16 is scanned whole, so many units are tested at once: a unit is
+    // a surrogate when its top five bits are 11011.
+#if defined(__SSE2__)
+    const __m128i top_bits = _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate_bits = _mm_set1_epi16(static_cast<short>(0xD800));
+    const auto surrogates_at = [&](std::size_t at) {
+      const __m128i vector = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + at));
+      return _mm_cmpeq_epi16(_mm_and_si128(vector, top_bits), surrogate_bits);
+    };
+    for (; i + 32 <= units.size(); i += 32) {
+      const __m128i found = _mm_or_si128(_mm_or_si128(surrogates_at(i), surrogates_at(i + 8)),
+                                         _mm_or_si128(surrogates_at(i + 16), surrogates_at(i + 24)));
+      if (_mm_movemask_epi8(found) != 0) return true;
+    }
+#else
+    // Four units a word: a surrogate's lane of `lanes` is zero.
     constexpr std::uint64_t kTopBits = 0xF800F800F800F800u;
     constexpr std::uint64_t kSurrogateBits = 0xD800D800D800D800u;
     for (; i + 4 <= units.size(); i += 4) {
@@ -36,6 +53,7 @@ bool holds_surrogate(std::basic_string_view<Unit> units) {
       const std::uint64_t lanes = (word & kTopBits) ^ kSurrogateBits;
       if (((lanes - 0x0001000100010001u) & ~lanes & 0x8000800080008000u) != 0) return true;
     }
+#endif
   }
   for (; i < units.size(); ++i) {
     if (is_surrogate(units[i])) return true;

@@ -1,14 +1,8 @@
 #include "nelvo_html_transform/element_names.h"
 
-#include <array>
-
-#include "tag_vocabulary/tag_tables.h"
-
 namespace nelvo_html_transform {
 namespace element_names_detail {
 namespace {
-
-constexpr std::array<std::string_view, 4> kRawTextElements = {"script", "style", "textarea", "title"};
 
 // Both tables in one perfect hash, found when compiling: a packed name's slot is its top bits
 // after one multiplication, and a name is known when its slot holds it.

@@ -5,6 +5,7 @@
 
 #include "nelvo_html_transform/ascii.h"
 #include "nelvo_html_transform/element_names.h"
+#include "nelvo_html_transform/unit_search.h"
 
 namespace nelvo_html_transform {
 namespace {
@@ -20,16 +21,6 @@ bool has_at(std::basic_string_view<Unit> text, std::size_t at, std::string_view 
     if (text[at + i] != static_cast<Unit>(prefix[i])) return false;
   }
   return true;
-}
-
-// The first `terminator` (ASCII) at or after `from`, or npos.
-template <class Unit>
-std::size_t find_ascii(std::basic_string_view<Unit> text, std::string_view terminator, std::size_t from) {
-  for (std::size_t at = text.find(static_cast<Unit>(terminator[0]), from); at != npos;
-       at = text.find(static_cast<Unit>(terminator[0]), at + 1)) {
-    if (has_at(text, at, terminator)) return at;
-  }
-  return npos;
 }
 
 // Ranges of one attribute as the marker reads it: loosely, the way browsers do.
@@ -49,7 +40,7 @@ class Marker {
   MarkedHtml run() && {
     std::size_t position = 0;
     while (position < html_.size()) {
-      const std::size_t open = html_.find(static_cast<Unit>('<'), position);
+      const std::size_t open = find_unit(html_, '<', position);
       if (open == npos) break;
       position = scan_markup(open);
     }
@@ -86,7 +77,7 @@ class Marker {
       }
       if (has_at(html_, p, "<![CDATA[")) return end_after(find_ascii(html_, "]]>", p + 9), 3);
     }
-    if (second == '!' || second == '?') return end_after(html_.find(static_cast<Unit>('>'), p + 1), 1);
+    if (second == '!' || second == '?') return end_after(find_unit(html_, '>', p + 1), 1);
     return p + 1;  // a `<` that starts nothing is text
   }
 
@@ -94,7 +85,7 @@ class Marker {
     const std::size_t name_end = find_class(html_, p + 2, kEndsUnquotedValue);
     // The count is never clamped: stray end tags push later root-level tags below the root.
     if (classify_element(html_.substr(p + 2, name_end - p - 2)) != ElementClass::void_element) --depth_;
-    return end_after(html_.find(static_cast<Unit>('>'), name_end), 1);
+    return end_after(find_unit(html_, '>', name_end), 1);
   }
 
   AttributeSpan read_attribute(std::size_t i) const {
@@ -104,7 +95,7 @@ class Marker {
     if (i == size() || html_[i] != '=') return {name_start, name_end, name_end, name_end, name_end};
     i = skip_whitespace(i + 1);
     if (i < size() && (html_[i] == '"' || html_[i] == '\'')) {
-      const std::size_t close = html_.find(html_[i], i + 1);
+      const std::size_t close = find_unit(html_, static_cast<char>(html_[i]), i + 1);
       if (close == npos) return {name_start, name_end, i + 1, size(), size()};
       return {name_start, name_end, i + 1, close, close + 1};
     }
@@ -191,16 +182,15 @@ class Marker {
   // The end of a script, style, textarea or title body and its end tag, taken untouched; the
   // element opens and closes here, so the depth stays.
   std::size_t raw_text_end(Text name, std::size_t q) const {
-    const Unit close_start[] = {'<', '/'};
-    for (std::size_t k = html_.find(Text(close_start, 2), q); k != npos && k + name.size() + 2 <= size();
-         k = html_.find(Text(close_start, 2), k + 2)) {
+    for (std::size_t k = find_ascii(html_, "</", q); k != npos && k + name.size() + 2 <= size();
+         k = find_ascii(html_, "</", k + 2)) {
       const std::size_t after_name = k + 2 + name.size();
       if (!equals_ascii_case_insensitive(html_.substr(k + 2, name.size()), name)) continue;
       if (after_name < size() && !is_html_whitespace(html_[after_name]) && html_[after_name] != '/' &&
           html_[after_name] != '>') {
         continue;
       }
-      return end_after(html_.find(static_cast<Unit>('>'), after_name), 1);
+      return end_after(find_unit(html_, '>', after_name), 1);
     }
     return size();
   }

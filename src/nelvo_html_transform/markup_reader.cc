@@ -34,19 +34,6 @@ bool starts_with_ascii(std::basic_string_view<Unit> text, std::string_view ascii
   return true;
 }
 
-// The first occurrence of the ASCII `needle` at or after `from`.
-template <class Unit>
-std::size_t find_ascii(std::basic_string_view<Unit> text, std::string_view needle, std::size_t from) {
-  if constexpr (sizeof(Unit) == 1) {
-    return text.find(needle, from);
-  } else {
-    for (std::size_t at = find_unit(text, needle[0], from); at != npos; at = find_unit(text, needle[0], at + 1)) {
-      if (starts_with_ascii(text.substr(at), needle)) return at;
-    }
-    return npos;
-  }
-}
-
 // The first index at or after `from`, before `end`, holding one of the two ASCII units.
 template <class Unit>
 std::size_t find_either(std::basic_string_view<Unit> text, std::size_t from, std::size_t end, char a, char b) {
@@ -98,7 +85,7 @@ bool ends_in_unquoted_value(std::basic_string_view<Unit> content) {
     i = skip_whitespace(i + 1);
     if (i == content.size()) return false;
     if (content[i] == '"' || content[i] == '\'') {
-      const std::size_t close = content.find(content[i], i + 1);
+      const std::size_t close = find_unit(content, static_cast<char>(content[i]), i + 1);
       i = close == npos ? content.size() : close + 1;
       continue;
     }
@@ -227,7 +214,7 @@ auto BasicMarkupReader<Unit>::read_start_tag(std::size_t start) -> std::expected
   // A `>` inside a quoted attribute value does not end the tag.
   std::size_t i = find_class(text_, start + 1, kTagDelimiter);
   while (i < text_.size() && text_[i] != '>') {
-    const std::size_t close = text_.find(text_[i], i + 1);
+    const std::size_t close = find_unit(text_, static_cast<char>(text_[i]), i + 1);
     i = close == npos ? text_.size() : find_class(text_, close + 1, kTagDelimiter);
   }
   if (i == text_.size()) return unclosed(text_, "tag", start, ">");
