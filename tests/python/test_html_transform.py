@@ -390,6 +390,17 @@ def test_transform_html_round_trip(seed):
     assert joined(marked_segments, marked_placeholders) == html
 
 
+# The result is written in one reading into room bounded by the count of `<`, or, where long
+# splices make that bound too loose, counted exactly first: both give the same text.
+@pytest.mark.parametrize("name_length", [1, 3000])
+@pytest.mark.parametrize("c", ["", "\xe9", "\u20ac", "\U0001f600"])
+def test_transform_html_sizes_its_result_exactly(name_length, c):
+    root = "r" * name_length
+    html = "<!DOCTYPEhtml>" + ("<b >" + c + "<br></b ><!--<p>-->") * 100
+    out, _ = transform_html(html, [root], ["z"])
+    assert out == "<!DOCTYPE html>" + (f'<b  {root}="" z="">{c}<br z=""/></b><!--<p>-->') * 100
+
+
 # --- arguments --------------------------------------------------------------------------------
 
 @pytest.mark.parametrize("call, error, message", [
