@@ -1,10 +1,85 @@
 #include "nelvo_core_py/py_values.h"
 
+#include <algorithm>
+#include <optional>
+
+#include "unicode/utf8.h"
+
 namespace nelvo_py {
 
-PyResult<PyRef> new_str(std::string_view text) {
+namespace {
+
+// Short texts with a character past ASCII are decoded here: CPython's decoder starts such a str
+// one byte wide and widens it at the first wider character (every message's isolation marks,
+// U+2068 and U+2069, make it two bytes wide), where two passes over a short text make it at its
+// final width at once. Longer texts and plain ASCII are what CPython's own decoder does best.
+constexpr std::size_t kDirectDecodeBytes = 1024;
+
+struct StrShape {
+  Py_ssize_t length = 0;
+  Py_UCS4 widest = 0;
+};
+
+// The length in characters and the largest code point of `text`, from byte `start` on (all
+// bytes before it ASCII); nothing when the text is not well-formed UTF-8.
+std::optional<StrShape> str_shape(std::string_view text, std::size_t start) {
+  StrShape shape{static_cast<Py_ssize_t>(start), 0x7F};
+  for (std::size_t at = start; at < text.size(); ++shape.length) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      ++at;
+      continue;
+    }
+    const unicode::DecodedChar decoded = unicode::decode_at(text, at);
+    if (decoded.length == 1) return std::nullopt;  // a byte that starts no valid sequence
+    shape.widest = std::max<Py_UCS4>(shape.widest, decoded.code_point);
+    at += decoded.length;
+  }
+  return shape;
+}
+
+template <class Unit>
+void write_code_points(std::string_view text, Unit* out) {
+  for (std::size_t at = 0; at < text.size(); ++out) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    if (lead < 0x80) {
+      *out = lead;
+      ++at;
+      continue;
+    }
+    const unicode::DecodedChar decoded = unicode::decode_at(text, at);
+    *out = static_cast<Unit>(decoded.code_point);
+    at += decoded.length;
+  }
+}
+
+PyResult<PyRef> decoded_by_cpython(std::string_view text) {
   PyRef str = PyRef::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
   if (!str) return fail_fetched();
+  return str;
+}
+
+}  // namespace
+
+PyResult<PyRef> new_str(std::string_view text) {
+  if (text.size() > kDirectDecodeBytes) return decoded_by_cpython(text);
+  const auto first_wide = std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
+  if (first_wide == text.end()) return decoded_by_cpython(text);
+  const auto shape = str_shape(text, static_cast<std::size_t>(first_wide - text.begin()));
+  if (!shape) return decoded_by_cpython(text);  // for CPython's own error
+  PyRef str = PyRef::steal(PyUnicode_New(shape->length, shape->widest));
+  if (!str) return fail_fetched();
+  switch (PyUnicode_KIND(str.get())) {
+    case PyUnicode_1BYTE_KIND:
+      write_code_points(text, PyUnicode_1BYTE_DATA(str.get()));
+      break;
+    case PyUnicode_2BYTE_KIND:
+      write_code_points(text, PyUnicode_2BYTE_DATA(str.get()));
+      break;
+    default:
+      write_code_points(text, PyUnicode_4BYTE_DATA(str.get()));
+      break;
+  }
   return str;
 }
 

@@ -1,6 +1,7 @@
 """CompiledCatalog's message methods over one compiled catalog: format and resolve_json with typed
 arguments checked against each output's contract, and resolve_rich_json cutting the text at Slots."""
 import json
+import sys
 
 import pytest
 
@@ -225,6 +226,21 @@ def test_argument_texts_around_the_in_place_sizes(compiled, size):
     assert refusal(lambda: compiled.format("en", message_id, bad)) == (
         "I18N_ARGUMENT_JSON",
         f"invalid message args: invalid length 1, expected struct TaggedArg with 2 elements at line 1 column {len(bad) - 1}")
+
+
+# Results are made at their final width: each must be the very str Python makes of the same text
+# (equal, and as wide in memory), for every width and on both sides of the size CPython's own
+# decoder takes over at.
+@pytest.mark.parametrize("name", [
+    "", "Ada", "caf\u00e9", "\u00ff" * 3, "\u20ac", "\U0001F600", "a\u00e9\u20ac\U0001F600",
+    "\ufffd", "\uffff", "x" * 1012, "x" * 1013, "\u00e9" * 506, "\u00e9" * 507, "\u20ac" * 337, "\u20ac" * 338,
+    "\U0001F600" * 253, "\U0001F600" * 254,
+])
+def test_results_are_the_str_python_makes(compiled, name):
+    result = compiled.format("en", "hello", args(name=("str", name)))
+    expected = "Hello \u2068" + name + "\u2069"
+    assert result == expected
+    assert sys.getsizeof(result) == sys.getsizeof(expected)
 
 
 def test_a_slot_argument_passes_its_marker_through_format(compiled):
