@@ -157,6 +157,9 @@ std::string single_line_text(const DocumentProjection& projection);
 std::string single_line_text(const PythonProjection& projection);
 std::string pretty_text(const DocumentProjection& projection);
 
+// A compact form of the projection: two projections are equal exactly when their forms are.
+std::string encoded_projection(const DocumentProjection& projection);
+
 // "Changed": the display text of two projections that differ.
 std::string projection_changed_message(const DocumentProjection& before, const DocumentProjection& after);
 

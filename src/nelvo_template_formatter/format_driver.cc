@@ -83,6 +83,35 @@ FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan
   return apply_edits(text, edits, plan.protected_ranges);
 }
 
+// Frees what the pass loop alone reads, once applied: the start-tag layouts, line breaks and edits.
+void release_layout_lists(EditPlan& plan) {
+  plan.start_tags = std::vector<StartTagLayout>();
+  plan.line_breaks = std::vector<LineBreak>();
+  plan.edits = std::vector<SourceEdit>();
+}
+
+// The structural layout contract of the input and of its formatting must be equal. The input's
+// projection is held in its compact form while the output's is built, and built again only to
+// tell how the two differ.
+FormatResult<void> check_layout_contract(std::string_view source, std::string_view result) {
+  const auto changed = [](std::string_view detail) {
+    return std::unexpected(
+        invariant_error(fmt::format("formatted template changed the structural layout contract: {}", detail)));
+  };
+  std::string before_form;
+  {
+    auto before = build_contract_projection(source);
+    if (!before) return changed(before.error().message);
+    before_form = encoded_projection(*before);
+  }
+  auto after = build_contract_projection(result);
+  if (!after) return changed(after.error().message);
+  if (encoded_projection(*after) == before_form) return {};
+  auto before = build_contract_projection(source);
+  if (!before) return changed(before.error().message);
+  return changed(projection_changed_message(*before, *after));
+}
+
 }  // namespace
 
 std::size_t pass_limit(const EditPlan& plan) {
@@ -90,34 +119,46 @@ std::size_t pass_limit(const EditPlan& plan) {
 }
 
 FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts, const PlanFault& fault) {
-  auto parsed = parse(input);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
-  auto first = structural_pass(input, *parsed, layouts);
+  // Every tree is dropped as soon as its plan is built, and no plan is copied: a page's tree and
+  // plan are each many times its size, and only the current pair is needed.
+  auto first = [&]() -> FormatResult<EditPlan> {
+    auto parsed = parse(input);
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    return structural_pass(input, *parsed, layouts);
+  }();
   if (!first) return std::unexpected(std::move(first.error()));
   if (fault) fault(*first);
   const std::size_t limit = pass_limit(*first);
-  std::string current(input);
-  EditPlan plan = *first;
+  auto next = apply_plan(input, *first);
+  if (!next) return std::unexpected(std::move(next.error()));
+  // The verification reads only these parts of the input's plan; its layout lists are done with.
+  release_layout_lists(*first);
+  std::string current;  // the text the pass worked on, once it is no longer the input
+  std::string_view current_text = input;
   for (std::size_t passes = 0;;) {
-    auto next = apply_plan(current, plan);
-    if (!next) return std::unexpected(std::move(next.error()));
-    if (*next == current) return PassResult{std::move(current), std::move(*first)};
-    auto reparsed = tp::parse_template_source(*next, std::nullopt, nullptr);
-    if (!reparsed) {
-      return std::unexpected(invariant_error(
-          fmt::format("an intermediate formatter pass did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
-    }
-    auto next_plan = structural_pass(*next, *reparsed, layouts);
-    if (!next_plan) {
-      return std::unexpected(invariant_error(
-          fmt::format("an intermediate formatter pass failed source validation: {}", next_plan.error().message)));
-    }
+    if (*next == current_text) return PassResult{std::move(*next), std::move(*first)};
+    auto next_plan = [&]() -> FormatResult<EditPlan> {
+      auto reparsed = tp::parse_template_source(*next, std::nullopt, nullptr);
+      if (!reparsed) {
+        return std::unexpected(invariant_error(
+            fmt::format("an intermediate formatter pass did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
+      }
+      auto plan = structural_pass(*next, *reparsed, layouts);
+      if (!plan) {
+        return std::unexpected(invariant_error(
+            fmt::format("an intermediate formatter pass failed source validation: {}", plan.error().message)));
+      }
+      return plan;
+    }();
+    if (!next_plan) return std::unexpected(std::move(next_plan.error()));
     if (fault) fault(*next_plan);
     if (++passes == limit) {
       return std::unexpected(invariant_error(fmt::format("formatter did not converge after {} passes", limit)));
     }
     current = std::move(*next);
-    plan = std::move(*next_plan);
+    current_text = current;
+    next = apply_plan(current_text, *next_plan);
+    if (!next) return std::unexpected(std::move(next.error()));
   }
 }
 
@@ -128,58 +169,55 @@ FormatResult<std::string> format_source(std::string_view source, const PlanFault
 }
 
 FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
+  // Each check's trees, plans and projections are dropped once it has compared them, so that a
+  // large page holds no more than one step's worth at a time.
   ExpressionLayouts layouts;
   auto first = run_format_passes(source, layouts, fault);
   if (!first) return std::unexpected(std::move(first.error()));
   const std::string& result = first->text;
 
-  auto second = run_format_passes(source, layouts, fault);
-  if (!second) {
+  if (auto second = run_format_passes(source, layouts, fault); !second) {
     return std::unexpected(invariant_error(
         fmt::format("formatter could not reproduce its edit plan during verification: {}", second.error().message)));
-  }
-  if (second->text != result) {
+  } else if (second->text != result) {
     return std::unexpected(invariant_error("formatted template does not match the deterministic structural edit plan"));
   }
 
-  const auto contract_error = [](std::string_view detail) {
-    return std::unexpected(
-        invariant_error(fmt::format("formatted template changed the structural layout contract: {}", detail)));
-  };
-  auto before = build_contract_projection(source);
-  if (!before) return contract_error(before.error().message);
-  auto after = build_contract_projection(result);
-  if (!after) return contract_error(after.error().message);
-  if (!(*before == *after)) return contract_error(projection_changed_message(*before, *after));
+  if (auto contract = check_layout_contract(source, result); !contract) return std::unexpected(std::move(contract.error()));
 
-  auto reparsed = tp::parse_template_source(result, std::nullopt, nullptr);
-  if (!reparsed) {
-    return std::unexpected(
-        invariant_error(fmt::format("formatted template did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
-  }
-  auto output_plan = structural_pass(result, *reparsed, layouts);
+  auto output_plan = [&]() -> FormatResult<EditPlan> {
+    auto reparsed = tp::parse_template_source(result, std::nullopt, nullptr);
+    if (!reparsed) {
+      return std::unexpected(invariant_error(
+          fmt::format("formatted template did not reparse: {}", tp::fmt_parse_error(reparsed.error()))));
+    }
+    return structural_pass(result, *reparsed, layouts);
+  }();
   if (!output_plan) return std::unexpected(std::move(output_plan.error()));
 
   if (markup_comment_inventory(first->first_plan) != markup_comment_inventory(*output_plan)) {
     return std::unexpected(invariant_error("formatted template changed the canonical markup comment inventory"));
   }
-  auto protected_before = protected_bytes(first->first_plan.protected_ranges, source);
-  if (!protected_before) return std::unexpected(std::move(protected_before.error()));
-  auto protected_after = protected_bytes(output_plan->protected_ranges, result);
-  if (!protected_after) return std::unexpected(std::move(protected_after.error()));
-  if (*protected_before != *protected_after) {
-    return std::unexpected(invariant_error("formatted template changed protected suppression bytes"));
+  {
+    auto protected_before = protected_bytes(first->first_plan.protected_ranges, source);
+    if (!protected_before) return std::unexpected(std::move(protected_before.error()));
+    auto protected_after = protected_bytes(output_plan->protected_ranges, result);
+    if (!protected_after) return std::unexpected(std::move(protected_after.error()));
+    if (*protected_before != *protected_after) {
+      return std::unexpected(invariant_error("formatted template changed protected suppression bytes"));
+    }
   }
   if (first->first_plan.verbatim_bodies != output_plan->verbatim_bodies) {
     return std::unexpected(invariant_error("formatted template changed a verbatim body"));
   }
+  first->first_plan = EditPlan();
 
-  auto third = run_format_passes(result, layouts, fault);
-  if (!third) {
+  if (auto third = run_format_passes(result, layouts, fault); !third) {
     return std::unexpected(
         invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));
+  } else if (third->text != result) {
+    return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
   }
-  if (third->text != result) return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
   return FormattedSource{std::move(first->text), std::move(*output_plan)};
 }
 

@@ -16,7 +16,9 @@ namespace nelvo_template_formatter {
 
 struct PassResult {
   std::string text;
-  EditPlan first_plan;  // the plan of the input, not of the last pass
+  // The plan of the input, not of the last pass. Its start-tag layouts, line breaks and edits are
+  // dropped once applied: the verification reads the rest.
+  EditPlan first_plan;
 };
 
 // How many passes a run may take: the changes the input's plan asks for, plus 2.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+#include <vector>
+
 namespace nelvo_template_formatter {
 namespace {
 
@@ -58,6 +61,53 @@ TEST(ContractProjection, PythonProjectionPinsComments) {
   auto failed = project_python("a +", "n-for clause");
   ASSERT_FALSE(failed);
   EXPECT_TRUE(failed.error().message.starts_with("Python projection failed for n-for clause: ")) << failed.error().message;
+}
+
+// The driver compares projections through their compact forms: over pairs that differ in every
+// kind of field (and pairs that do not differ), the forms are equal exactly when the records are.
+TEST(ContractProjection, CompactFormsAreEqualExactlyWhenProjectionsAre) {
+  const std::vector<std::string_view> texts = {
+      "",
+      "<div></div> <p></p>",
+      "<div></div>\n\n<p></p>",
+      "<div a='1' b='2'></div>",
+      "<div b='2' a='1'></div>",
+      "<div a=\"1\" b='2'></div>",
+      "<div a=1 b='2'></div>",
+      "<div\n a='1' b='2'\n></div>",
+      "<span> <b></b></span>",
+      "<span>  <b></b></span>",
+      "<p>{{ a + b }}</p>",
+      "<p>{{ a+b }}</p>",
+      "<p>{{ a - b }}</p>",
+      "<p>{{ a # note\n }}</p>",
+      "<li n-for=\"x in xs\">{{ x }}</li>",
+      "<li n-for=\"y in xs\">{{ y }}</li>",
+      "<n-card><n-fill name=\"row\" data=\"{a as x, b as y}\">{{ x }}</n-fill></n-card>",
+      "<n-card><n-fill name=\"row\" data=\"{a as x, b}\">{{ x }}</n-fill></n-card>",
+      "<div n-x=\"<><p>{{ a }}</p></>\"></div>",
+      "<div n-x=\"<><p>{{ b }}</p></>\"></div>",
+      "<div n-x=\"<>  <p>{{ a }}</p></>\"></div>",
+      "<br/>",
+      "<br>",
+      "<div>{# t #}<p>a</p></div>",
+      "<div><!-- c --><p>a</p></div>",
+      "<div><p>a</p>{# t #}</div>",
+      "<div {# c #} a='1'></div>",
+      "<div a='1' {# c #}></div>",
+      "<pre> a\n b</pre>",
+  };
+  std::vector<DocumentProjection> projections;
+  for (std::string_view text : texts) projections.push_back(project(text));
+  for (std::size_t a = 0; a < texts.size(); ++a) {
+    for (std::size_t b = 0; b < texts.size(); ++b) {
+      EXPECT_EQ(projections[a] == projections[b],
+                encoded_projection(projections[a]) == encoded_projection(projections[b]))
+          << texts[a] << " | " << texts[b];
+    }
+  }
+  EXPECT_EQ(encoded_projection(projections[1]), encoded_projection(projections[2]));
+  EXPECT_NE(encoded_projection(projections[3]), encoded_projection(projections[4]));
 }
 
 }  // namespace
