@@ -1,6 +1,8 @@
 #include "nelvo_template_formatter/layout_classes.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <ranges>
 
 #include "nelvo_template_formatter/source_spans.h"
@@ -150,8 +152,46 @@ ControlKind control_kind(std::string_view name) {
   return found != names.end() ? static_cast<ControlKind>(found - names.begin()) : ControlKind::None;
 }
 
+namespace {
+
+// A name of at most 10 bytes, lowered, packed into two integers with its length: asked for every
+// element of every pass, the block names are found by comparing integers.
+struct PackedName {
+  std::uint64_t head = 0;
+  std::uint32_t tail = 0;
+  friend constexpr auto operator<=>(const PackedName&, const PackedName&) = default;
+};
+
+constexpr std::size_t kLongestBlockName = 10;
+
+constexpr PackedName packed_lower(std::string_view name) {
+  PackedName packed;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(unicode::to_ascii_lower(name[i]));
+    if (i < 8) {
+      packed.head |= std::uint64_t{byte} << (8 * i);
+    } else {
+      packed.tail |= std::uint32_t{byte} << (8 * (i - 8));
+    }
+  }
+  packed.tail |= static_cast<std::uint32_t>(name.size()) << 16;
+  return packed;
+}
+
+constexpr auto kPackedBlockNames = [] {
+  std::array<PackedName, kBlockElementNames.size()> packed{};
+  for (std::size_t i = 0; i < packed.size(); ++i) packed[i] = packed_lower(kBlockElementNames[i]);
+  std::ranges::sort(packed);
+  return packed;
+}();
+
+static_assert(std::ranges::all_of(kBlockElementNames,
+                                  [](std::string_view name) { return name.size() <= kLongestBlockName; }));
+
+}  // namespace
+
 bool is_block_element_name(std::string_view name) {
-  return std::ranges::any_of(kBlockElementNames, [&](std::string_view block) { return name_is(name, block); });
+  return name.size() <= kLongestBlockName && std::ranges::binary_search(kPackedBlockNames, packed_lower(name));
 }
 
 ElementClass element_class(std::string_view name) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "nelvo_template_formatter/tree_access.h"
 #include "test_support.h"
+#include "unicode/ascii.h"
 
 namespace nelvo_template_formatter {
 namespace {
@@ -21,6 +26,25 @@ TEST(ElementClass, ByTagName) {
       {"blockquotes", ElementClass::Inline}, {"", ElementClass::Inline},
   };
   for (const auto& [name, expected] : cases) EXPECT_EQ(element_class(name), expected) << name;
+}
+
+// Against the table read one name at a time: every name, in upper case, and the near misses
+// made by adding or dropping a byte.
+TEST(ElementClass, BlockNamesInAnyCaseAndNothingNearThem) {
+  const auto in_table = [](std::string_view name) {
+    return std::ranges::any_of(kBlockElementNames, [&](std::string_view block) {
+      return unicode::equals_ascii_case_insensitive(name, block);
+    });
+  };
+  std::vector<std::string> names = {"h7", "", std::string("di\0v", 4), std::string("div\0", 4), "\xc3\xa9", "blockquotf"};
+  for (std::string_view name : kBlockElementNames) {
+    std::string upper(name);
+    for (char& c : upper) c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    names.insert(names.end(), {std::string(name), upper, std::string(name) + "x", std::string(name.substr(1)),
+                               std::string(name.substr(0, name.size() - 1))});
+  }
+  for (const std::string& name : names) EXPECT_EQ(is_block_element_name(name), in_table(name)) << name;
+  EXPECT_TRUE(is_block_element_name("BlockQuote"));
 }
 
 TEST(ControlKind, IsCaseSensitive) {
