@@ -20,6 +20,8 @@ TextIndex::TextIndex(std::string_view text) : text_(text) {
   const std::size_t blocks = text.size() / kBlock + 1;
   chars_before_block_.reserve(blocks);
   line_start_at_block_.reserve(blocks);
+  // First each block's own first break (the text's size when it has none), in the one reading
+  // of the text; then, filled backwards, a block without a break takes the next block's.
   break_from_block_.assign(blocks, text.size());
   std::uint64_t chars = 0;
   std::uint64_t line_start = text.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
@@ -30,16 +32,14 @@ TextIndex::TextIndex(std::string_view text) : text_(text) {
     const std::string_view bytes = text.substr(std::min<std::uint64_t>(begin, text.size()), kBlock);
     chars += unicode::count_chars(bytes);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (is_line_break(bytes[i])) line_start = begin + i + 1;
+      if (!is_line_break(bytes[i])) continue;
+      if (break_from_block_[block] == text.size()) break_from_block_[block] = begin + i;
+      line_start = begin + i + 1;
     }
   }
-  // Filled backwards: a block without a break takes the next block's.
   std::uint64_t next_break = text.size();
   for (std::uint64_t block = blocks; block-- > 0;) {
-    const std::uint64_t begin = block * kBlock;
-    const std::string_view bytes = text.substr(std::min<std::uint64_t>(begin, text.size()), kBlock);
-    const std::size_t found = bytes.find_first_of("\r\n");
-    if (found != std::string_view::npos) next_break = begin + found;
+    if (break_from_block_[block] != text.size()) next_break = break_from_block_[block];
     break_from_block_[block] = next_break;
   }
 }
