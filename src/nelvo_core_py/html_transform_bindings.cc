@@ -138,32 +138,22 @@ PyResult<PyRef> result_tuple(PyRef html, const std::vector<nelvo_html_transform:
   return new_tuple(result);
 }
 
-// Transforms straight into a new str, in one reading: the str is made at `transform_capacity`
-// and cut to what was written, so the output is neither built apart nor copied. Its characters
-// are ASCII (`Unit` char), or the HTML's UTF-16 or UTF-32 units, whose widest character the
-// output keeps unless it is a leading byte-order mark: then the str is narrowed as its
-// characters allow.
+// Transforms straight into a new str of the exact size, so the output is neither built apart
+// nor copied nor cut. Its characters are ASCII (`Unit` char), or the HTML's UTF-16 or UTF-32
+// units, whose widest character the output keeps unless it is a leading byte-order mark: then
+// the str is narrowed as its characters allow.
 template <class Unit>
 PyResult<PyRef> transform_to_py(std::basic_string_view<Unit> html, const nelvo_html_transform::TransformSettings& settings,
                                 const nelvo_html_transform::SettingsInUnits<Unit>& units, bool check_end_names) {
   constexpr Py_UCS4 kMaxChar = sizeof(Unit) == 1 ? 0x7F : sizeof(Unit) == 2 ? 0xFFFF : 0x10FFFF;
-  auto capacity = nelvo_html_transform::transform_capacity(html, units, check_end_names);
-  if (!capacity) return fail(ErrorType::value, std::move(capacity.error().message));
-  PyRef out = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(*capacity), kMaxChar));
+  auto size = nelvo_html_transform::transformed_size(html, units, check_end_names);
+  if (!size) return fail(ErrorType::value, std::move(size.error().message));
+  PyRef out = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(*size), kMaxChar));
   if (!out) return fail_fetched();
   std::vector<nelvo_html_transform::BasicCapturedAttributes<Unit>> captured;
-  const std::span<Unit> buffer(static_cast<Unit*>(PyUnicode_DATA(out.get())), *capacity);
+  const std::span<Unit> buffer(static_cast<Unit*>(PyUnicode_DATA(out.get())), *size);
   auto written = nelvo_html_transform::transform_html_into(buffer, html, settings, units, check_end_names, captured);
   if (!written) return fail(ErrorType::value, std::move(written.error().message));
-  if (*written != *capacity) {
-    // A new str is held only here, so it is shortened in place.
-    PyObject* shortened = out.release();
-    if (PyUnicode_Resize(&shortened, static_cast<Py_ssize_t>(*written)) < 0) {
-      Py_DECREF(shortened);
-      return fail_fetched();
-    }
-    out = PyRef::steal(shortened);
-  }
   if (sizeof(Unit) > 1 && !html.empty() && html.front() == 0xFEFF) {
     out = PyRef::steal(PyUnicode_FromKindAndData(PyUnicode_KIND(out.get()), PyUnicode_DATA(out.get()),
                                                  PyUnicode_GET_LENGTH(out.get())));

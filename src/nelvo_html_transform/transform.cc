@@ -8,7 +8,6 @@
 #include "nelvo_html_transform/markup_reader.h"
 #include "nelvo_html_transform/markup_writer.h"
 #include "nelvo_html_transform/tracked_attribute.h"
-#include "nelvo_html_transform/unit_search.h"
 
 namespace nelvo_html_transform {
 namespace {
@@ -32,14 +31,14 @@ void track_attributes(const TransformSettings& settings, std::basic_string_view<
   captured.push_back(std::move(entry));
 }
 
-// Appends to a buffer of the size `transform_capacity` gave.
+// Appends to a buffer of the exact size `transformed_size` counted.
 template <class Unit>
 class SizedWriter {
  public:
   explicit SizedWriter(std::span<Unit> out) : out_(out) {}
 
   void append(std::basic_string_view<Unit> text) {
-    if (text.size() > out_.size() - size_) std::abort();  // a fault of the capacity, never of the input
+    if (text.size() > out_.size() - size_) std::abort();  // a fault of the count, never of the input
     std::memcpy(out_.data() + size_, text.data(), text.size() * sizeof(Unit));
     size_ += text.size();
   }
@@ -151,29 +150,14 @@ std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<
 }
 
 template <class Unit>
-std::expected<std::size_t, MarkupError> transform_capacity(std::basic_string_view<Unit> html,
-                                                          const SettingsInUnits<Unit>& units, bool check_end_names) {
-  // Only a `<` can start what is written longer than read: a start tag gains its splice and
-  // perhaps a `/`, a DOCTYPE a space. End tags are never longer.
-  std::size_t openings = 0;
-  for (std::size_t at = find_unit(html, '<', 0); at != html.npos; at = find_unit(html, '<', at + 1)) {
-    openings += at + 1 == html.size() || html[at + 1] != '/';
-  }
-  const std::size_t growth_per_opening = units.root_splice.size() + 1;
-  const std::size_t limit = 3 * html.size() + 4096;
-  if (openings <= (limit - html.size()) / growth_per_opening) return html.size() + openings * growth_per_opening;
-  return transformed_size(html, units, check_end_names);
-}
-
-template <class Unit>
-std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> buffer, std::basic_string_view<Unit> html,
-                                                            const TransformSettings& settings,
-                                                            const SettingsInUnits<Unit>& units, bool check_end_names,
-                                                            std::vector<BasicCapturedAttributes<Unit>>& captured) {
+std::expected<void, MarkupError> transform_html_into(std::span<Unit> buffer, std::basic_string_view<Unit> html,
+                                                     const TransformSettings& settings,
+                                                     const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                     std::vector<BasicCapturedAttributes<Unit>>& captured) {
   SizedWriter<Unit> out(buffer);
   auto written = run_transform<Unit>(out, html, &settings, units, check_end_names, &captured);
-  if (!written) return std::unexpected(std::move(written.error()));
-  return out.size();
+  if (written && out.size() != buffer.size()) std::abort();  // a fault of the count
+  return written;
 }
 
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
@@ -181,14 +165,14 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
   const std::string all_splice = splice_text(settings.all_attributes);
   const std::string root_splice = splice_text(settings.root_attributes) + all_splice;
   const SettingsInUnits<char> units{root_splice, all_splice, settings.tracked_attribute};
-  auto capacity = transform_capacity<char>(html, units, check_end_names);
-  if (!capacity) return std::unexpected(std::move(capacity.error()));
+  auto count = transformed_size<char>(html, units, check_end_names);
+  if (!count) return std::unexpected(std::move(count.error()));
   TransformedHtml result;
-  std::expected<std::size_t, MarkupError> written;
+  std::expected<void, MarkupError> written;
   // The size handed to the callback may be the grown capacity, not the size asked for.
-  result.html.resize_and_overwrite(*capacity, [&](char* out, std::size_t) {
-    written = transform_html_into<char>({out, *capacity}, html, settings, units, check_end_names, result.captured);
-    return written ? *written : 0;
+  result.html.resize_and_overwrite(*count, [&](char* out, std::size_t) {
+    written = transform_html_into<char>({out, *count}, html, settings, units, check_end_names, result.captured);
+    return *count;
   });
   if (!written) return std::unexpected(std::move(written.error()));
   return result;
@@ -197,11 +181,9 @@ std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html
 #define NELVO_INSTANTIATE_TRANSFORM(Unit)                                                                           \
   template std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit>,                  \
                                                                      const SettingsInUnits<Unit>&, bool);            \
-  template std::expected<std::size_t, MarkupError> transform_capacity(std::basic_string_view<Unit>,                \
-                                                                       const SettingsInUnits<Unit>&, bool);          \
-  template std::expected<std::size_t, MarkupError> transform_html_into(                                             \
-      std::span<Unit>, std::basic_string_view<Unit>, const TransformSettings&, const SettingsInUnits<Unit>&, bool,   \
-      std::vector<BasicCapturedAttributes<Unit>>&);
+  template std::expected<void, MarkupError> transform_html_into(std::span<Unit>, std::basic_string_view<Unit>,      \
+                                                                const TransformSettings&, const SettingsInUnits<Unit>&, \
+                                                                bool, std::vector<BasicCapturedAttributes<Unit>>&);
 
 NELVO_INSTANTIATE_TRANSFORM(char)
 NELVO_INSTANTIATE_TRANSFORM(char16_t)

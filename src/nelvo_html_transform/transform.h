@@ -40,31 +40,25 @@ struct TransformedHtml {
   std::vector<CapturedAttributes> captured;  // document order; a later equal value wins
 };
 
-// The number of units `transform_html_into` writes for `html`, or the reader's error.
+// The number of units `transform_html_into` writes for `html`, or the reader's error. Reading
+// the text twice costs less than a buffer sized by a bound: a result allocated at its exact
+// size is the only fresh memory a call needs, and one of a size met before is taken from
+// memory the allocator already holds.
 template <class Unit>
 std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit> html,
                                                         const SettingsInUnits<Unit>& units, bool check_end_names);
 
-// A size the transform of `html` fits in, for a result written in one reading and then cut to
-// what was written: a bound from the count of its `<`, unless that exceeds three times the
-// input, then the exact `transformed_size` (and the reader's error, if any). The bound is the
-// cheaper of the two readings, and the pages of a result beyond what is written are never
-// touched.
-template <class Unit>
-std::expected<std::size_t, MarkupError> transform_capacity(std::basic_string_view<Unit> html,
-                                                          const SettingsInUnits<Unit>& units, bool check_end_names);
-
-// Re-serialises `html` through the markup reader and writer into `out`, which holds at least
-// `transform_capacity` units, adding attributes to every start tag: at depth 0 the root
+// Re-serialises `html` through the markup reader and writer into `out`, which holds exactly
+// `transformed_size` units, adding attributes to every start tag: at depth 0 the root
 // attributes and then all attributes, elsewhere all attributes. Void start tags are written as
-// `<x/>` and their end tags dropped. Returns the number of units written. Appends to `captured`
-// in document order. `Unit` is a byte of UTF-8 or a UTF-16 (without surrogates) or UTF-32 code
-// unit, and `units` holds the texts of `settings` in it. Fails with the reader's error.
+// `<x/>` and their end tags dropped. Appends to `captured` in document order. `Unit` is a byte
+// of UTF-8 or a UTF-16 (without surrogates) or UTF-32 code unit, and `units` holds the texts of
+// `settings` in it. Fails with the reader's error, as `transformed_size` does.
 template <class Unit>
-std::expected<std::size_t, MarkupError> transform_html_into(std::span<Unit> out, std::basic_string_view<Unit> html,
-                                                            const TransformSettings& settings,
-                                                            const SettingsInUnits<Unit>& units, bool check_end_names,
-                                                            std::vector<BasicCapturedAttributes<Unit>>& captured);
+std::expected<void, MarkupError> transform_html_into(std::span<Unit> out, std::basic_string_view<Unit> html,
+                                                     const TransformSettings& settings,
+                                                     const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                     std::vector<BasicCapturedAttributes<Unit>>& captured);
 
 // Re-serialises UTF-8 text as `transform_html_into` does.
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,

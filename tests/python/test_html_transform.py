@@ -390,8 +390,8 @@ def test_transform_html_round_trip(seed):
     assert joined(marked_segments, marked_placeholders) == html
 
 
-# The result is written in one reading into room bounded by the count of `<`, or, where long
-# splices make that bound too loose, counted exactly first: both give the same text.
+# Start tags and a DOCTYPE are written longer than read, with short and long splices alike: the
+# result is sized exactly.
 @pytest.mark.parametrize("name_length", [1, 3000])
 @pytest.mark.parametrize("c", ["", "\xe9", "\u20ac", "\U0001f600"])
 def test_transform_html_sizes_its_result_exactly(name_length, c):
