@@ -1,6 +1,8 @@
 #include "nelvo_core_py/py_values.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "unicode/utf8.h"
@@ -20,11 +22,11 @@ struct StrShape {
   Py_UCS4 widest = 0;
 };
 
-// The length in characters and the largest code point of `text`, from byte `start` on (all
-// bytes before it ASCII); nothing when the text is not well-formed UTF-8.
-std::optional<StrShape> str_shape(std::string_view text, std::size_t start) {
-  StrShape shape{static_cast<Py_ssize_t>(start), 0x7F};
-  for (std::size_t at = start; at < text.size(); ++shape.length) {
+// The length in characters and the largest code point of `text`; nothing when it is not
+// well-formed UTF-8.
+std::optional<StrShape> str_shape(std::string_view text) {
+  StrShape shape{0, 0x7F};
+  for (std::size_t at = 0; at < text.size(); ++shape.length) {
     const auto lead = static_cast<unsigned char>(text[at]);
     if (lead < 0x80) {
       ++at;
@@ -53,6 +55,26 @@ void write_code_points(std::string_view text, Unit* out) {
   }
 }
 
+// Whether `text` is all ASCII, read eight bytes at a time (the last word may overlap the one
+// before it).
+bool is_ascii(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
+  std::uint64_t seen = 0;
+  std::uint64_t word = 0;
+  std::size_t at = 0;
+  for (; at + 8 <= text.size(); at += 8) {
+    std::memcpy(&word, text.data() + at, 8);
+    seen |= word;
+  }
+  if (text.size() >= 8) {
+    std::memcpy(&word, text.data() + text.size() - 8, 8);
+    seen |= word;
+  } else {
+    for (; at < text.size(); ++at) seen |= static_cast<unsigned char>(text[at]);
+  }
+  return (seen & kHighBits) == 0;
+}
+
 PyResult<PyRef> decoded_by_cpython(std::string_view text) {
   PyRef str = PyRef::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
   if (!str) return fail_fetched();
@@ -63,9 +85,8 @@ PyResult<PyRef> decoded_by_cpython(std::string_view text) {
 
 PyResult<PyRef> new_str(std::string_view text) {
   if (text.size() > kDirectDecodeBytes) return decoded_by_cpython(text);
-  const auto first_wide = std::find_if(text.begin(), text.end(), [](char c) { return (c & 0x80) != 0; });
-  if (first_wide == text.end()) return decoded_by_cpython(text);
-  const auto shape = str_shape(text, static_cast<std::size_t>(first_wide - text.begin()));
+  if (is_ascii(text)) return decoded_by_cpython(text);
+  const auto shape = str_shape(text);
   if (!shape) return decoded_by_cpython(text);  // for CPython's own error
   PyRef str = PyRef::steal(PyUnicode_New(shape->length, shape->widest));
   if (!str) return fail_fetched();
