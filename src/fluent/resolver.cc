@@ -132,7 +132,16 @@ class Resolver {
         append_text(out, text->value.text());
         continue;
       }
-      const Value value = resolve_placeable(std::get<Placeable>(element), variables);
+      const Placeable& placeable = std::get<Placeable>(element);
+      const std::size_t mark = out.size();
+      if (write_in_place(out, placeable, variables, isolate)) {
+        if (exhausted_) {
+          out.resize(mark);  // as a value resolved past the limit, it writes nothing
+          break;
+        }
+        continue;
+      }
+      const Value value = resolve_placeable(placeable, variables);
       if (exhausted_) break;
       if (isolate) out += kIsolateStart;
       write_value(out, value);
@@ -166,18 +175,66 @@ class Resolver {
     return icu_locale::to_utf8(text);
   }
 
-  Value resolve_placeable(const Placeable& placeable, const Variables& variables) {
-    if (++placeables_ > kMaxPlaceables) {
-      if (!exhausted_) fail({ResolveErrorKind::too_many_placeables, {}});
-      exhausted_ = true;
-      return ErrorValue{};
+  // Counts one more placeable; false, with the error recorded once, past the limit.
+  bool count_placeable() {
+    if (++placeables_ <= kMaxPlaceables) return true;
+    if (!exhausted_) fail({ResolveErrorKind::too_many_placeables, {}});
+    exhausted_ = true;
+    return false;
+  }
+
+  // A select expression, message reference or term reference placed in a pattern writes its
+  // pattern straight into `out`, the same text its value would hold without a string of its
+  // own; false, with nothing done, for any other placeable.
+  bool write_in_place(std::string& out, const Placeable& placeable, const Variables& variables, bool isolate) {
+    const Expression& expression = *placeable.expression;
+    const auto* select = std::get_if<SelectExpression>(&expression);
+    const auto* inline_expression = std::get_if<InlineExpression>(&expression);
+    const auto* message = inline_expression ? std::get_if<MessageReference>(inline_expression) : nullptr;
+    const auto* term = inline_expression ? std::get_if<TermReference>(inline_expression) : nullptr;
+    if (!select && !message && !term) return false;
+    if (!count_placeable()) return true;
+    if (isolate) out += kIsolateStart;
+    if (select) {
+      const Pattern* pattern = selected_pattern(*select, variables);
+      if (pattern) {
+        write_pattern(out, *pattern, variables);
+      } else {
+        out += kErrorText;
+      }
+    } else if (message) {
+      const Message* found = referenced_message(*message);
+      const Pattern* pattern = found ? entry_pattern(*found, message->attribute) : nullptr;
+      if (pattern) {
+        write_entry_pattern(out, found->id.name.text(), *pattern, variables);
+      } else {
+        out += kErrorText;
+      }
+    } else if (const Term* found = referenced_term(*term)) {
+      const auto arguments = term_arguments(*term, variables);
+      const Pattern* pattern = entry_pattern(*found, term->attribute);
+      if (pattern) {
+        write_entry_pattern(out, found->id.name.text(), *pattern, Variables{{}, &arguments});
+      } else {
+        out += kErrorText;
+      }
+    } else {
+      out += kErrorText;
     }
+    if (isolate) out += kIsolateEnd;
+    return true;
+  }
+
+  Value resolve_placeable(const Placeable& placeable, const Variables& variables) {
+    if (!count_placeable()) return ErrorValue{};
     const Expression& expression = *placeable.expression;
     if (const auto* select = std::get_if<SelectExpression>(&expression)) return resolve_select(*select, variables);
     return resolve_inline(std::get<InlineExpression>(expression), variables);
   }
 
-  Value resolve_select(const SelectExpression& select, const Variables& variables) {
+  // The pattern of the variant a select expression chooses; nothing, with the error recorded,
+  // when it has none to choose.
+  const Pattern* selected_pattern(const SelectExpression& select, const Variables& variables) {
     const Value selector = resolve_inline(select.selector, variables);
     const Variant* chosen = match_variant(select, selector);
     if (!chosen) {
@@ -185,11 +242,17 @@ class Resolver {
       const auto found = std::find_if(select.variants.begin(), select.variants.end(), is_default);
       if (found == select.variants.end()) {
         fail({ResolveErrorKind::no_default_variant, {}});
-        return ErrorValue{};
+        return nullptr;
       }
       chosen = &*found;
     }
-    return write_to_text(chosen->value, variables);
+    return &chosen->value;
+  }
+
+  Value resolve_select(const SelectExpression& select, const Variables& variables) {
+    const Pattern* pattern = selected_pattern(select, variables);
+    if (!pattern) return ErrorValue{};
+    return write_to_text(*pattern, variables);
   }
 
   // A text selector matches an identifier key of the same text; a number matches a number key
@@ -255,42 +318,62 @@ class Resolver {
     return found == bundle_.definitions.end() ? nullptr : &found->second;
   }
 
-  // The value or the named attribute of a message or term, written with `variables`.
+  // The value or the named attribute of a message or term; nothing, with the error recorded,
+  // when it has none.
   template <class Entry>
-  Value write_entry(const Entry& entry, const std::optional<Identifier>& attribute, const Variables& variables) {
+  const Pattern* entry_pattern(const Entry& entry, const std::optional<Identifier>& attribute) {
     const std::string_view owner = entry.id.name.text();
-    const Pattern* pattern = nullptr;
     if (attribute) {
       const auto named = [&](const Attribute& candidate) { return candidate.id.name.text() == attribute->name.text(); };
       const auto found = std::find_if(entry.attributes.begin(), entry.attributes.end(), named);
       if (found == entry.attributes.end()) {
         fail({ResolveErrorKind::unknown_attribute, fmt::format("{}.{}", owner, attribute->name.text())});
-        return ErrorValue{};
+        return nullptr;
       }
-      pattern = &found->value;
+      return &found->value;
     } else if constexpr (std::is_same_v<Entry, Message>) {
       if (!entry.value) {
         fail({ResolveErrorKind::no_value, std::string(owner)});
-        return ErrorValue{};
+        return nullptr;
       }
-      pattern = &*entry.value;
+      return &*entry.value;
     } else {
-      pattern = &entry.value;
+      return &entry.value;
     }
-    const std::string_view outer_owner = std::exchange(pattern_owner_, owner);
-    Value text = write_to_text(*pattern, variables);
-    pattern_owner_ = outer_owner;
-    return text;
   }
 
-  Value resolve(const MessageReference& reference, const Variables& variables) {
+  // Writes a message's or term's pattern with `owner` as the entry being written.
+  void write_entry_pattern(std::string& out, std::string_view owner, const Pattern& pattern,
+                           const Variables& variables) {
+    const std::string_view outer_owner = std::exchange(pattern_owner_, owner);
+    write_pattern(out, pattern, variables);
+    pattern_owner_ = outer_owner;
+  }
+
+  // The value or the named attribute of a message or term, written with `variables`.
+  template <class Entry>
+  Value write_entry(const Entry& entry, const std::optional<Identifier>& attribute, const Variables& variables) {
+    const Pattern* pattern = entry_pattern(entry, attribute);
+    if (!pattern) return ErrorValue{};
+    std::string out;
+    write_entry_pattern(out, entry.id.name.text(), *pattern, variables);
+    return out;
+  }
+
+  const Message* referenced_message(const MessageReference& reference) {
     const Definition* found = definition(reference.id.name.text());
     const auto* message = found ? std::get_if<const Message*>(found) : nullptr;
     if (!message) {
       fail({ResolveErrorKind::unknown_message, std::string(reference.id.name.text())});
-      return ErrorValue{};
+      return nullptr;
     }
-    return write_entry(**message, reference.attribute, variables);
+    return *message;
+  }
+
+  Value resolve(const MessageReference& reference, const Variables& variables) {
+    const Message* message = referenced_message(reference);
+    if (!message) return ErrorValue{};
+    return write_entry(*message, reference.attribute, variables);
   }
 
   std::vector<std::pair<std::string, Value>> resolve_named(const std::vector<NamedArgument>& named,
@@ -303,18 +386,28 @@ class Resolver {
     return values;
   }
 
-  // A term sees only the named arguments of its call; positional ones are ignored.
-  Value resolve(const TermReference& reference, const Variables& variables) {
+  const Term* referenced_term(const TermReference& reference) {
     const Definition* found = definition(reference.id.name.text());
     const auto* term = found ? std::get_if<const Term*>(found) : nullptr;
     if (!term) {
       fail({ResolveErrorKind::unknown_term, std::string(reference.id.name.text())});
-      return ErrorValue{};
+      return nullptr;
     }
-    const auto term_arguments =
-        reference.arguments ? resolve_named((*reference.arguments)->named, variables)
-                            : std::vector<std::pair<std::string, Value>>{};
-    return write_entry(**term, reference.attribute, Variables{{}, &term_arguments});
+    return *term;
+  }
+
+  // A term sees only the named arguments of its call; positional ones are ignored.
+  std::vector<std::pair<std::string, Value>> term_arguments(const TermReference& reference,
+                                                            const Variables& variables) {
+    return reference.arguments ? resolve_named((*reference.arguments)->named, variables)
+                               : std::vector<std::pair<std::string, Value>>{};
+  }
+
+  Value resolve(const TermReference& reference, const Variables& variables) {
+    const Term* term = referenced_term(reference);
+    if (!term) return ErrorValue{};
+    const auto arguments = term_arguments(reference, variables);
+    return write_entry(*term, reference.attribute, Variables{{}, &arguments});
   }
 
   Value resolve(const FunctionReference& reference, const Variables& variables) {

@@ -128,6 +128,23 @@ TEST(BundleFormat, DoublingReferencesStopAtThePlaceableBudget) {
   EXPECT_LT(text.size(), 1000u);
 }
 
+// A select or reference that runs past the budget leaves none of its text behind, with or
+// without isolation, and nothing after it is written; what was written before it stays.
+TEST(BundleFormat, APlaceablePastTheBudgetWritesNothing) {
+  std::string source = "m0 = e\n";
+  for (int i = 1; i <= 7; ++i) source += fmt::format("m{} = {{ m{} }}{{ m{} }}\n", i, i - 1, i - 1);
+  source += "m = a { m2 } b { $x ->\n *[o] { m7 }\n} c { m7 } d\n";
+  for (const bool isolation : {false, true}) {
+    Bundle bundle = make_bundle(source);
+    bundle.set_isolation(isolation);
+    std::vector<ResolveError> errors;
+    const std::string text = bundle.format_pattern(*bundle.message("m")->value, {{"x", "X"}}, errors);
+    EXPECT_EQ(text, isolation ? "a \u2068\u2068\u2068e\u2069\u2068e\u2069\u2069\u2068\u2068e\u2069\u2068e\u2069\u2069\u2069 b "
+                              : "a eeee b ");
+    EXPECT_EQ(describe_all(errors), "too many placeables (more than 100)");
+  }
+}
+
 TEST(BundleDefinitions, DuplicatesAreReportedAndTheFirstKept) {
   auto bundle = Bundle::create("en");
   ASSERT_TRUE(bundle);
