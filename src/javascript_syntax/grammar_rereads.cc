@@ -63,6 +63,22 @@ bool is_declared_name(const SyntaxTree& tree, std::string_view text, std::uint32
   return declaration == Kind::variable_declaration || declaration == Kind::lexical_declaration;
 }
 
+// The name of a class field without a value, which the grammar could not fit into the class
+// body; `get`, `set` and `static` may go on with a name on the next line.
+bool is_stray_field_name(const SyntaxTree& tree, std::string_view text, std::uint32_t name) {
+  Kind kind = tree[name].kind;
+  if (kind != Kind::property_identifier && kind != Kind::private_property_identifier && kind != Kind::string &&
+      kind != Kind::number && kind != Kind::computed_property_name) {
+    return false;
+  }
+  std::uint32_t parent = tree[name].parent;
+  if (tree[parent].kind != Kind::error || parent == 0) return false;
+  Kind owner = tree[tree[parent].parent].kind;
+  if (owner != Kind::class_body && owner != Kind::method_definition) return false;
+  std::string_view written = text_of(text, tree[name]);
+  return written != "get" && written != "set" && written != "static";
+}
+
 // Where a statement must end at a line break although the grammar reads on: returns the offset
 // of that line break (outside comments), or kNone.
 // - An arrow function with a block body is read as the operand of whatever the next line begins
@@ -70,7 +86,8 @@ bool is_declared_name(const SyntaxTree& tree, std::string_view text, std::uint32
 // - In a text the grammar failed on: after `debugger`, after `continue` or `break` (and its
 //   label), and after the last name of a `var`, `let` or `const` outside a for head, a next line
 //   that begins with `(`, `[`, a template, `+`, `-` or `/` cannot go on with the statement, so
-//   the language ends it there; the grammar only does so before other tokens.
+//   the language ends it there; the grammar only does so before other tokens. So too a class
+//   field without a value before a line that begins with `[` or `*`.
 std::uint32_t missed_statement_end(const ParsedTree& parsed, std::string_view text) {
   constexpr std::string_view kStatementStarts = "([`+-/";
   const SyntaxTree& tree = parsed.tree;
@@ -86,7 +103,13 @@ std::uint32_t missed_statement_end(const ParsedTree& parsed, std::string_view te
       if (line_break != kNone) return line_break;
       continue;
     }
-    if (!parsed.has_grammar_error || node.first_child != kNone || index == 0) continue;
+    if (!parsed.has_grammar_error || index == 0) continue;
+    if (is_stray_field_name(tree, text, index)) {
+      std::uint32_t line_break = line_break_before(parsed, text, node.end, "[*");
+      if (line_break != kNone) return line_break;
+      continue;
+    }
+    if (node.first_child != kNone) continue;
     leaves.push_back(index);
     std::string_view word = text_of(text, node);
     std::uint32_t end = kNone;

@@ -95,4 +95,5 @@ def test_corpus_agrees_with_acorn_and_eslint_scope(worker):
             compare(worker, encoded[start:end].decode(), "expression", mismatches, f"{path}@{start}")
             compared += 1
     report = "\n".join(repr(m) for m in mismatches[:30])
+    print(f"{len(mismatches)} of {compared} inputs differ")
     assert not mismatches, f"{len(mismatches)} of {compared} inputs differ:\n{report}"
