@@ -1,6 +1,7 @@
 // Where the grammar reads a text otherwise than the language, the text is parsed again with a
-// small repair: a `;` for a line break that ends a statement, a suffix that lets the grammar take
-// a call as an assignment target. The tree keeps the text's own offsets.
+// small repair: a `;` for a line break that ends a statement, a space for one that does not, a
+// suffix that lets the grammar take a call as an assignment target. The tree keeps the text's
+// own offsets.
 #include <algorithm>
 #include <iterator>
 #include <string>
@@ -33,6 +34,28 @@ std::uint32_t next_token_at(const std::vector<Span>& comments, std::string_view 
     }
   }
   return at;
+}
+
+// A module's `export` followed by a line break: the grammar ends the statement there and reads
+// `export` as a name, where the language reads on into what is exported. Returns the ranges
+// between such an `export` and the next token, whose line breaks become spaces; one holding a
+// line comment, which the next line ends, is left alone.
+std::vector<Span> export_line_breaks(const ParsedTree& parsed, std::string_view text) {
+  const SyntaxTree& tree = parsed.tree;
+  std::vector<Span> ranges;
+  for (const Node& node : tree.nodes) {
+    if (node.kind != Kind::identifier || node.parent == kNone || tree[node.parent].kind != Kind::expression_statement ||
+        tree[node.parent].start != node.start || text_of(text, node) != "export") {
+      continue;
+    }
+    std::uint32_t line_break = kNone;
+    std::uint32_t at = next_token_at(parsed.comments, text, node.end, &line_break);
+    bool line_comment = std::any_of(parsed.comments.begin(), parsed.comments.end(), [&](const Span& comment) {
+      return comment.start >= node.end && comment.end <= at && text.substr(comment.start, 2) == "//";
+    });
+    if (line_break != kNone && !line_comment) ranges.push_back({node.end, at});
+  }
+  return ranges;
 }
 
 bool is_name_byte(char c) {
@@ -257,6 +280,16 @@ ParsedTree parse_tree(std::string_view text) {
     if (round < kMaxRereads) {
       if (std::uint32_t line_break = missed_statement_end(out, parsed); line_break != kNone) {
         (*rewrite())[line_break] = ';';
+        parsed = copy;
+        continue;
+      }
+      if (std::vector<Span> ranges = export_line_breaks(out, parsed); !ranges.empty()) {
+        std::string& rewritten = *rewrite();
+        for (const Span& range : ranges) {
+          for (std::uint32_t at = range.start; at < range.end; ++at) {
+            if (rewritten[at] == '\n' || rewritten[at] == '\r') rewritten[at] = ' ';
+          }
+        }
         parsed = copy;
         continue;
       }

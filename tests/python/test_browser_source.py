@@ -425,7 +425,21 @@ VALIDITY_CASES = [
     ("class A { x = 1\n[m]() {} }", "statement", False),
 ]
 
+# The same, where only a module may say it.
+COMPONENT_VALIDITY_CASES = [
+    ("export\nconst a = 1", True),
+    ("export\n/* c */ function f() {}", True),
+    ("export\n\ndefault 1", True),
+    ("export\n{ a }; var a", True),
+    ("export\n", False),
+]
+
 
 @pytest.mark.parametrize("source, mode, ok", VALIDITY_CASES)
 def test_validity_follows_the_language(source, mode, ok):
     assert analyze(source, mode)[0] is ok
+
+
+@pytest.mark.parametrize("source, ok", COMPONENT_VALIDITY_CASES)
+def test_module_validity_follows_the_language(source, ok):
+    assert template_parser.analyze_component_source(source)[0] is ok

@@ -16,7 +16,7 @@ import shutil
 import pytest
 
 import js_corpus
-from test_browser_source import VALIDITY_CASES
+from test_browser_source import COMPONENT_VALIDITY_CASES, VALIDITY_CASES
 
 from nelvo_core._native import template_parser
 
@@ -140,6 +140,8 @@ def edit(source, rng):
 def test_validity_table_agrees_with_v8(v8):
     verdicts = v8.ask({"modules": [wrapped(source, mode) for source, mode, _ in VALIDITY_CASES]})
     assert [(source, mode, verdict is True) for (source, mode, _), verdict in zip(VALIDITY_CASES, verdicts)] == VALIDITY_CASES
+    verdicts = v8.ask({"modules": [source for source, _ in COMPONENT_VALIDITY_CASES]})
+    assert [(source, verdict is True) for (source, _), verdict in zip(COMPONENT_VALIDITY_CASES, verdicts)] == COMPONENT_VALIDITY_CASES
 
 
 def test_corpus_and_cuts_agree_with_v8(v8):
