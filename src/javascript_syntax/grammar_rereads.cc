@@ -86,20 +86,24 @@ bool is_declared_name(const SyntaxTree& tree, std::string_view text, std::uint32
   return declaration == Kind::variable_declaration || declaration == Kind::lexical_declaration;
 }
 
-// The name of a class field without a value, which the grammar could not fit into the class
-// body; `get`, `set` and `static` may go on with a name on the next line.
+// The name of a class field without a value in a text the grammar failed on, whether it read the
+// field or could not fit it into the class body; `get`, `set` and `static` may go on with a name
+// on the next line.
 bool is_stray_field_name(const SyntaxTree& tree, std::string_view text, std::uint32_t name) {
   Kind kind = tree[name].kind;
   if (kind != Kind::property_identifier && kind != Kind::private_property_identifier && kind != Kind::string &&
       kind != Kind::number && kind != Kind::computed_property_name) {
     return false;
   }
+  std::string_view written = text_of(text, tree[name]);
+  if (written == "get" || written == "set" || written == "static") return false;
   std::uint32_t parent = tree[name].parent;
+  if (tree[parent].kind == Kind::field_definition) {
+    return tree[name].field == Field::property && tree.child(parent, Field::value) == kNone;
+  }
   if (tree[parent].kind != Kind::error || parent == 0) return false;
   Kind owner = tree[tree[parent].parent].kind;
-  if (owner != Kind::class_body && owner != Kind::method_definition) return false;
-  std::string_view written = text_of(text, tree[name]);
-  return written != "get" && written != "set" && written != "static";
+  return owner == Kind::class_body || owner == Kind::method_definition;
 }
 
 // Where a statement must end at a line break although the grammar reads on: returns the offset

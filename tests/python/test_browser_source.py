@@ -420,6 +420,7 @@ VALIDITY_CASES = [
     ("x = a\n(b) => c", "statement", False),
     ("{ a: b, }", "statement", False),
     ("class A { x\n[m]() {} }", "statement", True),
+    ("class A { m() {}\nx\n[m]() {} }", "statement", True),
     ("class A { static #x\n*g() {} }", "statement", True),
     ("class A { get\n[m]() {} }", "statement", True),
     ("class A { x = 1\n[m]() {} }", "statement", False),
