@@ -36,26 +36,48 @@ std::uint32_t next_token_at(const std::vector<Span>& comments, std::string_view 
   return at;
 }
 
-// A module's `export` followed by a line break: the grammar ends the statement there and reads
-// `export` as a name, where the language reads on into what is exported. Returns the ranges
-// between such an `export` and the next token, whose line breaks become spaces; one holding a
-// line comment, which the next line ends, is left alone.
-std::vector<Span> export_line_breaks(const ParsedTree& parsed, std::string_view text) {
+// Where the grammar ends a statement or class member at a line break and the language reads on:
+// after a module's `export` (which the grammar then reads as a name), and after `static` before
+// the name of a class member (which the grammar reads as a field named `static`). Returns the
+// ranges between such a word and the next token, whose line breaks are to be read as spaces.
+std::vector<Span> joined_lines(const ParsedTree& parsed, std::string_view text) {
   const SyntaxTree& tree = parsed.tree;
   std::vector<Span> ranges;
   for (const Node& node : tree.nodes) {
-    if (node.kind != Kind::identifier || node.parent == kNone || tree[node.parent].kind != Kind::expression_statement ||
-        tree[node.parent].start != node.start || text_of(text, node) != "export") {
-      continue;
-    }
+    if (node.parent == kNone) continue;
+    const Node& parent = tree[node.parent];
+    bool export_word = node.kind == Kind::identifier && parent.kind == Kind::expression_statement &&
+                       parent.start == node.start && text_of(text, node) == "export";
+    bool static_word = node.kind == Kind::property_identifier && parent.kind == Kind::field_definition &&
+                       parent.first_child == static_cast<std::uint32_t>(&node - tree.nodes.data()) &&
+                       node.next_sibling == kNone && text_of(text, node) == "static";
+    if (!export_word && !static_word) continue;
     std::uint32_t line_break = kNone;
     std::uint32_t at = next_token_at(parsed.comments, text, node.end, &line_break);
-    bool line_comment = std::any_of(parsed.comments.begin(), parsed.comments.end(), [&](const Span& comment) {
-      return comment.start >= node.end && comment.end <= at && text.substr(comment.start, 2) == "//";
-    });
-    if (line_break != kNone && !line_comment) ranges.push_back({node.end, at});
+    if (line_break == kNone || at >= text.size()) continue;
+    if (static_word && std::string_view("=;}(").find(text[at]) != std::string_view::npos) continue;
+    ranges.push_back({node.end, at});
   }
   return ranges;
+}
+
+// Reads the line breaks of `range` as spaces: a line comment there, which its line break ends,
+// becomes a block comment of the same length (or spaces, when it cannot).
+void join_lines(std::string& text, const std::vector<Span>& comments, Span range) {
+  for (const Span& comment : comments) {
+    if (comment.start < range.start || comment.end > range.end || text.compare(comment.start, 2, "//") != 0) continue;
+    std::string_view body(text.data() + comment.start + 2, comment.end - comment.start - 2);
+    if (!body.empty() && body.find("*/") == std::string_view::npos && comment.end < range.end) {
+      text[comment.start + 1] = '*';
+      text[comment.end - 1] = '*';
+      text[comment.end] = '/';
+    } else {
+      std::fill(text.begin() + comment.start, text.begin() + comment.end, ' ');
+    }
+  }
+  for (std::uint32_t at = range.start; at < range.end; ++at) {
+    if (text[at] == '\n' || text[at] == '\r') text[at] = ' ';
+  }
 }
 
 bool is_name_byte(char c) {
@@ -287,13 +309,8 @@ ParsedTree parse_tree(std::string_view text) {
         parsed = copy;
         continue;
       }
-      if (std::vector<Span> ranges = export_line_breaks(out, parsed); !ranges.empty()) {
-        std::string& rewritten = *rewrite();
-        for (const Span& range : ranges) {
-          for (std::uint32_t at = range.start; at < range.end; ++at) {
-            if (rewritten[at] == '\n' || rewritten[at] == '\r') rewritten[at] = ' ';
-          }
-        }
+      if (std::vector<Span> ranges = joined_lines(out, parsed); !ranges.empty()) {
+        for (const Span& range : ranges) join_lines(*rewrite(), out.comments, range);
         parsed = copy;
         continue;
       }

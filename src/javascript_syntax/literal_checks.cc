@@ -83,6 +83,18 @@ bool is_valid_escape(std::string_view escape, char next) {
   return true;
 }
 
+bool is_valid_string_literal(std::string_view literal) {
+  for (std::size_t i = 0; i < literal.size(); ++i) {
+    if (literal[i] == '\\') {
+      ++i;  // an escaped character, or the first byte of a line continuation
+      if (i + 1 < literal.size() && literal[i] == '\r' && literal[i + 1] == '\n') ++i;
+    } else if (literal[i] == '\n' || literal[i] == '\r') {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool is_valid_regex_flags(std::string_view flags) {
   constexpr std::string_view kFlags = "dgimsuyv";
   unsigned seen = 0;

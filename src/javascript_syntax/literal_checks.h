@@ -21,6 +21,10 @@ bool is_valid_number(std::string_view literal, char next);
 // escapes complete and in range.
 bool is_valid_escape(std::string_view escape, char next);
 
+// A string literal (quotes included) holds no line feed or carriage return but in a line
+// continuation (`\` before the line break); the grammar's lexer lets one end the string.
+bool is_valid_string_literal(std::string_view literal);
+
 // Regular-expression flags: each of "dgimsuyv" at most once, and not both `u` and `v`.
 bool is_valid_regex_flags(std::string_view flags);
 

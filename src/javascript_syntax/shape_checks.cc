@@ -28,6 +28,9 @@ class ShapeChecker {
         if (!is_valid_escape(text_of(text_, node), byte_at(node.end))) refuse(index, "Invalid escape sequence");
         return;
       case Kind::regex: return check_regex(index);
+      case Kind::string:
+        if (!is_valid_string_literal(text_of(text_, node))) refuse(index, "Invalid or unexpected token");
+        return;
       case Kind::identifier:
       case Kind::shorthand_property_identifier:
       case Kind::shorthand_property_identifier_pattern:

@@ -424,6 +424,13 @@ VALIDITY_CASES = [
     ("class A { static #x\n*g() {} }", "statement", True),
     ("class A { get\n[m]() {} }", "statement", True),
     ("class A { x = 1\n[m]() {} }", "statement", False),
+    ("class A { static\n// c\nx = 1 }", "statement", True),
+    ("class A { static\nprototype() {} }", "statement", False),
+    ("class A { static\n// c\nstatic x = 1 }", "statement", False),
+    ("class A { static\n= 1 }", "statement", True),
+    ("x = 'a\n'", "statement", False),
+    ("x = '`\r'", "statement", False),
+    ("x = 'a\\\r\nb'", "statement", True),
 ]
 
 # The same, where only a module may say it.
@@ -432,6 +439,7 @@ COMPONENT_VALIDITY_CASES = [
     ("export\n/* c */ function f() {}", True),
     ("export\n\ndefault 1", True),
     ("export\n{ a }; var a", True),
+    ("export // c\nconst a = 1", True),
     ("export\n", False),
 ]
 
