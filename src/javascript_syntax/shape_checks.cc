@@ -251,12 +251,15 @@ class ShapeChecker {
     std::uint32_t name = tree_.child(index, Field::name);
     bool getter = false;
     bool setter = false;
+    bool asynchronous = false;
     for (std::uint32_t c = tree_[index].first_child; c != kNone && c != name; c = tree_[c].next_sibling) {
       std::string_view word = text_of(text_, tree_[c]);
       getter = getter || (tree_[c].kind == Kind::token && word == "get");
       setter = setter || (tree_[c].kind == Kind::token && word == "set");
+      asynchronous = asynchronous || (tree_[c].kind == Kind::token && word == "async");
     }
     if (!getter && !setter) return;
+    if (asynchronous) refuse(index, "An accessor cannot be async");
     std::uint32_t parameters = tree_.child(index, Field::parameters);
     std::size_t count = 0;
     bool rest = false;

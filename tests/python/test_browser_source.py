@@ -431,6 +431,9 @@ VALIDITY_CASES = [
     ("x = 'a\n'", "statement", False),
     ("x = '`\r'", "statement", False),
     ("x = 'a\\\r\nb'", "statement", True),
+    ("class A { static async get x() {} }", "statement", False),
+    ("({ async set x(v) {} })", "statement", False),
+    ("class A { async\nget x() {} }", "statement", True),
 ]
 
 # The same, where only a module may say it.
