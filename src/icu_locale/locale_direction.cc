@@ -39,7 +39,8 @@ bool contains(const std::array<std::string_view, N>& list, std::string_view scri
   return std::binary_search(list.begin(), list.end(), script);
 }
 
-// ICU's likely-subtags table, keyed "az", "az_IQ", "und_EG"; opened once and kept read-only.
+// ICU's likely-subtags table, keyed "az", "az_IQ", "und_EG"; opened once under the compiler's
+// one-time guard and then only read, by any thread.
 const UResourceBundle* likely_subtags() {
   static const UResourceBundle* const table = [] {
     UErrorCode status = U_ZERO_ERROR;

@@ -20,7 +20,9 @@ constexpr std::size_t kExactDoubleDigits = 15;
 
 // Formatters that keep exactly n fraction digits (trailing zeros included) and never round, for
 // the common n. A formatter is built once and reused: ICU compiles a formatter only after it has
-// served a few calls, and building one costs tens of microseconds.
+// served a few calls, and building one costs tens of microseconds. Built once under the compiler's
+// one-time guard and shared by every thread: ICU makes a formatter's const calls (its compiling
+// after a few calls included) safe from several threads at once.
 constexpr int kCachedFractionDigits = 20;
 
 LocalizedNumberFormatter operand_formatter(int fraction_digits) {

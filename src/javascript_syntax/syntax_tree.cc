@@ -198,6 +198,7 @@ struct GrammarTables {
   }
 };
 
+// Built once, by the first thread that asks (the compiler guards the one-time build); read only after.
 const GrammarTables& grammar_tables() {
   static const GrammarTables tables;
   return tables;
@@ -210,7 +211,8 @@ struct TreeDeleter {
   void operator()(TSTree* tree) const { ts_tree_delete(tree); }
 };
 
-// Creating a parser costs more than parsing a short directive, so each thread keeps one.
+// Creating a parser costs more than parsing a short directive, so each thread keeps one (a parser
+// is not safe to share, and a thread's own needs no lock).
 TSParser* thread_parser() {
   thread_local std::unique_ptr<TSParser, ParserDeleter> parser = [] {
     std::unique_ptr<TSParser, ParserDeleter> made(ts_parser_new());

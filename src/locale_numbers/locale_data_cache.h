@@ -2,7 +2,8 @@
 // A bounded cache of data derived from a locale, keyed by the locale's full ICU name or by the
 // locale text it was parsed from. Building the data is a pure function of the locale, so a
 // cached entry equals a fresh one byte for byte; only successes are kept. When full, the oldest
-// entry goes.
+// entry goes. One cache serves every thread: its mutex guards the map and the order, and an entry
+// is never changed once made, so a value found stays valid for its holder even after eviction.
 #include <cstddef>
 #include <deque>
 #include <expected>

@@ -89,6 +89,7 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
   return data;
 }
 
+// Shared by every thread: the cache locks itself, and its entries are never changed.
 LocaleDataCache<LocaleNumberData>& number_data_cache() {
   static LocaleDataCache<LocaleNumberData> cache;
   return cache;

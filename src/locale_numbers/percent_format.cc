@@ -32,6 +32,7 @@ std::expected<PercentAffixes, std::string> build_percent_affixes(const icu::Loca
                         {explicit_plus->prefix, explicit_plus->suffix}};
 }
 
+// Shared by every thread: the cache locks itself, and its entries are never changed.
 LocaleDataCache<PercentAffixes>& percent_affix_cache() {
   static LocaleDataCache<PercentAffixes> cache;
   return cache;

@@ -6,13 +6,16 @@
 namespace locale_value_frame {
 namespace {
 
+// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
+// through their const calls, which ICU makes safe from several threads at once.
 nelvo_i18n::LocaleDataCache<icu::Locale>& locales_by_text() {
   static nelvo_i18n::LocaleDataCache<icu::Locale> cache;
   return cache;
 }
 
 // The locale this thread read last, beside the shared cache: a page formats many values in one
-// locale, and the shared cache takes a lock and a map search on every call.
+// locale, and the shared cache takes a lock and a map search on every call. Each thread has its
+// own, so no lock guards it.
 struct LastLocale {
   std::string text;
   std::shared_ptr<const icu::Locale> locale;

@@ -80,7 +80,8 @@ TagRulesMap build_builtin_tag_rules() {
 }  // namespace
 
 const TagRulesMap& builtin_tag_rules() {
-  static const TagRulesMap rules = build_builtin_tag_rules();  // thread-safe one-time build
+  // Built once under the compiler's one-time guard, then only read, by any thread.
+  static const TagRulesMap rules = build_builtin_tag_rules();
   return rules;
 }
 

@@ -60,6 +60,7 @@ class RefusingBackend final : public LanguageBackend {
 
 }  // namespace
 
+// Backends hold no state: built once under the compiler's one-time guard, then shared by every thread.
 const LanguageBackend& make_language_backend(TemplateLanguage language) {
   static const PythonBackend python;
   static const RefusingBackend php(kPhpRefusals);

@@ -153,6 +153,8 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
   return key;
 }
 
+// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
+// through their const calls, which ICU makes safe from several threads at once.
 nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
   static nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat> cache;
   return cache;
@@ -160,7 +162,8 @@ nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
 
 // The formatter this thread used last, beside the shared cache: a page formats many values with
 // one formatter, and the shared cache takes a lock and a map search on every call. It holds an
-// entry of that cache, so it formats exactly as the cache would.
+// entry of that cache, so it formats exactly as the cache would. Each thread has its own, so no
+// lock guards it.
 struct LastFormatter {
   std::string key;
   TemporalFormatter formatter;

@@ -110,6 +110,8 @@ std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength
   return key;
 }
 
+// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
+// through their const calls, which ICU makes safe from several threads at once.
 nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_cache() {
   static nelvo_i18n::LocaleDataCache<TemporalInputSetup> cache;
   return cache;

@@ -75,6 +75,7 @@ std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Lo
                          {explicit_plus->prefix, explicit_plus->suffix}};
 }
 
+// Shared by every thread: the cache locks itself, and its entries are never changed.
 nelvo_i18n::LocaleDataCache<CurrencyAffixes>& currency_affix_cache() {
   static nelvo_i18n::LocaleDataCache<CurrencyAffixes> cache;
   return cache;

@@ -37,6 +37,8 @@ std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& 
   return ListPatterns{std::move(formatter)};
 }
 
+// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
+// through their const calls, which ICU makes safe from several threads at once.
 nelvo_i18n::LocaleDataCache<ListPatterns>& list_pattern_cache() {
   static nelvo_i18n::LocaleDataCache<ListPatterns> cache;
   return cache;

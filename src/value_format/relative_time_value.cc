@@ -64,6 +64,7 @@ std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& lo
   return DayPatterns{std::move(*future), std::move(*past)};
 }
 
+// Shared by every thread: the cache locks itself, and its entries are never changed.
 nelvo_i18n::LocaleDataCache<DayPatterns>& day_pattern_cache() {
   static nelvo_i18n::LocaleDataCache<DayPatterns> cache;
   return cache;

@@ -61,6 +61,7 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
   });
 }
 
+// Shared by every thread: the cache locks itself, and its entries are never changed.
 nelvo_i18n::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
   static nelvo_i18n::LocaleDataCache<PluralPatterns> cache;
   return cache;

@@ -15,6 +15,8 @@ namespace {
 // digits, so the text keeps the low digits and a leading 1 that keeps the magnitude large.
 constexpr int kOperandDigits = 18;
 
+// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
+// through their const calls, which ICU makes safe from several threads at once.
 nelvo_i18n::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
   static nelvo_i18n::LocaleDataCache<icu::PluralRules> cache;
   return cache;

@@ -36,11 +36,14 @@ std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& loca
   return naming;
 }
 
+// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
+// through their const calls, which ICU makes safe from several threads at once.
 nelvo_i18n::LocaleDataCache<ZoneNaming>& zone_naming_cache() {
   static nelvo_i18n::LocaleDataCache<ZoneNaming> cache;
   return cache;
 }
 
+// As zone_naming_cache.
 nelvo_i18n::LocaleDataCache<Zone>& zone_cache() {
   static nelvo_i18n::LocaleDataCache<Zone> cache;
   return cache;
