@@ -6,6 +6,7 @@
 
 #include "component_analysis/browser_source.h"
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 namespace {
@@ -36,7 +37,8 @@ PyResult<PyRef> analyze_browser_source(PyObject* const* args, Py_ssize_t nargs, 
   auto mode = component_analysis::browser_mode_named(*mode_text);
   if (!mode) return fail(ErrorType::value, fmt::format("unknown browser analysis mode: {}", *mode_text));
 
-  component_analysis::BrowserAnalysis analysis = component_analysis::analyze_browser_source(*input, *mode);
+  const component_analysis::BrowserAnalysis analysis =
+      without_interpreter_lock([&] { return component_analysis::analyze_browser_source(*input, *mode); });
   PyRef references = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(analysis.references.size())));
   if (!references) return fail_fetched();
   for (std::size_t i = 0; i < analysis.references.size(); ++i) {

@@ -12,6 +12,7 @@
 #include "nelvo_core_py/i18n_classes.h"
 #include "nelvo_core_py/i18n_errors.h"
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 namespace {
@@ -64,17 +65,23 @@ PyObject* runtime_text(PyObject* self) noexcept {
 PyResult<PyRef> catalog_compiler_compile(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto call = bind_compiler_call<1>(kCompile, self, args, nargs, kwnames);
   if (!call) return std::unexpected(std::move(call.error()));
-  // The lock is released when compile_artifact returns: loading and the new object come after.
-  auto artifact = i18n_result(call->compiler().compile_artifact(call->texts[0]));
-  if (!artifact) return std::unexpected(std::move(artifact.error()));
-  return new_compiled_catalog(std::move(*artifact));
+  // The compile runs under the compiler's own lock, which it gives back before the artifact is
+  // loaded; all of it runs without the interpreter lock, so a thread that waits for the
+  // compiler's lock stops no other thread.
+  auto loaded = i18n_result(without_interpreter_lock([&]() -> catalog_driver::Result<CompiledCatalogState> {
+    auto artifact = call->compiler().compile_artifact(call->texts[0]);
+    if (!artifact) return std::unexpected(std::move(artifact.error()));
+    return load_compiled_catalog(std::move(*artifact));
+  }));
+  if (!loaded) return std::unexpected(std::move(loaded.error()));
+  return new_compiled_catalog(std::move(*loaded));
 }
 
 PyResult<PyRef> catalog_compiler_compile_link_unit(PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                                    PyObject* kwnames) {
   auto call = bind_compiler_call<1>(kCompileLinkUnit, self, args, nargs, kwnames);
   if (!call) return std::unexpected(std::move(call.error()));
-  auto unit = i18n_result(call->compiler().compile_link_unit(call->texts[0]));
+  auto unit = i18n_result(without_interpreter_lock([&] { return call->compiler().compile_link_unit(call->texts[0]); }));
   if (!unit) return std::unexpected(std::move(unit.error()));
   return new_str(*unit);
 }
@@ -83,7 +90,9 @@ PyResult<PyRef> catalog_compiler_analyze_source(PyObject* self, PyObject* const*
                                                 PyObject* kwnames) {
   auto call = bind_compiler_call<2>(kAnalyzeSource, self, args, nargs, kwnames);
   if (!call) return std::unexpected(std::move(call.error()));
-  auto analysis = i18n_result(catalog_source::analyze_source(call->texts[0], call->texts[1]));
+  const auto& texts = call->texts;
+  auto analysis =
+      i18n_result(without_interpreter_lock([&] { return catalog_source::analyze_source(texts[0], texts[1]); }));
   if (!analysis) return std::unexpected(std::move(analysis.error()));
   return new_str(*analysis);
 }
@@ -91,7 +100,10 @@ PyResult<PyRef> catalog_compiler_analyze_source(PyObject* self, PyObject* const*
 PyResult<PyRef> catalog_compiler_clear(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto call = bind_compiler_call<0>(kClear, self, args, nargs, kwnames);
   if (!call) return std::unexpected(std::move(call.error()));
-  if (auto cleared = i18n_result(call->compiler().clear()); !cleared) return std::unexpected(std::move(cleared.error()));
+  // Clearing waits for a compile that holds the compiler's lock: the wait lets go of the
+  // interpreter lock too.
+  auto cleared = i18n_result(without_interpreter_lock([&] { return call->compiler().clear(); }));
+  if (!cleared) return std::unexpected(std::move(cleared.error()));
   return PyRef::borrow(Py_None);
 }
 

@@ -7,6 +7,7 @@
 #include "nelvo_core_py/field_conversions.h"
 #include "nelvo_core_py/language_argument.h"
 #include "nelvo_core_py/record_object.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 namespace {
@@ -37,7 +38,7 @@ PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObje
   auto language = parse_lang_argument(*text);
   if (!language) return std::unexpected(std::move(language.error()));
 
-  auto source = tree::compile_template_code(*language, **record);
+  auto source = without_interpreter_lock([&] { return tree::compile_template_code(*language, **record); });
   if (!source) {
     const tree::CompileError& error = source.error();
     return compile_failure(error.kind == tree::CompileErrorKind::Syntax ? ErrorType::syntax : ErrorType::value,

@@ -8,6 +8,7 @@
 #include "nelvo_core_py/i18n_classes.h"
 #include "nelvo_core_py/i18n_errors.h"
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 namespace {
@@ -18,7 +19,7 @@ constexpr Signature kBrowserArtifact{"CompiledCatalog.browser_artifact_json", kB
 constexpr Signature kBrowserParserArtifact{"CompiledCatalog.browser_parser_artifact_json", kParserParameters};
 
 // Binds the arguments, borrows the catalog, then converts every argument to text in parameter
-// order, and runs `body(runtime, texts)` over the borrowed catalog.
+// order, and runs `body(runtime, texts)` over the borrowed catalog without the interpreter lock.
 template <std::size_t N, class Body>
 PyResult<PyRef> browser_method(const Signature& signature, PyObject* self, PyObject* const* args, Py_ssize_t nargs,
                                PyObject* kwnames, Body&& body) {
@@ -32,7 +33,8 @@ PyResult<PyRef> browser_method(const Signature& signature, PyObject* self, PyObj
     if (!text) return std::unexpected(std::move(text.error()));
     texts[i] = *text;
   }
-  auto artifact = i18n_result(body((**catalog).runtime, texts));
+  // An artifact holds a locale's whole catalog: always worth letting other threads run.
+  auto artifact = i18n_result(without_interpreter_lock([&] { return body((**catalog).runtime, texts); }));
   if (!artifact) return std::unexpected(std::move(artifact.error()));
   return new_str(*artifact);
 }

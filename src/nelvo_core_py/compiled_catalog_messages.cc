@@ -9,6 +9,7 @@
 #include "nelvo_core_py/i18n_classes.h"
 #include "nelvo_core_py/i18n_errors.h"
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 namespace {
@@ -29,6 +30,19 @@ struct MessageCall {
   std::optional<SharedBorrow<CompiledCatalogState>> catalog;
   std::array<std::optional<std::string_view>, N> texts;
 };
+
+// The bytes of a call's texts: the work of a message grows with its arguments.
+template <std::size_t N>
+std::size_t text_bytes(const std::array<std::optional<std::string_view>, N>& texts) {
+  std::size_t bytes = 0;
+  for (const auto& text : texts) bytes += text ? text->size() : 0;
+  return bytes;
+}
+
+std::size_t text_bytes(std::string_view locale, std::string_view message_id, std::string_view args_json,
+                       std::optional<std::string_view> attribute) {
+  return text_bytes(std::array<std::optional<std::string_view>, 4>{locale, message_id, args_json, attribute});
+}
 
 template <std::size_t N>
 PyResult<MessageCall<N>> bind_message_call(const Signature& signature, PyObject* self, PyObject* const* args,
@@ -56,8 +70,10 @@ PyResult<catalog_runtime::MessageResolution> resolve(const Signature& signature,
   if (!bound) return std::unexpected(std::move(bound.error()));
   call.emplace(std::move(*bound));
   const auto& texts = call->texts;
-  return i18n_result(catalog_runtime::format_catalog_message((**call->catalog).runtime, *texts[0], *texts[1],
-                                                             texts[2].value_or(kNoArguments), texts[3]));
+  return i18n_result(without_interpreter_lock_above(text_bytes(texts), [&] {
+    return catalog_runtime::format_catalog_message((**call->catalog).runtime, *texts[0], *texts[1],
+                                                   texts[2].value_or(kNoArguments), texts[3]);
+  }));
 }
 
 // One buffer per thread that formatted text is written into before it becomes a str, so that a
@@ -73,8 +89,10 @@ constexpr std::size_t kKeptBufferBytes = 64 * 1024;
 PyResult<PyRef> format_to_str(const CompiledCatalogState& catalog, std::string_view locale, std::string_view message_id,
                               std::string_view args_json, std::optional<std::string_view> attribute) {
   std::string& buffer = message_text_buffer();
-  auto route = i18n_result(
-      catalog_runtime::format_catalog_message_into(catalog.runtime, locale, message_id, args_json, attribute, buffer));
+  auto route = i18n_result(without_interpreter_lock_above(text_bytes(locale, message_id, args_json, attribute), [&] {
+    return catalog_runtime::format_catalog_message_into(catalog.runtime, locale, message_id, args_json, attribute,
+                                                        buffer);
+  }));
   if (!route) return std::unexpected(std::move(route.error()));
   auto made = new_str(buffer);
   if (buffer.capacity() > kKeptBufferBytes) std::string().swap(buffer);
@@ -127,8 +145,10 @@ PyResult<PyRef> compiled_catalog_resolve_rich_json(PyObject* self, PyObject* con
   auto call = bind_message_call<5>(kResolveRichJson, self, args, nargs, kwnames);
   if (!call) return std::unexpected(std::move(call.error()));
   const auto& texts = call->texts;
-  auto rich = i18n_result(catalog_runtime::resolve_rich_message((**call->catalog).runtime, *texts[0], *texts[1],
-                                                                *texts[2], *texts[3], texts[4]));
+  auto rich = i18n_result(without_interpreter_lock_above(text_bytes(texts), [&] {
+    return catalog_runtime::resolve_rich_message((**call->catalog).runtime, *texts[0], *texts[1], *texts[2], *texts[3],
+                                                 texts[4]);
+  }));
   if (!rich) return std::unexpected(std::move(rich.error()));
   return new_str(*rich);
 }

@@ -5,6 +5,7 @@
 
 #include "component_analysis/component_source.h"
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 namespace {
@@ -17,7 +18,7 @@ PyResult<component_analysis::ComponentSourceFacts> analyze(const Signature& sign
                                                            Py_ssize_t nargs, PyObject* kwnames) {
   auto input = bind_text(signature, args, nargs, kwnames);
   if (!input) return std::unexpected(std::move(input.error()));
-  return component_analysis::analyze_component_js(*input);
+  return without_interpreter_lock([&] { return component_analysis::analyze_component_js(*input); });
 }
 
 PyResult<PyRef> new_int(std::uint32_t value) {

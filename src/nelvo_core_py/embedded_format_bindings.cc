@@ -9,6 +9,7 @@
 #include "nelvo_core_py/immutable_copy.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/record_object.h"
+#include "nelvo_core_py/released_lock.h"
 #include "nelvo_core_py/template_format_error.h"
 #include "nelvo_template_formatter/embedded_format.h"
 #include "python_syntax/formatter.h"
@@ -180,7 +181,7 @@ PyResult<PyRef> python_expression_provider(PyObject* const* args, Py_ssize_t nar
 PyResult<PyRef> prepare_embedded_format(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto source = bind_text(kPrepareSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
-  auto plan = ntf::prepare_embedded_format(*source);
+  auto plan = without_interpreter_lock([&] { return ntf::prepare_embedded_format(*source); });
   if (!plan) return std::unexpected(raise_template_format_error(std::move(plan.error())));
   PyTypeObject* type = plan_cell().get_or_fault();
   if (type == nullptr) return fail_fetched();
@@ -205,7 +206,7 @@ PyResult<PyRef> finish_embedded_format(PyObject* const* args, Py_ssize_t nargs, 
                                           return {};
                                         }));
   if (!walked) return std::unexpected(std::move(walked.error()));
-  auto composed = ntf::finish_embedded_format(**plan, replies);
+  auto composed = without_interpreter_lock([&] { return ntf::finish_embedded_format(**plan, replies); });
   if (!composed) return std::unexpected(raise_template_format_error(std::move(composed.error())));
   auto providers = new_str_list(composed->providers);
   if (!providers) return providers;

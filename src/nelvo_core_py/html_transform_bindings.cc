@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 #include "nelvo_core_py/str_units.h"
 #include "nelvo_html_transform/marker.h"
 #include "nelvo_html_transform/transform.h"
@@ -146,13 +147,19 @@ template <class Unit>
 PyResult<PyRef> transform_to_py(std::basic_string_view<Unit> html, const nelvo_html_transform::TransformSettings& settings,
                                 const nelvo_html_transform::SettingsInUnits<Unit>& units, bool check_end_names) {
   constexpr Py_UCS4 kMaxChar = sizeof(Unit) == 1 ? 0x7F : sizeof(Unit) == 2 ? 0xFFFF : 0x10FFFF;
-  auto size = nelvo_html_transform::transformed_size(html, units, check_end_names);
+  const std::size_t input_bytes = html.size() * sizeof(Unit);
+  auto size = without_interpreter_lock_above(
+      input_bytes, [&] { return nelvo_html_transform::transformed_size(html, units, check_end_names); });
   if (!size) return fail(ErrorType::value, std::move(size.error().message));
   PyRef out = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(*size), kMaxChar));
   if (!out) return fail_fetched();
   std::vector<nelvo_html_transform::BasicCapturedAttributes<Unit>> captured;
+  // The new str is ours alone until it is returned: no other thread can reach it, so its
+  // characters are written without the lock (no reference count or header is touched).
   const std::span<Unit> buffer(static_cast<Unit*>(PyUnicode_DATA(out.get())), *size);
-  auto written = nelvo_html_transform::transform_html_into(buffer, html, settings, units, check_end_names, captured);
+  auto written = without_interpreter_lock_above(input_bytes, [&] {
+    return nelvo_html_transform::transform_html_into(buffer, html, settings, units, check_end_names, captured);
+  });
   if (!written) return fail(ErrorType::value, std::move(written.error().message));
   if (sizeof(Unit) > 1 && !html.empty() && html.front() == 0xFEFF) {
     out = PyRef::steal(PyUnicode_FromKindAndData(PyUnicode_KIND(out.get()), PyUnicode_DATA(out.get()),
@@ -248,7 +255,8 @@ PyResult<PyRef> mark_html(PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
     if (!placeholder) return std::unexpected(std::move(placeholder.error()));
     std::optional<std::basic_string_view<Unit>> placeholder_units;
     if (*placeholder) placeholder_units = **placeholder;
-    const auto marked = nelvo_html_transform::mark_html(units, placeholder_units);
+    const auto marked = without_interpreter_lock_above(
+        units.size() * sizeof(Unit), [&] { return nelvo_html_transform::mark_html(units, placeholder_units); });
     return marked_html_to_py(MarkedStrings(*html, splice->get()), marked, *root_attributes);
   });
 }
@@ -306,7 +314,8 @@ PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject
   if (PyUnicode_IS_ASCII(*html) && all_ascii({root_splice, all_splice})) {
     return transform_to_py<char>(utf8, settings, {root_splice, all_splice, settings.tracked_attribute}, check_end_names);
   }
-  auto transformed = nelvo_html_transform::transform_html(utf8, settings, check_end_names);
+  auto transformed = without_interpreter_lock_above(
+      utf8.size(), [&] { return nelvo_html_transform::transform_html(utf8, settings, check_end_names); });
   if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));
   auto html_str = new_str(transformed->html);
   if (!html_str) return html_str;

@@ -41,6 +41,17 @@ std::optional<std::string_view> ConvertedArguments::optional_text(std::size_t in
   return std::nullopt;
 }
 
+std::size_t ConvertedArguments::text_bytes() const {
+  std::size_t bytes = 0;
+  for (const ConvertedValue& value : values_) {
+    if (const auto* text = std::get_if<std::string_view>(&value)) bytes += text->size();
+    if (const auto* list = std::get_if<TextList>(&value)) {
+      for (std::string_view item : list->texts) bytes += item.size();
+    }
+  }
+  return bytes;
+}
+
 PyResult<void> ConvertedArguments::bind(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs,
                                         PyObject* kwnames) {
   const std::size_t count = shape.signature.parameters.size();

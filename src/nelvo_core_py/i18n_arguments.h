@@ -44,6 +44,8 @@ class ConvertedArguments {
   std::span<const std::string_view> texts(std::size_t index) const {
     return std::get<TextList>(values_[index]).texts;
   }
+  // The bytes of every text argument, a measure of the work a call asks for.
+  std::size_t text_bytes() const;
 
   // Binds the call against `shape`, runs `borrow` (the receiver's shared borrow), then converts
   // the arguments in parameter order; a failed conversion names its parameter.

@@ -13,7 +13,7 @@
 namespace nelvo_py {
 
 // A loaded catalog: the artifact text as compile wrote it and the runtime loaded from it
-// (new_compiled_catalog makes both).
+// (load_compiled_catalog makes both).
 struct CompiledCatalogState {
   std::string artifact_json;
   // The runtime's `formats` are the profiles the locale-value methods look their profiles up in.

@@ -5,6 +5,7 @@
 #include "nelvo_core_py/i18n_classes.h"
 #include "nelvo_core_py/i18n_errors.h"
 #include "nelvo_core_py/py_values.h"
+#include "nelvo_core_py/released_lock.h"
 
 namespace nelvo_py {
 
@@ -15,7 +16,8 @@ PyResult<PyRef> run_locale_value_method(const MethodShape& shape, LocaleValueBod
   auto bound = arguments.bind_and_convert(shape, args, nargs, kwnames,
                                           [&] { return borrow_receiver(catalog, self, borrow_compiled_catalog); });
   if (!bound) return std::unexpected(std::move(bound.error()));
-  auto text = i18n_result(body((**catalog).runtime.formats, arguments));
+  auto text = i18n_result(without_interpreter_lock_above(arguments.text_bytes(),
+                                                         [&] { return body((**catalog).runtime.formats, arguments); }));
   if (!text) return std::unexpected(std::move(text.error()));
   return new_str(*text);
 }

@@ -9,6 +9,7 @@
 #include "nelvo_core_py/field_conversions.h"
 #include "nelvo_core_py/language_argument.h"
 #include "nelvo_core_py/parse_diagnostic_class.h"
+#include "nelvo_core_py/released_lock.h"
 #include "nelvo_core_py/tag_rules_class.h"
 #include "parser/template_parser.h"
 
@@ -52,7 +53,8 @@ PyResult<PyRef> parse_template(PyObject* const* args, Py_ssize_t nargs, PyObject
   }
   auto language = parse_lang_argument(*lang);
   if (!language) return std::unexpected(std::move(language.error()));
-  auto parsed = parser::parse_template_source(*input, *language, user_rules ? &*user_rules : nullptr);
+  auto parsed = without_interpreter_lock(
+      [&] { return parser::parse_template_source(*input, *language, user_rules ? &*user_rules : nullptr); });
   if (!parsed) return std::unexpected(parse_error_exception(parsed.error()));
   return template_to_python(std::move(*parsed));
 }

@@ -2,6 +2,7 @@
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/registration.h"
+#include "nelvo_core_py/released_lock.h"
 #include "nelvo_core_py/submodules.h"
 #include "python_safe_eval/transformer.h"
 #include "python_syntax/printer.h"
@@ -17,9 +18,13 @@ constexpr Signature kSafeEvalSignature{"safe_eval", kSafeEvalParameters};
 PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto source = bind_text(kSafeEvalSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
-  auto rewritten = python_safe_eval::rewrite_expression_source(*source);
-  if (!rewritten) return fail(ErrorType::syntax, std::move(rewritten.error()));
-  return new_str(python_syntax::print_expression(*rewritten));
+  auto printed = without_interpreter_lock([&]() -> std::expected<std::string, std::string> {
+    auto rewritten = python_safe_eval::rewrite_expression_source(*source);
+    if (!rewritten) return std::unexpected(std::move(rewritten.error()));
+    return python_syntax::print_expression(*rewritten);
+  });
+  if (!printed) return fail(ErrorType::syntax, std::move(printed.error()));
+  return new_str(*printed);
 }
 
 PyMethodDef safe_eval_definition = function_definition<safe_eval>(

@@ -3,6 +3,7 @@
 #include "nelvo_core_py/entry.h"
 #include "nelvo_core_py/exception_types.h"
 #include "nelvo_core_py/registration.h"
+#include "nelvo_core_py/released_lock.h"
 #include "nelvo_core_py/py_values.h"
 #include "nelvo_core_py/submodules.h"
 #include "nelvo_core_py/template_format_error.h"
@@ -17,7 +18,7 @@ constexpr Signature kFormatTemplateSignature{"format_template", kFormatTemplateP
 PyResult<PyRef> format_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto source = bind_text(kFormatTemplateSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
-  auto formatted = nelvo_template_formatter::format_source(*source);
+  auto formatted = without_interpreter_lock([&] { return nelvo_template_formatter::format_source(*source); });
   if (!formatted) return std::unexpected(raise_template_format_error(std::move(formatted.error())));
   return new_str(*formatted);
 }
