@@ -169,7 +169,7 @@ PyGetSetDef compiled_getters[] = {
 };
 
 PyType_Slot compiled_slots[] = {
-    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<CompiledCatalogState>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_large_record_object<CompiledCatalogState>)},
     {Py_tp_methods, compiled_methods},
     {Py_tp_getset, compiled_getters},
     {0, nullptr},

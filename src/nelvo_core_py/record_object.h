@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "nelvo_core_py/arguments.h"
+#include "nelvo_core_py/released_lock.h"
 #include "nelvo_core_py/type_cell.h"
 
 namespace nelvo_py {
@@ -72,6 +73,21 @@ void dealloc_record_object(PyObject* object) {
   view->borrow.~BorrowCounter();
   type->tp_free(object);
   Py_DECREF(type);  // heap types are owned by their instances
+}
+
+// tp_dealloc of a class whose record can be a large tree (a parsed template, a loaded catalog):
+// when this object held the last share, the record is freed without the interpreter lock, as it
+// was built without it. No other object refers to the record then, so no Python object is
+// touched meanwhile.
+template <class Record>
+void dealloc_large_record_object(PyObject* object) {
+  auto* view = as_record_object<Record>(object);
+  std::shared_ptr<const Record> record = std::move(view->record);
+  if (record.use_count() == 1) {
+    ReleasedInterpreterLock released;
+    record.reset();
+  }
+  dealloc_record_object<Record>(object);
 }
 
 // Read access to the record of an object, holding the object and a reader's share of its

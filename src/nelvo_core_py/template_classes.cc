@@ -60,7 +60,7 @@ PyGetSetDef template_getters[] = {
 
 PyType_Slot template_slots[] = {
     {Py_tp_new, reinterpret_cast<void*>(&new_template)},
-    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_record_object<Template>)},
+    {Py_tp_dealloc, reinterpret_cast<void*>(&dealloc_large_record_object<Template>)},
     {Py_tp_repr, reinterpret_cast<void*>(&repr_record<Template, template_repr>)},
     {Py_tp_richcompare, reinterpret_cast<void*>(&compare_records<Template>)},
     {Py_tp_methods, immutable_copy_methods},
