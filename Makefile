@@ -5,6 +5,7 @@ PYTHON := /usr/bin/python3
 JOBS := $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
+TSAN_BUILD := build-tsan
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
             libgtest-dev libtree-sitter-dev ccache \
@@ -13,9 +14,11 @@ BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
+TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
-.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test demo bench format-corpus js-oracle \
-        xid-tables clean
+.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test tsan-test demo bench format-corpus \
+        js-oracle xid-tables clean
 
 all: build
 
@@ -61,6 +64,20 @@ asan-test: asan-build
 
 test: cpp-test py-test asan-test
 
+$(TSAN_BUILD)/build.ninja: | deps
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DNELVO_THREAD_SANITIZE=ON
+
+# Dev only: the threaded tests against a ThreadSanitizer build of the module, in Debian's
+# interpreter (not instrumented itself) with the runtime preloaded. The suppressions name only
+# the interpreter's own code; a report in ours fails the run.
+tsan-test: deps $(TSAN_BUILD)/build.ninja
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target _native
+	LD_PRELOAD=$(TSAN_RUNTIME) PYTHONMALLOC=malloc TSAN_OPTIONS=$(TSAN_OPTIONS) \
+	  PYTHONPATH=$(TSAN_BUILD)/python $(PYTHON) -c \
+	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(TSAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
+	LD_PRELOAD=$(TSAN_RUNTIME) PYTHONMALLOC=malloc TSAN_OPTIONS=$(TSAN_OPTIONS) \
+	  PYTHONPATH=$(TSAN_BUILD)/python $(PYTHON) -m pytest -q -s -p no:cacheprovider tests/python/test_threads.py
+
 # Dev only: acorn and eslint-scope (pinned in tools/js-oracle/) as the oracle of the JavaScript
 # analyses, and V8 as the judge of validity, over the JavaScript of the machine's Debian packages
 # (V8 also over 100,000 random token edits of them).
@@ -96,4 +113,4 @@ xid-tables:
 	node src/unicode/generate_xid_tables.mjs $(BUILD)/_deps/unicode-data/package > src/unicode/xid_tables.h
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) build-package dist python/nelvo_core/_native*.so
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-package dist python/nelvo_core/_native*.so
