@@ -13,25 +13,25 @@
 
 #include "bench_support.h"
 #include "catalog_runtime/catalog_runtime.h"
-#include "json/records.h"
 #include "compiled_artifact/artifact_json.h"
 #include "format_registry/format_registry_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
+#include "json/records.h"
 
 namespace {
 
 // The artifact text of `draft` with its two revisions recomputed; empty when it does not read.
 std::string sealed(const std::string& draft, const char* path) {
-  auto result = json::read_document(draft, nelvo_i18n::read_compile_result);
+  auto result = json::read_document(draft, compiled_artifact::read_compile_result);
   if (!result) {
     std::fprintf(stderr, "%s: %s\n", path, result.error().text().c_str());
     return {};
   }
   std::string registry;
-  nelvo_i18n::write_format_registry_json(result->formats, registry);
-  result->formats_revision = nelvo_i18n::sha256_hex(registry);
-  result->revision = nelvo_i18n::artifact_revision(*result);
-  return nelvo_i18n::write_compile_result_json(*result);
+  format_registry::write_format_registry_json(result->formats, registry);
+  result->formats_revision = i18n_common::sha256_hex(registry);
+  result->revision = compiled_artifact::artifact_revision(*result);
+  return compiled_artifact::write_compile_result_json(*result);
 }
 
 bool loads(const std::string& text, const char* path) {

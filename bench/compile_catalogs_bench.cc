@@ -13,7 +13,7 @@
 namespace {
 
 bool run(const char* name, catalog_driver::CatalogCache& cache, const std::string& request_json) {
-  auto request = nelvo_catalog_compiler::read_compile_request(request_json);
+  auto request = catalog_records::read_compile_request(request_json);
   if (!request) {
     std::fprintf(stderr, "request: %s\n", request.error().text().c_str());
     return false;

@@ -9,20 +9,18 @@
 #include <string>
 
 #include "bench_support.h"
-#include "compiler/code_generation.h"
-#include "parser/template_parser.h"
-
-namespace parser = nelvo_template_parser;
+#include "template_compiler/code_generation.h"
+#include "template_parser/template_parser.h"
 
 int main(int argc, char** argv) {
   return bench::for_each_file(argc, argv, [](const char* path, const std::string& text) {
-    const auto parsed = parser::parse_template_source(text, std::nullopt, nullptr);
+    const auto parsed = template_parser::parse_template_source(text, std::nullopt, nullptr);
     if (!parsed) {
       std::fprintf(stderr, "%s: not parsed\n", path);
       return false;
     }
     const double best = bench::best_seconds([&] {
-      auto source = parser::compile_template_code(parser::TemplateLanguage::python, *parsed);
+      auto source = template_compiler::compile_template_code(template_language::TemplateLanguage::python, *parsed);
       if (!source) {
         std::fprintf(stderr, "%s: not compiled: %s\n", path, source.error().message.c_str());
         return false;

@@ -12,18 +12,18 @@
 #include <unicode/locid.h>
 
 int main() {
-  nelvo_i18n::ProfileMap<nelvo_i18n::NumberProfile> profiles;
-  profiles.emplace("plain", nelvo_i18n::NumberProfile{});
+  format_registry::ProfileMap<format_registry::NumberProfile> profiles;
+  profiles.emplace("plain", format_registry::NumberProfile{});
   const std::vector<std::string> locales = {"en", "de", "fr", "hi", "ar"};
   const std::vector<std::string> values = {"1234567.891", "-0.5", "42", "+1234.50", "1000000"};
   for (const auto& locale : locales) {
-    if (!nelvo_i18n::format_number_value(profiles, locale, "plain", "1")) return 1;
+    if (!locale_numbers::format_number_value(profiles, locale, "plain", "1")) return 1;
   }
   const double seconds = bench::best_seconds([&] {
     for (int round = 0; round < 200; ++round) {
       for (const auto& locale : locales) {
         for (const auto& value : values) {
-          if (!nelvo_i18n::format_number_value(profiles, locale, "plain", value)) return false;
+          if (!locale_numbers::format_number_value(profiles, locale, "plain", value)) return false;
         }
       }
     }
@@ -42,7 +42,7 @@ int main() {
     available[index].toLanguageTag(sink, status);
     if (U_FAILURE(status) || std::find(locales.begin(), locales.end(), tag) != locales.end()) continue;
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = nelvo_i18n::format_number_value(profiles, tag, "plain", "1234567.891").has_value();
+    const bool ok = locale_numbers::format_number_value(profiles, tag, "plain", "1234567.891").has_value();
     const double micros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     if (ok) first.push_back(micros);
   }

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench_support.h"
-#include "grammar/grammar.h"
+#include "template_grammar/grammar.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -20,12 +20,12 @@ int main(int argc, char** argv) {
     std::string text;
     for (int i = 0; i < copies; ++i) text += unit;
     std::size_t nodes = 0;
-    nelvo_template_parser::GrammarStatistics statistics;
+    template_grammar::GrammarStatistics statistics;
     const double best = bench::best_seconds([&] {
-      const auto result = nelvo_template_parser::grammar_parse(nelvo_template_parser::Rule::template_, text, &statistics);
+      const auto result = template_grammar::grammar_parse(template_grammar::Rule::template_, text, &statistics);
       if (!result) {
         std::fprintf(stderr, "not recognised at %zu: %s\n", result.error().position,
-                     nelvo_template_parser::grammar_failure_message(result.error()).c_str());
+                     template_grammar::grammar_failure_message(result.error()).c_str());
         return false;
       }
       nodes = result->entries().size();

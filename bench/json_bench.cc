@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "catalog_records/compile_request.h"
 #include "json/records.h"
 #include "json/writer.h"
-#include "nelvo_catalog_compiler/compile_request.h"
 
 namespace {
-
-namespace catalogs = nelvo_catalog_compiler;
 
 void write_list(std::string& out, const std::vector<std::string>& strings) {
   json::ArrayWriter array(out);
@@ -25,7 +23,7 @@ void write_list(std::string& out, const std::vector<std::string>& strings) {
   array.close();
 }
 
-void write_request(std::string& out, const catalogs::CompileRequest& request) {
+void write_request(std::string& out, const catalog_records::CompileRequest& request) {
   json::ObjectWriter object(out);
   json::write_integer(object.member("schema_version"), request.schema_version);
   write_list(object.member("active_locales"), request.active_locales);
@@ -51,7 +49,7 @@ void write_request(std::string& out, const catalogs::CompileRequest& request) {
     json::write_string(record.member("locale"), catalog.locale);
     json::write_string(record.member("source"), catalog.source);
     json::write_string(record.member("missing_param_type"),
-                       catalogs::missing_param_policy_name(catalog.missing_param_type));
+                       catalog_records::missing_param_policy_name(catalog.missing_param_type));
     record.close();
   }
   catalog_list.close();
@@ -67,17 +65,17 @@ int main(int argc, char** argv) {
       return false;
     };
     const long before = bench::allocated_bytes();
-    auto once = catalogs::read_compile_request(text);
+    auto once = catalog_records::read_compile_request(text);
     if (!once) return report(once.error());
     const long held = bench::allocated_bytes() - before;
-    once = catalogs::CompileRequest();
+    once = catalog_records::CompileRequest();
     const double skip = bench::best_seconds([&] {
       auto read = json::read_document(text, [](json::Reader& reader) { return reader.skip_value(); });
       return read ? true : report(read.error());
     });
-    catalogs::CompileRequest kept;
+    catalog_records::CompileRequest kept;
     const double read = bench::best_seconds([&] {
-      auto request = catalogs::read_compile_request(text);
+      auto request = catalog_records::read_compile_request(text);
       if (!request) return report(request.error());
       kept = std::move(*request);
       return true;

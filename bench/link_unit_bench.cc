@@ -13,14 +13,14 @@
 #include <variant>
 
 #include "bench_support.h"
+#include "catalog_records/link_unit.h"
 #include "fluent/parser.h"
-#include "nelvo_catalog_compiler/link_unit.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
-using nelvo_catalog_compiler::LinkCatalog;
-using nelvo_catalog_compiler::LinkUnit;
+using catalog_records::LinkCatalog;
+using catalog_records::LinkUnit;
 
 constexpr const char* kWords[] = {"order", "total", "cart", "shipping", "zurück", "größe", "café", "出荷", "合計", "name"};
 
@@ -43,8 +43,8 @@ LinkCatalog link_catalog(int catalog, int messages) {
   link.path = "catalogs/" + std::to_string(catalog) + "/en.ftl";
   link.package = "app";
   link.locale = "en";
-  link.source_digest = nelvo_i18n::sha256_hex(source);
-  link.diagnostic_layout = nelvo_catalog_compiler::diagnostic_layout(source);
+  link.source_digest = i18n_common::sha256_hex(source);
+  link.diagnostic_layout = catalog_records::diagnostic_layout(source);
   link.parsed.digest = link.source_digest;
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(source));
   if (!resource) {
@@ -68,10 +68,10 @@ LinkUnit make_unit(std::size_t bytes) {
   for (std::size_t size = 0, catalog = 0; size < bytes; ++catalog) {
     unit.catalogs.push_back(link_catalog(static_cast<int>(catalog), 200));
     std::string written;
-    nelvo_catalog_compiler::write_link_catalog_json(unit.catalogs.back(), written);
+    catalog_records::write_link_catalog_json(unit.catalogs.back(), written);
     size += written.size();
   }
-  unit.revision = nelvo_catalog_compiler::compute_link_unit_revision(unit.packages, unit.catalogs);
+  unit.revision = catalog_records::compute_link_unit_revision(unit.packages, unit.catalogs);
   return unit;
 }
 
@@ -87,11 +87,11 @@ int main(int argc, char** argv) {
     const LinkUnit unit = make_unit(static_cast<std::size_t>(std::atof(argv[arg]) * 1e6));
     std::string text;
     const double write = bench::best_seconds([&] {
-      text = nelvo_catalog_compiler::write_link_unit_json(unit);
+      text = catalog_records::write_link_unit_json(unit);
       return true;
     });
     const double read = bench::best_seconds([&] {
-      auto read_back = nelvo_catalog_compiler::read_link_unit(text);
+      auto read_back = catalog_records::read_link_unit(text);
       if (!read_back) std::fprintf(stderr, "read failed: %s\n", read_back.error().text().c_str());
       return read_back.has_value();
     });

@@ -19,7 +19,7 @@ namespace {
 
 struct LocaleInputs {
   std::string tag;
-  nelvo_i18n::PercentParserData parser;
+  locale_numbers::PercentParserData parser;
   std::vector<std::string> numbers;
   std::vector<std::string> percentages;
 };
@@ -34,15 +34,15 @@ int main() {
     UErrorCode status = U_ZERO_ERROR;
     const icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
     if (U_FAILURE(status)) return 1;
-    auto data = nelvo_i18n::locale_number_data(locale);
-    auto affixes = nelvo_i18n::locale_percent_affixes(locale);
-    auto parser = nelvo_i18n::build_percent_parser(locale, "percent");
+    auto data = locale_numbers::locale_number_data(locale);
+    auto affixes = locale_numbers::locale_percent_affixes(locale);
+    auto parser = locale_numbers::build_percent_parser(locale, "percent");
     if (!data || !affixes || !parser) return 1;
     LocaleInputs entry{tag, std::move(*parser), {}, {}};
     for (const std::string& text : values) {
-      const auto value = nelvo_i18n::read_exact_decimal(text);
-      entry.numbers.push_back(nelvo_i18n::write_localized_number(**data, *value));
-      entry.percentages.push_back(nelvo_i18n::write_localized_percent(**data, **affixes, *value));
+      const auto value = locale_numbers::read_exact_decimal(text);
+      entry.numbers.push_back(locale_numbers::write_localized_number(**data, *value));
+      entry.percentages.push_back(locale_numbers::write_localized_percent(**data, **affixes, *value));
     }
     inputs.push_back(std::move(entry));
   }
@@ -61,7 +61,7 @@ int main() {
   const double number_ns = per_call([](const LocaleInputs& entry) {
     for (const std::string& text : entry.numbers) {
       const auto result =
-          number_input::parse_number_input(entry.parser.numbers, nelvo_i18n::NumberNotation::decimal, text);
+          number_input::parse_number_input(entry.parser.numbers, format_registry::NumberNotation::decimal, text);
       if (result.state != number_input::ParseState::valid) {
         std::fprintf(stderr, "%s: %s did not read back\n", entry.tag.c_str(), text.c_str());
         return false;
@@ -71,7 +71,7 @@ int main() {
   });
   const double percent_ns = per_call([](const LocaleInputs& entry) {
     for (const std::string& text : entry.percentages) {
-      const auto result = number_input::parse_percent_input(entry.parser, nelvo_i18n::PercentAffix::required, text);
+      const auto result = number_input::parse_percent_input(entry.parser, format_registry::PercentAffix::required, text);
       if (result.state != number_input::ParseState::valid) {
         std::fprintf(stderr, "%s: %s did not read back\n", entry.tag.c_str(), text.c_str());
         return false;

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "bench_support.h"
-#include "parser/template_parser.h"
+#include "template_parser/template_parser.h"
 
 int main(int argc, char** argv) {
   return bench::for_each_file(argc, argv, [](const char* path, const std::string& text) {
     const double best = bench::best_seconds([&] {
-      if (nelvo_template_parser::parse_template_source(text, std::nullopt, nullptr)) return true;
+      if (template_parser::parse_template_source(text, std::nullopt, nullptr)) return true;
       std::fprintf(stderr, "%s: not parsed\n", path);
       return false;
     });

@@ -17,8 +17,8 @@
 
 namespace {
 
-using nelvo_i18n::TemporalInputMode;
-using nelvo_i18n::TemporalLength;
+using format_registry::TemporalInputMode;
+using format_registry::TemporalLength;
 using temporal_input::TemporalKind;
 
 struct Case {
@@ -44,11 +44,11 @@ struct ReadCase {
 };
 
 bool read_typed_text() {
-  nelvo_i18n::FormatRegistrySpec registry;
+  format_registry::FormatRegistrySpec registry;
   for (const TemporalLength length : {TemporalLength::short_, TemporalLength::medium}) {
-    const std::string name(nelvo_i18n::enum_text(length));
-    registry.date[name] = {length, nelvo_i18n::DateInputProfile{TemporalInputMode::strict_text, {}}};
-    registry.time[name] = {length, nelvo_i18n::TimeInputProfile{TemporalInputMode::strict_text}};
+    const std::string name(format_registry::enum_text(length));
+    registry.date[name] = {length, format_registry::DateInputProfile{TemporalInputMode::strict_text, {}}};
+    registry.time[name] = {length, format_registry::TimeInputProfile{TemporalInputMode::strict_text}};
   }
   const std::vector<ReadCase> cases = {
       {"en-date-short", "en", TemporalKind::date, TemporalLength::short_, "11/23/1987"},
@@ -74,7 +74,7 @@ bool read_typed_text() {
       }
       return true;
     });
-    const std::string profile(nelvo_i18n::enum_text(item.length));
+    const std::string profile(format_registry::enum_text(item.length));
     const double whole = bench::best_seconds([&] {
       for (int call = 0; call < calls; ++call) {
         const auto json = is_date ? temporal_input::parse_date_json(registry, item.locale, profile, item.input)

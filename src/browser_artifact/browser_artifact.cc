@@ -7,8 +7,8 @@
 
 #include "browser_artifact/browser_artifact.h"
 #include "browser_artifact/browser_bundles.h"
+#include "i18n_common/sha256.h"
 #include "json/writer.h"
-#include "nelvo_i18n/sha256.h"
 #include "unicode/debug_escape.h"
 
 namespace browser_artifact {
@@ -18,14 +18,14 @@ namespace {
 struct BrowserMessageEntry {
   std::string bundle_locale;
   std::string internal_id;
-  nelvo_i18n::TextMap contract;
+  compiled_artifact::TextMap contract;
 };
 
 using MessageEntries = std::map<std::string, BrowserMessageEntry>;
 using Bundles = std::map<std::string, std::string>;
 
 std::unexpected<I18nDiagnostic> refuse(std::string_view code, std::string message) {
-  return std::unexpected(nelvo_i18n::make_diagnostic(code, std::move(message)));
+  return std::unexpected(i18n_common::make_diagnostic(code, std::move(message)));
 }
 
 std::string quoted(std::string_view text) { return unicode::debug_quoted(text); }
@@ -33,7 +33,7 @@ std::string quoted(std::string_view text) { return unicode::debug_quoted(text); 
 // Steps 3 and 4: the requested outputs, then the outputs of the requested messages (a message
 // selects itself and its attributes).
 std::expected<std::set<std::string>, I18nDiagnostic> select_outputs(
-    const BrowserArtifactRequest& request, const nelvo_i18n::OrderedMap<nelvo_i18n::ManifestEntry>& locale_map,
+    const BrowserArtifactRequest& request, const compiled_artifact::OrderedMap<compiled_artifact::ManifestEntry>& locale_map,
     std::string_view locale) {
   std::set<std::string> selected;
   for (const std::string& output : request.outputs) {
@@ -143,7 +143,7 @@ std::expected<std::string, I18nDiagnostic> build_browser_artifact(const CatalogV
   std::string artifact;
   json::ObjectWriter object(artifact);
   write_values(object, [](json::ObjectWriter& writer, std::string_view key) -> std::string& { return writer.member(key); });
-  json::write_string(object.member("revision"), nelvo_i18n::sha256_hex(content));
+  json::write_string(object.member("revision"), i18n_common::sha256_hex(content));
   object.close();
   return artifact;
 }

@@ -8,14 +8,14 @@
 #include <string_view>
 #include <vector>
 
-#include "json/reader.h"
-#include "nelvo_i18n/diagnostic.h"
-#include "format_registry/format_registry.h"
 #include "compiled_artifact/manifest.h"
+#include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
+#include "json/reader.h"
 
 namespace browser_artifact {
 
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 
 // The browser runtime the artifact is cut for.
 inline constexpr std::string_view kBrowserRuntime = "@fluent/bundle@0.19.1";
@@ -24,8 +24,8 @@ inline constexpr std::string_view kBrowserRuntime = "@fluent/bundle@0.19.1";
 struct CatalogView {
   std::string_view revision;
   std::string_view formats_revision;
-  const nelvo_i18n::Manifest& manifest;     // locale -> output id -> entry
-  const nelvo_i18n::TextMap& artifacts;     // bundle locale -> checked linked Fluent text
+  const compiled_artifact::Manifest& manifest;     // locale -> output id -> entry
+  const compiled_artifact::TextMap& artifacts;     // bundle locale -> checked linked Fluent text
 };
 
 struct BrowserArtifactRequest {
@@ -47,6 +47,6 @@ std::expected<std::string, I18nDiagnostic> build_browser_artifact(const CatalogV
 // The number and percent input data of `locale` (any valid locale, written back as given) for
 // every number and percent profile of the registry.
 std::expected<std::string, I18nDiagnostic> build_browser_parser_artifact(
-    const nelvo_i18n::FormatRegistrySpec& formats, std::string_view formats_revision, std::string_view locale);
+    const format_registry::FormatRegistrySpec& formats, std::string_view formats_revision, std::string_view locale);
 
 }  // namespace browser_artifact

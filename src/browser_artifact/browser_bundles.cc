@@ -26,7 +26,7 @@ struct MessageRecord {
 };
 
 std::unexpected<I18nDiagnostic> bundle_error(std::string message) {
-  return std::unexpected(nelvo_i18n::make_diagnostic(kBundleCode, std::move(message)));
+  return std::unexpected(i18n_common::make_diagnostic(kBundleCode, std::move(message)));
 }
 
 std::string describe_errors(const std::vector<fluent::ParseError>& errors) {

@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
+#include "i18n_common/diagnostic.h"
 
 namespace browser_artifact {
 
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 
 // The chunks of `text` (a checked linked bundle: messages only) that hold the messages `roots`
 // reach through message references, in the text's order. A chunk runs from its message's

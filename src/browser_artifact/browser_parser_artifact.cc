@@ -3,19 +3,19 @@
 #include <map>
 
 #include "browser_artifact/browser_artifact.h"
-#include "json/writer.h"
-#include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_registry_json.h"
+#include "i18n_common/sha256.h"
+#include "json/writer.h"
 #include "locale_numbers/number_parser_data.h"
 #include "locale_numbers/percent_format.h"
-#include "nelvo_i18n/sha256.h"
+#include "locale_value_frame/locale_value_frame.h"
 
 namespace browser_artifact {
 namespace {
 
 // Keys in alphabetical order.
-void write_number_symbols_json(std::string& out, const nelvo_i18n::NumberParserData& data,
-                               nelvo_i18n::NumberNotation notation) {
+void write_number_symbols_json(std::string& out, const locale_numbers::NumberParserData& data,
+                               format_registry::NumberNotation notation) {
   json::ObjectWriter object(out);
   json::write_string(object.member("decimal"), data.decimal);
   json::ArrayWriter digits(object.member("digits"));
@@ -24,7 +24,7 @@ void write_number_symbols_json(std::string& out, const nelvo_i18n::NumberParserD
   json::write_string(object.member("grouping"), data.grouping);
   json::write_string(object.member("minus_prefix"), data.minus_prefix);
   json::write_string(object.member("minus_suffix"), data.minus_suffix);
-  nelvo_i18n::write_notation_json(object, notation);
+  format_registry::write_notation_json(object, notation);
   json::write_string(object.member("plus_prefix"), data.plus_prefix);
   json::write_string(object.member("plus_suffix"), data.plus_suffix);
   json::write_integer(object.member("primary_group"), data.primary_group);
@@ -32,13 +32,13 @@ void write_number_symbols_json(std::string& out, const nelvo_i18n::NumberParserD
   object.close();
 }
 
-void write_percent_profile_json(std::string& out, const nelvo_i18n::PercentParserData& data,
-                                nelvo_i18n::PercentAffix affix) {
+void write_percent_profile_json(std::string& out, const locale_numbers::PercentParserData& data,
+                                format_registry::PercentAffix affix) {
   json::ObjectWriter object(out);
-  nelvo_i18n::write_affix_json(object, affix);
-  write_number_symbols_json(object.member("numbers"), data.numbers, nelvo_i18n::NumberNotation::decimal);
+  format_registry::write_affix_json(object, affix);
+  write_number_symbols_json(object.member("numbers"), data.numbers, format_registry::NumberNotation::decimal);
   json::ArrayWriter patterns(object.member("patterns"));
-  for (const nelvo_i18n::PercentPattern& pattern : data.patterns) {
+  for (const locale_numbers::PercentPattern& pattern : data.patterns) {
     json::ObjectWriter record(patterns.element());
     json::write_bool(record.member("negative"), pattern.negative);
     json::write_string(record.member("prefix"), pattern.prefix);
@@ -52,7 +52,7 @@ void write_percent_profile_json(std::string& out, const nelvo_i18n::PercentParse
 }  // namespace
 
 std::expected<std::string, I18nDiagnostic> build_browser_parser_artifact(
-    const nelvo_i18n::FormatRegistrySpec& formats, std::string_view formats_revision, std::string_view locale) {
+    const format_registry::FormatRegistrySpec& formats, std::string_view formats_revision, std::string_view locale) {
   const auto parsed_locale = locale_value_frame::read_format_locale(locale);
   if (!parsed_locale) return std::unexpected(parsed_locale.error());
 
@@ -60,7 +60,7 @@ std::expected<std::string, I18nDiagnostic> build_browser_parser_artifact(
   std::string number_json;
   json::ObjectWriter numbers(number_json);
   for (const auto& [name, profile] : formats.number) {
-    const auto data = nelvo_i18n::load_number_parser_data(**parsed_locale, name);
+    const auto data = locale_numbers::load_number_parser_data(**parsed_locale, name);
     if (!data) return std::unexpected(data.error());
     write_number_symbols_json(numbers.member(name), *data, profile.input.notation);
   }
@@ -68,7 +68,7 @@ std::expected<std::string, I18nDiagnostic> build_browser_parser_artifact(
   std::string percent_json;
   json::ObjectWriter percents(percent_json);
   for (const auto& [name, profile] : formats.percent) {
-    const auto data = nelvo_i18n::build_percent_parser(**parsed_locale, name);
+    const auto data = locale_numbers::build_percent_parser(**parsed_locale, name);
     if (!data) return std::unexpected(data.error());
     write_percent_profile_json(percents.member(name), *data, profile.input.affix);
   }
@@ -90,7 +90,7 @@ std::expected<std::string, I18nDiagnostic> build_browser_parser_artifact(
   json::write_string(object.member("locale"), locale);
   object.member("number") += number_json;
   object.member("percent") += percent_json;
-  json::write_string(object.member("revision"), nelvo_i18n::sha256_hex(content));
+  json::write_string(object.member("revision"), i18n_common::sha256_hex(content));
   json::write_integer(object.member("schema_version"), 1);
   object.close();
   return artifact;

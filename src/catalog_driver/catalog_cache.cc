@@ -5,7 +5,7 @@
 
 #include "catalog_driver/driver_phases.h"
 #include "catalog_source/catalog_source.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace catalog_driver {
 namespace {
@@ -23,7 +23,7 @@ std::uint64_t evict_unrequested(CatalogCache& cache, const std::vector<CatalogSp
   return std::erase_if(cache, [&](const auto& entry) { return !requested.contains(entry.first); });
 }
 
-CatalogInput request_input(CatalogSpec&& catalog, nelvo_catalog_compiler::SharedParsedCatalog parsed) {
+CatalogInput request_input(CatalogSpec&& catalog, catalog_records::SharedParsedCatalog parsed) {
   CatalogInput input;
   input.path = std::move(catalog.path);
   input.package = std::move(catalog.package);
@@ -46,10 +46,10 @@ Result<CacheCounts> update_catalog_cache(CatalogCache& cache, std::vector<Catalo
   sort_in_cache_order(catalogs);
   inputs.reserve(inputs.size() + catalogs.size());
   for (CatalogSpec& catalog : catalogs) {
-    const std::string digest = nelvo_i18n::sha256_hex(catalog.source);
+    const std::string digest = i18n_common::sha256_hex(catalog.source);
     std::string key = catalog_cache_key(catalog);
     auto cached = cache.find(key);
-    nelvo_catalog_compiler::SharedParsedCatalog parsed;
+    catalog_records::SharedParsedCatalog parsed;
     if (cached != cache.end() && cached->second->digest == digest) {
       parsed = cached->second;
       ++counts.reused;
@@ -57,7 +57,7 @@ Result<CacheCounts> update_catalog_cache(CatalogCache& cache, std::vector<Catalo
       if (cached != cache.end()) ++counts.invalidated;
       auto fresh = catalog_source::parse_authored_catalog(catalog);
       if (!fresh) return std::unexpected(std::move(fresh.error()));
-      parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>(std::move(*fresh));
+      parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(*fresh));
       ++counts.parsed;
       if (cached != cache.end()) {
         cached->second = parsed;

@@ -12,24 +12,24 @@
 #include <utility>
 #include <vector>
 
-#include "nelvo_catalog_compiler/compile_request.h"
-#include "nelvo_catalog_compiler/link_unit.h"
-#include "nelvo_catalog_compiler/parsed_catalog.h"
+#include "catalog_records/compile_request.h"
+#include "catalog_records/link_unit.h"
+#include "catalog_records/parsed_catalog.h"
 #include "compiled_artifact/compile_result.h"
-#include "nelvo_i18n/diagnostic.h"
+#include "i18n_common/diagnostic.h"
 
 namespace catalog_driver {
 
-using nelvo_catalog_compiler::CatalogSpec;
-using nelvo_catalog_compiler::CompileRequest;
-using nelvo_catalog_compiler::LinkCatalog;
-using nelvo_i18n::I18nDiagnostic;
+using catalog_records::CatalogSpec;
+using catalog_records::CompileRequest;
+using catalog_records::LinkCatalog;
+using i18n_common::I18nDiagnostic;
 
 template <class T>
 using Result = std::expected<T, I18nDiagnostic>;
 
 // Cache key text to the shared parse of the catalog filed under it; keys in byte order.
-using CatalogCache = std::map<std::string, nelvo_catalog_compiler::SharedParsedCatalog>;
+using CatalogCache = std::map<std::string, catalog_records::SharedParsedCatalog>;
 
 // "v1", then package, layer, precedence (decimal), locale and path, each after one NUL byte.
 std::string catalog_cache_key(const CatalogSpec& catalog);
@@ -44,7 +44,7 @@ using PhaseTimings = std::vector<std::pair<std::string_view, double>>;
 // changed in place from the cache step on, and those changes stay whatever happens later. A
 // broken internal invariant is a std::logic_error, never a diagnostic. `timings`, when given,
 // receives the time each phase took (benchmarks report it).
-Result<nelvo_i18n::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request,
+Result<compiled_artifact::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request,
                                                    PhaseTimings* timings = nullptr);
 
 // write_compile_result_json of compile_catalogs' result, each byte written once: the revision is

@@ -11,13 +11,13 @@
 namespace catalog_driver {
 namespace {
 
-using nelvo_i18n::CompileResult;
-using nelvo_i18n::make_diagnostic;
+using compiled_artifact::CompileResult;
+using i18n_common::make_diagnostic;
 
 Result<void> check_request_header(const CompileRequest& request) {
-  if (request.schema_version != nelvo_i18n::kCompiledSchemaVersion) {
+  if (request.schema_version != compiled_artifact::kCompiledSchemaVersion) {
     return std::unexpected(make_diagnostic("I18N_SCHEMA_VERSION", fmt::format("expected schema_version {}, got {}",
-                                                                              nelvo_i18n::kCompiledSchemaVersion,
+                                                                              compiled_artifact::kCompiledSchemaVersion,
                                                                               request.schema_version)));
   }
   if (request.active_locales.empty()) {
@@ -56,7 +56,7 @@ Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest reque
   if (auto checked = translation_graph::check_compile_locales(request, inputs); !checked) {
     return std::unexpected(std::move(checked.error()));
   }
-  auto registry = nelvo_i18n::validate_format_registry(std::move(request.formats));
+  auto registry = format_registry::validate_format_registry(std::move(request.formats));
   if (!registry) return std::unexpected(std::move(registry.error()));
   clock.mark("locales and registry");
 
@@ -68,7 +68,7 @@ Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest reque
   if (!graph) return std::unexpected(std::move(graph.error()));
   auto warnings = translation_graph::missing_param_type_warnings(*graph);
   if (!warnings) return std::unexpected(std::move(warnings.error()));
-  const std::vector<nelvo_catalog_compiler::OutputKey> outputs = translation_graph::list_public_outputs(*graph);
+  const std::vector<catalog_records::OutputKey> outputs = translation_graph::list_public_outputs(*graph);
   clock.mark("translation graph");
 
   CompileResult result;
@@ -93,7 +93,7 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
   PhaseClock clock(timings);
   auto result = compile_unsealed(cache, std::move(request), clock);
   if (!result) return result;
-  result->revision = nelvo_i18n::artifact_revision(*result);
+  result->revision = compiled_artifact::artifact_revision(*result);
   clock.mark("revision");
   return result;
 }
@@ -102,7 +102,7 @@ Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest re
   PhaseClock clock(timings);
   auto result = compile_unsealed(cache, std::move(request), clock);
   if (!result) return std::unexpected(std::move(result.error()));
-  std::string text = nelvo_i18n::seal_compile_result_json(*result);
+  std::string text = compiled_artifact::seal_compile_result_json(*result);
   clock.mark("artifact text and revision");
   return text;
 }

@@ -5,11 +5,11 @@
 namespace catalog_driver {
 namespace {
 
-using nelvo_catalog_compiler::LinkUnit;
-using nelvo_i18n::make_diagnostic;
+using catalog_records::LinkUnit;
+using i18n_common::make_diagnostic;
 
 Result<CompileRequest> read_request(std::string_view request_json) {
-  auto request = nelvo_catalog_compiler::read_compile_request(request_json);
+  auto request = catalog_records::read_compile_request(request_json);
   if (!request) {
     return std::unexpected(
         make_diagnostic("I18N_REQUEST_JSON", fmt::format("invalid compile request: {}", request.error().text())));
@@ -56,10 +56,10 @@ Result<std::string> CompilerState::compile_link_unit(std::string_view request_js
     auto catalogs = collect_link_catalogs(cache, request->catalogs);
     if (!catalogs) return std::unexpected(std::move(catalogs.error()));
     LinkUnit unit;
-    unit.revision = nelvo_catalog_compiler::compute_link_unit_revision(request->packages, *catalogs);
+    unit.revision = catalog_records::compute_link_unit_revision(request->packages, *catalogs);
     unit.packages = std::move(request->packages);
     unit.catalogs = std::move(*catalogs);
-    return nelvo_catalog_compiler::write_link_unit_json(unit);
+    return catalog_records::write_link_unit_json(unit);
   });
 }
 

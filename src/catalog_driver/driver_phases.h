@@ -4,14 +4,14 @@
 #include <vector>
 
 #include "catalog_driver/catalog_driver.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/output_key.h"
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/output_key.h"
 #include "compiled_artifact/compile_result.h"
 #include "translation_graph/translation_graph.h"
 
 namespace catalog_driver {
 
-using nelvo_catalog_compiler::CatalogInput;
+using catalog_records::CatalogInput;
 
 // Links the request's units, taken out of it, one at a time in request order: each is read and
 // verified completely before its packages are appended to the request's and its catalogs to
@@ -40,9 +40,9 @@ Result<CacheCounts> update_catalog_cache(CatalogCache& cache, std::vector<Catalo
 // bundle texts and source maps. Fills `artifacts`, `manifest`, `source_maps` and
 // `stats.linked_outputs` of `result`.
 Result<void> link_public_outputs(const translation_graph::TranslationGraph& graph,
-                                 const nelvo_i18n::FormatRegistrySpec& registry,
+                                 const format_registry::FormatRegistrySpec& registry,
                                  const std::vector<std::string>& locales,
-                                 const std::vector<nelvo_catalog_compiler::OutputKey>& outputs,
-                                 nelvo_i18n::CompileResult& result);
+                                 const std::vector<catalog_records::OutputKey>& outputs,
+                                 compiled_artifact::CompileResult& result);
 
 }  // namespace catalog_driver

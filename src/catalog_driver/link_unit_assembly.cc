@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "catalog_driver/catalog_driver.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_driver {
@@ -12,8 +12,8 @@ Result<std::vector<LinkCatalog>> collect_link_catalogs(const CatalogCache& cache
   linked.reserve(catalogs.size());
   for (const CatalogSpec& catalog : catalogs) {
     const auto entry = cache.find(catalog_cache_key(catalog));
-    if (entry == cache.end() || entry->second->digest != nelvo_i18n::sha256_hex(catalog.source)) {
-      return std::unexpected(nelvo_i18n::make_diagnostic(
+    if (entry == cache.end() || entry->second->digest != i18n_common::sha256_hex(catalog.source)) {
+      return std::unexpected(i18n_common::make_diagnostic(
           "I18N_LINK_UNIT_CACHE",
           fmt::format("checked catalog {} was not retained", unicode::debug_quoted(catalog.path))));
     }
@@ -22,7 +22,7 @@ Result<std::vector<LinkCatalog>> collect_link_catalogs(const CatalogCache& cache
     link.package = catalog.package;
     link.locale = catalog.locale;
     link.source_digest = entry->second->digest;
-    link.diagnostic_layout = nelvo_catalog_compiler::diagnostic_layout(catalog.source);
+    link.diagnostic_layout = catalog_records::diagnostic_layout(catalog.source);
     link.missing_param_type = catalog.missing_param_type;
     link.parsed = *entry->second;
   }

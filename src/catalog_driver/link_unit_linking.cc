@@ -11,9 +11,9 @@
 namespace catalog_driver {
 namespace {
 
-using nelvo_catalog_compiler::LinkUnit;
-using nelvo_catalog_compiler::LinkUnitInput;
-using nelvo_i18n::make_diagnostic;
+using catalog_records::LinkUnit;
+using catalog_records::LinkUnitInput;
+using i18n_common::make_diagnostic;
 using unicode::debug_quoted;
 
 std::unexpected<I18nDiagnostic> failure(std::string_view code, std::string message) {
@@ -76,17 +76,17 @@ struct VerifiedUnit {
 };
 
 Result<VerifiedUnit> read_verified_unit(const LinkUnitInput& input) {
-  auto unit = nelvo_catalog_compiler::read_link_unit(input.artifact_json);
+  auto unit = catalog_records::read_link_unit(input.artifact_json);
   if (!unit) return failure("I18N_LINK_UNIT_JSON", fmt::format("invalid compiled link unit: {}", unit.error().text()));
   if (unit->schema_version != 1) {
     return failure("I18N_LINK_UNIT_SCHEMA", fmt::format("expected link-unit schema 1, got {}", unit->schema_version));
   }
-  if (unit->compiler_version != nelvo_i18n::kCompilerVersion) {
+  if (unit->compiler_version != compiled_artifact::kCompilerVersion) {
     return failure("I18N_LINK_UNIT_COMPILER",
                    fmt::format("link unit uses compiler {}, expected {}", debug_quoted(unit->compiler_version),
-                               debug_quoted(nelvo_i18n::kCompilerVersion)));
+                               debug_quoted(compiled_artifact::kCompilerVersion)));
   }
-  if (nelvo_catalog_compiler::compute_link_unit_revision(unit->packages, unit->catalogs) != unit->revision) {
+  if (catalog_records::compute_link_unit_revision(unit->packages, unit->catalogs) != unit->revision) {
     return failure("I18N_LINK_UNIT_REVISION", "link-unit semantic revision does not match its contents");
   }
   VerifiedUnit verified{std::move(*unit), {}};
@@ -102,7 +102,7 @@ Result<VerifiedUnit> read_verified_unit(const LinkUnitInput& input) {
 CatalogInput linked_input(CatalogInput&& context, LinkCatalog&& catalog, const LinkUnitInput& unit) {
   context.layer = unit.layer;
   context.precedence = unit.precedence;
-  context.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>(std::move(catalog.parsed));
+  context.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(catalog.parsed));
   return std::move(context);
 }
 

@@ -5,17 +5,17 @@
 namespace catalog_driver {
 
 Result<void> link_public_outputs(const translation_graph::TranslationGraph& graph,
-                                 const nelvo_i18n::FormatRegistrySpec& registry,
+                                 const format_registry::FormatRegistrySpec& registry,
                                  const std::vector<std::string>& locales,
-                                 const std::vector<nelvo_catalog_compiler::OutputKey>& outputs,
-                                 nelvo_i18n::CompileResult& result) {
+                                 const std::vector<catalog_records::OutputKey>& outputs,
+                                 compiled_artifact::CompileResult& result) {
   catalog_lowering::CompileLinking linking;
   for (const std::string& locale : locales) {
-    nelvo_i18n::OrderedMap<nelvo_i18n::ManifestEntry> entries;
-    for (const nelvo_catalog_compiler::OutputKey& key : outputs) {
+    compiled_artifact::OrderedMap<compiled_artifact::ManifestEntry> entries;
+    for (const catalog_records::OutputKey& key : outputs) {
       auto entry = catalog_lowering::link_public_output(graph, locale, key, linking);
       if (!entry) return std::unexpected(std::move(entry.error()));
-      entries.emplace(nelvo_catalog_compiler::output_key_text(key), std::move(*entry));
+      entries.emplace(catalog_records::output_key_text(key), std::move(*entry));
       ++result.stats.linked_outputs;
     }
     result.manifest.insert_or_assign(locale, std::move(entries));

@@ -9,25 +9,25 @@
 namespace catalog_lowering {
 namespace {
 
-using nelvo_catalog_compiler::OutputKey;
-using nelvo_i18n::I18nDiagnostic;
+using catalog_records::OutputKey;
+using i18n_common::I18nDiagnostic;
 
 // The closure names a definition its catalog does not hold: the selection broke its promise.
 I18nDiagnostic missing_output(const OutputKey& key) {
-  return nelvo_i18n::make_diagnostic(
+  return i18n_common::make_diagnostic(
       "I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted public reference {}",
-                                         unicode::debug_quoted(nelvo_catalog_compiler::output_key_text(key))));
+                                         unicode::debug_quoted(catalog_records::output_key_text(key))));
 }
 
 I18nDiagnostic missing_term(std::string_view term) {
-  return nelvo_i18n::make_diagnostic("I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted private term -{}", term));
+  return i18n_common::make_diagnostic("I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted private term -{}", term));
 }
 
 std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluent::Pattern& pattern,
                                                const OutputKey& lowered_for, std::size_t catalog,
-                                               const nelvo_i18n::TextMap& contract, std::string_view id,
+                                               const compiled_artifact::TextMap& contract, std::string_view id,
                                                std::string_view output, const translation_graph::LocaleGraph& closure,
-                                               const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
+                                               const std::vector<catalog_records::CatalogInput>& catalogs,
                                                LinkedBundles& bundles) {
   const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract,
                                 &bundles.ids};
@@ -51,13 +51,13 @@ bool first_link(LinkedBundles& bundles, std::string_view locale, std::string_vie
 
 std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
                                                         const translation_graph::LocaleGraph& closure,
-                                                        const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs,
+                                                        const std::vector<catalog_records::CatalogInput>& catalogs,
                                                         const ContractOf& contract_of, LinkedBundles& bundles) {
   for (const auto& [reached, index] : closure.outputs) {
     const fluent::Pattern* pattern =
         index < catalogs.size() && catalogs[index].parsed ? translation_graph::output_pattern(*catalogs[index].parsed, reached) : nullptr;
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
-    std::string text = nelvo_catalog_compiler::output_key_text(reached);
+    std::string text = catalog_records::output_key_text(reached);
     if (!first_link(bundles, closure.locale, text, index)) continue;
     const std::string& id = bundles.ids.message(closure.locale, reached, catalogs[index]);
     auto contract = contract_of(reached);
@@ -68,8 +68,8 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
       return linked;
     }
   }
-  const std::string output = nelvo_catalog_compiler::output_key_text(key);
-  const nelvo_i18n::TextMap no_variables;
+  const std::string output = catalog_records::output_key_text(key);
+  const compiled_artifact::TextMap no_variables;
   for (const auto& [index, term] : closure.terms) {
     const bool defined = index < catalogs.size() && catalogs[index].parsed &&
                          catalogs[index].parsed->terms.contains(term);

@@ -10,24 +10,24 @@
 
 #include "catalog_lowering/linked_bundles.h"
 #include "catalog_lowering/pattern_lowering.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/output_key.h"
-#include "nelvo_i18n/diagnostic.h"
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/output_key.h"
 #include "compiled_artifact/manifest.h"
+#include "i18n_common/diagnostic.h"
 #include "translation_graph/translation_graph.h"
 
 namespace catalog_lowering {
 
 // The contract (variable name -> type name) of an output's source interface.
-using ContractOf = std::function<std::expected<nelvo_i18n::TextMap, nelvo_i18n::I18nDiagnostic>(
-    const nelvo_catalog_compiler::OutputKey&)>;
+using ContractOf = std::function<std::expected<compiled_artifact::TextMap, i18n_common::I18nDiagnostic>(
+    const catalog_records::OutputKey&)>;
 
 // Lowers each output the candidate locale reached for `key` (key order) under its own contract
 // and each private term (catalog, then name) with no variables, registers them in the bundle of
 // that locale and records their segments; segments of terms are attributed to `key`.
-std::expected<void, nelvo_i18n::I18nDiagnostic> link_output_closure(
-    const nelvo_catalog_compiler::OutputKey& key, const translation_graph::LocaleGraph& closure,
-    const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs, const ContractOf& contract_of,
+std::expected<void, i18n_common::I18nDiagnostic> link_output_closure(
+    const catalog_records::OutputKey& key, const translation_graph::LocaleGraph& closure,
+    const std::vector<catalog_records::CatalogInput>& catalogs, const ContractOf& contract_of,
     LinkedBundles& bundles);
 
 }  // namespace catalog_lowering

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace catalog_lowering {
 namespace {
@@ -23,43 +23,43 @@ std::string hashed_text(std::initializer_list<std::string_view> parts) {
   return text;
 }
 
-std::string message_text(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
-                         const nelvo_catalog_compiler::CatalogInput& catalog) {
-  return hashed_text({"v1", bundle_locale, nelvo_catalog_compiler::output_key_text(key), catalog.package,
+std::string message_text(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                         const catalog_records::CatalogInput& catalog) {
+  return hashed_text({"v1", bundle_locale, catalog_records::output_key_text(key), catalog.package,
                       catalog.layer, catalog.path});
 }
 
 std::string term_text(std::string_view bundle_locale, std::string_view term,
-                      const nelvo_catalog_compiler::CatalogInput& catalog) {
+                      const catalog_records::CatalogInput& catalog) {
   return hashed_text({"v1-term", bundle_locale, term, catalog.package, catalog.layer, catalog.path});
 }
 
 std::string hashed_id(std::string_view prefix, std::string_view text) {
-  return std::string(prefix) + nelvo_i18n::sha256_hex(text).substr(0, kIdDigits);
+  return std::string(prefix) + i18n_common::sha256_hex(text).substr(0, kIdDigits);
 }
 
 }  // namespace
 
-std::string message_internal_id(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
-                                const nelvo_catalog_compiler::CatalogInput& catalog) {
+std::string message_internal_id(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                                const catalog_records::CatalogInput& catalog) {
   return hashed_id(kMessagePrefix, message_text(bundle_locale, key, catalog));
 }
 
 std::string term_internal_id(std::string_view bundle_locale, std::string_view term,
-                             const nelvo_catalog_compiler::CatalogInput& catalog) {
+                             const catalog_records::CatalogInput& catalog) {
   return hashed_id(kTermPrefix, term_text(bundle_locale, term, catalog));
 }
 
 // The two kinds of text start with different tags, so one map holds both.
-const std::string& InternalIds::message(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
-                                        const nelvo_catalog_compiler::CatalogInput& catalog) {
+const std::string& InternalIds::message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                                        const catalog_records::CatalogInput& catalog) {
   auto [entry, added] = ids_.try_emplace(message_text(bundle_locale, key, catalog));
   if (added) entry->second = hashed_id(kMessagePrefix, entry->first);
   return entry->second;
 }
 
 const std::string& InternalIds::term(std::string_view bundle_locale, std::string_view term,
-                                     const nelvo_catalog_compiler::CatalogInput& catalog) {
+                                     const catalog_records::CatalogInput& catalog) {
   auto [entry, added] = ids_.try_emplace(term_text(bundle_locale, term, catalog));
   if (added) entry->second = hashed_id(kTermPrefix, entry->first);
   return entry->second;

@@ -7,29 +7,29 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/output_key.h"
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/output_key.h"
 
 namespace catalog_lowering {
 
 // "nelvo-" and the first 20 hexadecimal digits of the SHA-256 of "v1", the bundle locale, the
 // output key text and the catalog's package, layer and path, each after a NUL.
-std::string message_internal_id(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
-                                const nelvo_catalog_compiler::CatalogInput& catalog);
+std::string message_internal_id(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                                const catalog_records::CatalogInput& catalog);
 
 // "nelvo-term-" and 20 digits of the same over "v1-term" and the term name (without "-").
 std::string term_internal_id(std::string_view bundle_locale, std::string_view term,
-                             const nelvo_catalog_compiler::CatalogInput& catalog);
+                             const catalog_records::CatalogInput& catalog);
 
 // The same identifiers, each hashed once per compile: an output's is asked for when its closure is
 // linked, by every lowered reference to it and by its manifest entry, and a term's by every
 // reference to it.
 class InternalIds {
  public:
-  const std::string& message(std::string_view bundle_locale, const nelvo_catalog_compiler::OutputKey& key,
-                             const nelvo_catalog_compiler::CatalogInput& catalog);
+  const std::string& message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                             const catalog_records::CatalogInput& catalog);
   const std::string& term(std::string_view bundle_locale, std::string_view term,
-                          const nelvo_catalog_compiler::CatalogInput& catalog);
+                          const catalog_records::CatalogInput& catalog);
 
  private:
   std::unordered_map<std::string, std::string> ids_;  // hashed text -> identifier

@@ -15,8 +15,8 @@
 namespace catalog_lowering {
 namespace {
 
-using nelvo_i18n::I18nDiagnostic;
-using nelvo_i18n::make_diagnostic;
+using i18n_common::I18nDiagnostic;
+using i18n_common::make_diagnostic;
 
 constexpr std::string_view kEntrySeparator = " = ";
 const std::string kNoSource;
@@ -29,7 +29,7 @@ bool is_character_boundary(std::string_view text, std::uint64_t offset) {
 // searching the text for "id =" could stop inside an earlier value that quotes the identifier.
 using ValueStarts = std::map<std::string, std::map<std::string_view, std::uint64_t>, std::less<>>;
 
-void write_bundle_texts(const LinkedBundles& bundles, nelvo_i18n::TextMap& texts, ValueStarts& value_starts) {
+void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap& texts, ValueStarts& value_starts) {
   for (const auto& [locale, entries] : bundles.entries) {
     if (entries.empty()) continue;
     std::string text;
@@ -75,16 +75,16 @@ struct SegmentIdentityHash {
 // Orders the entries by bundle, entry and place, keeping equal ones in the order they were met.
 // The records are large: ordering their positions first moves each record once, not at every
 // step of the sort.
-void sort_source_maps(std::vector<nelvo_i18n::SourceMapEntry>& entries) {
+void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries) {
   std::vector<std::size_t> order(entries.size());
   for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
   std::stable_sort(order.begin(), order.end(), [&entries](std::size_t left, std::size_t right) {
-    const nelvo_i18n::SourceMapEntry& a = entries[left];
-    const nelvo_i18n::SourceMapEntry& b = entries[right];
+    const compiled_artifact::SourceMapEntry& a = entries[left];
+    const compiled_artifact::SourceMapEntry& b = entries[right];
     return std::tie(a.generated_locale, a.internal_id, a.authored_path, a.authored_start, a.generated_start) <
            std::tie(b.generated_locale, b.internal_id, b.authored_path, b.authored_start, b.generated_start);
   });
-  std::vector<nelvo_i18n::SourceMapEntry> sorted;
+  std::vector<compiled_artifact::SourceMapEntry> sorted;
   sorted.reserve(entries.size());
   for (const std::size_t index : order) sorted.push_back(std::move(entries[index]));
   entries = std::move(sorted);
@@ -106,7 +106,7 @@ std::expected<bool, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles
 }
 
 void record_generated_segments(LinkedBundles& bundles, std::string_view output, std::string_view id,
-                               const nelvo_catalog_compiler::CatalogInput& catalog, std::string_view bundle_locale,
+                               const catalog_records::CatalogInput& catalog, std::string_view bundle_locale,
                                const LoweredFragment& fragment) {
   for (const LoweredSegment& segment : fragment.segments) {
     bundles.segments.push_back({std::string(output), std::string(id), catalog.path, catalog.source,
@@ -114,7 +114,7 @@ void record_generated_segments(LinkedBundles& bundles, std::string_view output, 
   }
 }
 
-std::expected<void, I18nDiagnostic> check_format_operation(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<void, I18nDiagnostic> check_format_operation(const format_registry::FormatRegistrySpec& registry,
                                                            std::string_view kind,
                                                            const std::optional<std::string>& detail) {
   if (kind == kDatetimeSegment) {
@@ -124,13 +124,13 @@ std::expected<void, I18nDiagnostic> check_format_operation(const nelvo_i18n::For
   }
   if (kind != kNumberSegment) return {};
   if (!detail) return std::unexpected(make_diagnostic("I18N_FORMAT_PROFILE", "number operation omitted its profile"));
-  auto profile = nelvo_i18n::lookup_format_profile("number", registry.number, *detail);
+  auto profile = format_registry::lookup_format_profile("number", registry.number, *detail);
   if (!profile) return std::unexpected(std::move(profile.error()));
   return {};
 }
 
 std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const LinkedBundles& bundles,
-                                                                         const nelvo_i18n::FormatRegistrySpec& registry) {
+                                                                         const format_registry::FormatRegistrySpec& registry) {
   LinkedArtifacts result;
   ValueStarts value_starts;
   write_bundle_texts(bundles, result.artifacts, value_starts);

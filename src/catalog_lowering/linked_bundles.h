@@ -15,10 +15,10 @@
 
 #include "catalog_lowering/internal_ids.h"
 #include "catalog_lowering/lowered_fragment.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
+#include "catalog_records/catalog_input.h"
 #include "compiled_artifact/compile_result.h"
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
 namespace catalog_lowering {
 
@@ -48,31 +48,31 @@ enum class LinkedEntryKind { message, term };
 // Stores `value` under `id` in the bundle of `bundle_locale`; true when the entry is new. The
 // same value again changes nothing (false); another value under the same identifier is
 // I18N_INTERNAL_ID_COLLISION.
-std::expected<bool, nelvo_i18n::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
+std::expected<bool, i18n_common::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                                       std::string_view bundle_locale,
                                                                       std::string_view id, std::string value);
 
 // Records one GeneratedSegment per segment of `fragment`, in order.
 void record_generated_segments(LinkedBundles& bundles, std::string_view output, std::string_view id,
-                               const nelvo_catalog_compiler::CatalogInput& catalog, std::string_view bundle_locale,
+                               const catalog_records::CatalogInput& catalog, std::string_view bundle_locale,
                                const LoweredFragment& fragment);
 
 // The format gate of one segment: DATETIME is refused, NUMBER must name a number profile of
 // the registry; other kinds pass.
-std::expected<void, nelvo_i18n::I18nDiagnostic> check_format_operation(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<void, i18n_common::I18nDiagnostic> check_format_operation(const format_registry::FormatRegistrySpec& registry,
                                                                        std::string_view kind,
                                                                        const std::optional<std::string>& detail);
 
 struct LinkedArtifacts {
-  nelvo_i18n::TextMap artifacts;  // bundle locale -> its text; only bundles that hold entries
-  std::vector<nelvo_i18n::SourceMapEntry> source_maps;
+  compiled_artifact::TextMap artifacts;  // bundle locale -> its text; only bundles that hold entries
+  std::vector<compiled_artifact::SourceMapEntry> source_maps;
 };
 
 // The bundle texts (each entry as "id = value" and a line feed, by identifier) and the source
 // maps: every segment through the format gate, repeats dropped (the first keeps its output),
 // placed in its bundle's text, then sorted by locale, identifier, path, authored start and
 // generated start.
-std::expected<LinkedArtifacts, nelvo_i18n::I18nDiagnostic> assemble_linked_artifacts(
-    const LinkedBundles& bundles, const nelvo_i18n::FormatRegistrySpec& registry);
+std::expected<LinkedArtifacts, i18n_common::I18nDiagnostic> assemble_linked_artifacts(
+    const LinkedBundles& bundles, const format_registry::FormatRegistrySpec& registry);
 
 }  // namespace catalog_lowering

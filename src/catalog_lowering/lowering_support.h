@@ -13,7 +13,7 @@ inline catalog_source::CatalogText catalog_text(const LoweringContext& context) 
 }
 
 // A diagnostic at `span` of the context's catalog, with the identifier of the output lowered.
-nelvo_i18n::I18nDiagnostic located_diagnostic(std::string_view code, std::string message,
+i18n_common::I18nDiagnostic located_diagnostic(std::string_view code, std::string message,
                                               const LoweringContext& context, catalog_source::SourceSpan span);
 
 // The type of `name` in the context's parameter types, or nothing.

@@ -13,12 +13,12 @@
 namespace catalog_lowering {
 namespace {
 
-using nelvo_catalog_compiler::OutputKey;
-using nelvo_catalog_compiler::output_key_text;
-using nelvo_i18n::I18nDiagnostic;
+using catalog_records::OutputKey;
+using catalog_records::output_key_text;
+using i18n_common::I18nDiagnostic;
 using translation_graph::TranslationGraph;
 
-std::expected<const nelvo_i18n::TextMap*, I18nDiagnostic> contract_of(const TranslationGraph& graph,
+std::expected<const compiled_artifact::TextMap*, I18nDiagnostic> contract_of(const TranslationGraph& graph,
                                                                        const OutputKey& key, CompileLinking& linking) {
   if (const auto known = linking.contracts.find(key); known != linking.contracts.end()) return &known->second;
   translation_graph::ReferenceStack stack;
@@ -33,7 +33,7 @@ std::expected<std::size_t, I18nDiagnostic> chosen_catalog(const TranslationGraph
                                                           const OutputKey& key) {
   const auto chosen = locale_graph.outputs.find(key);
   if (chosen == locale_graph.outputs.end() || chosen->second >= graph.catalogs.size()) {
-    return std::unexpected(nelvo_i18n::make_diagnostic(
+    return std::unexpected(i18n_common::make_diagnostic(
         "I18N_INTERNAL_GRAPH",
         fmt::format("linked graph omitted public reference {}", unicode::debug_quoted(output_key_text(key)))));
   }
@@ -47,28 +47,28 @@ I18nDiagnostic at_message(std::string_view code, std::string message, const Tran
                                                key.message_id);
 }
 
-std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
+std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> manifest_entry(
     const TranslationGraph& graph, const OutputKey& key, const translation_graph::LocaleGraph& locale_graph,
-    nelvo_i18n::TextMap contract, const translation_graph::SourceInterface& interface, CompileLinking& linking) {
+    compiled_artifact::TextMap contract, const translation_graph::SourceInterface& interface, CompileLinking& linking) {
   auto chosen = chosen_catalog(graph, locale_graph, key);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
   const auto owner = graph.owners.find(key.message_id);
   const auto package = owner == graph.owners.end() ? graph.packages.end() : graph.packages.find(owner->second);
   if (package == graph.packages.end()) {
-    return std::unexpected(nelvo_i18n::make_diagnostic(
+    return std::unexpected(i18n_common::make_diagnostic(
         "I18N_UNKNOWN_PUBLIC_MESSAGE",
         fmt::format("message {} has no defining package", unicode::debug_quoted(key.message_id))));
   }
   auto source = translation_graph::select_owner_source_catalog(graph, key, linking.interfaces);
   if (!source) return std::unexpected(std::move(source.error()));
-  const nelvo_catalog_compiler::CatalogInput& definition = graph.catalogs[*source];
-  const nelvo_catalog_compiler::CatalogInput& selected = graph.catalogs[*chosen];
-  const nelvo_i18n::IdentifierSpan span = translation_graph::definition_span(*definition.parsed, key);
+  const catalog_records::CatalogInput& definition = graph.catalogs[*source];
+  const catalog_records::CatalogInput& selected = graph.catalogs[*chosen];
+  const i18n_common::IdentifierSpan span = translation_graph::definition_span(*definition.parsed, key);
   const std::string_view definition_source =
       definition.source ? std::string_view(*definition.source) : std::string_view();
   const unicode::LineColumn place =
       linking.definition_lines.try_emplace(*source, definition_source).first->second.at(span.start);
-  return nelvo_i18n::ManifestEntry{owner->second,
+  return compiled_artifact::ManifestEntry{owner->second,
                                    package->second.source_locale,
                                    definition.path,
                                    span.start,
@@ -87,7 +87,7 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> manifest_entry(
 
 std::expected<void, I18nDiagnostic> check_translation_references(const TranslationGraph& graph, const OutputKey& key,
                                                                  const translation_graph::LocaleGraph& locale_graph,
-                                                                 const nelvo_i18n::TextMap& contract,
+                                                                 const compiled_artifact::TextMap& contract,
                                                                  CompileLinking& linking) {
   for (const auto& [reached, catalog] : locale_graph.outputs) {
     if (reached == key) continue;  // its own contract
@@ -118,7 +118,7 @@ std::expected<void, I18nDiagnostic> check_translation_references(const Translati
 
 std::expected<void, I18nDiagnostic> check_required_slots(const TranslationGraph& graph, const OutputKey& key,
                                                          const translation_graph::LocaleGraph& locale_graph,
-                                                         const nelvo_i18n::TextMap& contract,
+                                                         const compiled_artifact::TextMap& contract,
                                                          CompileLinking& linking) {
   std::vector<std::string_view> required;
   for (const auto& [name, type] : contract) {
@@ -144,7 +144,7 @@ std::expected<void, I18nDiagnostic> check_required_slots(const TranslationGraph&
   return {};
 }
 
-std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> link_public_output(const TranslationGraph& graph,
+std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_output(const TranslationGraph& graph,
                                                                            std::string_view requested_locale,
                                                                            const OutputKey& key,
                                                                            CompileLinking& linking) {
@@ -163,7 +163,7 @@ std::expected<nelvo_i18n::ManifestEntry, I18nDiagnostic> link_public_output(cons
   if (auto placed = check_required_slots(graph, key, *locale_graph, **contract, linking); !placed) {
     return std::unexpected(std::move(placed.error()));
   }
-  const ContractOf contracts = [&](const OutputKey& reached) -> std::expected<nelvo_i18n::TextMap, I18nDiagnostic> {
+  const ContractOf contracts = [&](const OutputKey& reached) -> std::expected<compiled_artifact::TextMap, I18nDiagnostic> {
     auto found = contract_of(graph, reached, linking);
     if (!found) return std::unexpected(std::move(found.error()));
     return **found;

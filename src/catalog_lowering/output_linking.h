@@ -10,9 +10,9 @@
 
 #include "catalog_lowering/linked_bundles.h"
 #include "catalog_lowering/slot_counts.h"
-#include "nelvo_catalog_compiler/output_key.h"
-#include "nelvo_i18n/diagnostic.h"
+#include "catalog_records/output_key.h"
 #include "compiled_artifact/manifest.h"
+#include "i18n_common/diagnostic.h"
 #include "translation_graph/translation_graph.h"
 #include "unicode/line_column.h"
 
@@ -22,9 +22,9 @@ namespace catalog_lowering {
 // of the graph, kept so that outputs reaching the same definitions do not redo them.
 struct CompileLinking {
   translation_graph::InterfaceMemo interfaces;
-  std::map<nelvo_catalog_compiler::OutputKey, nelvo_i18n::TextMap> contracts;
+  std::map<catalog_records::OutputKey, compiled_artifact::TextMap> contracts;
   // By bundle locale and parameter types: a count depends on nothing else.
-  std::map<std::pair<std::string, nelvo_i18n::TextMap>, RememberedSlotCounts> slot_counts;
+  std::map<std::pair<std::string, compiled_artifact::TextMap>, RememberedSlotCounts> slot_counts;
   LinkedBundles bundles;  // what the compile's bundle texts and source maps are assembled from
   // By catalog index: where the definitions of manifest entries are placed, without scanning a
   // catalog from its start for every output it defines.
@@ -33,19 +33,19 @@ struct CompileLinking {
 
 // Links output `key` for the requested locale into `linking.bundles` and returns its manifest
 // entry. The first failure ends the compile.
-std::expected<nelvo_i18n::ManifestEntry, nelvo_i18n::I18nDiagnostic> link_public_output(
+std::expected<compiled_artifact::ManifestEntry, i18n_common::I18nDiagnostic> link_public_output(
     const translation_graph::TranslationGraph& graph, std::string_view requested_locale,
-    const nelvo_catalog_compiler::OutputKey& key, CompileLinking& linking);
+    const catalog_records::OutputKey& key, CompileLinking& linking);
 
 // Every output the translation reaches must ask for no variable the contract of `key` lacks,
 // and for none under another type.
-std::expected<void, nelvo_i18n::I18nDiagnostic> check_translation_references(
-    const translation_graph::TranslationGraph& graph, const nelvo_catalog_compiler::OutputKey& key,
-    const translation_graph::LocaleGraph& locale_graph, const nelvo_i18n::TextMap& contract, CompileLinking& linking);
+std::expected<void, i18n_common::I18nDiagnostic> check_translation_references(
+    const translation_graph::TranslationGraph& graph, const catalog_records::OutputKey& key,
+    const translation_graph::LocaleGraph& locale_graph, const compiled_artifact::TextMap& contract, CompileLinking& linking);
 
 // Every variable of type "Slot" in the contract must be placed on every path of the translation.
-std::expected<void, nelvo_i18n::I18nDiagnostic> check_required_slots(
-    const translation_graph::TranslationGraph& graph, const nelvo_catalog_compiler::OutputKey& key,
-    const translation_graph::LocaleGraph& locale_graph, const nelvo_i18n::TextMap& contract, CompileLinking& linking);
+std::expected<void, i18n_common::I18nDiagnostic> check_required_slots(
+    const translation_graph::TranslationGraph& graph, const catalog_records::OutputKey& key,
+    const translation_graph::LocaleGraph& locale_graph, const compiled_artifact::TextMap& contract, CompileLinking& linking);
 
 }  // namespace catalog_lowering

@@ -6,18 +6,18 @@
 #include "catalog_lowering/internal_ids.h"
 #include "catalog_lowering/lowering_support.h"
 #include "catalog_lowering/pattern_lowering.h"
-#include "nelvo_i18n/text_checks.h"
+#include "i18n_common/text_checks.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
 namespace detail {
 
-nelvo_i18n::I18nDiagnostic located_diagnostic(std::string_view code, std::string message,
+i18n_common::I18nDiagnostic located_diagnostic(std::string_view code, std::string message,
                                               const LoweringContext& context, catalog_source::SourceSpan span) {
   const catalog_source::CatalogText catalog = catalog_text(context);
-  auto diagnostic = nelvo_i18n::locate_diagnostic(nelvo_i18n::make_diagnostic(code, std::move(message)), catalog.path,
+  auto diagnostic = i18n_common::locate_diagnostic(i18n_common::make_diagnostic(code, std::move(message)), catalog.path,
                                                   catalog.source, span.start, span.end);
-  nelvo_i18n::set_diagnostic_message_id(diagnostic, context.key.message_id);
+  i18n_common::set_diagnostic_message_id(diagnostic, context.key.message_id);
   return diagnostic;
 }
 
@@ -32,7 +32,7 @@ namespace {
 
 using detail::located_diagnostic;
 using detail::parameter_type;
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 using Lowered = std::expected<LoweredFragment, I18nDiagnostic>;
 
 // Continuation lines of a bundle entry must be indented, or the runtime reads them as new
@@ -120,7 +120,7 @@ Lowered lower_variable(const fluent::VariableReference& reference, catalog_sourc
   const std::string* type = parameter_type(context, name);
   if (type == nullptr) {
     return std::unexpected(
-        nelvo_i18n::make_diagnostic("I18N_INTERNAL_CONTRACT", fmt::format("no source type for ${}", name)));
+        i18n_common::make_diagnostic("I18N_INTERNAL_CONTRACT", fmt::format("no source type for ${}", name)));
   }
   LoweredFragment fragment;
   if (*type == "str" || *type == "scalar") {
@@ -139,17 +139,17 @@ Lowered lower_variable(const fluent::VariableReference& reference, catalog_sourc
 
 Lowered lower_message_reference(const fluent::MessageReference& reference, catalog_source::SourceSpan span,
                                 const LoweringContext& context) {
-  nelvo_catalog_compiler::OutputKey key{std::string(reference.id.name.text()), std::nullopt};
+  catalog_records::OutputKey key{std::string(reference.id.name.text()), std::nullopt};
   if (reference.attribute) key.attribute = std::string(reference.attribute->name.text());
-  std::string key_text = nelvo_catalog_compiler::output_key_text(key);
+  std::string key_text = catalog_records::output_key_text(key);
   const auto selected = context.outputs.find(key);
   if (selected == context.outputs.end() || selected->second >= context.catalogs.size()) {
-    return std::unexpected(nelvo_i18n::make_diagnostic(
+    return std::unexpected(i18n_common::make_diagnostic(
         "I18N_INTERNAL_GRAPH",
         fmt::format("linked graph omitted public reference {}", unicode::debug_quoted(key_text))));
   }
   LoweredFragment fragment;
-  const nelvo_catalog_compiler::CatalogInput& catalog = context.catalogs[selected->second];
+  const catalog_records::CatalogInput& catalog = context.catalogs[selected->second];
   push_lowered_segment(fragment,
                        context.ids ? context.ids->message(context.locale, key, catalog)
                                    : message_internal_id(context.locale, key, catalog),
@@ -166,7 +166,7 @@ Lowered lower_term_reference(const fluent::TermReference& reference, catalog_sou
   }
   const std::string_view term = reference.id.name.text();
   LoweredFragment fragment;
-  const nelvo_catalog_compiler::CatalogInput& catalog = context.catalogs[context.catalog];
+  const catalog_records::CatalogInput& catalog = context.catalogs[context.catalog];
   push_lowered_segment(fragment,
                        context.ids ? context.ids->term(context.locale, term, catalog)
                                    : term_internal_id(context.locale, term, catalog),
@@ -220,7 +220,7 @@ Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& con
   for (const fluent::PatternElement& element : pattern.elements) {
     if (const auto* text = std::get_if<fluent::TextElement>(&element)) {
       std::string_view value = text->value.text();
-      if (nelvo_i18n::contains_bidi_control(value)) {
+      if (i18n_common::contains_bidi_control(value)) {
         return std::unexpected(located_diagnostic("I18N_BIDI_CONTROL_CATALOG",
                                                   "decoded catalog text contains a prohibited bidi-control character",
                                                   context, {text->value.start(), text->value.end()}));
@@ -252,17 +252,17 @@ Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& con
 }
 
 std::expected<void, I18nDiagnostic> check_compiled_text_bidi(const fluent::Pattern& pattern,
-                                                             const nelvo_catalog_compiler::CatalogInput& catalog,
+                                                             const catalog_records::CatalogInput& catalog,
                                                              std::string_view message) {
   const catalog_source::CatalogText text = catalog_source::CatalogText::of(catalog);
   for (const fluent::PatternElement& element : pattern.elements) {
     if (const auto* text_element = std::get_if<fluent::TextElement>(&element)) {
-      if (!nelvo_i18n::contains_bidi_control(text_element->value.text())) continue;
-      auto diagnostic = nelvo_i18n::locate_diagnostic(
-          nelvo_i18n::make_diagnostic("I18N_BIDI_CONTROL_CATALOG",
+      if (!i18n_common::contains_bidi_control(text_element->value.text())) continue;
+      auto diagnostic = i18n_common::locate_diagnostic(
+          i18n_common::make_diagnostic("I18N_BIDI_CONTROL_CATALOG",
                                       "compiled Fluent text contains a prohibited bidi-control character"),
           text.path, text.source, text_element->value.start(), text_element->value.end());
-      nelvo_i18n::set_diagnostic_message_id(diagnostic, message);
+      i18n_common::set_diagnostic_message_id(diagnostic, message);
       return std::unexpected(std::move(diagnostic));
     }
     const auto* select = std::get_if<fluent::SelectExpression>(&*std::get<fluent::Placeable>(element).expression);

@@ -13,25 +13,25 @@
 
 #include "catalog_lowering/internal_ids.h"
 #include "catalog_lowering/lowered_fragment.h"
-#include "fluent/syntax_tree.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/output_key.h"
-#include "nelvo_i18n/diagnostic.h"
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/output_key.h"
 #include "compiled_artifact/manifest.h"
+#include "fluent/syntax_tree.h"
+#include "i18n_common/diagnostic.h"
 
 namespace catalog_lowering {
 
 // The outputs one candidate locale selected: output -> index of the defining catalog.
-using SelectedOutputs = std::map<nelvo_catalog_compiler::OutputKey, std::size_t>;
+using SelectedOutputs = std::map<catalog_records::OutputKey, std::size_t>;
 
 // What a lowering reads besides the pattern. Borrowed: everything must outlive the lowering.
 struct LoweringContext {
-  const nelvo_catalog_compiler::OutputKey& key;  // its identifier goes into located diagnostics
-  const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs;
+  const catalog_records::OutputKey& key;  // its identifier goes into located diagnostics
+  const std::vector<catalog_records::CatalogInput>& catalogs;
   std::size_t catalog;        // the catalog the pattern comes from
   std::string_view locale;    // the candidate (bundle) locale
   const SelectedOutputs& outputs;
-  const nelvo_i18n::TextMap& parameter_types;  // variable name -> type name
+  const compiled_artifact::TextMap& parameter_types;  // variable name -> type name
   InternalIds* ids = nullptr;  // the compile's, when it lowers many patterns
 };
 
@@ -39,15 +39,15 @@ struct LoweringContext {
 // indented in the bundle; a pattern whose text spans lines starts on a line of its own, so the
 // runtime's dedent gives back the authored text), placeables as "{ ", the lowered expression
 // and " }".
-std::expected<LoweredFragment, nelvo_i18n::I18nDiagnostic> lower_pattern(const fluent::Pattern& pattern,
+std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_pattern(const fluent::Pattern& pattern,
                                                                          const LoweringContext& context);
 
 // One inline expression.
-std::expected<LoweredFragment, nelvo_i18n::I18nDiagnostic> lower_inline_expression(
+std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_inline_expression(
     const fluent::InlineExpression& expression, const LoweringContext& context);
 
 // A select expression, without the braces around it.
-std::expected<LoweredFragment, nelvo_i18n::I18nDiagnostic> lower_select_expression(
+std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_select_expression(
     const fluent::InlineExpression& selector, const std::vector<fluent::Variant>& variants,
     const LoweringContext& context);
 
@@ -63,7 +63,7 @@ std::string exact_values_detail(const ExactMapping& mapping);
 
 // I18N_BIDI_CONTROL_CATALOG for the first text element (variant values included) or string
 // literal of a pattern read back from a link unit that holds a bidi control.
-std::expected<void, nelvo_i18n::I18nDiagnostic> check_compiled_text_bidi(
-    const fluent::Pattern& pattern, const nelvo_catalog_compiler::CatalogInput& catalog, std::string_view message);
+std::expected<void, i18n_common::I18nDiagnostic> check_compiled_text_bidi(
+    const fluent::Pattern& pattern, const catalog_records::CatalogInput& catalog, std::string_view message);
 
 }  // namespace catalog_lowering

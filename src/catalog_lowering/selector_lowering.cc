@@ -7,15 +7,15 @@
 
 #include "catalog_lowering/lowering_support.h"
 #include "catalog_lowering/pattern_lowering.h"
-#include "nelvo_i18n/sha256.h"
-#include "nelvo_i18n/text_checks.h"
+#include "i18n_common/sha256.h"
+#include "i18n_common/text_checks.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
 namespace {
 
 using detail::located_diagnostic;
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 
 // The identifier keys a numeric selector may use, whatever the locale's plural rules.
 constexpr std::array<std::string_view, 6> kPluralCategories = {"zero", "one", "two", "few", "many", "other"};
@@ -80,7 +80,7 @@ std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vecto
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
     if (key == nullptr) continue;
-    auto canonical = nelvo_i18n::parse_exact_decimal(key->value.text());
+    auto canonical = i18n_common::parse_exact_decimal(key->value.text());
     if (!canonical) {
       return std::unexpected(located_diagnostic("I18N_EXACT_SELECTOR_VALUE",
                                                 fmt::format("exact selector value {} is not canonical numeric input",
@@ -128,7 +128,7 @@ std::string plural_call(const Selector& selector, const ExactMapping& mapping) {
 std::string_view variant_key_text(const fluent::VariantKey& key, const ExactMapping& mapping) {
   if (const auto* identifier = std::get_if<fluent::Identifier>(&key)) return identifier->name.text();
   // Every number key is in the mapping (the selector is numeric, its keys all canonical).
-  const auto canonical = nelvo_i18n::parse_exact_decimal(std::get<fluent::NumberLiteral>(key).value.text());
+  const auto canonical = i18n_common::parse_exact_decimal(std::get<fluent::NumberLiteral>(key).value.text());
   const auto item = std::find_if(mapping.begin(), mapping.end(), [&](const auto& i) { return i.first == *canonical; });
   return item->second;
 }
@@ -136,7 +136,7 @@ std::string_view variant_key_text(const fluent::VariantKey& key, const ExactMapp
 }  // namespace
 
 std::string exact_variant_name(std::string_view canonical_value) {
-  return "exact-" + nelvo_i18n::sha256_hex(canonical_value);
+  return "exact-" + i18n_common::sha256_hex(canonical_value);
 }
 
 std::vector<std::string> exact_mapping_items(const ExactMapping& mapping) {

@@ -16,8 +16,8 @@
 namespace catalog_lowering {
 namespace {
 
-using nelvo_catalog_compiler::OutputKey;
-using nelvo_i18n::I18nDiagnostic;
+using catalog_records::OutputKey;
+using i18n_common::I18nDiagnostic;
 using Counted = std::expected<SlotCounts, I18nDiagnostic>;
 
 std::uint64_t saturating_add(std::uint64_t a, std::uint64_t b) {
@@ -43,18 +43,18 @@ SlotCounts minimum_counts(const SlotCounts& a, const SlotCounts& b) {
 }
 
 I18nDiagnostic graph_omitted(const OutputKey& key) {
-  return nelvo_i18n::make_diagnostic(
+  return i18n_common::make_diagnostic(
       "I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted public reference {}",
-                                         unicode::debug_quoted(nelvo_catalog_compiler::output_key_text(key))));
+                                         unicode::debug_quoted(catalog_records::output_key_text(key))));
 }
 
 I18nDiagnostic reference_cycle(const OutputKey& key) {
-  return nelvo_i18n::make_diagnostic(
+  return i18n_common::make_diagnostic(
       "I18N_REFERENCE_CYCLE", fmt::format("public reference cycle reaches {}",
-                                          unicode::debug_quoted(nelvo_catalog_compiler::output_key_text(key))));
+                                          unicode::debug_quoted(catalog_records::output_key_text(key))));
 }
 
-const nelvo_catalog_compiler::CatalogInput* selected_catalog(const OutputKey& key, const SlotCountContext& context) {
+const catalog_records::CatalogInput* selected_catalog(const OutputKey& key, const SlotCountContext& context) {
   const auto selected = context.outputs.find(key);
   if (selected == context.outputs.end() || selected->second >= context.catalogs.size()) return nullptr;
   return &context.catalogs[selected->second];
@@ -116,9 +116,9 @@ class SlotWalk {
   // A diagnostic located in the catalog selected for the walked output, with its identifier.
   Step fail_at_span(std::string_view code, std::string_view message, catalog_source::SourceSpan span) const {
     const auto catalog = catalog_source::CatalogText::of(*selected_catalog(key_, context_));
-    auto diagnostic = nelvo_i18n::locate_diagnostic(nelvo_i18n::make_diagnostic(code, std::string(message)),
+    auto diagnostic = i18n_common::locate_diagnostic(i18n_common::make_diagnostic(code, std::string(message)),
                                                     catalog.path, catalog.source, span.start, span.end);
-    nelvo_i18n::set_diagnostic_message_id(diagnostic, key_.message_id);
+    i18n_common::set_diagnostic_message_id(diagnostic, key_.message_id);
     return std::unexpected(std::move(diagnostic));
   }
 

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "catalog_lowering/pattern_lowering.h"
-#include "fluent/syntax_tree.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/output_key.h"
-#include "nelvo_i18n/diagnostic.h"
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/output_key.h"
 #include "compiled_artifact/manifest.h"
+#include "fluent/syntax_tree.h"
+#include "i18n_common/diagnostic.h"
 
 namespace catalog_lowering {
 
@@ -25,28 +25,28 @@ using SlotCounts = std::map<std::string, std::uint64_t>;
 // chains of outputs that each place the next twice stay linear. Counts depend only on the
 // output, the parameter types and the candidate locale's selections, so one map may serve every
 // count with the same types in the same locale.
-using RememberedSlotCounts = std::map<nelvo_catalog_compiler::OutputKey, SlotCounts>;
+using RememberedSlotCounts = std::map<catalog_records::OutputKey, SlotCounts>;
 
 struct SlotCountContext {
-  const std::vector<nelvo_catalog_compiler::CatalogInput>& catalogs;
+  const std::vector<catalog_records::CatalogInput>& catalogs;
   const SelectedOutputs& outputs;
-  const nelvo_i18n::TextMap& parameter_types;  // of the output counted, for every pattern reached
+  const compiled_artifact::TextMap& parameter_types;  // of the output counted, for every pattern reached
   RememberedSlotCounts& remembered;
 };
 
 // The counts of `key`'s selected pattern. `stack` holds the outputs being counted (a repeat is
 // I18N_REFERENCE_CYCLE); it is as it was after a successful call. References are followed on
 // `stack`, not by recursion, so chains of any length are counted.
-std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_output_slots(
-    const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
-    std::vector<nelvo_catalog_compiler::OutputKey>& stack);
+std::expected<SlotCounts, i18n_common::I18nDiagnostic> count_output_slots(
+    const catalog_records::OutputKey& key, SlotCountContext& context,
+    std::vector<catalog_records::OutputKey>& stack);
 
 // The same for a pattern, or an expression, of `key`'s selected definition.
-std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_pattern_slots(
-    const fluent::Pattern& pattern, const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
-    std::vector<nelvo_catalog_compiler::OutputKey>& stack);
-std::expected<SlotCounts, nelvo_i18n::I18nDiagnostic> count_expression_slots(
-    const fluent::Expression& expression, const nelvo_catalog_compiler::OutputKey& key, SlotCountContext& context,
-    std::vector<nelvo_catalog_compiler::OutputKey>& stack);
+std::expected<SlotCounts, i18n_common::I18nDiagnostic> count_pattern_slots(
+    const fluent::Pattern& pattern, const catalog_records::OutputKey& key, SlotCountContext& context,
+    std::vector<catalog_records::OutputKey>& stack);
+std::expected<SlotCounts, i18n_common::I18nDiagnostic> count_expression_slots(
+    const fluent::Expression& expression, const catalog_records::OutputKey& key, SlotCountContext& context,
+    std::vector<catalog_records::OutputKey>& stack);
 
 }  // namespace catalog_lowering

@@ -3,21 +3,21 @@
 #include <utility>
 
 #include "catalog_runtime/catalog_runtime.h"
-#include "catalog_runtime/output_lookup.h"
 #include "catalog_runtime/locale_bundle.h"
-#include "json/records.h"
+#include "catalog_runtime/output_lookup.h"
 #include "compiled_artifact/artifact_json.h"
-#include "nelvo_i18n/canonical_locale_check.h"
 #include "compiled_artifact/compile_result.h"
 #include "format_registry/format_registry_validation.h"
+#include "i18n_common/canonical_locale_check.h"
+#include "json/records.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_runtime {
 namespace {
 
-using nelvo_i18n::CompileResult;
-using nelvo_i18n::make_diagnostic;
-using nelvo_i18n::ManifestEntry;
+using compiled_artifact::CompileResult;
+using i18n_common::make_diagnostic;
+using compiled_artifact::ManifestEntry;
 using unicode::debug_quoted;
 
 constexpr std::string_view kSlotPrefix = "__NELVO_SLOT_";
@@ -46,7 +46,7 @@ bool has_ownership_metadata(const ManifestEntry& entry) {
 // Every locale canonical; every entry's bundle present, contract consistent, ownership known.
 std::expected<void, I18nDiagnostic> check_manifest_entries(const CompileResult& artifact) {
   for (const auto& [locale, outputs] : artifact.manifest) {
-    if (auto checked = nelvo_i18n::check_canonical_locale(locale, "artifact manifest locale"); !checked) {
+    if (auto checked = i18n_common::check_canonical_locale(locale, "artifact manifest locale"); !checked) {
       return checked;
     }
     for (const auto& [output, entry] : outputs) {
@@ -83,7 +83,7 @@ std::expected<void, I18nDiagnostic> check_internal_messages(const CatalogRuntime
   return {};
 }
 
-std::string join_linked_texts(const nelvo_i18n::TextMap& artifacts) {
+std::string join_linked_texts(const compiled_artifact::TextMap& artifacts) {
   std::size_t size = 0;
   for (const auto& [locale, text] : artifacts) size += text.size() + 1;
   std::string joined;
@@ -106,24 +106,24 @@ std::vector<std::size_t> find_slot_prefixes(std::string_view text) {
 }  // namespace
 
 std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json) {
-  auto read = json::read_document(artifact_json, nelvo_i18n::read_compile_result);
+  auto read = json::read_document(artifact_json, compiled_artifact::read_compile_result);
   if (!read) return failure("I18N_ARTIFACT_JSON", fmt::format("invalid compiled artifact: {}", read.error().text()));
   CompileResult& artifact = *read;
-  if (artifact.schema_version != nelvo_i18n::kCompiledSchemaVersion) {
+  if (artifact.schema_version != compiled_artifact::kCompiledSchemaVersion) {
     return failure("I18N_ARTIFACT_VERSION", fmt::format("expected compiled schema {}, got {}",
-                                                        nelvo_i18n::kCompiledSchemaVersion, artifact.schema_version));
+                                                        compiled_artifact::kCompiledSchemaVersion, artifact.schema_version));
   }
-  if (artifact.compiler_version != nelvo_i18n::kCompilerVersion) {
+  if (artifact.compiler_version != compiled_artifact::kCompilerVersion) {
     return failure("I18N_COMPILER_VERSION",
                    fmt::format("artifact compiler version {} does not match runtime version {}",
-                               debug_quoted(artifact.compiler_version), debug_quoted(nelvo_i18n::kCompilerVersion)));
+                               debug_quoted(artifact.compiler_version), debug_quoted(compiled_artifact::kCompilerVersion)));
   }
-  auto registry = nelvo_i18n::validate_format_registry(artifact.formats);
+  auto registry = format_registry::validate_format_registry(artifact.formats);
   if (!registry) return std::unexpected(std::move(registry.error()));
   if (registry->revision != artifact.formats_revision) {
     return failure("I18N_FORMAT_REVISION", "compiled format registry revision does not match its contents");
   }
-  const std::string revision = nelvo_i18n::artifact_semantic_revision(
+  const std::string revision = compiled_artifact::artifact_semantic_revision(
       artifact.compiler_version, artifact.artifacts, artifact.manifest, artifact.source_maps, artifact.diagnostics,
       artifact.formats, registry->revision);
   if (revision != artifact.revision) {

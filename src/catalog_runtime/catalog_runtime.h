@@ -9,20 +9,20 @@
 #include <unordered_map>
 #include <vector>
 
-#include "fluent/bundle.h"
-#include "nelvo_i18n/diagnostic.h"
-#include "format_registry/format_registry.h"
 #include "compiled_artifact/manifest.h"
+#include "fluent/bundle.h"
+#include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
 namespace catalog_runtime {
 
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 
 // What resolving one compiled output needs, found once at load: its manifest entry, and the
 // bundle and message that entry names (null where the artifact lacks them, which loading
 // refuses; the message road still checks).
 struct OutputRoute {
-  const nelvo_i18n::ManifestEntry* entry = nullptr;
+  const compiled_artifact::ManifestEntry* entry = nullptr;
   const fluent::Bundle* bundle = nullptr;
   const fluent::Message* message = nullptr;
 };
@@ -38,10 +38,10 @@ struct CatalogRuntime {
   // from anything that occurs in it.
   std::string linked_text;
   std::string formats_revision;
-  nelvo_i18n::FormatRegistrySpec formats;
-  nelvo_i18n::Manifest manifest;
-  nelvo_i18n::TextMap artifacts;  // bundle locale to its linked Fluent text
-  nelvo_i18n::OrderedMap<fluent::Bundle> bundles;  // one per key of `artifacts`
+  format_registry::FormatRegistrySpec formats;
+  compiled_artifact::Manifest manifest;
+  compiled_artifact::TextMap artifacts;  // bundle locale to its linked Fluent text
+  compiled_artifact::OrderedMap<fluent::Bundle> bundles;  // one per key of `artifacts`
   // Where "__NELVO_SLOT_" starts in `linked_text`, ascending: the only places a marker could
   // collide with, found once here instead of at every rich call.
   std::vector<std::size_t> slot_prefix_offsets;

@@ -14,8 +14,8 @@
 namespace catalog_runtime {
 namespace {
 
-using nelvo_i18n::I18nDiagnostic;
-using nelvo_i18n::make_diagnostic;
+using i18n_common::I18nDiagnostic;
+using i18n_common::make_diagnostic;
 
 std::unexpected<I18nDiagnostic> locale_error(std::string_view format, std::string_view locale, std::string_view reason) {
   return std::unexpected(make_diagnostic(
@@ -38,7 +38,7 @@ std::expected<std::string, std::string> language_identifier(const icu::Locale& l
 
 std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_view bundle_locale,
                                                                   std::string_view linked_text,
-                                                                  const nelvo_i18n::FormatRegistrySpec& registry) {
+                                                                  const format_registry::FormatRegistrySpec& registry) {
   icu_locale::use_root_as_default_locale();
   const auto locale = icu_locale::parse_locale(bundle_locale);
   if (!locale) return locale_error("invalid artifact locale {}: {}", bundle_locale, locale.error());
@@ -47,7 +47,7 @@ std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_vi
   auto bundle = fluent::Bundle::create(*language);
   if (!bundle) return locale_error("invalid Fluent locale {}: {}", bundle_locale, bundle.error());
   bundle->set_isolation(false);
-  if (auto set_up = nelvo_i18n::setup_locale_bundle(*bundle, *locale, registry); !set_up) {
+  if (auto set_up = locale_numbers::setup_locale_bundle(*bundle, *locale, registry); !set_up) {
     return std::unexpected(std::move(set_up.error()));
   }
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(linked_text)));

@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "fluent/bundle.h"
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
 namespace catalog_runtime {
 
@@ -13,7 +13,7 @@ namespace catalog_runtime {
 // and NELVO_TEXT, SLOT, NUMBER (over `registry` and the full locale) and NELVO_PLURAL
 // registered. I18N_ARTIFACT_LOCALE, I18N_PLURAL_DATA, I18N_ARTIFACT_SOURCE or
 // I18N_ARTIFACT_CONFLICT otherwise.
-std::expected<fluent::Bundle, nelvo_i18n::I18nDiagnostic> build_locale_bundle(
-    std::string_view bundle_locale, std::string_view linked_text, const nelvo_i18n::FormatRegistrySpec& registry);
+std::expected<fluent::Bundle, i18n_common::I18nDiagnostic> build_locale_bundle(
+    std::string_view bundle_locale, std::string_view linked_text, const format_registry::FormatRegistrySpec& registry);
 
 }  // namespace catalog_runtime

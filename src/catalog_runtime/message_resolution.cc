@@ -9,15 +9,15 @@
 #include "catalog_runtime/argument_views.h"
 #include "catalog_runtime/name_set.h"
 #include "catalog_runtime/output_lookup.h"
+#include "i18n_common/text_checks.h"
 #include "json/records.h"
 #include "json/writer.h"
-#include "nelvo_i18n/text_checks.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_runtime {
 namespace {
 
-using nelvo_i18n::make_diagnostic;
+using i18n_common::make_diagnostic;
 using unicode::debug_quoted;
 
 constexpr json::Field kTaggedArgFields[] = {{"type"}, {"value"}};
@@ -35,10 +35,10 @@ struct SourceType {
 // The first three are also the wire types a "scalar" parameter takes.
 constexpr std::array kSourceTypes = {
     SourceType{"str", "str", any_text},
-    SourceType{"int", "int", nelvo_i18n::is_int_wire_literal},
-    SourceType{"Decimal", "decimal", nelvo_i18n::is_decimal_wire_literal},
-    SourceType{"datetime", "datetime", nelvo_i18n::has_datetime_wire_shape},
-    SourceType{"Slot", "slot", nelvo_i18n::has_slot_marker_shape},
+    SourceType{"int", "int", i18n_common::is_int_wire_literal},
+    SourceType{"Decimal", "decimal", i18n_common::is_decimal_wire_literal},
+    SourceType{"datetime", "datetime", i18n_common::has_datetime_wire_shape},
+    SourceType{"Slot", "slot", i18n_common::has_slot_marker_shape},
 };
 constexpr std::size_t kScalarWireTypes = 3;
 constexpr std::string_view kScalar = "scalar";
@@ -81,10 +81,10 @@ std::expected<void, I18nDiagnostic> check_argument(std::string_view source, cons
                                                       debug_quoted(argument.type)));
     }
   }
-  if (nelvo_i18n::contains_bidi_control(argument.value)) {
+  if (i18n_common::contains_bidi_control(argument.value)) {
     return failure("I18N_ARGUMENT_BIDI", fmt::format("${} contains a prohibited bidi-control character", name));
   }
-  if (nelvo_i18n::contains_paragraph_boundary(argument.value)) {
+  if (i18n_common::contains_paragraph_boundary(argument.value)) {
     return failure("I18N_ARGUMENT_PARAGRAPH", fmt::format("${} contains a paragraph boundary", name));
   }
   if (!rule->accepts(argument.value)) {
@@ -93,7 +93,7 @@ std::expected<void, I18nDiagnostic> check_argument(std::string_view source, cons
   return {};
 }
 
-bool same_names(const nelvo_i18n::TextMap& contract, std::span<const TaggedArgView> args) {
+bool same_names(const compiled_artifact::TextMap& contract, std::span<const TaggedArgView> args) {
   return std::equal(contract.begin(), contract.end(), args.begin(), args.end(),
                     [](const auto& a, const TaggedArgView& b) { return a.first == b.name; });
 }
@@ -148,7 +148,7 @@ std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
   const auto found = find_output(runtime, locale, output);
   if (!found) return std::unexpected(std::move(found.error()));
   const OutputRoute& route = **found;
-  const nelvo_i18n::ManifestEntry& entry = *route.entry;
+  const compiled_artifact::ManifestEntry& entry = *route.entry;
   ArgumentViews args;
   if (auto read = args.read(args_json); !read) {
     return failure("I18N_ARGUMENT_JSON", fmt::format("invalid message args: {}", read.error().text()));
@@ -195,7 +195,7 @@ std::expected<MessageResolution, I18nDiagnostic> format_catalog_message(const Ca
   std::string text;
   const auto route = format_catalog_message_into(runtime, locale, message_id, args_json, attribute, text);
   if (!route) return std::unexpected(std::move(route.error()));
-  const nelvo_i18n::ManifestEntry& entry = *(*route)->entry;
+  const compiled_artifact::ManifestEntry& entry = *(*route)->entry;
   return MessageResolution{std::move(text),          locale,
                            entry.bundle_locale,      entry.owner,
                            entry.owner_source_locale, entry.selected_layer,

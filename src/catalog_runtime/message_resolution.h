@@ -25,7 +25,7 @@ struct TaggedArg {
 };
 
 // Argument name to its tagged value, in byte order of names.
-using TaggedArgs = nelvo_i18n::OrderedMap<TaggedArg>;
+using TaggedArgs = compiled_artifact::OrderedMap<TaggedArg>;
 
 // A JSON object of name to {"type", "value"} or [type, value], read strictly; a repeated name
 // keeps its last value.
@@ -96,7 +96,7 @@ std::string write_rich_result_json(std::span<const RichSegment> segments, const 
 // smaller Slot name on a tie; no empty text segment. I18N_REQUIRED_SLOT_MISSING for the first
 // Slot whose marker never occurs.
 std::expected<std::vector<RichSegment>, I18nDiagnostic> resolve_rich_segments(std::string_view text,
-                                                                             const nelvo_i18n::TextMap& markers);
+                                                                             const compiled_artifact::TextMap& markers);
 
 // The rich result JSON of one output: its Slots (the contract's "Slot" parameters) must be
 // exactly `slot_names_json`, the scalar arguments come from `args_json`, and each Slot is

@@ -17,7 +17,7 @@ std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRunti
     const auto route = outputs->second.find(output);
     if (route != outputs->second.end()) return &route->second;
   }
-  return std::unexpected(nelvo_i18n::make_diagnostic(
+  return std::unexpected(i18n_common::make_diagnostic(
       "I18N_OUTPUT_MISSING",
       fmt::format("no compiled output {} for {}", unicode::debug_quoted(output), unicode::debug_quoted(locale))));
 }

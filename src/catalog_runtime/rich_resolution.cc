@@ -12,7 +12,7 @@
 namespace catalog_runtime {
 namespace {
 
-using nelvo_i18n::make_diagnostic;
+using i18n_common::make_diagnostic;
 using NameSet = std::set<std::string, std::less<>>;
 
 constexpr std::string_view kSlotType = "Slot";
@@ -21,7 +21,7 @@ std::unexpected<I18nDiagnostic> failure(std::string_view code, std::string messa
   return std::unexpected(make_diagnostic(code, std::move(message)));
 }
 
-NameSet slot_set(const nelvo_i18n::TextMap& contract) {
+NameSet slot_set(const compiled_artifact::TextMap& contract) {
   NameSet slots;
   for (const auto& [name, type] : contract) {
     if (type == kSlotType) slots.insert(name);
@@ -48,7 +48,7 @@ std::string_view itself(std::string_view name) { return name; }
 }  // namespace
 
 std::expected<std::vector<RichSegment>, I18nDiagnostic> resolve_rich_segments(std::string_view text,
-                                                                             const nelvo_i18n::TextMap& markers) {
+                                                                             const compiled_artifact::TextMap& markers) {
   std::vector<RichSegment> segments;
   std::vector<std::size_t> counts(markers.size(), 0);
   while (!text.empty()) {
@@ -108,7 +108,7 @@ std::expected<std::string, I18nDiagnostic> resolve_rich_message(const CatalogRun
       return failure("I18N_SLOT_ARGUMENT_COLLISION", "Slot names must not also appear in scalar message arguments");
     }
   }
-  nelvo_i18n::TextMap markers;
+  compiled_artifact::TextMap markers;
   for (const std::string& slot : slots) {
     auto marker = make_slot_marker(slot, *args, runtime, random);
     if (!marker) return std::unexpected(std::move(marker.error()));

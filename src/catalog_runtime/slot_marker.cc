@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "catalog_runtime/message_resolution.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace catalog_runtime {
 namespace {
@@ -58,18 +58,18 @@ std::expected<void, std::string> system_random_bytes(std::span<unsigned char> by
 
 std::expected<std::string, I18nDiagnostic> make_slot_marker(std::string_view slot_name, const TaggedArgs& args,
                                                            const CatalogRuntime& runtime, const RandomBytes& random) {
-  const std::string digest = nelvo_i18n::sha256_hex(slot_name);
+  const std::string digest = i18n_common::sha256_hex(slot_name);
   for (std::size_t attempt = 0; attempt < kSlotMarkerAttempts; ++attempt) {
     std::array<unsigned char, kRandomBytes> bytes{};
     if (auto filled = random(bytes); !filled) {
       return std::unexpected(
-          nelvo_i18n::make_diagnostic("I18N_RANDOM", fmt::format("could not create a Slot marker: {}", filled.error())));
+          i18n_common::make_diagnostic("I18N_RANDOM", fmt::format("could not create a Slot marker: {}", filled.error())));
     }
     std::string marker = fmt::format("{}{}_{}__", kMarkerPrefix, hex(bytes), digest);
     if (!occurs_in_linked_text(marker, runtime) && !occurs_in_arguments(marker, args)) return marker;
   }
   return std::unexpected(
-      nelvo_i18n::make_diagnostic("I18N_SLOT_MARKER_COLLISION", "could not create a collision-free Slot marker"));
+      i18n_common::make_diagnostic("I18N_SLOT_MARKER_COLLISION", "could not create a collision-free Slot marker"));
 }
 
 }  // namespace catalog_runtime

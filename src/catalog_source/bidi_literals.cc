@@ -1,6 +1,6 @@
 // Bidi controls that a string literal spells as an escape, which the whole-source scan cannot see.
 #include "catalog_source/catalog_source.h"
-#include "nelvo_i18n/text_checks.h"
+#include "i18n_common/text_checks.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
 
@@ -12,13 +12,13 @@ bool is_bidi_control(char32_t code_point) {
   if (!scalar) return false;
   std::string encoded;
   unicode::append_utf8(encoded, code_point);
-  return nelvo_i18n::contains_bidi_control(encoded);
+  return i18n_common::contains_bidi_control(encoded);
 }
 
 }  // namespace
 
 bool literal_has_bidi_control(std::string_view raw) {
-  if (nelvo_i18n::contains_bidi_control(raw)) return true;
+  if (i18n_common::contains_bidi_control(raw)) return true;
   for (std::size_t at = 0; at < raw.size(); ++at) {
     if (raw[at] != '\\' || at + 1 == raw.size()) continue;
     const char kind = raw[at + 1];
@@ -53,11 +53,11 @@ std::optional<I18nDiagnostic> check_literal_bidi(const fluent::Pattern& pattern,
                                                  std::string_view message_id) {
   const std::optional<SourceSpan> literal = find_bidi_literal(pattern, catalog);
   if (!literal) return std::nullopt;
-  I18nDiagnostic diagnostic = nelvo_i18n::locate_diagnostic(
-      nelvo_i18n::make_diagnostic("I18N_BIDI_CONTROL_CATALOG",
+  I18nDiagnostic diagnostic = i18n_common::locate_diagnostic(
+      i18n_common::make_diagnostic("I18N_BIDI_CONTROL_CATALOG",
                                   "decoded Fluent string contains a prohibited bidi-control character"),
       catalog.path, catalog.source, literal->start, literal->end);
-  nelvo_i18n::set_diagnostic_message_id(diagnostic, message_id);
+  i18n_common::set_diagnostic_message_id(diagnostic, message_id);
   return diagnostic;
 }
 

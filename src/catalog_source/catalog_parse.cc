@@ -3,8 +3,8 @@
 
 #include "catalog_source/catalog_source.h"
 #include "fluent/parser.h"
-#include "nelvo_i18n/sha256.h"
-#include "nelvo_i18n/text_checks.h"
+#include "i18n_common/sha256.h"
+#include "i18n_common/text_checks.h"
 #include "unicode/debug_escape.h"
 #include "unicode/utf8.h"
 
@@ -15,12 +15,12 @@ constexpr std::string_view kBidiCode = "I18N_BIDI_CONTROL_CATALOG";
 
 I18nDiagnostic located(std::string_view code, std::string message, const CatalogText& catalog, std::uint64_t start,
                        std::uint64_t end) {
-  return nelvo_i18n::locate_diagnostic(nelvo_i18n::make_diagnostic(code, std::move(message)), catalog.path,
+  return i18n_common::locate_diagnostic(i18n_common::make_diagnostic(code, std::move(message)), catalog.path,
                                        catalog.source, start, end);
 }
 
 std::optional<I18nDiagnostic> check_source_bidi(const CatalogText& catalog) {
-  const std::optional<std::size_t> at = nelvo_i18n::find_bidi_control(catalog.source);
+  const std::optional<std::size_t> at = i18n_common::find_bidi_control(catalog.source);
   if (!at) return std::nullopt;
   return located(kBidiCode, "authored catalog contains a prohibited bidi-control character", catalog, *at,
                  *at + unicode::decode_at(catalog.source, *at).length);
@@ -44,8 +44,8 @@ I18nDiagnostic duplicate_definition(std::string_view code, std::string message, 
                                     std::string_view message_id) {
   I18nDiagnostic diagnostic =
       located(code, std::move(message), catalog, repeated.name.start(), repeated.name.end());
-  nelvo_i18n::set_diagnostic_message_id(diagnostic, message_id);
-  nelvo_i18n::add_related_note(diagnostic, nelvo_i18n::previous_definition_note(
+  i18n_common::set_diagnostic_message_id(diagnostic, message_id);
+  i18n_common::add_related_note(diagnostic, i18n_common::previous_definition_note(
                                                catalog.path, catalog.source, earlier.name.start(), earlier.name.end()));
   return diagnostic;
 }
@@ -99,12 +99,12 @@ Result<ParsedCatalog> parse_authored_catalog(std::string_view path, std::string_
     } else if (auto* term = std::get_if<fluent::Term>(&entry)) {
       refused = add_term(*term, parsed, catalog);
     } else if (std::holds_alternative<fluent::Junk>(entry)) {
-      refused = nelvo_i18n::make_diagnostic(
+      refused = i18n_common::make_diagnostic(
           "I18N_FTL_JUNK", fmt::format("catalog {} contains an unparsed Junk entry", unicode::debug_quoted(path)));
     }
     if (refused) return std::unexpected(std::move(*refused));
   }
-  parsed.digest = nelvo_i18n::sha256_hex(source);
+  parsed.digest = i18n_common::sha256_hex(source);
   return parsed;
 }
 
@@ -115,10 +115,10 @@ Result<ParsedCatalog> parse_authored_catalog(const CatalogSpec& spec) {
 EntryIdentifierIndex collect_catalog_entry_ids(const ParsedCatalog& catalog) {
   EntryIdentifierIndex index;
   for (const auto& [id, message] : catalog.messages) {
-    index.emplace(id, nelvo_i18n::IdentifierSpan{message.id.name.start(), message.id.name.end()});
+    index.emplace(id, i18n_common::IdentifierSpan{message.id.name.start(), message.id.name.end()});
   }
   for (const auto& [id, term] : catalog.terms) {
-    index.emplace("-" + id, nelvo_i18n::IdentifierSpan{term.id.name.start(), term.id.name.end()});
+    index.emplace("-" + id, i18n_common::IdentifierSpan{term.id.name.start(), term.id.name.end()});
   }
   return index;
 }

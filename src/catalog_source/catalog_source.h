@@ -14,20 +14,20 @@
 #include <variant>
 #include <vector>
 
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/compile_request.h"
+#include "catalog_records/parsed_catalog.h"
 #include "fluent/syntax_tree.h"
+#include "i18n_common/diagnostic.h"
 #include "json/writer.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/compile_request.h"
-#include "nelvo_catalog_compiler/parsed_catalog.h"
-#include "nelvo_i18n/diagnostic.h"
 
 namespace catalog_source {
 
-using nelvo_catalog_compiler::CatalogInput;
-using nelvo_catalog_compiler::CatalogSpec;
-using nelvo_catalog_compiler::EntryIdentifierIndex;
-using nelvo_catalog_compiler::ParsedCatalog;
-using nelvo_i18n::I18nDiagnostic;
+using catalog_records::CatalogInput;
+using catalog_records::CatalogSpec;
+using catalog_records::EntryIdentifierIndex;
+using catalog_records::ParsedCatalog;
+using i18n_common::I18nDiagnostic;
 
 template <class T>
 using Result = std::expected<T, I18nDiagnostic>;

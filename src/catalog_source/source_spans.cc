@@ -10,7 +10,7 @@ namespace {
 constexpr std::string_view kSourceMapCode = "I18N_INTERNAL_SOURCE_MAP";
 
 std::unexpected<I18nDiagnostic> source_map_error(std::string message) {
-  return std::unexpected(nelvo_i18n::make_diagnostic(kSourceMapCode, std::move(message)));
+  return std::unexpected(i18n_common::make_diagnostic(kSourceMapCode, std::move(message)));
 }
 
 Result<SourceSpan> checked_span(SourceSpan span, std::string_view source) {

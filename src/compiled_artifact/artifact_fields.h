@@ -11,7 +11,7 @@
 #include "json/records.h"
 #include "compiled_artifact/compile_result.h"
 
-namespace nelvo_i18n::artifact_fields {
+namespace compiled_artifact::artifact_fields {
 
 using json::Field;
 using json::Presence;
@@ -136,4 +136,4 @@ void for_each_member(Record& record, Visit&& visit) {
   }(std::make_index_sequence<std::tuple_size_v<decltype(members)>>());
 }
 
-}  // namespace nelvo_i18n::artifact_fields
+}  // namespace compiled_artifact::artifact_fields

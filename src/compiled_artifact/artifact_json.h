@@ -12,7 +12,7 @@
 #include "json/reader.h"
 #include "compiled_artifact/compile_result.h"
 
-namespace nelvo_i18n {
+namespace compiled_artifact {
 
 // The artifact text: the CompileResult object with its ten members.
 std::string write_compile_result_json(const CompileResult& result);
@@ -56,4 +56,4 @@ json::Result<CompileStats> read_compile_stats(json::Reader& reader);
 json::Result<std::vector<SourceMapEntry>> read_source_maps(json::Reader& reader);
 json::Result<std::vector<CompilerDiagnostic>> read_compiler_diagnostics(json::Reader& reader);
 
-}  // namespace nelvo_i18n
+}  // namespace compiled_artifact

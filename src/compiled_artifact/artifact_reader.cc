@@ -6,7 +6,10 @@
 #include "compiled_artifact/artifact_json.h"
 #include "format_registry/format_registry_json.h"
 
-namespace nelvo_i18n {
+namespace compiled_artifact {
+
+using format_registry::read_format_registry;
+
 namespace {
 
 using artifact_fields::ArtifactRecord;
@@ -101,4 +104,4 @@ json::Result<std::vector<CompilerDiagnostic>> read_compiler_diagnostics(json::Re
   return read_whole<std::vector<CompilerDiagnostic>>(reader);
 }
 
-}  // namespace nelvo_i18n
+}  // namespace compiled_artifact

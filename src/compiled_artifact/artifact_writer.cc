@@ -2,13 +2,17 @@
 #include <optional>
 #include <utility>
 
-#include "json/writer.h"
 #include "compiled_artifact/artifact_fields.h"
 #include "compiled_artifact/artifact_json.h"
 #include "format_registry/format_registry_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
+#include "json/writer.h"
 
-namespace nelvo_i18n {
+namespace compiled_artifact {
+
+using format_registry::write_format_registry_json;
+using i18n_common::Sha256Stream;
+
 namespace {
 
 using artifact_fields::ArtifactRecord;
@@ -231,4 +235,4 @@ void write_compiler_diagnostics_json(std::span<const CompilerDiagnostic> entries
   write_value(out, entries);
 }
 
-}  // namespace nelvo_i18n
+}  // namespace compiled_artifact

@@ -10,7 +10,9 @@
 #include "format_registry/format_registry.h"
 #include "compiled_artifact/manifest.h"
 
-namespace nelvo_i18n {
+namespace compiled_artifact {
+
+using format_registry::FormatRegistrySpec;
 
 // The work one compile did; outside the revision, so a warm cache changes nothing else.
 struct CompileStats {
@@ -73,4 +75,4 @@ struct CompileResult {
   friend bool operator==(const CompileResult&, const CompileResult&) = default;
 };
 
-}  // namespace nelvo_i18n
+}  // namespace compiled_artifact

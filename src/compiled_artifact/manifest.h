@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace nelvo_i18n {
+namespace compiled_artifact {
 
 // Text keys in ascending byte order, a key that is a prefix of another first; every pass over an
 // artifact's maps runs in this order.
@@ -56,4 +56,4 @@ struct ManifestEntry {
 // Locale to output identifier (a message's, or "message.attribute") to entry.
 using Manifest = OrderedMap<OrderedMap<ManifestEntry>>;
 
-}  // namespace nelvo_i18n
+}  // namespace compiled_artifact

@@ -4,7 +4,9 @@
 
 #include "unicode/debug_escape.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
+
+using i18n_common::make_diagnostic;
 
 I18nDiagnostic unknown_format_profile_error(std::string_view kind, std::string_view name) {
   return make_diagnostic("I18N_FORMAT_PROFILE_UNKNOWN",
@@ -31,4 +33,4 @@ I18nDiagnostic utc_offset_error(std::string_view offset_error) {
   return make_diagnostic("I18N_TIME_ZONE_OFFSET", fmt::format("invalid UTC offset: {}", offset_error));
 }
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

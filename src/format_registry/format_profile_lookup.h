@@ -5,10 +5,12 @@
 #include <expected>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
+
+using i18n_common::I18nDiagnostic;
 
 // I18N_FORMAT_PROFILE_UNKNOWN "unknown {kind} format profile {name}".
 I18nDiagnostic unknown_format_profile_error(std::string_view kind, std::string_view name);
@@ -34,4 +36,4 @@ I18nDiagnostic exact_decimal_value_error(std::string_view value_text, std::strin
 // I18N_TIME_ZONE_OFFSET "invalid UTC offset: {offset_error}".
 I18nDiagnostic utc_offset_error(std::string_view offset_error);
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace nelvo_i18n {
+namespace format_registry {
 
 enum class NumberNotation : std::uint8_t { decimal, decimal_or_scientific };
 enum class PercentAffix : std::uint8_t { required, omit };
@@ -166,4 +166,4 @@ bool for_each_kind(Registry& registry, Visit&& visit) {
          visit(kFormatKindKeys[8], registry.unit);
 }
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

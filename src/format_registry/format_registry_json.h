@@ -8,7 +8,7 @@
 #include "json/writer.h"
 #include "format_registry/format_registry.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
 
 // Reads one registry at the reader's position, from an object of kind maps (a missing kind is
 // an empty map) or from an array of the nine maps in kind order; the profile records likewise
@@ -30,4 +30,4 @@ void write_format_registry_json(const FormatRegistrySpec& registry, std::string&
 void write_affix_json(json::ObjectWriter& object, PercentAffix affix);
 void write_notation_json(json::ObjectWriter& object, NumberNotation notation);
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

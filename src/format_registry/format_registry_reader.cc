@@ -4,7 +4,7 @@
 #include "format_registry/format_registry.h"
 #include "format_registry/format_registry_json.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
 namespace {
 
 using json::Field;
@@ -183,4 +183,4 @@ json::Result<std::optional<FormatRegistrySpec>> next_format_registry_element(jso
   return std::optional<FormatRegistrySpec>(std::move(*registry));
 }
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

@@ -6,10 +6,14 @@
 #include <optional>
 
 #include "format_registry/format_registry_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 #include "unicode/debug_escape.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
+
+using i18n_common::make_diagnostic;
+using i18n_common::sha256_hex;
+
 namespace {
 
 constexpr std::int32_t kFirstYearStart = 1;
@@ -62,4 +66,4 @@ std::expected<ValidatedFormatRegistry, I18nDiagnostic> validate_format_registry(
   return ValidatedFormatRegistry{std::move(registry), std::move(revision)};
 }
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

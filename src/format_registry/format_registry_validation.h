@@ -3,10 +3,12 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
+
+using i18n_common::I18nDiagnostic;
 
 // A registry that validation accepted, with its revision: the SHA-256 of its canonical text as
 // 64 lower-case hexadecimal digits.
@@ -33,4 +35,4 @@ std::expected<void, I18nDiagnostic> check_profile_names(std::string_view kind, c
   return {};
 }
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

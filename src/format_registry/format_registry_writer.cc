@@ -1,7 +1,7 @@
 #include "format_registry/format_registry.h"
 #include "format_registry/format_registry_json.h"
 
-namespace nelvo_i18n {
+namespace format_registry {
 namespace {
 
 using json::ObjectWriter;
@@ -97,4 +97,4 @@ void write_notation_json(json::ObjectWriter& object, NumberNotation notation) {
   write_enum(object, "notation", notation);
 }
 
-}  // namespace nelvo_i18n
+}  // namespace format_registry

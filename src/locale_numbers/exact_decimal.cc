@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace nelvo_i18n {
+namespace locale_numbers {
 namespace {
 
 constexpr std::array<std::string_view, 2> error_texts = {
@@ -161,4 +161,4 @@ std::string write_decimal_text(const ExactDecimal& value) {
   return text;
 }
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

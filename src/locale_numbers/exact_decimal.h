@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace nelvo_i18n {
+namespace locale_numbers {
 
 enum class DecimalSign : std::uint8_t { none, negative, positive };
 
@@ -76,4 +76,4 @@ std::expected<ExactDecimal, ExactDecimalError> read_exact_decimal(std::string_vi
 // significant digit stands), "." between positions 0 and -1.
 std::string write_decimal_text(const ExactDecimal& value);
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

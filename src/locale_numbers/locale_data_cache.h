@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace nelvo_i18n {
+namespace locale_numbers {
 
 template <class Value>
 class LocaleDataCache {
@@ -55,4 +55,4 @@ class LocaleDataCache {
   std::deque<std::string> order_;
 };
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

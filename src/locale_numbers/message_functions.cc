@@ -5,12 +5,19 @@
 #include <array>
 #include <utility>
 
+#include "i18n_common/text_checks.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/plural_category.h"
 #include "locale_numbers/number_format.h"
-#include "nelvo_i18n/text_checks.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using i18n_common::contains_bidi_control;
+using i18n_common::contains_paragraph_boundary;
+using i18n_common::has_slot_marker_shape;
+using i18n_common::make_diagnostic;
+using i18n_common::parse_exact_decimal;
+
 namespace {
 
 constexpr std::string_view kIsolateStart = "\u2068";
@@ -167,4 +174,4 @@ std::expected<void, I18nDiagnostic> setup_locale_bundle(fluent::Bundle& bundle, 
   return {};
 }
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

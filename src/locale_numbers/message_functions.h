@@ -10,10 +10,13 @@
 
 #include "fluent/bundle.h"
 #include "fluent/value.h"
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using format_registry::FormatRegistrySpec;
+using i18n_common::I18nDiagnostic;
 
 // NELVO_TEXT(value): the text between U+2068 and U+2069; refused when it holds a bidi control
 // or a paragraph boundary.
@@ -46,4 +49,4 @@ fluent::Value plural_function(const PluralFunctionState& state, const fluent::Fu
 std::expected<void, I18nDiagnostic> setup_locale_bundle(fluent::Bundle& bundle, const icu::Locale& locale,
                                                         const FormatRegistrySpec& registry);
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

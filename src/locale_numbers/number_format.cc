@@ -4,7 +4,12 @@
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using format_registry::exact_decimal_value_error;
+using format_registry::format_locale_error;
+using format_registry::lookup_format_profile;
+
 namespace {
 
 // Parsing a locale text costs ICU several microseconds, ten times the rest of a call. Shared by
@@ -68,4 +73,4 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
   return write_localized_number(**data, *value);
 }
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

@@ -7,12 +7,15 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
-#include "locale_numbers/exact_decimal.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
+#include "locale_numbers/exact_decimal.h"
 #include "locale_numbers/number_parser_data.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using format_registry::NumberProfile;
+using format_registry::ProfileMap;
 
 // Appends `value` without its sign.
 void append_unsigned_number(const LocaleNumberData& data, const ExactDecimal& value, std::string& out);
@@ -30,4 +33,4 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
                                                                std::string_view profile_name,
                                                                std::string_view value_text);
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

@@ -11,7 +11,11 @@
 #include "locale_numbers/number_probe.h"
 #include "unicode/debug_escape.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using format_registry::profile_construction_error;
+using i18n_common::make_diagnostic;
+
 namespace {
 
 using Symbol = icu::DecimalFormatSymbols::ENumberFormatSymbol;
@@ -123,4 +127,4 @@ std::expected<NumberParserData, I18nDiagnostic> load_number_parser_data(const ic
   return (*data)->numbers;
 }
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

@@ -11,9 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
+#include "i18n_common/diagnostic.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using i18n_common::I18nDiagnostic;
 
 struct NumberParserData {
   std::string decimal;   // decimal separator
@@ -59,4 +61,4 @@ std::expected<NumberParserData, I18nDiagnostic> load_number_parser_data(const ic
 I18nDiagnostic number_data_diagnostic(const NumberDataError& error, std::string_view kind_label,
                                       std::string_view profile_name);
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

@@ -6,7 +6,7 @@
 
 #include "icu_locale/icu_setup.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
 
 std::expected<ProbeCut, std::string> cut_probe(const icu::number::LocalizedNumberFormatter& formatter,
                                                std::string_view probe) {
@@ -49,4 +49,4 @@ std::expected<ProbeCut, std::string> cut_probe(const icu::number::LocalizedNumbe
   return cut;
 }
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nelvo_i18n {
+namespace locale_numbers {
 
 struct ProbeCut {
   std::string prefix;  // the text before the number's first digit
@@ -21,4 +21,4 @@ struct ProbeCut {
 std::expected<ProbeCut, std::string> cut_probe(const icu::number::LocalizedNumberFormatter& formatter,
                                                std::string_view probe);
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

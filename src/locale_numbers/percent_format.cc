@@ -4,15 +4,21 @@
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
 
-#include "icu_locale/icu_setup.h"
-#include "nelvo_i18n/direction_marks.h"
 #include "format_registry/format_profile_lookup.h"
+#include "i18n_common/direction_marks.h"
+#include "icu_locale/icu_setup.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
 #include "locale_numbers/number_probe.h"
 #include "unicode/debug_escape.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
+
+using format_registry::exact_decimal_value_error;
+using format_registry::profile_construction_error;
+using i18n_common::make_diagnostic;
+using i18n_common::strip_direction_marks;
+
 namespace {
 
 constexpr std::string_view arabic_percent_sign = "\u066A";
@@ -116,4 +122,4 @@ std::expected<PercentParserData, I18nDiagnostic> build_percent_parser(const icu:
   return parser;
 }
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

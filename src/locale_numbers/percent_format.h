@@ -11,11 +11,11 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
+#include "i18n_common/diagnostic.h"
 #include "locale_numbers/exact_decimal.h"
 #include "locale_numbers/number_parser_data.h"
 
-namespace nelvo_i18n {
+namespace locale_numbers {
 
 struct SignAffixes {
   std::string prefix;
@@ -72,4 +72,4 @@ std::expected<PercentPattern, I18nDiagnostic> extract_percent_pattern(std::strin
 std::expected<PercentParserData, I18nDiagnostic> build_percent_parser(const icu::Locale& locale,
                                                                       std::string_view profile_name);
 
-}  // namespace nelvo_i18n
+}  // namespace locale_numbers

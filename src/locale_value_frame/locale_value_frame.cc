@@ -8,8 +8,8 @@ namespace {
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
-nelvo_i18n::LocaleDataCache<icu::Locale>& locales_by_text() {
-  static nelvo_i18n::LocaleDataCache<icu::Locale> cache;
+locale_numbers::LocaleDataCache<icu::Locale>& locales_by_text() {
+  static locale_numbers::LocaleDataCache<icu::Locale> cache;
   return cache;
 }
 
@@ -34,7 +34,7 @@ std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_lo
   auto shared = locales_by_text().find(text);
   if (!shared) {
     auto locale = icu_locale::parse_format_locale(text);
-    if (!locale) return std::unexpected(nelvo_i18n::format_locale_error(text, locale.error()));
+    if (!locale) return std::unexpected(format_registry::format_locale_error(text, locale.error()));
     shared = std::make_shared<const icu::Locale>(std::move(*locale));
     locales_by_text().insert(std::string(text), shared);
   }

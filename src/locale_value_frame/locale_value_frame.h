@@ -16,11 +16,11 @@
 
 #include "format_registry/format_profile_lookup.h"
 #include "format_registry/format_registry.h"
-#include "nelvo_i18n/diagnostic.h"
+#include "i18n_common/diagnostic.h"
 
 namespace locale_value_frame {
 
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 
 // `text` as formatters take it (parsed as written, never canonicalised, its calendar,
 // numbering-system and hour-cycle keywords kept), or I18N_FORMAT_LOCALE "invalid format locale
@@ -42,10 +42,10 @@ inline constexpr auto no_argument_check = [](const auto&) -> std::expected<void,
 // Runs the frame. `check(profile)` returns std::expected<void, I18nDiagnostic>; `work(profile,
 // locale)` returns std::expected<T, I18nDiagnostic>, which is the result.
 template <class Profile, class Check, class Work>
-auto run_locale_value(std::string_view kind, const nelvo_i18n::ProfileMap<Profile>& profiles,
+auto run_locale_value(std::string_view kind, const format_registry::ProfileMap<Profile>& profiles,
                       std::string_view profile_name, std::string_view locale_text, Check&& check, Work&& work)
     -> std::invoke_result_t<Work, const Profile&, const icu::Locale&> {
-  const auto profile = nelvo_i18n::lookup_format_profile(kind, profiles, profile_name);
+  const auto profile = format_registry::lookup_format_profile(kind, profiles, profile_name);
   if (!profile) return std::unexpected(profile.error());
   if (auto checked = check(**profile); !checked) return std::unexpected(std::move(checked.error()));
   const auto locale = read_format_locale(locale_text);

@@ -11,7 +11,7 @@
 namespace number_input {
 namespace {
 
-using nelvo_i18n::NumberParserData;
+using locale_numbers::NumberParserData;
 using Reason = NumberParseReason;
 
 enum class Sign : std::uint8_t { none, negative, positive };
@@ -137,7 +137,7 @@ NumberParseResult parse_localized_number(const NumberParserData& data, std::stri
     value.push_back('.');
     if (!digits.append_ascii(parts[1], value)) return R::refused(Reason::foreign_or_invalid_digit);
   }
-  if (!nelvo_i18n::read_exact_decimal(value)) return R::refused(Reason::number_out_of_range);
+  if (!locale_numbers::read_exact_decimal(value)) return R::refused(Reason::number_out_of_range);
   return R::valid(std::move(value));
 }
 
@@ -157,11 +157,11 @@ std::optional<std::int16_t> parse_exponent_digits(std::string_view text) {
   return static_cast<std::int16_t>(negative ? -value : value);
 }
 
-NumberParseResult parse_number_input(const NumberParserData& data, nelvo_i18n::NumberNotation notation,
+NumberParseResult parse_number_input(const NumberParserData& data, format_registry::NumberNotation notation,
                                      std::string_view text) {
   using R = NumberParseResult;
   const std::size_t marker = text.find_first_of("eE");
-  if (notation == nelvo_i18n::NumberNotation::decimal || marker == std::string_view::npos) {
+  if (notation == format_registry::NumberNotation::decimal || marker == std::string_view::npos) {
     return parse_localized_number(data, text);
   }
   std::string_view exponent = text.substr(marker + 1);
@@ -180,11 +180,11 @@ NumberParseResult parse_number_input(const NumberParserData& data, nelvo_i18n::N
   const std::optional<std::int16_t> magnitude = parse_exponent_digits(ascii);
   if (!magnitude) return R::refused(Reason::exponent_out_of_range);
 
-  auto decimal = nelvo_i18n::read_exact_decimal(*mantissa.value);
+  auto decimal = locale_numbers::read_exact_decimal(*mantissa.value);
   if (!decimal) return R::refused(Reason::number_out_of_range);
   const bool zero = decimal->is_zero();
   if (!decimal->shift(negative ? -*magnitude : *magnitude) && !zero) return R::refused(Reason::number_out_of_range);
-  return R::valid(nelvo_i18n::write_decimal_text(*decimal));
+  return R::valid(locale_numbers::write_decimal_text(*decimal));
 }
 
 }  // namespace number_input

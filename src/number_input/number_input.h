@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 #include "locale_numbers/number_parser_data.h"
 #include "locale_numbers/percent_format.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -92,7 +92,7 @@ struct NumberParseResult {
 // The whole text as one number: an optional sign (the locale's minus affixes, then its plus
 // affixes, then a leading ASCII "+" or "-"), integer groups of the locale's sizes, an optional
 // fraction, only the locale's ten digits. The value keeps the digits as typed ("007", "1.50").
-NumberParseResult parse_localized_number(const nelvo_i18n::NumberParserData& data, std::string_view text);
+NumberParseResult parse_localized_number(const locale_numbers::NumberParserData& data, std::string_view text);
 
 // ASCII digits after an optional "+" or "-", at most 32767 in magnitude (leading zeros allowed).
 std::optional<std::int16_t> parse_exponent_digits(std::string_view text);
@@ -100,7 +100,7 @@ std::optional<std::int16_t> parse_exponent_digits(std::string_view text);
 // A number under a number profile's notation: with `decimal_or_scientific`, the mantissa
 // before the first "e" or "E" times ten to the exponent after it, written with every shown
 // position ("1.50e1" gives "15.0", "0e3" gives "0000").
-NumberParseResult parse_number_input(const nelvo_i18n::NumberParserData& data, nelvo_i18n::NumberNotation notation,
+NumberParseResult parse_number_input(const locale_numbers::NumberParserData& data, format_registry::NumberNotation notation,
                                      std::string_view text);
 
 // A valid percent number as its ratio: negated when `negative` and not already negative,
@@ -110,7 +110,7 @@ NumberParseResult check_percent_range(NumberParseResult result, bool negative);
 // A percentage under a percent profile's affix: with `omit` a bare number; with `required` the
 // number inside the first of the locale's percent patterns the text matches, direction marks
 // removed first and embedding controls refused.
-NumberParseResult parse_percent_input(const nelvo_i18n::PercentParserData& data, nelvo_i18n::PercentAffix affix,
+NumberParseResult parse_percent_input(const locale_numbers::PercentParserData& data, format_registry::PercentAffix affix,
                                       std::string_view text);
 
 // {"state":...,"value":...,"error":...}, compact, null for what is absent.
@@ -120,15 +120,15 @@ std::string write_number_parse_result(const NumberParseResult& result);
 // the call can fail, in this order: the profile (I18N_FORMAT_PROFILE_UNKNOWN), the locale
 // (I18N_FORMAT_LOCALE), the locale's number data (I18N_FORMAT_DATA, I18N_NUMBER_PARSE_DATA);
 // the input never does.
-std::expected<std::string, nelvo_i18n::I18nDiagnostic> parse_number_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, i18n_common::I18nDiagnostic> parse_number_json(const format_registry::FormatRegistrySpec& registry,
                                                                          std::string_view locale,
                                                                          std::string_view profile,
                                                                          std::string_view input);
 
 // The same for a percent profile; the locale's data failures also include
 // I18N_PERCENT_PARSE_DATA, and name the percent profile.
-std::expected<std::string, nelvo_i18n::I18nDiagnostic> parse_percent_json(
-    const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+std::expected<std::string, i18n_common::I18nDiagnostic> parse_percent_json(
+    const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
     std::string_view input);
 
 }  // namespace number_input

@@ -1,5 +1,5 @@
 // Percentages: the locale's percent patterns around a number, and the ratio the number stands for.
-#include "nelvo_i18n/direction_marks.h"
+#include "i18n_common/direction_marks.h"
 #include "locale_numbers/exact_decimal.h"
 #include "number_input/affixes.h"
 #include "number_input/number_input.h"
@@ -32,20 +32,20 @@ NumberParseResult check_percent_range(NumberParseResult result, bool negative) {
   if (result.state != ParseState::valid || !result.value) return result;
   std::string text = std::move(*result.value);
   if (negative && !text.starts_with('-')) text.insert(text.begin(), '-');
-  auto decimal = nelvo_i18n::read_exact_decimal(text);
+  auto decimal = locale_numbers::read_exact_decimal(text);
   if (!decimal) return NumberParseResult::refused(Reason::number_out_of_range);
   const bool zero = decimal->is_zero();
   if (!decimal->shift(-2) && !zero) return NumberParseResult::refused(Reason::number_out_of_range);
-  return NumberParseResult::valid(nelvo_i18n::write_decimal_text(*decimal));
+  return NumberParseResult::valid(locale_numbers::write_decimal_text(*decimal));
 }
 
-NumberParseResult parse_percent_input(const nelvo_i18n::PercentParserData& data, nelvo_i18n::PercentAffix affix,
+NumberParseResult parse_percent_input(const locale_numbers::PercentParserData& data, format_registry::PercentAffix affix,
                                       std::string_view text) {
-  if (affix == nelvo_i18n::PercentAffix::omit) return check_percent_range(parse_localized_number(data.numbers, text), false);
+  if (affix == format_registry::PercentAffix::omit) return check_percent_range(parse_localized_number(data.numbers, text), false);
   if (contains_embedding_control(text)) return NumberParseResult::refused(Reason::bidi_control);
-  const std::string plain = nelvo_i18n::strip_direction_marks(text);
+  const std::string plain = i18n_common::strip_direction_marks(text);
   const std::string_view stripped = plain;
-  for (const nelvo_i18n::PercentPattern& pattern : data.patterns) {
+  for (const locale_numbers::PercentPattern& pattern : data.patterns) {
     if (auto inner = between_affixes(stripped, pattern.prefix, pattern.suffix)) {
       return check_percent_range(parse_localized_number(data.numbers, *inner), pattern.negative);
     }

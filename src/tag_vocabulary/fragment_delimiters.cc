@@ -3,7 +3,7 @@
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 std::optional<FragmentInner> strip_fragment_delimiters(std::string_view value) {
   std::size_t start = 0;
@@ -23,4 +23,4 @@ std::optional<FragmentInner> strip_fragment_delimiters(std::string_view value) {
   return FragmentInner{trimmed.substr(2, trimmed.size() - 5), start + 2, start + trimmed.size() - 3};
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

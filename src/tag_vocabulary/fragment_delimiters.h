@@ -2,7 +2,7 @@
 #include <optional>
 #include <string_view>
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 struct FragmentInner {
   std::string_view text;
@@ -14,4 +14,4 @@ struct FragmentInner {
 // around it): the text between the delimiters. Absent for any other value.
 std::optional<FragmentInner> strip_fragment_delimiters(std::string_view value);
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

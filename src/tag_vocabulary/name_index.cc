@@ -3,7 +3,7 @@
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/tag_kinds.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 std::string NameIndex::key_of(std::string_view name) const {
   return ignore_case_ ? ascii_lowercase(name) : std::string(name);
@@ -25,4 +25,4 @@ const std::string_view* NameIndex::find_or_add(std::string_view name, std::strin
   return added ? nullptr : &entry->second;
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

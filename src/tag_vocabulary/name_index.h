@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <utility>
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 class NameIndex {
  public:
@@ -30,4 +30,4 @@ class NameIndex {
   std::unordered_map<std::string, std::string_view> hashed_;  // keys folded when case is ignored
 };
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

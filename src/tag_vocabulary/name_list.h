@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 // The names in order, `separator` before each one once the text is not empty (leading empty
 // names leave no separator).
@@ -18,4 +18,4 @@ std::string join(Names&& names, std::string_view separator) {
   return joined;
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

@@ -4,7 +4,7 @@
 
 #include "tag_vocabulary/tag_tables.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 namespace {
 
 constexpr char ascii_lower(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + 32) : byte; }
@@ -38,4 +38,4 @@ bool is_prefixed_is_attribute(std::string_view tag_name, std::string_view attrib
   return is_component_reference_tag_name(tag_name) && attribute_name == "n-is";
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

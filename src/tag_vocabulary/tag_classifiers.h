@@ -3,7 +3,7 @@
 // ignored only ASCII letters are folded, and the prefix `n-` is compared exactly.
 #include <string_view>
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 // ASCII letters folded; every other byte compared exactly.
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b);
@@ -20,4 +20,4 @@ bool is_is_attribute(std::string_view tag_name, std::string_view attribute_name)
 // `n-is` on `n-element` (the `is` ignoring case) or on `n-component` (exactly).
 bool is_prefixed_is_attribute(std::string_view tag_name, std::string_view attribute_name);
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

@@ -5,7 +5,9 @@
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/tag_tables.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
+
+using template_tree::HtmlAttr;
 
 bool is_reserved_structural_tag(std::string_view name) {
   return name.starts_with("n-") && std::ranges::any_of(kReservedTagNames, [&](std::string_view tag) {
@@ -42,4 +44,4 @@ bool carries_own_loop(const HtmlStartTag& start_tag, const std::vector<Token>& i
          std::ranges::any_of(start_tag.attrs, [](const HtmlAttr& attr) { return attr.key.content == "n-for"; });
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

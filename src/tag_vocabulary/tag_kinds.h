@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
-#include "syntax_tree/syntax_tree.h"
+#include "template_tree/syntax_tree.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
+
+using template_tree::HtmlStartTag;
+using template_tree::Token;
 
 // `n-` followed by the rest of a reserved structural tag, the rest ignoring case.
 bool is_reserved_structural_tag(std::string_view name);
@@ -32,4 +35,4 @@ std::string ascii_lowercase(std::string_view text);
 // non-control-flow attributes.
 bool carries_own_loop(const HtmlStartTag& start_tag, const std::vector<Token>& introduced);
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

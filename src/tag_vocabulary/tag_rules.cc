@@ -5,7 +5,7 @@
 
 #include "tag_vocabulary/tag_tables.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 namespace {
 
 using Names = std::span<const std::string_view>;
@@ -94,4 +94,4 @@ std::optional<std::span<const std::string_view>> continuation_predecessors(std::
   return std::nullopt;
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 // Attribute names; the names of one group are mutually exclusive (allowed) or alternatives
 // (required).
@@ -44,4 +44,4 @@ std::span<const ContinuationRule> continuation_tag_table();
 // The tags `tag` may directly follow; absent when `tag` is no continuation tag.
 std::optional<std::span<const std::string_view>> continuation_predecessors(std::string_view tag);
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

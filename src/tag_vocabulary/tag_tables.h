@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 
 // Elements that never have content or an end tag.
 inline constexpr std::array<std::string_view, 14> kHtmlVoidElements = {
@@ -76,4 +76,4 @@ inline constexpr std::array<StructuralTagAttributes, 8> kStructuralTagAttributeN
     {"n-slot", detail::kSlotAttributes},
 }};
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

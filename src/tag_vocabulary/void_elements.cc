@@ -4,7 +4,7 @@
 
 #include "tag_vocabulary/tag_tables.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 namespace {
 
 char fold(char byte) { return byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte - 'A' + 'a') : byte; }
@@ -18,4 +18,4 @@ bool is_void_element(std::string_view tag_name) {
   });
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

@@ -5,7 +5,9 @@
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
+
+using template_tree::Text;
 
 std::size_t leading_white_space(std::string_view text) {
   std::size_t at = 0;
@@ -37,4 +39,4 @@ bool has_content(std::span<const TemplateElement> elements) {
   return !std::ranges::all_of(elements, is_blank_text);
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

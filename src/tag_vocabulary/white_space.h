@@ -5,9 +5,12 @@
 #include <span>
 #include <string_view>
 
-#include "syntax_tree/syntax_tree.h"
+#include "template_tree/syntax_tree.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
+
+using template_tree::HtmlAttr;
+using template_tree::TemplateElement;
 
 // Bytes of white space at the start of `text`.
 std::size_t leading_white_space(std::string_view text);
@@ -22,4 +25,4 @@ bool is_blank_text(const TemplateElement& element);
 // Whether any of `elements` is more than a blank text.
 bool has_content(std::span<const TemplateElement> elements);
 
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

@@ -1,7 +1,7 @@
 #pragma once
 // What the parser needs of the expression language of a template goes through one
 // `LanguageBackend`: analysing an expression and reading the loop variables of an `n-for`
-// clause (printing the compiled template is the compiler's, see compiler/code_generation.h).
+// clause (printing the compiled template is the compiler's, see template_compiler/code_generation.h).
 // Backends hold no data; the one of each language is a process-wide constant.
 #include <cstdint>
 #include <expected>
@@ -11,7 +11,7 @@
 
 #include "template_language/template_language.h"
 
-namespace nelvo_template_parser {
+namespace template_language {
 
 // One occurrence of a name in an analysed text: the name as written there, UTF-8 byte offsets
 // (end exclusive) and the 1-based line and character column of the start, all relative to
@@ -57,4 +57,4 @@ class LanguageBackend {
 // The backend of `language`; it lives as long as the process.
 const LanguageBackend& make_language_backend(TemplateLanguage language);
 
-}  // namespace nelvo_template_parser
+}  // namespace template_language

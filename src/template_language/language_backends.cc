@@ -5,7 +5,7 @@
 #include "template_language/language_backend.h"
 #include "template_language/python_backend.h"
 
-namespace nelvo_template_parser {
+namespace template_language {
 namespace {
 
 class PythonBackend final : public LanguageBackend {
@@ -82,4 +82,4 @@ const LanguageBackend& make_language_backend(TemplateLanguage language) {
   return python;
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace template_language

@@ -6,10 +6,10 @@
 
 #include "template_language/language_backend.h"
 
-namespace nelvo_template_parser {
+namespace template_language {
 
 // Usable directly, whatever language a parse selected.
 std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text);
 std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause);
 
-}  // namespace nelvo_template_parser
+}  // namespace template_language

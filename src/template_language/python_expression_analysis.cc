@@ -14,10 +14,8 @@
 #include "unicode/line_column.h"
 #include "unicode/properties.h"
 
-namespace nelvo_template_parser {
+namespace template_language {
 namespace {
-
-namespace syntax = python_syntax;
 
 // A clause is parsed as the generator expression "(None for {clause}\n)".
 constexpr std::string_view kClauseOpen = "(None for ";
@@ -60,39 +58,39 @@ std::uint64_t clause_offset(std::uint32_t wrapped_offset) {
 
 class ClauseReader {
  public:
-  ClauseReader(std::string_view clause, std::string_view wrapped, const syntax::Expression& tree)
+  ClauseReader(std::string_view clause, std::string_view wrapped, const python_syntax::Expression& tree)
       : clause_(clause), wrapped_(wrapped), tree_(tree), placer_(clause) {}
 
   // The names a for-clause's target binds: names, through starred expressions and tuples.
-  std::expected<std::vector<NameOccurrence>, std::string> loop_targets(syntax::NodeId target);
+  std::expected<std::vector<NameOccurrence>, std::string> loop_targets(python_syntax::NodeId target);
   // The free names of an iterable or a condition, leaving out those in `bound`.
-  std::expected<void, std::string> free_names(syntax::NodeId id, const std::unordered_set<std::string>& bound,
+  std::expected<void, std::string> free_names(python_syntax::NodeId id, const std::unordered_set<std::string>& bound,
                                               std::vector<NameOccurrence>& out);
 
  private:
   std::string_view clause_;
   std::string_view wrapped_;
-  const syntax::Expression& tree_;
+  const python_syntax::Expression& tree_;
   LineFeedPlacer placer_;
 };
 
-std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targets(syntax::NodeId target) {
+std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targets(python_syntax::NodeId target) {
   std::vector<NameOccurrence> names;
-  std::vector<syntax::NodeId> pending{target};  // the tuple elements still to read, last on top
+  std::vector<python_syntax::NodeId> pending{target};  // the tuple elements still to read, last on top
   while (!pending.empty()) {
-    syntax::NodeId id = pending.back();
+    python_syntax::NodeId id = pending.back();
     pending.pop_back();
-    while (const auto* starred = std::get_if<syntax::Starred>(&tree_[id].data)) id = starred->value;
-    const syntax::Node& node = tree_[id];
-    if (std::holds_alternative<syntax::Name>(node.data)) {
+    while (const auto* starred = std::get_if<python_syntax::Starred>(&tree_[id].data)) id = starred->value;
+    const python_syntax::Node& node = tree_[id];
+    if (std::holds_alternative<python_syntax::Name>(node.data)) {
       NameOccurrence name;
       name.start = clause_offset(node.range.start);
       name.end = clause_offset(node.range.end);
       name.name = name.end <= clause_.size() ? std::string(clause_.substr(name.start, name.end - name.start))
-                                              : std::get<syntax::Name>(node.data).id;
+                                              : std::get<python_syntax::Name>(node.data).id;
       placer_.place(name);
       names.push_back(std::move(name));
-    } else if (const auto* tuple = std::get_if<syntax::TupleDisplay>(&node.data)) {
+    } else if (const auto* tuple = std::get_if<python_syntax::TupleDisplay>(&node.data)) {
       pending.insert(pending.end(), tuple->elements.rbegin(), tuple->elements.rend());
     } else {
       return std::unexpected(
@@ -104,10 +102,10 @@ std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targe
   return names;
 }
 
-std::expected<void, std::string> ClauseReader::free_names(syntax::NodeId id,
+std::expected<void, std::string> ClauseReader::free_names(python_syntax::NodeId id,
                                                           const std::unordered_set<std::string>& bound,
                                                           std::vector<NameOccurrence>& out) {
-  const syntax::ByteRange range = tree_[id].range;
+  const python_syntax::ByteRange range = tree_[id].range;
   if (range.start < kClauseOffset || range.end > wrapped_.size() || range.start > range.end) {
     return std::unexpected(std::string("Internal error while mapping for-loop variable ranges."));
   }
@@ -181,7 +179,7 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
   wrapped.append(kClauseOpen).append(clause).append(kClauseClose);
   auto tree = python_safe_eval::parse_wrapped_expression(wrapped, clause, kClauseOffset);
   if (!tree) return std::unexpected(std::move(tree.error()));
-  const auto* generator = std::get_if<syntax::GeneratorExpression>(&(*tree)[tree->root].data);
+  const auto* generator = std::get_if<python_syntax::GeneratorExpression>(&(*tree)[tree->root].data);
   if (generator == nullptr) {
     return std::unexpected(std::string(
         "Tag '<n-for>' 'each' attribute must be a comprehension expression (e.g., 'target in iterable' or 'x in "
@@ -190,7 +188,7 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
   ClauseReader reader(clause, wrapped, *tree);
   LoopVariableAnalysis result;
   std::vector<std::vector<NameOccurrence>> targets_by_clause;
-  for (const syntax::Comprehension& comprehension : generator->generators) {
+  for (const python_syntax::Comprehension& comprehension : generator->generators) {
     auto targets = reader.loop_targets(comprehension.target);
     if (!targets) return std::unexpected(std::move(targets.error()));
     if (targets->empty()) {
@@ -203,16 +201,16 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
   // An iterable sees the targets of the clauses before it; a condition also its own clause's.
   std::unordered_set<std::string> bound;
   for (std::size_t i = 0; i < generator->generators.size(); ++i) {
-    const syntax::Comprehension& comprehension = generator->generators[i];
+    const python_syntax::Comprehension& comprehension = generator->generators[i];
     if (auto r = reader.free_names(comprehension.iterable, bound, result.used_names); !r) {
       return std::unexpected(std::move(r.error()));
     }
     for (const NameOccurrence& target : targets_by_clause[i]) bound.insert(unicode::nfkc(target.name));
-    for (syntax::NodeId condition : comprehension.conditions) {
+    for (python_syntax::NodeId condition : comprehension.conditions) {
       if (auto r = reader.free_names(condition, bound, result.used_names); !r) return std::unexpected(std::move(r.error()));
     }
   }
   return result;
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace template_language

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-namespace nelvo_template_parser {
+namespace template_language {
 
 enum class TemplateLanguage : std::uint8_t { python = 0, php = 1, js = 2, go = 3, rust = 4 };
 
@@ -33,4 +33,4 @@ constexpr std::optional<TemplateLanguage> template_language_named(std::string_vi
   return std::nullopt;
 }
 
-}  // namespace nelvo_template_parser
+}  // namespace template_language

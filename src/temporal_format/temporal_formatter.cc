@@ -13,7 +13,7 @@
 namespace temporal_format {
 namespace {
 
-using nelvo_i18n::TemporalLength;
+using format_registry::TemporalLength;
 using Built = std::expected<std::unique_ptr<icu::SimpleDateFormat>, std::string>;
 
 icu::DateFormat::EStyle date_style(TemporalLength length) {
@@ -30,12 +30,12 @@ icu::DateFormat::EStyle date_style(TemporalLength length) {
 
 // "j" is the locale's hour (or the "hc" keyword's), with a day period where that hour needs one;
 // "z" and "zzzz" the short and long specific zone names, placed where the locale puts a zone.
-icu::UnicodeString time_skeleton(TemporalLength length, nelvo_i18n::TimeZoneNameStyle zone) {
+icu::UnicodeString time_skeleton(TemporalLength length, format_registry::TimeZoneNameStyle zone) {
   icu::UnicodeString skeleton(length == TemporalLength::short_ ? u"jmm" : u"jmmss");
   switch (zone) {
-    case nelvo_i18n::TimeZoneNameStyle::none: break;
-    case nelvo_i18n::TimeZoneNameStyle::short_: skeleton += u"z"; break;
-    case nelvo_i18n::TimeZoneNameStyle::long_: skeleton += u"zzzz"; break;
+    case format_registry::TimeZoneNameStyle::none: break;
+    case format_registry::TimeZoneNameStyle::short_: skeleton += u"z"; break;
+    case format_registry::TimeZoneNameStyle::long_: skeleton += u"zzzz"; break;
   }
   return skeleton;
 }
@@ -85,7 +85,7 @@ Built date_formatter(const icu::Locale& locale, TemporalLength length, bool era)
 std::expected<icu::UnicodeString, std::string> time_pattern(icu::DateTimePatternGenerator& generator,
                                                             TemporalFormatSpec spec) {
   UErrorCode status = U_ZERO_ERROR;
-  const auto zone = spec.fields == TemporalFieldSet::date_and_time ? spec.zone : nelvo_i18n::TimeZoneNameStyle::none;
+  const auto zone = spec.fields == TemporalFieldSet::date_and_time ? spec.zone : format_registry::TimeZoneNameStyle::none;
   icu::UnicodeString pattern = generator.getBestPattern(time_skeleton(spec.length, zone), status);
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));
   return pattern;
@@ -155,8 +155,8 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
-nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
-  static nelvo_i18n::LocaleDataCache<icu::SimpleDateFormat> cache;
+locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
+  static locale_numbers::LocaleDataCache<icu::SimpleDateFormat> cache;
   return cache;
 }
 

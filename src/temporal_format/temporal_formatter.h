@@ -19,10 +19,10 @@ enum class TemporalFieldSet : std::uint8_t { date, time_of_day, date_and_time };
 
 struct TemporalFormatSpec {
   TemporalFieldSet fields = TemporalFieldSet::date;
-  nelvo_i18n::TemporalLength length = nelvo_i18n::TemporalLength::short_;
+  format_registry::TemporalLength length = format_registry::TemporalLength::short_;
   // A zone field after the time of a date-time: the specific non-location name, short ("z") or
   // long ("zzzz"). Only formatting shows one; the other field sets ignore it.
-  nelvo_i18n::TimeZoneNameStyle zone = nelvo_i18n::TimeZoneNameStyle::none;
+  format_registry::TimeZoneNameStyle zone = format_registry::TimeZoneNameStyle::none;
   // The era beside a date's year, where the locale's pattern shows none, and the year at full
   // width: a year before 1 is told from the year after it only by its era. Only formatting asks.
   bool era = false;

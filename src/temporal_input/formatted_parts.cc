@@ -1,7 +1,7 @@
 #include <unicode/fpositer.h>
 
+#include "i18n_common/direction_marks.h"
 #include "icu_locale/icu_setup.h"
-#include "nelvo_i18n/direction_marks.h"
 #include "temporal_input/part_kinds.h"
 #include "temporal_input/temporal_input.h"
 
@@ -13,7 +13,7 @@ std::expected<FormattedParts, I18nDiagnostic> format_to_parts(const icu::DateFor
   icu::FieldPositionIterator positions;
   formatter.format(moment, text, &positions, status);
   if (icu_locale::failed(status)) {
-    return std::unexpected(nelvo_i18n::make_diagnostic("I18N_TEMPORAL_INPUT_DATA", "could not inspect temporal parts"));
+    return std::unexpected(i18n_common::make_diagnostic("I18N_TEMPORAL_INPUT_DATA", "could not inspect temporal parts"));
   }
   FormattedParts formatted{icu_locale::to_utf8(text), {}};
   icu::FieldPosition position;
@@ -32,7 +32,7 @@ std::expected<std::optional<std::string>, I18nDiagnostic> find_part_text(const i
     const PartKind kind = part_kind(part.field);
     if (kind.role != PartRole::field || kind.field != field) continue;
     if (part.start > part.end || part.end > formatted->text.size()) break;
-    return nelvo_i18n::strip_direction_marks(
+    return i18n_common::strip_direction_marks(
         std::string_view(formatted->text).substr(part.start, part.end - part.start));
   }
   return std::optional<std::string>();

@@ -7,9 +7,9 @@
 namespace temporal_input {
 namespace {
 
-using nelvo_i18n::enum_text;
-using nelvo_i18n::make_diagnostic;
-using nelvo_i18n::TemporalInputMode;
+using format_registry::enum_text;
+using i18n_common::make_diagnostic;
+using format_registry::TemporalInputMode;
 
 // The codes of one profile kind: the kind word, the code of a profile without input and the
 // code of a profile of the other mode.
@@ -41,9 +41,9 @@ std::expected<void, I18nDiagnostic> check_mode(const ModeCodes& codes, const Pro
 
 template <class Profile>
 std::expected<const Profile*, I18nDiagnostic> input_mode(const ModeCodes& codes,
-                                                         const nelvo_i18n::ProfileMap<Profile>& profiles,
+                                                         const format_registry::ProfileMap<Profile>& profiles,
                                                          std::string_view name, TemporalInputMode required) {
-  const auto profile = nelvo_i18n::lookup_format_profile(codes.kind, profiles, name);
+  const auto profile = format_registry::lookup_format_profile(codes.kind, profiles, name);
   if (!profile) return profile;
   if (auto checked = check_mode(codes, **profile, name, required); !checked) {
     return std::unexpected(std::move(checked.error()));
@@ -53,35 +53,35 @@ std::expected<const Profile*, I18nDiagnostic> input_mode(const ModeCodes& codes,
 
 }  // namespace
 
-std::expected<const nelvo_i18n::DateProfile*, I18nDiagnostic> date_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::DateProfile>& profiles, std::string_view name,
+std::expected<const format_registry::DateProfile*, I18nDiagnostic> date_input_mode(
+    const format_registry::ProfileMap<format_registry::DateProfile>& profiles, std::string_view name,
     TemporalInputMode required) {
   return input_mode(date_codes, profiles, name, required);
 }
 
-std::expected<const nelvo_i18n::TimeProfile*, I18nDiagnostic> time_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::TimeProfile>& profiles, std::string_view name,
+std::expected<const format_registry::TimeProfile*, I18nDiagnostic> time_input_mode(
+    const format_registry::ProfileMap<format_registry::TimeProfile>& profiles, std::string_view name,
     TemporalInputMode required) {
   return input_mode(time_codes, profiles, name, required);
 }
 
-std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::DateTimeProfile>& profiles, std::string_view name,
+std::expected<const format_registry::DateTimeProfile*, I18nDiagnostic> datetime_input_mode(
+    const format_registry::ProfileMap<format_registry::DateTimeProfile>& profiles, std::string_view name,
     TemporalInputMode required) {
   return input_mode(datetime_codes, profiles, name, required);
 }
 
-std::expected<void, I18nDiagnostic> check_date_input_mode(const nelvo_i18n::DateProfile& profile, std::string_view name,
+std::expected<void, I18nDiagnostic> check_date_input_mode(const format_registry::DateProfile& profile, std::string_view name,
                                                           TemporalInputMode required) {
   return check_mode(date_codes, profile, name, required);
 }
 
-std::expected<void, I18nDiagnostic> check_time_input_mode(const nelvo_i18n::TimeProfile& profile, std::string_view name,
+std::expected<void, I18nDiagnostic> check_time_input_mode(const format_registry::TimeProfile& profile, std::string_view name,
                                                           TemporalInputMode required) {
   return check_mode(time_codes, profile, name, required);
 }
 
-std::expected<void, I18nDiagnostic> check_datetime_input_mode(const nelvo_i18n::DateTimeProfile& profile,
+std::expected<void, I18nDiagnostic> check_datetime_input_mode(const format_registry::DateTimeProfile& profile,
                                                               std::string_view name, TemporalInputMode required) {
   return check_mode(datetime_codes, profile, name, required);
 }

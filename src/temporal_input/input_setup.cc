@@ -11,8 +11,8 @@
 namespace temporal_input {
 namespace {
 
-using nelvo_i18n::TemporalInputMode;
-using nelvo_i18n::TemporalLength;
+using format_registry::TemporalInputMode;
+using format_registry::TemporalLength;
 
 // The sample every layout is read from: no two of its fields share a value.
 constexpr temporal_format::IsoDateTime layout_sample{1987, 11, 23, 13, 47, 59, 0};
@@ -36,7 +36,7 @@ std::expected<void, I18nDiagnostic> check_required_fields(const TemporalInputLay
           (layout.has(TemporalField::hour) && layout.has(TemporalField::minute))) {
         return {};
       }
-      return std::unexpected(nelvo_i18n::make_diagnostic(
+      return std::unexpected(i18n_common::make_diagnostic(
           "I18N_TIME_INPUT_UNSUPPORTED",
           fmt::format("time profile {} did not resolve hour and minute fields", unicode::debug_quoted(profile_name))));
   }
@@ -78,7 +78,7 @@ std::expected<void, I18nDiagnostic> add_names(TemporalInputLayout& layout, const
 std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale& locale, TemporalKind kind,
                                                                TemporalInputMode mode, TemporalLength length,
                                                                std::string_view profile_name) {
-  auto numbers = nelvo_i18n::load_number_parser_data(locale, profile_name);
+  auto numbers = locale_numbers::load_number_parser_data(locale, profile_name);
   if (!numbers) return std::unexpected(std::move(numbers.error()));
   auto parser = build_parser(locale, kind, length, profile_name);
   if (!parser) return std::unexpected(std::move(parser.error()));
@@ -112,8 +112,8 @@ std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
-nelvo_i18n::LocaleDataCache<TemporalInputSetup>& setup_cache() {
-  static nelvo_i18n::LocaleDataCache<TemporalInputSetup> cache;
+locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
+  static locale_numbers::LocaleDataCache<TemporalInputSetup> cache;
   return cache;
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <tuple>
 
-#include "nelvo_i18n/direction_marks.h"
+#include "i18n_common/direction_marks.h"
 #include "temporal_input/part_kinds.h"
 #include "temporal_input/temporal_input.h"
 #include "unicode/debug_escape.h"
@@ -11,7 +11,7 @@
 namespace temporal_input {
 namespace {
 
-using nelvo_i18n::make_diagnostic;
+using i18n_common::make_diagnostic;
 
 struct FieldSpan {
   std::size_t start = 0;
@@ -69,14 +69,14 @@ std::expected<TemporalInputLayout, I18nDiagnostic> inspect_temporal_profile(cons
           make_diagnostic("I18N_TEMPORAL_INPUT_DATA",
                           fmt::format("temporal profile {} returned overlapping or invalid parts", quoted_name)));
     }
-    layout.separators.push_back(nelvo_i18n::strip_direction_marks(text.substr(previous, span.start - previous)));
+    layout.separators.push_back(i18n_common::strip_direction_marks(text.substr(previous, span.start - previous)));
     layout.fields.push_back(span.field);
     if (span.field == TemporalField::month) {
       layout.month_is_numeric = all_locale_digits(text.substr(span.start, span.end - span.start), digits);
     }
     previous = span.end;
   }
-  layout.separators.push_back(nelvo_i18n::strip_direction_marks(text.substr(previous)));
+  layout.separators.push_back(i18n_common::strip_direction_marks(text.substr(previous)));
   for (std::size_t inner = 1; inner + 1 < layout.separators.size(); ++inner) {
     if (layout.separators[inner].empty()) {
       return std::unexpected(

@@ -4,10 +4,10 @@
 namespace temporal_input {
 namespace {
 
-using nelvo_i18n::DateProfile;
-using nelvo_i18n::DateTimeProfile;
-using nelvo_i18n::TemporalInputMode;
-using nelvo_i18n::TimeProfile;
+using format_registry::DateProfile;
+using format_registry::DateTimeProfile;
+using format_registry::TemporalInputMode;
+using format_registry::TimeProfile;
 using Result = std::expected<std::string, I18nDiagnostic>;
 using Setup = std::shared_ptr<const TemporalInputSetup>;
 
@@ -56,7 +56,7 @@ std::expected<TemporalFieldMap, FieldScanError> datetime_segments(const Temporal
 // The frame for a profile of `kind` that must declare `mode` input (`check_mode`); then the
 // input set-up, and `read(profile, setup)` gives the result JSON.
 template <class Profile, class CheckMode, class Read>
-Result input_method(std::string_view kind_word, TemporalKind kind, const nelvo_i18n::ProfileMap<Profile>& profiles,
+Result input_method(std::string_view kind_word, TemporalKind kind, const format_registry::ProfileMap<Profile>& profiles,
                     std::string_view locale, std::string_view profile, TemporalInputMode mode, CheckMode check_mode,
                     Read&& read) {
   return locale_value_frame::run_locale_value(
@@ -69,20 +69,20 @@ Result input_method(std::string_view kind_word, TemporalKind kind, const nelvo_i
 }
 
 template <class Read>
-Result date_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+Result date_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
   return input_method("date", TemporalKind::date, registry.date, locale, profile, mode, check_date_input_mode, read);
 }
 
 template <class Read>
-Result time_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
+Result time_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
   return input_method("time", TemporalKind::time, registry.time, locale, profile, mode, check_time_input_mode,
                       [&](const TimeProfile&, const Setup& setup) { return read(setup); });
 }
 
 template <class Read>
-Result datetime_method(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result datetime_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                        std::string_view profile, TemporalInputMode mode, Read&& read) {
   return input_method("datetime", TemporalKind::datetime, registry.datetime, locale, profile, mode,
                       check_datetime_input_mode, read);
@@ -90,7 +90,7 @@ Result datetime_method(const nelvo_i18n::FormatRegistrySpec& registry, std::stri
 
 }  // namespace
 
-Result parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result parse_date_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                        std::string_view profile, std::string_view input) {
   return date_method(registry, locale, profile, TemporalInputMode::strict_text,
                      [&](const DateProfile& found, const Setup& setup) {
@@ -99,7 +99,7 @@ Result parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry, std::stri
                      });
 }
 
-Result parse_date_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result parse_date_segments_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                                 std::string_view profile, const DateSegments& segments) {
   return date_method(
       registry, locale, profile, TemporalInputMode::segments, [&](const DateProfile& found, const Setup& setup) {
@@ -109,21 +109,21 @@ Result parse_date_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, 
       });
 }
 
-Result parse_time_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result parse_time_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                        std::string_view profile, std::string_view input) {
   return time_method(registry, locale, profile, TemporalInputMode::strict_text, [&](const Setup& setup) {
     return write_time_parse_value(read_time(scan_strict_date_text(setup->layout, input, setup->digits)));
   });
 }
 
-Result parse_time_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result parse_time_segments_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                                 std::string_view profile, const TimeSegments& segments) {
   return time_method(registry, locale, profile, TemporalInputMode::segments, [&](const Setup& setup) {
     return write_time_parse_value(read_time(time_segments(*setup, segments)));
   });
 }
 
-Result parse_datetime_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result parse_datetime_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                            std::string_view profile, std::string_view input) {
   return datetime_method(
       registry, locale, profile, TemporalInputMode::strict_text, [&](const DateTimeProfile& found, const Setup& setup) {
@@ -132,7 +132,7 @@ Result parse_datetime_json(const nelvo_i18n::FormatRegistrySpec& registry, std::
       });
 }
 
-Result parse_datetime_segments_json(const nelvo_i18n::FormatRegistrySpec& registry, std::string_view locale,
+Result parse_datetime_segments_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                                     std::string_view profile, const DateSegments& date, const TimeSegments& time) {
   return datetime_method(
       registry, locale, profile, TemporalInputMode::segments, [&](const DateTimeProfile& found, const Setup& setup) {

@@ -16,11 +16,11 @@ using temporal_format::TemporalFieldSet;
 
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_parser(const icu::Locale& locale,
                                                                                TemporalFieldSet fields,
-                                                                               nelvo_i18n::TemporalLength length,
+                                                                               format_registry::TemporalLength length,
                                                                                std::string_view kind_label,
                                                                                std::string_view profile_name) {
   auto parser = temporal_format::temporal_formatter(locale, {fields, length});
-  if (!parser) return std::unexpected(nelvo_i18n::profile_construction_error(kind_label, profile_name, parser.error()));
+  if (!parser) return std::unexpected(format_registry::profile_construction_error(kind_label, profile_name, parser.error()));
   return *parser;
 }
 
@@ -39,19 +39,19 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6> refused_c
 }  // namespace
 
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(const icu::Locale& locale,
-                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    format_registry::TemporalLength length,
                                                                                     std::string_view profile_name) {
   return build_parser(locale, TemporalFieldSet::date, length, "date parser", profile_name);
 }
 
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(const icu::Locale& locale,
-                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    format_registry::TemporalLength length,
                                                                                     std::string_view profile_name) {
   return build_parser(locale, TemporalFieldSet::time_of_day, length, "time parser", profile_name);
 }
 
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_datetime_parser(
-    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name) {
+    const icu::Locale& locale, format_registry::TemporalLength length, std::string_view profile_name) {
   return build_parser(locale, TemporalFieldSet::date_and_time, length, "datetime parser", profile_name);
 }
 
@@ -60,7 +60,7 @@ std::expected<void, I18nDiagnostic> check_date_input_calendar(const icu::DateFor
   const std::string_view type = parser.getCalendar()->getType();
   for (const auto& [refused, name] : refused_calendars) {
     if (type != refused) continue;
-    return std::unexpected(nelvo_i18n::make_diagnostic(
+    return std::unexpected(i18n_common::make_diagnostic(
         "I18N_DATE_INPUT_CALENDAR",
         fmt::format("date profile {} needs explicit era or leap-month fields for calendar {}",
                     unicode::debug_quoted(profile_name), name)));

@@ -19,7 +19,7 @@ constexpr double millis_per_day = 86'400'000.0;
 std::expected<std::vector<MonthNameEntry>, I18nDiagnostic> collect_month_names(const icu::DateFormat& parser,
                                                                                const IsoDateTime& first_day) {
   const I18nDiagnostic failure =
-      nelvo_i18n::make_diagnostic("I18N_TEMPORAL_INPUT_DATA", "could not inspect temporal parts");
+      i18n_common::make_diagnostic("I18N_TEMPORAL_INPUT_DATA", "could not inspect temporal parts");
   const UDate first = iso_moment(first_day);
   auto calendar = temporal_format::calendar_at(parser, first);
   if (!calendar) return std::unexpected(failure);

@@ -1,4 +1,4 @@
-#include "nelvo_i18n/direction_marks.h"
+#include "i18n_common/direction_marks.h"
 #include "temporal_input/input_text.h"
 #include "temporal_input/temporal_input.h"
 
@@ -13,7 +13,7 @@ template <class Match>
 std::expected<std::string, FieldScanError> check_name_segment(std::string_view segment, Match&& match,
                                                               std::string_view trailing_reason) {
   if (has_bidi_control(segment)) return std::unexpected(bidi_control_error);
-  const std::string text = nelvo_i18n::strip_direction_marks(segment);
+  const std::string text = i18n_common::strip_direction_marks(segment);
   auto read = match(std::string_view(text));
   if (!read) return std::unexpected(read.error());
   if (!read->rest.empty()) return std::unexpected(FieldScanError{ParseState::invalid, trailing_reason});
@@ -25,7 +25,7 @@ std::expected<std::string, FieldScanError> check_name_segment(std::string_view s
 std::expected<std::string, FieldScanError> check_numeric_segment(std::string_view segment, const LocaleDigits& digits,
                                                                  std::size_t max_digits) {
   if (has_bidi_control(segment)) return std::unexpected(bidi_control_error);
-  const std::string text = nelvo_i18n::strip_direction_marks(segment);
+  const std::string text = i18n_common::strip_direction_marks(segment);
   auto read = scan_digit_field(text, digits, max_digits);
   if (!read) return std::unexpected(read.error());
   if (!read->rest.empty()) return std::unexpected(FieldScanError{ParseState::invalid, "foreign_or_invalid_digit"});

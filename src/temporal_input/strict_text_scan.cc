@@ -1,4 +1,4 @@
-#include "nelvo_i18n/direction_marks.h"
+#include "i18n_common/direction_marks.h"
 #include "temporal_input/input_text.h"
 #include "temporal_input/temporal_input.h"
 
@@ -35,7 +35,7 @@ std::expected<TemporalFieldMap, FieldScanError> scan_strict_date_text(const Temp
                                                                       std::string_view input,
                                                                       const LocaleDigits& digits) {
   if (has_bidi_control(input)) return std::unexpected(bidi_control_error);
-  const std::string text = nelvo_i18n::strip_direction_marks(input);
+  const std::string text = i18n_common::strip_direction_marks(input);
   auto rest = match_separator(separator(layout, 0), text);
   if (!rest) return std::unexpected(rest.error());
   TemporalFieldMap fields;

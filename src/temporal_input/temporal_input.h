@@ -19,14 +19,14 @@
 #include <string_view>
 #include <vector>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "temporal_format/temporal_formatter.h"
 
 namespace temporal_input {
 
-using nelvo_i18n::I18nDiagnostic;
+using i18n_common::I18nDiagnostic;
 
 // The ten characters (UTF-8) a locale writes for zero to nine.
 using LocaleDigits = std::array<std::string, 10>;
@@ -65,38 +65,38 @@ struct TemporalInputLayout {
 
 // The date profile `name`, which must declare input of `required` mode: the lookup's
 // I18N_FORMAT_PROFILE_UNKNOWN, or I18N_DATE_INPUT_MODE.
-std::expected<const nelvo_i18n::DateProfile*, I18nDiagnostic> date_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::DateProfile>& profiles, std::string_view name,
-    nelvo_i18n::TemporalInputMode required);
+std::expected<const format_registry::DateProfile*, I18nDiagnostic> date_input_mode(
+    const format_registry::ProfileMap<format_registry::DateProfile>& profiles, std::string_view name,
+    format_registry::TemporalInputMode required);
 // I18N_TIME_INPUT_MODE without input, I18N_TEMPORAL_INPUT_MODE for the other mode.
-std::expected<const nelvo_i18n::TimeProfile*, I18nDiagnostic> time_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::TimeProfile>& profiles, std::string_view name,
-    nelvo_i18n::TemporalInputMode required);
+std::expected<const format_registry::TimeProfile*, I18nDiagnostic> time_input_mode(
+    const format_registry::ProfileMap<format_registry::TimeProfile>& profiles, std::string_view name,
+    format_registry::TemporalInputMode required);
 // I18N_DATETIME_INPUT_MODE without input, I18N_TEMPORAL_INPUT_MODE for the other mode.
-std::expected<const nelvo_i18n::DateTimeProfile*, I18nDiagnostic> datetime_input_mode(
-    const nelvo_i18n::ProfileMap<nelvo_i18n::DateTimeProfile>& profiles, std::string_view name,
-    nelvo_i18n::TemporalInputMode required);
+std::expected<const format_registry::DateTimeProfile*, I18nDiagnostic> datetime_input_mode(
+    const format_registry::ProfileMap<format_registry::DateTimeProfile>& profiles, std::string_view name,
+    format_registry::TemporalInputMode required);
 
 // The mode checks alone, for a profile already found under `name`.
-std::expected<void, I18nDiagnostic> check_date_input_mode(const nelvo_i18n::DateProfile& profile, std::string_view name,
-                                                          nelvo_i18n::TemporalInputMode required);
-std::expected<void, I18nDiagnostic> check_time_input_mode(const nelvo_i18n::TimeProfile& profile, std::string_view name,
-                                                          nelvo_i18n::TemporalInputMode required);
-std::expected<void, I18nDiagnostic> check_datetime_input_mode(const nelvo_i18n::DateTimeProfile& profile,
+std::expected<void, I18nDiagnostic> check_date_input_mode(const format_registry::DateProfile& profile, std::string_view name,
+                                                          format_registry::TemporalInputMode required);
+std::expected<void, I18nDiagnostic> check_time_input_mode(const format_registry::TimeProfile& profile, std::string_view name,
+                                                          format_registry::TemporalInputMode required);
+std::expected<void, I18nDiagnostic> check_datetime_input_mode(const format_registry::DateTimeProfile& profile,
                                                               std::string_view name,
-                                                              nelvo_i18n::TemporalInputMode required);
+                                                              format_registry::TemporalInputMode required);
 
 // ---- The parser formatters: the formatters of the profile kinds, never with a zone ----
 
 // I18N_FORMAT_DATA "could not construct date parser profile {}: {}" when ICU refuses.
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_date_parser(const icu::Locale& locale,
-                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    format_registry::TemporalLength length,
                                                                                     std::string_view profile_name);
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_time_parser(const icu::Locale& locale,
-                                                                                    nelvo_i18n::TemporalLength length,
+                                                                                    format_registry::TemporalLength length,
                                                                                     std::string_view profile_name);
 std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_datetime_parser(
-    const icu::Locale& locale, nelvo_i18n::TemporalLength length, std::string_view profile_name);
+    const icu::Locale& locale, format_registry::TemporalLength length, std::string_view profile_name);
 
 // Dates are typed as year, month and day alone: calendars that need an era or leap months to
 // tell days apart are refused with I18N_DATE_INPUT_CALENDAR (for date-time profiles too).
@@ -161,7 +161,7 @@ struct TemporalInputSetup {
 // require, the month and day-period names. A set-up is derived once per locale, kind and length
 // and kept (bounded); the answers equal a fresh derivation's.
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
-    const icu::Locale& locale, TemporalKind kind, nelvo_i18n::TemporalInputMode mode, nelvo_i18n::TemporalLength length,
+    const icu::Locale& locale, TemporalKind kind, format_registry::TemporalInputMode mode, format_registry::TemporalLength length,
     std::string_view profile_name);
 
 // ---- Reading typed text against a layout ----
@@ -284,13 +284,13 @@ std::string write_datetime_parse_value(const DateTimeParseResult& result);
 // I18N_FORMAT_LOCALE), takes the input set-up, reads the input and returns the result JSON. Only problems of the
 // profile, locale, data, calendar or layout are diagnostics; whatever was typed gives a result.
 
-std::expected<std::string, I18nDiagnostic> parse_date_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, I18nDiagnostic> parse_date_json(const format_registry::FormatRegistrySpec& registry,
                                                            std::string_view locale, std::string_view profile,
                                                            std::string_view input);
-std::expected<std::string, I18nDiagnostic> parse_time_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, I18nDiagnostic> parse_time_json(const format_registry::FormatRegistrySpec& registry,
                                                            std::string_view locale, std::string_view profile,
                                                            std::string_view input);
-std::expected<std::string, I18nDiagnostic> parse_datetime_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, I18nDiagnostic> parse_datetime_json(const format_registry::FormatRegistrySpec& registry,
                                                                std::string_view locale, std::string_view profile,
                                                                std::string_view input);
 
@@ -306,13 +306,13 @@ struct TimeSegments {
   std::optional<std::string_view> day_period;
 };
 
-std::expected<std::string, I18nDiagnostic> parse_date_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, I18nDiagnostic> parse_date_segments_json(const format_registry::FormatRegistrySpec& registry,
                                                                     std::string_view locale, std::string_view profile,
                                                                     const DateSegments& segments);
-std::expected<std::string, I18nDiagnostic> parse_time_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, I18nDiagnostic> parse_time_segments_json(const format_registry::FormatRegistrySpec& registry,
                                                                     std::string_view locale, std::string_view profile,
                                                                     const TimeSegments& segments);
-std::expected<std::string, I18nDiagnostic> parse_datetime_segments_json(const nelvo_i18n::FormatRegistrySpec& registry,
+std::expected<std::string, I18nDiagnostic> parse_datetime_segments_json(const format_registry::FormatRegistrySpec& registry,
                                                                         std::string_view locale,
                                                                         std::string_view profile,
                                                                         const DateSegments& date,

@@ -8,10 +8,10 @@
 namespace translation_graph {
 namespace {
 
-using nelvo_i18n::make_diagnostic;
+using i18n_common::make_diagnostic;
 
 std::expected<void, I18nDiagnostic> add_packages(const CompileRequest& request, TranslationGraph& graph) {
-  for (const nelvo_catalog_compiler::PackageSpec& spec : request.packages) {
+  for (const catalog_records::PackageSpec& spec : request.packages) {
     auto [entry, inserted] = graph.packages.try_emplace(spec.name, PackageEntry{spec.name, spec.source_locale, spec.exports});
     if (!inserted) {
       return std::unexpected(
@@ -67,14 +67,14 @@ std::expected<void, I18nDiagnostic> check_layer_outputs(const TranslationGraph& 
       if (inserted) continue;
       const CatalogInput& previous = graph.catalogs[earlier->second];
       const fluent::SourceSlice& previous_id = find_message(*previous.parsed, message_id)->id.name;
-      I18nDiagnostic diagnostic = nelvo_i18n::locate_diagnostic(
+      I18nDiagnostic diagnostic = i18n_common::locate_diagnostic(
           make_diagnostic("I18N_DUPLICATE_LAYER_OUTPUT",
                           fmt::format("message {} is defined more than once in locale {}, layer {}, precedence {}",
                                       quoted(message_id), catalog.locale, catalog.layer, catalog.precedence)),
           catalog.path, source_of(catalog), message.id.name.start(), message.id.name.end());
-      nelvo_i18n::set_diagnostic_message_id(diagnostic, message_id);
-      nelvo_i18n::add_related_note(diagnostic,
-                                   nelvo_i18n::previous_definition_note(previous.path, source_of(previous),
+      i18n_common::set_diagnostic_message_id(diagnostic, message_id);
+      i18n_common::add_related_note(diagnostic,
+                                   i18n_common::previous_definition_note(previous.path, source_of(previous),
                                                                         previous_id.start(), previous_id.end()));
       return std::unexpected(std::move(diagnostic));
     }

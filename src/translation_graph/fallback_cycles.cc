@@ -18,7 +18,7 @@ std::expected<void, I18nDiagnostic> check_fallback_cycles(std::string_view local
   auto enter = [&](std::string_view entered) -> std::expected<void, I18nDiagnostic> {
     std::string key(entered);
     if (!path.insert(key).second) {
-      return std::unexpected(nelvo_i18n::make_diagnostic(
+      return std::unexpected(i18n_common::make_diagnostic(
           "I18N_FALLBACK_CYCLE", fmt::format("fallback graph contains a cycle through {}", key)));
     }
     if (finished.contains(key)) {

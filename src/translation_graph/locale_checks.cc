@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "nelvo_i18n/canonical_locale_check.h"
+#include "i18n_common/canonical_locale_check.h"
 #include "translation_graph/catalog_lookup.h"
 
 namespace translation_graph {
 namespace {
 
-using nelvo_i18n::check_canonical_locale;
-using nelvo_i18n::make_diagnostic;
+using i18n_common::check_canonical_locale;
+using i18n_common::make_diagnostic;
 
 I18nDiagnostic undeclared_locale(std::string_view locale) {
   return make_diagnostic("I18N_FALLBACK_UNKNOWN_LOCALE",
@@ -47,7 +47,7 @@ std::expected<void, I18nDiagnostic> check_compile_locales(const CompileRequest& 
                                              fmt::format("active locale {} is declared more than once", locale)));
     }
   }
-  for (const nelvo_catalog_compiler::PackageSpec& package : request.packages) {
+  for (const catalog_records::PackageSpec& package : request.packages) {
     auto checked = check_canonical_locale(package.source_locale, fmt::format("package {} source_locale", package.name));
     if (!checked) return checked;
     declared.insert(package.source_locale);
@@ -57,7 +57,7 @@ std::expected<void, I18nDiagnostic> check_compile_locales(const CompileRequest& 
     if (checked) declared.insert(locale);
     return checked;
   };
-  for (const nelvo_catalog_compiler::CatalogSpec& catalog : request.catalogs) {
+  for (const catalog_records::CatalogSpec& catalog : request.catalogs) {
     if (auto checked = check_catalog_locale(catalog.path, catalog.locale); !checked) return checked;
   }
   for (const CatalogInput& catalog : inputs) {

@@ -10,8 +10,8 @@
 namespace translation_graph {
 namespace {
 
-using nelvo_i18n::ParameterDeclarationMetadata;
-using nelvo_i18n::ParameterMetadata;
+using compiled_artifact::ParameterDeclarationMetadata;
+using compiled_artifact::ParameterMetadata;
 
 bool declaration_order(const ParameterDeclarationMetadata& a, const ParameterDeclarationMetadata& b) {
   return std::tie(a.path, a.start, a.end, a.description) < std::tie(b.path, b.start, b.end, b.description);
@@ -38,9 +38,9 @@ class InterfaceWalk {
   // A finished interface (remembered earlier), or null when a frame was opened for the key.
   Result<const SourceInterface*> enter_output(const OutputKey& key) {
     if (stack_.contains(key)) {
-      return std::unexpected(nelvo_i18n::make_diagnostic(
+      return std::unexpected(i18n_common::make_diagnostic(
           "I18N_REFERENCE_CYCLE",
-          fmt::format("public reference cycle reaches {}", quoted(nelvo_catalog_compiler::output_key_text(key)))));
+          fmt::format("public reference cycle reaches {}", quoted(catalog_records::output_key_text(key)))));
     }
     if (auto known = memo_.outputs.find(key); known != memo_.outputs.end()) return &known->second;
     stack_.push(key);
@@ -64,7 +64,7 @@ class InterfaceWalk {
         const catalog_source::ParamDeclaration& found = declaration->second;
         entry.type_name = found.type_name;
         entry.declarations.push_back(declaration_at(*owner_source, found.start, found.end, found.description, true));
-      } else if (catalog.missing_param_type == nelvo_catalog_compiler::MissingParamPolicy::error) {
+      } else if (catalog.missing_param_type == catalog_records::MissingParamPolicy::error) {
         return std::unexpected(diagnostic_at_message(
             "I18N_PARAM_MISSING",
             fmt::format("message {} uses ${} without an @param declaration", quoted(key.message_id), name), catalog,
@@ -89,7 +89,7 @@ class InterfaceWalk {
                                             std::string_view message_id) {
     TermKey key{catalog_index, std::string(term_id)};
     if (stack_.contains(key)) {
-      return std::unexpected(nelvo_i18n::make_diagnostic(
+      return std::unexpected(i18n_common::make_diagnostic(
           "I18N_REFERENCE_CYCLE", fmt::format("message/term reference cycle reaches -{}", term_id)));
     }
     if (auto known = memo_.terms.find(key); known != memo_.terms.end()) return &known->second;

@@ -8,14 +8,14 @@
 
 namespace translation_graph {
 
-Result<std::vector<nelvo_i18n::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph) {
-  std::vector<nelvo_i18n::CompilerDiagnostic> warnings;
+Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph) {
+  std::vector<compiled_artifact::CompilerDiagnostic> warnings;
   std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index
   for (const auto& [message_id, owner] : graph.owners) {
     auto owner_source = find_owner_source(graph, message_id);
     if (!owner_source) return std::unexpected(std::move(owner_source.error()));
     const CatalogInput& catalog = graph.catalogs[*owner_source];
-    if (catalog.missing_param_type != nelvo_catalog_compiler::MissingParamPolicy::warning) continue;
+    if (catalog.missing_param_type != catalog_records::MissingParamPolicy::warning) continue;
     const fluent::Message& message = *find_message(*catalog.parsed, message_id);
     auto declared = catalog_source::collect_param_declarations(message, catalog_source::CatalogText::of(catalog));
     if (!declared) return std::unexpected(std::move(declared.error()));

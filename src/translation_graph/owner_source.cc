@@ -16,7 +16,7 @@ Result<OwnerSource> owner_of(const TranslationGraph& graph, std::string_view mes
     auto package = graph.packages.find(owner->second);
     if (package != graph.packages.end()) return OwnerSource{&owner->second, &package->second.source_locale};
   }
-  return std::unexpected(nelvo_i18n::make_diagnostic(
+  return std::unexpected(i18n_common::make_diagnostic(
       "I18N_UNKNOWN_PUBLIC_MESSAGE", fmt::format("message {} has no defining package", quoted(message_id))));
 }
 
@@ -33,7 +33,7 @@ Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string
     return is_owner_source_catalog(catalog, *owner) && find_message(*catalog.parsed, message_id) != nullptr;
   });
   if (!best) {
-    return std::unexpected(nelvo_i18n::make_diagnostic(
+    return std::unexpected(i18n_common::make_diagnostic(
         "I18N_OWNER_SOURCE_MISSING", fmt::format("owner source is missing message {}", quoted(message_id))));
   }
   return *best;
@@ -49,9 +49,9 @@ Result<std::size_t> owner_source_among(const TranslationGraph& graph, const Outp
     return is_owner_source_catalog(catalog, *owner) && output_pattern(*catalog.parsed, key) != nullptr;
   });
   if (!best) {
-    return std::unexpected(nelvo_i18n::make_diagnostic(
+    return std::unexpected(i18n_common::make_diagnostic(
         "I18N_OWNER_SOURCE_OUTPUT_MISSING",
-        fmt::format("owner source is missing output {}", quoted(nelvo_catalog_compiler::output_key_text(key)))));
+        fmt::format("owner source is missing output {}", quoted(catalog_records::output_key_text(key)))));
   }
   return *best;
 }

@@ -8,8 +8,8 @@
 namespace translation_graph {
 namespace {
 
-using nelvo_catalog_compiler::output_key_text;
-using nelvo_i18n::make_diagnostic;
+using catalog_records::output_key_text;
+using i18n_common::make_diagnostic;
 
 constexpr std::string_view kCandidateIncomplete = "I18N_CANDIDATE_INCOMPLETE";
 
@@ -56,12 +56,12 @@ class CandidateWalk {
       if ((*interface)->contains(name)) continue;
       const IdentifierSpan span =
           find_variable_span(pattern, name).value_or(definition_span(*catalog.parsed, key));
-      I18nDiagnostic added = nelvo_i18n::locate_diagnostic(
+      I18nDiagnostic added = i18n_common::locate_diagnostic(
           make_diagnostic("I18N_TRANSLATION_VARIABLE_ADDED",
                           fmt::format("translation of {} introduces undeclared variable ${}",
                                       quoted(output_key_text(key)), name)),
           catalog.path, source_of(catalog), span.start, span.end);
-      nelvo_i18n::set_diagnostic_message_id(added, key.message_id);
+      i18n_common::set_diagnostic_message_id(added, key.message_id);
       return std::unexpected(std::move(added));
     }
     locale_graph_.outputs.emplace(key, *selected);

@@ -15,24 +15,24 @@
 #include <variant>
 #include <vector>
 
-#include "fluent/syntax_tree.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
-#include "nelvo_catalog_compiler/compile_request.h"
-#include "nelvo_catalog_compiler/output_key.h"
-#include "nelvo_catalog_compiler/parsed_catalog.h"
+#include "catalog_records/catalog_input.h"
+#include "catalog_records/compile_request.h"
+#include "catalog_records/output_key.h"
+#include "catalog_records/parsed_catalog.h"
 #include "compiled_artifact/compile_result.h"
-#include "nelvo_i18n/diagnostic.h"
 #include "compiled_artifact/manifest.h"
+#include "fluent/syntax_tree.h"
+#include "i18n_common/diagnostic.h"
 #include "unicode/line_column.h"
 
 namespace translation_graph {
 
-using nelvo_catalog_compiler::CatalogInput;
-using nelvo_catalog_compiler::CompileRequest;
-using nelvo_catalog_compiler::OutputKey;
-using nelvo_catalog_compiler::ParsedCatalog;
-using nelvo_i18n::I18nDiagnostic;
-using nelvo_i18n::IdentifierSpan;
+using catalog_records::CatalogInput;
+using catalog_records::CompileRequest;
+using catalog_records::OutputKey;
+using catalog_records::ParsedCatalog;
+using i18n_common::I18nDiagnostic;
+using i18n_common::IdentifierSpan;
 
 template <class T>
 using Result = std::expected<T, I18nDiagnostic>;
@@ -61,7 +61,7 @@ Result<TranslationGraph> build_translation_graph(const CompileRequest& request, 
 
 // The warnings for variables used without an @param type in owner-source catalogs whose policy
 // asks for them, sorted by path, start and message identifier.
-Result<std::vector<nelvo_i18n::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph);
+Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph);
 
 // The outputs (value, attributes) of every owned message, in OutputKey order.
 std::vector<OutputKey> list_public_outputs(const TranslationGraph& graph);
@@ -100,9 +100,9 @@ void expand_fallback_locales(const FallbackMap& fallbacks, std::string_view loca
 // ---- Message interfaces ----
 
 // The variables a caller passes to one output, by name (without "$"), in byte order.
-using SourceInterface = nelvo_i18n::OrderedMap<nelvo_i18n::ParameterMetadata>;
+using SourceInterface = compiled_artifact::OrderedMap<compiled_artifact::ParameterMetadata>;
 // Its name-to-type view.
-using InterfaceContract = nelvo_i18n::TextMap;
+using InterfaceContract = compiled_artifact::TextMap;
 
 // A private term of one catalog (its index), by identifier without "-".
 struct TermKey {
@@ -158,7 +158,7 @@ Result<const SourceInterface*> infer_term_interface(const TranslationGraph& grap
 // the declarations (sorted, each once); another type is a conflict, placed at `message` in
 // `catalog`.
 std::expected<void, I18nDiagnostic> merge_interface_entry(SourceInterface& interface, std::string_view name,
-                                                          nelvo_i18n::ParameterMetadata entry,
+                                                          compiled_artifact::ParameterMetadata entry,
                                                           const CatalogInput& catalog, std::string_view message);
 
 InterfaceContract interface_contract(const SourceInterface& interface);

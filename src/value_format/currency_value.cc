@@ -27,9 +27,9 @@ constexpr std::string_view kKind = "currency";
 
 // What the locale writes around an amount of one currency, per sign.
 struct CurrencyAffixes {
-  nelvo_i18n::SignAffixes plain;
-  nelvo_i18n::SignAffixes negative;
-  nelvo_i18n::SignAffixes explicit_plus;
+  locale_numbers::SignAffixes plain;
+  locale_numbers::SignAffixes negative;
+  locale_numbers::SignAffixes explicit_plus;
 };
 
 struct CurrencyDigits {
@@ -41,7 +41,7 @@ std::expected<void, I18nDiagnostic> check_currency_code(std::string_view code) {
   const bool valid =
       code.size() == 3 && std::all_of(code.begin(), code.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
   if (valid) return {};
-  return std::unexpected(nelvo_i18n::make_diagnostic(
+  return std::unexpected(i18n_common::make_diagnostic(
       "I18N_CURRENCY_CODE",
       fmt::format("currency code must be exactly three uppercase ASCII letters; got {}", unicode::debug_quoted(code))));
 }
@@ -64,11 +64,11 @@ std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Lo
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   const auto formatter =
       icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT);
-  const auto plain = nelvo_i18n::cut_probe(formatter, "5");
+  const auto plain = locale_numbers::cut_probe(formatter, "5");
   if (!plain) return std::unexpected(plain.error());
-  const auto negative = nelvo_i18n::cut_probe(formatter, "-5");
+  const auto negative = locale_numbers::cut_probe(formatter, "-5");
   if (!negative) return std::unexpected(negative.error());
-  const auto explicit_plus = nelvo_i18n::cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
+  const auto explicit_plus = locale_numbers::cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
   if (!explicit_plus) return std::unexpected(explicit_plus.error());
   return CurrencyAffixes{{plain->prefix, plain->suffix},
                          {negative->prefix, negative->suffix},
@@ -76,18 +76,18 @@ std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Lo
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
-nelvo_i18n::LocaleDataCache<CurrencyAffixes>& currency_affix_cache() {
-  static nelvo_i18n::LocaleDataCache<CurrencyAffixes> cache;
+locale_numbers::LocaleDataCache<CurrencyAffixes>& currency_affix_cache() {
+  static locale_numbers::LocaleDataCache<CurrencyAffixes> cache;
   return cache;
 }
 
-const nelvo_i18n::SignAffixes& affixes_of(const CurrencyAffixes& affixes, nelvo_i18n::DecimalSign sign) {
+const locale_numbers::SignAffixes& affixes_of(const CurrencyAffixes& affixes, locale_numbers::DecimalSign sign) {
   switch (sign) {
-    case nelvo_i18n::DecimalSign::negative:
+    case locale_numbers::DecimalSign::negative:
       return affixes.negative;
-    case nelvo_i18n::DecimalSign::positive:
+    case locale_numbers::DecimalSign::positive:
       return affixes.explicit_plus;
-    case nelvo_i18n::DecimalSign::none:
+    case locale_numbers::DecimalSign::none:
       break;
   }
   return affixes.plain;
@@ -97,8 +97,8 @@ const nelvo_i18n::SignAffixes& affixes_of(const CurrencyAffixes& affixes, nelvo_
 std::expected<ExactDecimal, I18nDiagnostic> round_amount(ExactDecimal amount, int fraction_digits,
                                                          std::string_view value_text) {
   if (!amount.round_half_away_from_zero(-fraction_digits)) {
-    return std::unexpected(nelvo_i18n::exact_decimal_value_error(
-        value_text, nelvo_i18n::error_text(nelvo_i18n::ExactDecimalError::limit)));
+    return std::unexpected(format_registry::exact_decimal_value_error(
+        value_text, locale_numbers::error_text(locale_numbers::ExactDecimalError::limit)));
   }
   amount.set_shown_range(amount.highest_shown(), -fraction_digits);
   return amount;
@@ -110,15 +110,15 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
                              std::string_view currency) {
   return locale_value_frame::run_locale_value(
       kKind, registry.currency, call.profile, call.locale, [&](const auto&) { return check_currency_code(currency); },
-      [&](const nelvo_i18n::EmptyProfile&, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::EmptyProfile&, const icu::Locale& locale) -> FormatResult {
         auto amount = read_value(value);
         if (!amount) return std::unexpected(amount.error());
         const char16_t code[4] = {static_cast<char16_t>(currency[0]), static_cast<char16_t>(currency[1]),
                                   static_cast<char16_t>(currency[2]), 0};
         const auto digits = currency_digits(code);
-        if (!digits) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, digits.error()));
+        if (!digits) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, digits.error()));
         if (digits->increment != 0) {
-          return std::unexpected(nelvo_i18n::make_diagnostic(
+          return std::unexpected(i18n_common::make_diagnostic(
               "I18N_CURRENCY_ROUNDING_UNRATIFIED",
               fmt::format("currency {} requires rounding increment {}, which is not checked yet",
                           unicode::debug_quoted(currency), digits->increment)));
@@ -129,10 +129,10 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         if (!data) return std::unexpected(data.error());
         const auto affixes = currency_affix_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
                                                         [&] { return build_currency_affixes(locale, code); });
-        if (!affixes) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, affixes.error()));
-        const nelvo_i18n::SignAffixes& sign = affixes_of(**affixes, rounded->sign());
+        if (!affixes) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, affixes.error()));
+        const locale_numbers::SignAffixes& sign = affixes_of(**affixes, rounded->sign());
         std::string text = sign.prefix;
-        nelvo_i18n::append_unsigned_number(**data, *rounded, text);
+        locale_numbers::append_unsigned_number(**data, *rounded, text);
         text += sign.suffix;
         return text;
       });

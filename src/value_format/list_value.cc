@@ -28,7 +28,7 @@ struct ListPatterns {
 };
 
 std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& locale,
-                                                             const nelvo_i18n::ListProfile& profile) {
+                                                             const format_registry::ListProfile& profile) {
   icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
@@ -39,8 +39,8 @@ std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& 
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
-nelvo_i18n::LocaleDataCache<ListPatterns>& list_pattern_cache() {
-  static nelvo_i18n::LocaleDataCache<ListPatterns> cache;
+locale_numbers::LocaleDataCache<ListPatterns>& list_pattern_cache() {
+  static locale_numbers::LocaleDataCache<ListPatterns> cache;
   return cache;
 }
 
@@ -49,11 +49,11 @@ nelvo_i18n::LocaleDataCache<ListPatterns>& list_pattern_cache() {
 FormatResult format_list(const FormatRegistrySpec& registry, ValueCall call, std::span<const std::string_view> items) {
   return locale_value_frame::run_locale_value(
       kKind, registry.list, call.profile, call.locale, locale_value_frame::no_argument_check,
-      [&](const nelvo_i18n::ListProfile& profile, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::ListProfile& profile, const icu::Locale& locale) -> FormatResult {
         const std::string key = fmt::format("{}\x1f{}\x1f{}", locale.getName(), static_cast<int>(profile.kind),
                                             static_cast<int>(profile.length));
         const auto patterns = list_pattern_cache().get(key, [&] { return build_list_patterns(locale, profile); });
-        if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
+        if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         std::vector<icu::UnicodeString> texts;
         texts.reserve(items.size());
         std::size_t total = 0;
@@ -61,7 +61,7 @@ FormatResult format_list(const FormatRegistrySpec& registry, ValueCall call, std
           // ICU strings hold at most 2^31 - 1 units.
           total += item.size();
           if (total > kMaxListBytes) {
-            return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, "U_INDEX_OUTOFBOUNDS_ERROR"));
+            return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, "U_INDEX_OUTOFBOUNDS_ERROR"));
           }
           texts.push_back(icu::UnicodeString::fromUTF8(icu::StringPiece(item.data(), static_cast<int32_t>(item.size()))));
         }
@@ -69,7 +69,7 @@ FormatResult format_list(const FormatRegistrySpec& registry, ValueCall call, std
         icu::UnicodeString joined;
         (*patterns)->formatter->format(texts.data(), static_cast<int32_t>(texts.size()), joined, status);
         if (icu_locale::failed(status)) {
-          return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, icu_locale::error_text(status)));
+          return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, icu_locale::error_text(status)));
         }
         return icu_locale::to_utf8(joined);
       });

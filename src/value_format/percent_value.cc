@@ -24,7 +24,7 @@ std::expected<ExactDecimal, I18nDiagnostic> ratio_to_percentage(ExactDecimal rat
   const bool was_zero = ratio.is_zero();
   if (!ratio.shift(2) && !was_zero) {
     return std::unexpected(
-        nelvo_i18n::make_diagnostic("I18N_PERCENT_VALUE", "percent ratio is too large to multiply by 100"));
+        i18n_common::make_diagnostic("I18N_PERCENT_VALUE", "percent ratio is too large to multiply by 100"));
   }
   ratio.set_shown_range(ratio.is_zero() ? 0 : std::max(ratio.magnitude(), 0), lowest);
   return ratio;
@@ -35,17 +35,17 @@ std::expected<ExactDecimal, I18nDiagnostic> ratio_to_percentage(ExactDecimal rat
 FormatResult format_percent(const FormatRegistrySpec& registry, ValueCall call, std::string_view value) {
   return locale_value_frame::run_locale_value(
       kKind, registry.percent, call.profile, call.locale, locale_value_frame::no_argument_check,
-      [&](const nelvo_i18n::PercentProfile&, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::PercentProfile&, const icu::Locale& locale) -> FormatResult {
         // The numbering system comes first, with the failures of percent input's own data.
-        const auto data = nelvo_i18n::locale_number_data(locale);
-        if (!data) return std::unexpected(nelvo_i18n::number_data_diagnostic(data.error(), "number parser", call.profile));
+        const auto data = locale_numbers::locale_number_data(locale);
+        if (!data) return std::unexpected(locale_numbers::number_data_diagnostic(data.error(), "number parser", call.profile));
         auto ratio = read_value(value);
         if (!ratio) return std::unexpected(ratio.error());
         const auto percentage = ratio_to_percentage(std::move(*ratio));
         if (!percentage) return std::unexpected(percentage.error());
-        const auto affixes = nelvo_i18n::locale_percent_affixes(locale);
-        if (!affixes) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, affixes.error()));
-        return nelvo_i18n::write_localized_percent(**data, **affixes, *percentage);
+        const auto affixes = locale_numbers::locale_percent_affixes(locale);
+        if (!affixes) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, affixes.error()));
+        return locale_numbers::write_localized_percent(**data, **affixes, *percentage);
       });
 }
 

@@ -30,7 +30,7 @@ struct DayPatterns {
 
 std::expected<void, I18nDiagnostic> check_day_unit(std::string_view profile, std::string_view unit) {
   if (unit == "day") return {};
-  return std::unexpected(nelvo_i18n::make_diagnostic(
+  return std::unexpected(i18n_common::make_diagnostic(
       "I18N_RELATIVE_TIME_UNIT", fmt::format("relative-time profile {} requires unit 'day'; got {}",
                                              unicode::debug_quoted(profile), unicode::debug_quoted(unit))));
 }
@@ -65,8 +65,8 @@ std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& lo
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
-nelvo_i18n::LocaleDataCache<DayPatterns>& day_pattern_cache() {
-  static nelvo_i18n::LocaleDataCache<DayPatterns> cache;
+locale_numbers::LocaleDataCache<DayPatterns>& day_pattern_cache() {
+  static locale_numbers::LocaleDataCache<DayPatterns> cache;
   return cache;
 }
 
@@ -77,17 +77,17 @@ FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall 
   return locale_value_frame::run_locale_value(
       kKind, registry.relative_time, call.profile, call.locale,
       [&](const auto&) { return check_day_unit(call.profile, unit); },
-      [&](const nelvo_i18n::RelativeTimeProfile&, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::RelativeTimeProfile&, const icu::Locale& locale) -> FormatResult {
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
         const auto patterns =
             day_pattern_cache().get(locale.getName(), [&] { return build_day_patterns(locale, *number->rules); });
-        if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
+        if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());
         std::string digits;
-        nelvo_i18n::append_unsigned_number(*number->numbers, number->value, digits);
-        const bool past = number->value.sign() == nelvo_i18n::DecimalSign::negative;
+        locale_numbers::append_unsigned_number(*number->numbers, number->value, digits);
+        const bool past = number->value.sign() == locale_numbers::DecimalSign::negative;
         return apply_plural_pattern(past ? (*patterns)->past : (*patterns)->future, *category, digits);
       });
 }

@@ -21,7 +21,7 @@
 namespace value_format {
 namespace {
 
-using nelvo_i18n::TimeZoneNameStyle;
+using format_registry::TimeZoneNameStyle;
 using temporal_format::TemporalFieldSet;
 
 constexpr std::int32_t kMaxOffsetSeconds = 18 * 3600;
@@ -45,7 +45,7 @@ struct FieldRange {
 std::expected<void, I18nDiagnostic> check_ranges(std::string_view code, std::span<const FieldRange> ranges) {
   for (const FieldRange& range : ranges) {
     if (range.value < range.min || range.value > range.max) {
-      return std::unexpected(nelvo_i18n::make_diagnostic(
+      return std::unexpected(i18n_common::make_diagnostic(
           code, fmt::format("The {} = {} argument is out of range {}..={}", range.word, range.value, range.min,
                             range.max)));
     }
@@ -120,9 +120,9 @@ FormatResult format_with(std::string_view kind, std::string_view profile, const 
                          temporal_format::TemporalFormatSpec spec, const IsoDateTime& value,
                          std::span<const FieldText> replacements = {}) {
   const auto formatter = temporal_format::temporal_formatter(locale, spec);
-  if (!formatter) return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, formatter.error()));
+  if (!formatter) return std::unexpected(format_registry::profile_construction_error(kind, profile, formatter.error()));
   auto text = format_fields(**formatter, value, replacements);
-  if (!text) return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, text.error()));
+  if (!text) return std::unexpected(format_registry::profile_construction_error(kind, profile, text.error()));
   return std::move(*text);
 }
 
@@ -133,10 +133,10 @@ std::expected<icu::UnicodeString, I18nDiagnostic> zone_name_for(const icu::Local
   if (!canonical) return std::unexpected(canonical.error());
   if (std::abs(static_cast<std::int64_t>(zone.offset_seconds)) > kMaxOffsetSeconds) {
     return std::unexpected(
-        nelvo_i18n::utc_offset_error("The time zone offset was invalid. Must be within ±18:00:00."));
+        format_registry::utc_offset_error("The time zone offset was invalid. Must be within ±18:00:00."));
   }
   auto name = specific_zone_name(locale, *canonical, zone.offset_seconds, zone.epoch_seconds, style);
-  if (!name) return std::unexpected(nelvo_i18n::profile_construction_error("datetime", profile, name.error()));
+  if (!name) return std::unexpected(format_registry::profile_construction_error("datetime", profile, name.error()));
   return std::move(*name);
 }
 
@@ -145,7 +145,7 @@ std::expected<icu::UnicodeString, I18nDiagnostic> zone_name_for(const icu::Local
 FormatResult format_date(const FormatRegistrySpec& registry, ValueCall call, const IsoDateTime& value) {
   return locale_value_frame::run_locale_value(
       "date", registry.date, call.profile, call.locale, locale_value_frame::no_argument_check,
-      [&](const nelvo_i18n::DateProfile& profile, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::DateProfile& profile, const icu::Locale& locale) -> FormatResult {
         if (auto checked = check_date("I18N_DATE_VALUE", value); !checked) return std::unexpected(checked.error());
         const temporal_format::TemporalFormatSpec spec{TemporalFieldSet::date, profile.length,
                                                        TimeZoneNameStyle::none, shows_era(value)};
@@ -156,7 +156,7 @@ FormatResult format_date(const FormatRegistrySpec& registry, ValueCall call, con
 FormatResult format_time(const FormatRegistrySpec& registry, ValueCall call, const IsoDateTime& value) {
   return locale_value_frame::run_locale_value(
       "time", registry.time, call.profile, call.locale, locale_value_frame::no_argument_check,
-      [&](const nelvo_i18n::TimeProfile& profile, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::TimeProfile& profile, const icu::Locale& locale) -> FormatResult {
         if (auto checked = check_time("I18N_TIME_VALUE", value); !checked) return std::unexpected(checked.error());
         return format_with("time", call.profile, locale, {TemporalFieldSet::time_of_day, profile.length}, value);
       });
@@ -166,7 +166,7 @@ FormatResult format_datetime(const FormatRegistrySpec& registry, ValueCall call,
                              const ZoneAt& zone) {
   return locale_value_frame::run_locale_value(
       "datetime", registry.datetime, call.profile, call.locale, locale_value_frame::no_argument_check,
-      [&](const nelvo_i18n::DateTimeProfile& profile, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::DateTimeProfile& profile, const icu::Locale& locale) -> FormatResult {
         constexpr std::string_view code = "I18N_DATETIME_VALUE";
         if (auto checked = check_date(code, value); !checked) return std::unexpected(checked.error());
         if (auto checked = check_time(code, value); !checked) return std::unexpected(checked.error());

@@ -32,13 +32,13 @@ bool is_unit_identifier(std::string_view unit) {
 
 std::expected<void, I18nDiagnostic> check_unit_identifier(std::string_view unit) {
   if (is_unit_identifier(unit)) return {};
-  return std::unexpected(nelvo_i18n::make_diagnostic(
+  return std::unexpected(i18n_common::make_diagnostic(
       "I18N_UNIT_ID",
       fmt::format("unit ID {} must use lowercase ASCII letters, digits, and '-'", unicode::debug_quoted(unit))));
 }
 
 std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale& locale, const icu::PluralRules& rules,
-                                                               std::string_view unit, nelvo_i18n::UnitWidth width) {
+                                                               std::string_view unit, format_registry::UnitWidth width) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::MeasureUnit measure =
       icu::MeasureUnit::forIdentifier(icu::StringPiece(unit.data(), static_cast<int32_t>(unit.size())), status);
@@ -62,8 +62,8 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
-nelvo_i18n::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
-  static nelvo_i18n::LocaleDataCache<PluralPatterns> cache;
+locale_numbers::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
+  static locale_numbers::LocaleDataCache<PluralPatterns> cache;
   return cache;
 }
 
@@ -73,18 +73,18 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
                          std::string_view unit) {
   return locale_value_frame::run_locale_value(
       kKind, registry.unit, call.profile, call.locale, [&](const auto&) { return check_unit_identifier(unit); },
-      [&](const nelvo_i18n::UnitProfile& profile, const icu::Locale& locale) -> FormatResult {
+      [&](const format_registry::UnitProfile& profile, const icu::Locale& locale) -> FormatResult {
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
         const std::string key =
             fmt::format("{}\x1f{}\x1f{}", locale.getName(), unit, static_cast<int>(profile.width));
         const auto patterns = unit_pattern_cache().get(
             key, [&] { return build_unit_patterns(locale, *number->rules, unit, profile.width); });
-        if (!patterns) return std::unexpected(nelvo_i18n::profile_construction_error(kKind, call.profile, patterns.error()));
+        if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());
         return apply_plural_pattern(**patterns, *category,
-                                    nelvo_i18n::write_localized_number(*number->numbers, number->value));
+                                    locale_numbers::write_localized_number(*number->numbers, number->value));
       });
 }
 

@@ -11,14 +11,14 @@
 
 #include <expected>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 #include "temporal_format/temporal_formatter.h"
 
 namespace value_format {
 
-using nelvo_i18n::FormatRegistrySpec;
-using nelvo_i18n::I18nDiagnostic;
+using format_registry::FormatRegistrySpec;
+using i18n_common::I18nDiagnostic;
 using FormatResult = std::expected<std::string, I18nDiagnostic>;
 
 // What every call names: the format locale as the caller wrote it and the profile's name.

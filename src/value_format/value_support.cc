@@ -17,8 +17,8 @@ constexpr int kOperandDigits = 18;
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
-nelvo_i18n::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
-  static nelvo_i18n::LocaleDataCache<icu::PluralRules> cache;
+locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
+  static locale_numbers::LocaleDataCache<icu::PluralRules> cache;
   return cache;
 }
 
@@ -69,26 +69,26 @@ std::expected<std::string, std::string> plural_category_of(const icu::PluralRule
 }  // namespace
 
 std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text) {
-  auto value = nelvo_i18n::read_exact_decimal(text);
-  if (!value) return std::unexpected(nelvo_i18n::exact_decimal_value_error(text, nelvo_i18n::error_text(value.error())));
+  auto value = locale_numbers::read_exact_decimal(text);
+  if (!value) return std::unexpected(format_registry::exact_decimal_value_error(text, locale_numbers::error_text(value.error())));
   return std::move(*value);
 }
 
-std::expected<std::shared_ptr<const nelvo_i18n::LocaleNumberData>, I18nDiagnostic> number_data_for(
+std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagnostic> number_data_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile) {
-  auto data = nelvo_i18n::locale_number_data(locale);
+  auto data = locale_numbers::locale_number_data(locale);
   if (data) return std::move(*data);
   const auto& error = data.error();
-  const std::string_view text = error.kind == nelvo_i18n::NumberDataError::Kind::library
+  const std::string_view text = error.kind == locale_numbers::NumberDataError::Kind::library
                                     ? std::string_view(error.library_error)
                                     : std::string_view("U_MISSING_RESOURCE_ERROR");
-  return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, text));
+  return std::unexpected(format_registry::profile_construction_error(kind, profile, text));
 }
 
 std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile) {
   auto rules = cardinal_rules_cache().get(locale.getName(), [&] { return build_cardinal_rules(locale); });
-  if (!rules) return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, rules.error()));
+  if (!rules) return std::unexpected(format_registry::profile_construction_error(kind, profile, rules.error()));
   return std::move(*rules);
 }
 
@@ -106,7 +106,7 @@ std::expected<PluralValue, I18nDiagnostic> read_plural_value(const icu::Locale& 
 std::expected<std::string, I18nDiagnostic> plural_category_for(const PluralValue& value, std::string_view kind,
                                                                std::string_view profile) {
   auto category = plural_category_of(*value.rules, value.value);
-  if (!category) return std::unexpected(nelvo_i18n::profile_construction_error(kind, profile, category.error()));
+  if (!category) return std::unexpected(format_registry::profile_construction_error(kind, profile, category.error()));
   return std::move(*category);
 }
 

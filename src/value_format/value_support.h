@@ -9,20 +9,20 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
+#include "i18n_common/diagnostic.h"
 #include "locale_numbers/exact_decimal.h"
 #include "locale_numbers/number_parser_data.h"
 
 namespace value_format {
 
-using nelvo_i18n::ExactDecimal;
-using nelvo_i18n::I18nDiagnostic;
+using locale_numbers::ExactDecimal;
+using i18n_common::I18nDiagnostic;
 
 // I18N_FORMAT_NUMBER_VALUE "invalid exact decimal {}: {}" when `text` does not read.
 std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text);
 
 // The locale's digits, symbols and grouping; I18N_FORMAT_DATA under `kind` when ICU has none.
-std::expected<std::shared_ptr<const nelvo_i18n::LocaleNumberData>, I18nDiagnostic> number_data_for(
+std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagnostic> number_data_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile);
 
 // The locale's cardinal rules, built once per locale; I18N_FORMAT_DATA under `kind`.
@@ -32,7 +32,7 @@ std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_
 // A value to be shown in a plural pattern, with what showing it takes.
 struct PluralValue {
   ExactDecimal value;
-  std::shared_ptr<const nelvo_i18n::LocaleNumberData> numbers;
+  std::shared_ptr<const locale_numbers::LocaleNumberData> numbers;
   std::shared_ptr<const icu::PluralRules> rules;
 };
 

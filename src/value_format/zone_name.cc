@@ -38,20 +38,20 @@ std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& loca
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
-nelvo_i18n::LocaleDataCache<ZoneNaming>& zone_naming_cache() {
-  static nelvo_i18n::LocaleDataCache<ZoneNaming> cache;
+locale_numbers::LocaleDataCache<ZoneNaming>& zone_naming_cache() {
+  static locale_numbers::LocaleDataCache<ZoneNaming> cache;
   return cache;
 }
 
 // As zone_naming_cache.
-nelvo_i18n::LocaleDataCache<Zone>& zone_cache() {
-  static nelvo_i18n::LocaleDataCache<Zone> cache;
+locale_numbers::LocaleDataCache<Zone>& zone_cache() {
+  static locale_numbers::LocaleDataCache<Zone> cache;
   return cache;
 }
 
 }  // namespace
 
-std::expected<icu::UnicodeString, nelvo_i18n::I18nDiagnostic> resolve_time_zone(std::string_view time_zone) {
+std::expected<icu::UnicodeString, i18n_common::I18nDiagnostic> resolve_time_zone(std::string_view time_zone) {
   UErrorCode status = time_zone.size() <= INT32_MAX ? U_ZERO_ERROR : U_ILLEGAL_ARGUMENT_ERROR;
   icu::UnicodeString canonical;
   UBool system = false;
@@ -62,7 +62,7 @@ std::expected<icu::UnicodeString, nelvo_i18n::I18nDiagnostic> resolve_time_zone(
   }
   // Custom identifiers such as "GMT+5" parse but name no zone of the table.
   if (!icu_locale::failed(status) && system) return canonical;
-  return std::unexpected(nelvo_i18n::make_diagnostic(
+  return std::unexpected(i18n_common::make_diagnostic(
       "I18N_TIME_ZONE_DATA", fmt::format("ICU does not recognize IANA time-zone ID {}", unicode::debug_quoted(time_zone))));
 }
 
@@ -70,7 +70,7 @@ std::expected<icu::UnicodeString, std::string> specific_zone_name(const icu::Loc
                                                                   const icu::UnicodeString& canonical_id,
                                                                   std::int32_t offset_seconds,
                                                                   std::int64_t epoch_seconds,
-                                                                  nelvo_i18n::TimeZoneNameStyle style) {
+                                                                  format_registry::TimeZoneNameStyle style) {
   const auto naming = zone_naming_cache().get(locale.getName(), [&] { return build_zone_naming(locale); });
   if (!naming) return std::unexpected(naming.error());
   std::string id;
@@ -88,7 +88,7 @@ std::expected<icu::UnicodeString, std::string> specific_zone_name(const icu::Loc
   int32_t daylight = 0;
   (*zone)->zone->getOffset(moment, false, raw, daylight, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
-  const bool is_long = style == nelvo_i18n::TimeZoneNameStyle::long_;
+  const bool is_long = style == format_registry::TimeZoneNameStyle::long_;
   const UTimeZoneNameType type = daylight != 0 ? (is_long ? UTZNM_LONG_DAYLIGHT : UTZNM_SHORT_DAYLIGHT)
                                                : (is_long ? UTZNM_LONG_STANDARD : UTZNM_SHORT_STANDARD);
   icu::UnicodeString name;

@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "nelvo_i18n/diagnostic.h"
 #include "format_registry/format_registry.h"
+#include "i18n_common/diagnostic.h"
 
 namespace value_format {
 
 // ICU's canonical system identifier of `time_zone`, or I18N_TIME_ZONE_DATA "ICU does not
 // recognize IANA time-zone ID {}".
-std::expected<icu::UnicodeString, nelvo_i18n::I18nDiagnostic> resolve_time_zone(std::string_view time_zone);
+std::expected<icu::UnicodeString, i18n_common::I18nDiagnostic> resolve_time_zone(std::string_view time_zone);
 
 // The name of the zone `canonical_id` at `epoch_seconds` in `style` (short or long);
 // `offset_seconds` must lie within ±18 hours. The error is ICU's text.
@@ -26,6 +26,6 @@ std::expected<icu::UnicodeString, std::string> specific_zone_name(const icu::Loc
                                                                   const icu::UnicodeString& canonical_id,
                                                                   std::int32_t offset_seconds,
                                                                   std::int64_t epoch_seconds,
-                                                                  nelvo_i18n::TimeZoneNameStyle style);
+                                                                  format_registry::TimeZoneNameStyle style);
 
 }  // namespace value_format

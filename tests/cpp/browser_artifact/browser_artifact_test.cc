@@ -4,14 +4,14 @@
 #include <string_view>
 
 #include "browser_artifact/browser_artifact.h"
-#include "nelvo_i18n/diagnostic_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/diagnostic_json.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
 using browser_artifact::build_browser_artifact;
 using browser_artifact::CatalogView;
-using nelvo_i18n::ManifestEntry;
+using compiled_artifact::ManifestEntry;
 
 // Messages that reference each other every way a pattern can, a cycle, and blank lines and a
 // leading line that belong to no chunk or to the chunk above them.
@@ -32,7 +32,7 @@ constexpr std::string_view kEnglishBundle =
 
 constexpr std::string_view kGermanBundle = "nelvo-de = D { nelvo-de2 }\nnelvo-de2 = E\n";
 
-ManifestEntry entry(std::string bundle_locale, std::string internal_id, nelvo_i18n::TextMap contract = {}) {
+ManifestEntry entry(std::string bundle_locale, std::string internal_id, compiled_artifact::TextMap contract = {}) {
   ManifestEntry value;
   value.bundle_locale = std::move(bundle_locale);
   value.internal_id = std::move(internal_id);
@@ -41,7 +41,7 @@ ManifestEntry entry(std::string bundle_locale, std::string internal_id, nelvo_i1
 }
 
 struct Fixture {
-  nelvo_i18n::Manifest manifest{
+  compiled_artifact::Manifest manifest{
       {"en",
        {{"a", entry("en", "nelvo-a")},
         {"c", entry("en", "nelvo-c")},
@@ -54,13 +54,13 @@ struct Fixture {
         {"lost", entry("en", "nelvo-missing")},
         {"nowhere", entry("fr", "nelvo-x")}}},
       {"en-US", {}}};
-  nelvo_i18n::TextMap artifacts{{"en", std::string(kEnglishBundle)}, {"de", std::string(kGermanBundle)}};
+  compiled_artifact::TextMap artifacts{{"en", std::string(kEnglishBundle)}, {"de", std::string(kGermanBundle)}};
   CatalogView view() const { return {"rev-1", "formats-1", manifest, artifacts}; }
 };
 
 std::string build(const Fixture& fixture, std::string_view locale, std::string_view request) {
   const auto artifact = build_browser_artifact(fixture.view(), locale, request);
-  return artifact ? *artifact : nelvo_i18n::write_diagnostic_json(artifact.error());
+  return artifact ? *artifact : i18n_common::write_diagnostic_json(artifact.error());
 }
 
 std::string diagnostic(std::string_view code, std::string_view message) {
@@ -73,7 +73,7 @@ std::string diagnostic(std::string_view code, std::string_view message) {
 std::string expected_artifact(std::string_view locale, std::string_view messages, std::string_view bundles) {
   const std::string values = "1,\"@fluent/bundle@0.19.1\",\"rev-1\",\"formats-1\",\"" + std::string(locale) + "\"," +
                              std::string(messages) + "," + std::string(bundles);
-  const std::string revision = nelvo_i18n::sha256_hex("[" + values + "]");
+  const std::string revision = i18n_common::sha256_hex("[" + values + "]");
   return "{\"schema_version\":1,\"runtime\":\"@fluent/bundle@0.19.1\",\"catalog_revision\":\"rev-1\","
          "\"formats_revision\":\"formats-1\",\"requested_locale\":\"" +
          std::string(locale) + "\",\"messages\":" + std::string(messages) + ",\"bundles\":" + std::string(bundles) +

@@ -4,18 +4,18 @@
 #include <string_view>
 
 #include "browser_artifact/browser_artifact.h"
-#include "nelvo_i18n/diagnostic_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/diagnostic_json.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
-using nelvo_i18n::FormatRegistrySpec;
-using nelvo_i18n::NumberNotation;
-using nelvo_i18n::PercentAffix;
+using format_registry::FormatRegistrySpec;
+using format_registry::NumberNotation;
+using format_registry::PercentAffix;
 
 std::string build(const FormatRegistrySpec& formats, std::string_view locale) {
   const auto artifact = browser_artifact::build_browser_parser_artifact(formats, "formats-1", locale);
-  return artifact ? *artifact : nelvo_i18n::write_diagnostic_json(artifact.error());
+  return artifact ? *artifact : i18n_common::write_diagnostic_json(artifact.error());
 }
 
 FormatRegistrySpec registry() {
@@ -47,7 +47,7 @@ TEST(BrowserParserArtifact, EnglishProfiles) {
                               ",\"patterns\":" + patterns + "},\"pct\":{\"affix\":\"required\",\"numbers\":" +
                               english_symbols("decimal") + ",\"patterns\":" + patterns + "}}";
   const std::string revision =
-      nelvo_i18n::sha256_hex("[1,\"en\",\"formats-1\"," + numbers + "," + percent + "]");
+      i18n_common::sha256_hex("[1,\"en\",\"formats-1\"," + numbers + "," + percent + "]");
   EXPECT_EQ(build(registry(), "en"), "{\"formats_revision\":\"formats-1\",\"locale\":\"en\",\"number\":" + numbers +
                                          ",\"percent\":" + percent + ",\"revision\":\"" + revision +
                                          "\",\"schema_version\":1}");
@@ -55,7 +55,7 @@ TEST(BrowserParserArtifact, EnglishProfiles) {
 
 TEST(BrowserParserArtifact, EmptyRegistryAndLocaleTexts) {
   const std::string empty = build({}, "en");
-  const std::string revision = nelvo_i18n::sha256_hex(R"([1,"en","formats-1",{},{}])");
+  const std::string revision = i18n_common::sha256_hex(R"([1,"en","formats-1",{},{}])");
   EXPECT_EQ(empty, R"({"formats_revision":"formats-1","locale":"en","number":{},"percent":{},"revision":")" + revision +
                        R"(","schema_version":1})");
   // The locale is written as given, so two spellings of one locale differ.

@@ -5,9 +5,9 @@
 
 #include "catalog_driver/catalog_driver.h"
 #include "catalog_driver/driver_test_support.h"
-#include "nelvo_catalog_compiler/compile_request.h"
+#include "catalog_records/compile_request.h"
 #include "compiled_artifact/artifact_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
@@ -15,11 +15,11 @@ using catalog_driver::CatalogCache;
 using catalog_driver::compile_catalogs;
 using driver_test::Catalog;
 using driver_test::Request;
-using nelvo_i18n::CompileResult;
-using nelvo_i18n::CompileStats;
+using compiled_artifact::CompileResult;
+using compiled_artifact::CompileStats;
 
 catalog_driver::Result<CompileResult> compile(CatalogCache& cache, const Request& request) {
-  auto read = nelvo_catalog_compiler::read_compile_request(request.json());
+  auto read = catalog_records::read_compile_request(request.json());
   EXPECT_TRUE(read) << read.error().text();
   return compile_catalogs(cache, std::move(*read));
 }
@@ -38,7 +38,7 @@ Request three_catalogs() {
 }
 
 TEST(CacheKey, JoinsTheIdentityWithNulAfterVersion) {
-  nelvo_catalog_compiler::CatalogSpec spec;
+  catalog_records::CatalogSpec spec;
   spec.package = "app";
   spec.layer = "base";
   spec.precedence = -5;
@@ -49,7 +49,7 @@ TEST(CacheKey, JoinsTheIdentityWithNulAfterVersion) {
 }
 
 TEST(CacheKey, SortIsByKeyBytesAndStable) {
-  std::vector<nelvo_catalog_compiler::CatalogSpec> specs(4);
+  std::vector<catalog_records::CatalogSpec> specs(4);
   specs[0].precedence = 9;
   specs[0].source = "first nine";
   specs[1].precedence = 10;
@@ -80,10 +80,10 @@ TEST(CompileCatalogs, EmptyCatalogsGiveOneEmptyManifestMapPerLocale) {
   EXPECT_EQ(result->stats, stats(3, 0, 0, 0));
   EXPECT_EQ(result->schema_version, 1u);
   EXPECT_EQ(result->compiler_version, "0.1.0");
-  const std::string semantic = nelvo_i18n::write_artifact_semantic_json(
+  const std::string semantic = compiled_artifact::write_artifact_semantic_json(
       "0.1.0", result->artifacts, result->manifest, result->source_maps, result->diagnostics, result->formats,
       result->formats_revision);
-  EXPECT_EQ(result->revision, nelvo_i18n::sha256_hex(semantic));
+  EXPECT_EQ(result->revision, i18n_common::sha256_hex(semantic));
   EXPECT_EQ(result->formats_revision.size(), 64u);
 
   request.active_locales = {"en", "fr"};
@@ -131,9 +131,9 @@ TEST(CompileCatalogs, MissingParamPolicyIsNoPartOfTheKey) {
   CatalogCache cache;
   Request request = three_catalogs();
   ASSERT_TRUE(compile(cache, request));
-  auto read = nelvo_catalog_compiler::read_compile_request(request.json());
+  auto read = catalog_records::read_compile_request(request.json());
   ASSERT_TRUE(read);
-  read->catalogs[0].missing_param_type = nelvo_catalog_compiler::MissingParamPolicy::error;
+  read->catalogs[0].missing_param_type = catalog_records::MissingParamPolicy::error;
   auto result = compile_catalogs(cache, std::move(*read));
   ASSERT_TRUE(result);
   EXPECT_EQ(result->stats, stats(0, 3, 0, 0));
@@ -147,7 +147,7 @@ TEST(CompileCatalogs, TwoCatalogsOfOneKeyKeepTheLaterParse) {
   ASSERT_TRUE(result);
   EXPECT_EQ(result->stats, stats(2, 0, 1, 0));
   ASSERT_EQ(cache.size(), 1u);
-  EXPECT_EQ(cache.begin()->second->digest, nelvo_i18n::sha256_hex("# two\n"));
+  EXPECT_EQ(cache.begin()->second->digest, i18n_common::sha256_hex("# two\n"));
 }
 
 TEST(CompileCatalogs, ParseFailureKeepsWhatWasStoredBefore) {
@@ -265,7 +265,7 @@ TEST(CompileCatalogs, TypicalCompileEndToEnd) {
   EXPECT_TRUE(id.starts_with("nelvo-"));
   EXPECT_EQ(bundle, id + " = Hello { NELVO_TEXT($name) }!\n");
 
-  const nelvo_i18n::ManifestEntry& entry = result->manifest.at("en").at("greeting");
+  const compiled_artifact::ManifestEntry& entry = result->manifest.at("en").at("greeting");
   EXPECT_EQ(entry.owner, "app");
   EXPECT_EQ(entry.owner_source_locale, "en");
   EXPECT_EQ(entry.definition_path, "app.ftl");
@@ -273,7 +273,7 @@ TEST(CompileCatalogs, TypicalCompileEndToEnd) {
   EXPECT_EQ(entry.definition_column, 1u);
   EXPECT_EQ(entry.bundle_locale, "en");
   EXPECT_EQ(entry.internal_id, id);
-  EXPECT_EQ(entry.contract, (nelvo_i18n::TextMap{{"name", "str"}}));
+  EXPECT_EQ(entry.contract, (compiled_artifact::TextMap{{"name", "str"}}));
   EXPECT_EQ(entry.interface.at("name").type_name, "str");
   EXPECT_EQ(entry.selected_layer, "base");
 
@@ -281,10 +281,10 @@ TEST(CompileCatalogs, TypicalCompileEndToEnd) {
   EXPECT_EQ(result->source_maps[0].kind, "scalar");
   EXPECT_EQ(result->source_maps[0].internal_id, id);
   EXPECT_EQ(result->stats, (CompileStats{1, 0, 0, 0, 1}));
-  const std::string semantic = nelvo_i18n::write_artifact_semantic_json(
+  const std::string semantic = compiled_artifact::write_artifact_semantic_json(
       "0.1.0", result->artifacts, result->manifest, result->source_maps, result->diagnostics, result->formats,
       result->formats_revision);
-  EXPECT_EQ(result->revision, nelvo_i18n::sha256_hex(semantic));
+  EXPECT_EQ(result->revision, i18n_common::sha256_hex(semantic));
 }
 
 TEST(CompileCatalogs, EveryLocaleGetsEveryOutput) {

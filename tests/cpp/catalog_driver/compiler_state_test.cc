@@ -21,11 +21,11 @@ Request one_catalog() {
   return request;
 }
 
-nelvo_i18n::CompileResult read_artifact(const std::string& text) {
+compiled_artifact::CompileResult read_artifact(const std::string& text) {
   json::Reader reader(text);
-  auto result = nelvo_i18n::read_compile_result(reader);
+  auto result = compiled_artifact::read_compile_result(reader);
   EXPECT_TRUE(result) << result.error().text();
-  return result ? std::move(*result) : nelvo_i18n::CompileResult{};
+  return result ? std::move(*result) : compiled_artifact::CompileResult{};
 }
 
 void poison(CompilerState& state) {
@@ -38,8 +38,8 @@ TEST(CompilerState, ArtifactIsTheCanonicalResultText) {
   CompilerState state;
   auto text = state.compile_artifact(one_catalog().json());
   ASSERT_TRUE(text) << text.error().message;
-  const nelvo_i18n::CompileResult result = read_artifact(*text);
-  EXPECT_EQ(nelvo_i18n::write_compile_result_json(result), *text);
+  const compiled_artifact::CompileResult result = read_artifact(*text);
+  EXPECT_EQ(compiled_artifact::write_compile_result_json(result), *text);
   EXPECT_EQ(result.stats.parsed_catalogs, 1u);
   EXPECT_EQ(text->substr(0, 36), R"({"schema_version":1,"compiler_versio)");
 }

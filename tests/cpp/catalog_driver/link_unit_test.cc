@@ -5,10 +5,10 @@
 
 #include "catalog_driver/catalog_driver.h"
 #include "catalog_driver/driver_test_support.h"
+#include "catalog_records/link_unit.h"
 #include "catalog_source/catalog_source.h"
-#include "json/reader.h"
-#include "nelvo_catalog_compiler/link_unit.h"
 #include "compiled_artifact/artifact_json.h"
+#include "json/reader.h"
 
 namespace {
 
@@ -16,14 +16,14 @@ using catalog_driver::CatalogCache;
 using catalog_driver::CompilerState;
 using driver_test::Catalog;
 using driver_test::Request;
-using nelvo_catalog_compiler::LinkCatalog;
-using nelvo_catalog_compiler::LinkUnit;
+using catalog_records::LinkCatalog;
+using catalog_records::LinkUnit;
 
 constexpr std::string_view kLibrarySource = "greeting = Hello\n-brand = Nelvo\nfarewell = Bye\n";
 
 // A unit of one catalog of the package "lib", built from its parse.
 LinkUnit library_unit() {
-  nelvo_catalog_compiler::CatalogSpec spec;
+  catalog_records::CatalogSpec spec;
   spec.path = "lib.ftl";
   spec.package = "lib";
   spec.layer = "base";
@@ -38,22 +38,22 @@ LinkUnit library_unit() {
   catalog.package = spec.package;
   catalog.locale = spec.locale;
   catalog.source_digest = parsed->digest;
-  catalog.diagnostic_layout = nelvo_catalog_compiler::diagnostic_layout(spec.source);
+  catalog.diagnostic_layout = catalog_records::diagnostic_layout(spec.source);
   catalog.parsed = std::move(*parsed);
-  unit.revision = nelvo_catalog_compiler::compute_link_unit_revision(unit.packages, unit.catalogs);
+  unit.revision = catalog_records::compute_link_unit_revision(unit.packages, unit.catalogs);
   return unit;
 }
 
 std::string sealed(LinkUnit unit) {
-  unit.revision = nelvo_catalog_compiler::compute_link_unit_revision(unit.packages, unit.catalogs);
-  return nelvo_catalog_compiler::write_link_unit_json(unit);
+  unit.revision = catalog_records::compute_link_unit_revision(unit.packages, unit.catalogs);
+  return catalog_records::write_link_unit_json(unit);
 }
 
-catalog_driver::Result<nelvo_i18n::CompileResult> link(CatalogCache& cache, std::vector<std::string> units) {
+catalog_driver::Result<compiled_artifact::CompileResult> link(CatalogCache& cache, std::vector<std::string> units) {
   Request request;
   request.catalogs = {{.path = "app.ftl", .source = "# app\n"}};
   for (auto& unit : units) request.link_units.push_back({.artifact_json = std::move(unit), .layer = "vendor"});
-  auto read = nelvo_catalog_compiler::read_compile_request(request.json());
+  auto read = catalog_records::read_compile_request(request.json());
   EXPECT_TRUE(read) << read.error().text();
   return catalog_driver::compile_catalogs(cache, std::move(*read));
 }
@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "I18N_LINK_UNIT_COMPILER", "link unit uses compiler \"0.1.1\", expected \"0.1.0\""},
         Tampering{"edited_text",
                   [](LinkUnit unit) {
-                    std::string text = nelvo_catalog_compiler::write_link_unit_json(unit);
+                    std::string text = catalog_records::write_link_unit_json(unit);
                     text.replace(text.find("Hello"), 5, "Hallo");
                     return text;
                   },
@@ -158,7 +158,7 @@ TEST(LinkUnitChecks, ValidUnitIsLinkedAndCountedNowhere) {
   ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->stats.parsed_catalogs, 1u);
   EXPECT_EQ(cache.size(), 1u) << "only the request's own catalog is cached";
-  const nelvo_i18n::ManifestEntry& entry = result->manifest.at("en").at("farewell");
+  const compiled_artifact::ManifestEntry& entry = result->manifest.at("en").at("farewell");
   EXPECT_EQ(entry.owner, "lib");
   EXPECT_EQ(entry.selected_layer, "vendor");
   EXPECT_EQ(entry.definition_path, "lib.ftl");
@@ -186,12 +186,12 @@ TEST(CompileLinkUnit, CatalogsInCacheKeyOrderWhateverTheRequestOrder) {
   auto second = state.compile_link_unit(two_catalogs_in({"a.ftl", "b.ftl"}).json());
   ASSERT_TRUE(second);
   EXPECT_EQ(*first, *second);
-  auto unit = nelvo_catalog_compiler::read_link_unit(*first);
+  auto unit = catalog_records::read_link_unit(*first);
   ASSERT_TRUE(unit);
   ASSERT_EQ(unit->catalogs.size(), 2u);
   EXPECT_EQ(unit->catalogs[0].path, "a.ftl");
   EXPECT_EQ(unit->catalogs[1].diagnostic_layout, "       \n");
-  EXPECT_EQ(unit->revision, nelvo_catalog_compiler::compute_link_unit_revision(unit->packages, unit->catalogs));
+  EXPECT_EQ(unit->revision, catalog_records::compute_link_unit_revision(unit->packages, unit->catalogs));
 }
 
 TEST(CompileLinkUnit, UnitLinksIntoAnotherCompile) {
@@ -208,7 +208,7 @@ TEST(CompileLinkUnit, UnitLinksIntoAnotherCompile) {
   auto artifact = app.compile_artifact(linking.json());
   ASSERT_TRUE(artifact) << artifact.error().message;
   json::Reader reader(*artifact);
-  auto result = nelvo_i18n::read_compile_result(reader);
+  auto result = compiled_artifact::read_compile_result(reader);
   ASSERT_TRUE(result);
   EXPECT_EQ(result->stats.parsed_catalogs, 1u);
 }

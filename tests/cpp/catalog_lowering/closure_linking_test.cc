@@ -18,11 +18,11 @@ using translation_graph::LocaleGraph;
 using lowering_fixture::catalog;
 using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
-using nelvo_i18n::TextMap;
+using compiled_artifact::TextMap;
 
 ContractOf contracts(std::map<std::string, TextMap> by_output) {
-  return [by_output](const OutputKey& key) -> std::expected<TextMap, nelvo_i18n::I18nDiagnostic> {
-    const auto found = by_output.find(nelvo_catalog_compiler::output_key_text(key));
+  return [by_output](const OutputKey& key) -> std::expected<TextMap, i18n_common::I18nDiagnostic> {
+    const auto found = by_output.find(catalog_records::output_key_text(key));
     return found == by_output.end() ? TextMap{} : found->second;
   };
 }
@@ -40,7 +40,7 @@ TEST(ClosureLinking, TheTypicalCompile) {
   ASSERT_TRUE(linked) << lowering_fixture::diagnostic_or(linked);
   const std::string id = catalog_lowering::message_internal_id("en", greeting, catalogs[0]);
   ASSERT_EQ(id.size(), 26u);
-  EXPECT_EQ(linked->artifacts, (nelvo_i18n::TextMap{{"en", id + " = Hello, { NELVO_TEXT($name) }!\n"}}));
+  EXPECT_EQ(linked->artifacts, (compiled_artifact::TextMap{{"en", id + " = Hello, { NELVO_TEXT($name) }!\n"}}));
   lowering_fixture::expect_bundle_parses(linked->artifacts.at("en"));
   ASSERT_EQ(linked->source_maps.size(), 1u);
   EXPECT_EQ(lowering_fixture::describe(linked->source_maps[0]),

@@ -3,14 +3,14 @@
 #include <string>
 
 #include "catalog_lowering/internal_ids.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
 using namespace std::string_literals;
 using catalog_lowering::message_internal_id;
 using catalog_lowering::term_internal_id;
-using nelvo_catalog_compiler::CatalogInput;
+using catalog_records::CatalogInput;
 
 CatalogInput input(std::string path, std::string package = "app", std::string layer = "base") {
   CatalogInput catalog;
@@ -25,11 +25,11 @@ CatalogInput input(std::string path, std::string package = "app", std::string la
 TEST(InternalIds, HashTheVersionLocaleKeyAndCatalogJoinedByNul) {
   const CatalogInput catalog = input("app/en.ftl");
   EXPECT_EQ(message_internal_id("en", {"greeting", std::nullopt}, catalog),
-            "nelvo-" + nelvo_i18n::sha256_hex("v1\0en\0greeting\0app\0base\0app/en.ftl"s).substr(0, 20));
+            "nelvo-" + i18n_common::sha256_hex("v1\0en\0greeting\0app\0base\0app/en.ftl"s).substr(0, 20));
   EXPECT_EQ(message_internal_id("en", {"menu", "title"}, catalog),
-            "nelvo-" + nelvo_i18n::sha256_hex("v1\0en\0menu.title\0app\0base\0app/en.ftl"s).substr(0, 20));
+            "nelvo-" + i18n_common::sha256_hex("v1\0en\0menu.title\0app\0base\0app/en.ftl"s).substr(0, 20));
   EXPECT_EQ(term_internal_id("en", "brand", catalog),
-            "nelvo-term-" + nelvo_i18n::sha256_hex("v1-term\0en\0brand\0app\0base\0app/en.ftl"s).substr(0, 20));
+            "nelvo-term-" + i18n_common::sha256_hex("v1-term\0en\0brand\0app\0base\0app/en.ftl"s).substr(0, 20));
 }
 
 TEST(InternalIds, FormAndWhatEntersTheHash) {

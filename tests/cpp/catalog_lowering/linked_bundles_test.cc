@@ -14,8 +14,8 @@ using catalog_lowering::LinkedBundles;
 using catalog_lowering::LinkedEntryKind;
 using catalog_lowering::LoweredFragment;
 using catalog_lowering::register_linked_entry;
-using nelvo_catalog_compiler::CatalogInput;
-using nelvo_i18n::FormatRegistrySpec;
+using catalog_records::CatalogInput;
+using format_registry::FormatRegistrySpec;
 
 CatalogInput source_catalog(std::string path, std::string source) {
   CatalogInput catalog;
@@ -28,7 +28,7 @@ using lowering_fixture::unlocated;
 
 FormatRegistrySpec registry_with_number(std::string name) {
   FormatRegistrySpec registry;
-  registry.number.emplace(std::move(name), nelvo_i18n::NumberProfile{});
+  registry.number.emplace(std::move(name), format_registry::NumberProfile{});
   return registry;
 }
 
@@ -63,7 +63,7 @@ TEST(LinkedBundles, RegisteringTheSameValueTwiceKeepsOneEntry) {
 
   auto linked = assemble_linked_artifacts(bundles, {});
   ASSERT_TRUE(linked);
-  const nelvo_i18n::TextMap expected{{"de", "nelvo-b = y\n"}, {"en", "nelvo-b = x\nnelvo-term-a = t\n"}};
+  const compiled_artifact::TextMap expected{{"de", "nelvo-b = y\n"}, {"en", "nelvo-b = x\nnelvo-term-a = t\n"}};
   EXPECT_EQ(linked->artifacts, expected);
   for (const auto& [locale, text] : linked->artifacts) lowering_fixture::expect_bundle_parses(text);
 }
@@ -79,8 +79,8 @@ TEST(LinkedBundles, SourceMapsPlaceSegmentsInTheBundleText) {
   EXPECT_EQ(text, "nelvo-a = 1\nnelvo-m = { NELVO_TEXT($name) }\n");
   lowering_fixture::expect_bundle_parses(text);
   ASSERT_EQ(linked->source_maps.size(), 1u);
-  const nelvo_i18n::SourceMapEntry& entry = linked->source_maps[0];
-  const nelvo_i18n::SourceMapEntry expected{"m",  "nelvo-m", "app/en.ftl", 12, 17, 2, 7, "en", 24, 41, 2, 13,
+  const compiled_artifact::SourceMapEntry& entry = linked->source_maps[0];
+  const compiled_artifact::SourceMapEntry expected{"m",  "nelvo-m", "app/en.ftl", 12, 17, 2, 7, "en", 24, 41, 2, 13,
                                             "scalar", "name"};
   EXPECT_EQ(entry, expected);
   EXPECT_EQ(text.substr(entry.generated_start, entry.generated_end - entry.generated_start), "NELVO_TEXT($name)");

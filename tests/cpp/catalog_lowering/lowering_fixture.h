@@ -12,16 +12,16 @@
 #include <vector>
 
 #include "catalog_lowering/pattern_lowering.h"
+#include "catalog_records/catalog_input.h"
 #include "catalog_source/catalog_source.h"
-#include "fluent/parser.h"
-#include "nelvo_catalog_compiler/catalog_input.h"
 #include "compiled_artifact/compile_result.h"
-#include "nelvo_i18n/diagnostic_json.h"
+#include "fluent/parser.h"
+#include "i18n_common/diagnostic_json.h"
 
 namespace lowering_fixture {
 
-using nelvo_catalog_compiler::CatalogInput;
-using nelvo_catalog_compiler::OutputKey;
+using catalog_records::CatalogInput;
+using catalog_records::OutputKey;
 
 // A catalog input parsed from `source`; an unparsable source fails the test.
 inline CatalogInput catalog(std::string_view path, std::string_view source, std::string_view locale = "en",
@@ -34,12 +34,12 @@ inline CatalogInput catalog(std::string_view path, std::string_view source, std:
   input.source = std::make_shared<const std::string>(source);
   auto parsed = catalog_source::parse_authored_catalog(path, source);
   if (!parsed) {
-    ADD_FAILURE() << "did not parse: " << nelvo_i18n::write_diagnostic_json(parsed.error());
-    input.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>();
+    ADD_FAILURE() << "did not parse: " << i18n_common::write_diagnostic_json(parsed.error());
+    input.parsed = std::make_shared<const catalog_records::ParsedCatalog>();
     return input;
   }
   input.entry_index = catalog_source::collect_catalog_entry_ids(*parsed);
-  input.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>(std::move(*parsed));
+  input.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(*parsed));
   return input;
 }
 
@@ -52,7 +52,7 @@ inline CatalogInput unchecked_catalog(std::string_view path, std::string_view so
   input.layer = "base";
   input.locale = locale;
   input.source = std::make_shared<const std::string>(source);
-  nelvo_catalog_compiler::ParsedCatalog parsed;
+  catalog_records::ParsedCatalog parsed;
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
   if (!resource) {
     ADD_FAILURE() << "did not parse: " << source;
@@ -66,7 +66,7 @@ inline CatalogInput unchecked_catalog(std::string_view path, std::string_view so
     }
   }
   input.entry_index = catalog_source::collect_catalog_entry_ids(parsed);
-  input.parsed = std::make_shared<const nelvo_catalog_compiler::ParsedCatalog>(std::move(parsed));
+  input.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(parsed));
   return input;
 }
 
@@ -75,8 +75,8 @@ inline const fluent::Message& message(const CatalogInput& input, const std::stri
 }
 
 template <class T>
-std::string diagnostic_or(const std::expected<T, nelvo_i18n::I18nDiagnostic>& result, std::string_view success = "ok") {
-  return result ? std::string(success) : nelvo_i18n::write_diagnostic_json(result.error());
+std::string diagnostic_or(const std::expected<T, i18n_common::I18nDiagnostic>& result, std::string_view success = "ok") {
+  return result ? std::string(success) : i18n_common::write_diagnostic_json(result.error());
 }
 
 // A diagnostic's JSON: located in a catalog with a message identifier, or with no location.
@@ -95,7 +95,7 @@ inline std::string unlocated(std::string_view code, std::string_view message) {
 }
 
 // A source-map entry in one line: output id path authored(line:col) locale generated(line:col) kind detail.
-inline std::string describe(const nelvo_i18n::SourceMapEntry& e) {
+inline std::string describe(const compiled_artifact::SourceMapEntry& e) {
   return std::string(e.output) + " " + e.internal_id + " " + e.authored_path + " " + std::to_string(e.authored_start) +
          "-" + std::to_string(e.authored_end) + "(" + std::to_string(e.authored_line) + ":" +
          std::to_string(e.authored_column) + ") " + e.generated_locale + " " + std::to_string(e.generated_start) + "-" +

@@ -35,7 +35,7 @@ TEST_P(MultiLine, RuntimeDedentGivesBackTheAuthoredText) {
   const fluent::Pattern& authored = *lowering_fixture::message(catalogs[0], "m").value;
   const SelectedOutputs outputs;
   const OutputKey key{"m", std::nullopt};
-  const nelvo_i18n::TextMap types{{"g", "str"}, {"x", "str"}};
+  const compiled_artifact::TextMap types{{"g", "str"}, {"x", "str"}};
   auto lowered = catalog_lowering::lower_pattern(authored, LoweringContext{key, catalogs, 0, "en", outputs, types});
   ASSERT_TRUE(lowered) << lowering_fixture::diagnostic_or(lowered);
   const fluent::Pattern runtime = lowering_fixture::expect_value_parses(lowered->text);
@@ -69,7 +69,7 @@ TEST(MultiLine, ContinuationLinesAreIndentedByFourSpaces) {
   std::vector<CatalogInput> catalogs{lowering_fixture::catalog("app/en.ftl", "m = a\n      b { $x }\n        c\n")};
   const SelectedOutputs outputs;
   const OutputKey key{"m", std::nullopt};
-  const nelvo_i18n::TextMap types{{"x", "str"}};
+  const compiled_artifact::TextMap types{{"x", "str"}};
   auto lowered = catalog_lowering::lower_pattern(*lowering_fixture::message(catalogs[0], "m").value,
                                                  LoweringContext{key, catalogs, 0, "en", outputs, types});
   ASSERT_TRUE(lowered);

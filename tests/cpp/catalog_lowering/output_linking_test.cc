@@ -14,8 +14,8 @@ using catalog_lowering::LinkedBundles;
 using lowering_fixture::catalog;
 using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
-using nelvo_catalog_compiler::CompileRequest;
-using nelvo_catalog_compiler::PackageSpec;
+using catalog_records::CompileRequest;
+using catalog_records::PackageSpec;
 
 translation_graph::TranslationGraph graph_of(std::vector<CatalogInput> catalogs,
                                              std::map<std::string, std::vector<std::string>> fallbacks = {}) {
@@ -33,7 +33,7 @@ translation_graph::TranslationGraph graph_of(std::vector<CatalogInput> catalogs,
 }
 
 struct Linked {
-  std::expected<nelvo_i18n::ManifestEntry, nelvo_i18n::I18nDiagnostic> entry;
+  std::expected<compiled_artifact::ManifestEntry, i18n_common::I18nDiagnostic> entry;
   LinkedBundles bundles;
 };
 
@@ -55,7 +55,7 @@ TEST(OutputLinking, TheTypicalCompileStepByStep) {
   const OutputKey greeting{"greeting", std::nullopt};
   Linked linked = link(graph, "en", greeting);
   ASSERT_TRUE(linked.entry) << lowering_fixture::diagnostic_or(linked.entry);
-  const nelvo_i18n::ManifestEntry& entry = *linked.entry;
+  const compiled_artifact::ManifestEntry& entry = *linked.entry;
   const std::string id = catalog_lowering::message_internal_id("en", greeting, graph.catalogs[0]);
   EXPECT_EQ(entry.owner, "app");
   EXPECT_EQ(entry.owner_source_locale, "en");
@@ -64,7 +64,7 @@ TEST(OutputLinking, TheTypicalCompileStepByStep) {
             std::make_tuple(38u, 46u, 2u, 1u));
   EXPECT_EQ(entry.bundle_locale, "en");
   EXPECT_EQ(entry.internal_id, id);
-  EXPECT_EQ(entry.contract, (nelvo_i18n::TextMap{{"name", "str"}}));
+  EXPECT_EQ(entry.contract, (compiled_artifact::TextMap{{"name", "str"}}));
   ASSERT_EQ(entry.interface.size(), 1u);
   EXPECT_EQ(entry.interface.at("name").type_name, "str");
   EXPECT_EQ(entry.selected_layer, "base");
@@ -72,7 +72,7 @@ TEST(OutputLinking, TheTypicalCompileStepByStep) {
 
   auto artifacts = catalog_lowering::assemble_linked_artifacts(linked.bundles, {});
   ASSERT_TRUE(artifacts);
-  EXPECT_EQ(artifacts->artifacts, (nelvo_i18n::TextMap{{"en", id + " = Hello, { NELVO_TEXT($name) }!\n"}}));
+  EXPECT_EQ(artifacts->artifacts, (compiled_artifact::TextMap{{"en", id + " = Hello, { NELVO_TEXT($name) }!\n"}}));
   lowering_fixture::expect_bundle_parses(artifacts->artifacts.at("en"));
   ASSERT_EQ(artifacts->source_maps.size(), 1u);
   EXPECT_EQ(artifacts->source_maps[0].kind, "scalar");
@@ -152,7 +152,7 @@ TEST(OutputLinking, EveryOutputOfALongChain) {
   for (const OutputKey& key : translation_graph::list_public_outputs(graph)) {
     auto entry = catalog_lowering::link_public_output(graph, "en", key, linking);
     ASSERT_TRUE(entry) << lowering_fixture::diagnostic_or(entry);
-    EXPECT_EQ(entry->contract, (nelvo_i18n::TextMap{{"icon", "Slot"}}));
+    EXPECT_EQ(entry->contract, (compiled_artifact::TextMap{{"icon", "Slot"}}));
   }
   auto linked = catalog_lowering::assemble_linked_artifacts(linking.bundles, {});
   ASSERT_TRUE(linked);

@@ -16,7 +16,7 @@ using catalog_lowering::SelectedOutputs;
 using lowering_fixture::catalog;
 using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
-using nelvo_i18n::TextMap;
+using compiled_artifact::TextMap;
 
 // The fragment as text: the lowered text, then each segment as
 // "|kind detail authored_start-authored_end generated_start-generated_end".
@@ -151,7 +151,7 @@ TEST(LowerPattern, TermAttributesAndArgumentsAreRefused) {
   EXPECT_EQ(lower("-brand = B\nm = { -brand() }", {}), refused(25));
   // The parser takes a term attribute only as a selector; a link unit's tree may hold one anywhere.
   CatalogInput input = lowering_fixture::unchecked_catalog("app/en.ftl", "-brand = B\nm = { -brand.short ->\n *[a] b\n}");
-  auto parsed = std::make_shared<nelvo_catalog_compiler::ParsedCatalog>(*input.parsed);
+  auto parsed = std::make_shared<catalog_records::ParsedCatalog>(*input.parsed);
   auto& pattern = *parsed->messages.at("m").value;
   const auto& select = std::get<fluent::SelectExpression>(*std::get<fluent::Placeable>(pattern.elements[0]).expression);
   fluent::InlineExpression selector = select.selector;

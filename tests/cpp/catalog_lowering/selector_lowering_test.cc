@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalog_lowering/pattern_lowering.h"
+#include "i18n_common/sha256.h"
 #include "lowering_fixture.h"
-#include "nelvo_i18n/sha256.h"
 
 namespace {
 
@@ -15,9 +15,9 @@ using catalog_lowering::LoweringContext;
 using catalog_lowering::SelectedOutputs;
 using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
-using nelvo_i18n::TextMap;
+using compiled_artifact::TextMap;
 
-std::string exact(std::string_view value) { return "exact-" + nelvo_i18n::sha256_hex(value); }
+std::string exact(std::string_view value) { return "exact-" + i18n_common::sha256_hex(value); }
 
 struct Lowered {
   std::string text;
@@ -172,7 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SelectExpression, AMessageReferenceSelectorIsRefused) {
   // The parser refuses it; a link unit's tree may hold it.
   CatalogInput input = lowering_fixture::unchecked_catalog("app/en.ftl", "m = { $other ->\n   *[other] a\n}");
-  auto parsed = std::make_shared<nelvo_catalog_compiler::ParsedCatalog>(*input.parsed);
+  auto parsed = std::make_shared<catalog_records::ParsedCatalog>(*input.parsed);
   auto& select = std::get<fluent::SelectExpression>(
       *std::get<fluent::Placeable>(parsed->messages.at("m").value->elements[0]).expression);
   const auto& variable = std::get<fluent::VariableReference>(select.selector);

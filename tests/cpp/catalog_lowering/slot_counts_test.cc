@@ -14,7 +14,7 @@ using catalog_lowering::SlotCountContext;
 using catalog_lowering::SlotCounts;
 using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
-using nelvo_i18n::TextMap;
+using compiled_artifact::TextMap;
 
 const TextMap kTypes{{"icon", "Slot"}, {"link", "Slot"}, {"n", "int"}, {"name", "str"}};
 
@@ -104,7 +104,7 @@ TEST(SlotCounts, ASlotAsANamedArgumentIsRefused) {
   // Fluent's syntax gives named arguments only literals; a link unit's tree may hold more.
   CatalogInput input =
       lowering_fixture::unchecked_catalog("app/en.ftl", "m = { NUMBER($n, profile: \"x\") }\nz = { $link }");
-  auto parsed = std::make_shared<nelvo_catalog_compiler::ParsedCatalog>(*input.parsed);
+  auto parsed = std::make_shared<catalog_records::ParsedCatalog>(*input.parsed);
   const auto& link = std::get<fluent::InlineExpression>(
       *std::get<fluent::Placeable>(parsed->messages.at("z").value->elements[0]).expression);
   auto& call = std::get<fluent::FunctionReference>(std::get<fluent::InlineExpression>(

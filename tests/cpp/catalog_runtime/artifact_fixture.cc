@@ -4,10 +4,10 @@
 
 #include <utility>
 
-#include "json/records.h"
 #include "compiled_artifact/artifact_json.h"
 #include "format_registry/format_registry_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
+#include "json/records.h"
 
 namespace catalog_runtime_testing {
 
@@ -42,14 +42,14 @@ CompileResult single_bundle_artifact(std::string linked_text,
 
 CompileResult sealed(CompileResult artifact) {
   std::string registry;
-  nelvo_i18n::write_format_registry_json(artifact.formats, registry);
-  artifact.formats_revision = nelvo_i18n::sha256_hex(registry);
-  artifact.revision = nelvo_i18n::artifact_revision(artifact);
+  format_registry::write_format_registry_json(artifact.formats, registry);
+  artifact.formats_revision = i18n_common::sha256_hex(registry);
+  artifact.revision = compiled_artifact::artifact_revision(artifact);
   return artifact;
 }
 
 std::string sealed_text(const CompileResult& artifact) {
-  return nelvo_i18n::write_compile_result_json(sealed(artifact));
+  return compiled_artifact::write_compile_result_json(sealed(artifact));
 }
 
 catalog_runtime::CatalogRuntime loaded(const CompileResult& artifact) {
@@ -83,7 +83,7 @@ CompileResult sample_artifact() {
     outputs["greeting.title"] = manifest_entry(locale, "nelvo-" + locale + "-greeting");
     outputs["count"] = manifest_entry(locale, "nelvo-" + locale + "-count", {{"n", "int"}});
   }
-  auto formats = json::read_document(R"({"number":{"plain":{}}})", nelvo_i18n::read_format_registry);
+  auto formats = json::read_document(R"({"number":{"plain":{}}})", format_registry::read_format_registry);
   if (formats) artifact.formats = std::move(*formats);
   return sealed(std::move(artifact));
 }

@@ -11,9 +11,9 @@
 
 namespace catalog_runtime_testing {
 
-using nelvo_i18n::CompileResult;
-using nelvo_i18n::ManifestEntry;
-using nelvo_i18n::TextMap;
+using compiled_artifact::CompileResult;
+using compiled_artifact::ManifestEntry;
+using compiled_artifact::TextMap;
 
 // An entry answered by `internal_id` in `bundle_locale`, with full ownership metadata and an
 // interface that agrees with `contract` (parameter name to type name).

@@ -34,7 +34,7 @@ void expect_failure(std::string_view text, std::string_view code, std::string_vi
   EXPECT_TRUE(loaded.error().related.empty());
 }
 
-std::string text_of(const CompileResult& artifact) { return nelvo_i18n::write_compile_result_json(artifact); }
+std::string text_of(const CompileResult& artifact) { return compiled_artifact::write_compile_result_json(artifact); }
 
 // The sample artifact's text with `from` replaced by `to` once, not resealed.
 std::string edited(std::string_view from, std::string_view to) {
@@ -234,7 +234,7 @@ TEST(LoadCompiledArtifact, InvalidManifestLocaleIsTheLocaleCheck) {
 }
 
 TEST(LoadCompiledArtifact, OwnershipMetadataIsComplete) {
-  const std::vector<std::function<void(nelvo_i18n::ManifestEntry&)>> emptied = {
+  const std::vector<std::function<void(compiled_artifact::ManifestEntry&)>> emptied = {
       [](auto& e) { e.owner.clear(); },           [](auto& e) { e.owner_source_locale.clear(); },
       [](auto& e) { e.definition_path.clear(); }, [](auto& e) { e.internal_id.clear(); },
       [](auto& e) { e.selected_layer.clear(); },  [](auto& e) { e.selected_path.clear(); },

@@ -21,7 +21,7 @@ using catalog_runtime_testing::single_bundle_artifact;
 
 // The outputs under "en" and "en-GB", and "title.tooltip" answered by "title" under "en".
 CatalogRuntime runtime_of(std::string linked_text,
-                          const std::vector<std::pair<std::string, nelvo_i18n::TextMap>>& outputs) {
+                          const std::vector<std::pair<std::string, compiled_artifact::TextMap>>& outputs) {
   CompileResult artifact = single_bundle_artifact(std::move(linked_text), outputs, {"en", "en-GB"});
   artifact.manifest["en"]["title.tooltip"] = manifest_entry("en", "title");
   return loaded(artifact);

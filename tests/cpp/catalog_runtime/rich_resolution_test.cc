@@ -8,7 +8,7 @@
 #include "catalog_runtime/artifact_fixture.h"
 #include "catalog_runtime/catalog_runtime.h"
 #include "catalog_runtime/message_resolution.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ struct FixedBytes {
   }
 };
 
-CatalogRuntime load(std::string linked_text, const std::vector<std::pair<std::string, nelvo_i18n::TextMap>>& outputs) {
+CatalogRuntime load(std::string linked_text, const std::vector<std::pair<std::string, compiled_artifact::TextMap>>& outputs) {
   return loaded(single_bundle_artifact(std::move(linked_text), outputs));
 }
 
@@ -54,7 +54,7 @@ const CatalogRuntime& rich_runtime() {
   return runtime;
 }
 
-std::expected<std::string, nelvo_i18n::I18nDiagnostic> rich(std::string_view id, std::string_view args,
+std::expected<std::string, i18n_common::I18nDiagnostic> rich(std::string_view id, std::string_view args,
                                                             std::string_view slots) {
   return resolve_rich_message(rich_runtime(), "en", id, args, slots, std::nullopt);
 }
@@ -118,18 +118,18 @@ TEST(SlotMarker, ShapeAndDigest) {
   ASSERT_TRUE(first && second);
   ASSERT_EQ(first->size(), 112u);
   EXPECT_TRUE(first->starts_with("__NELVO_SLOT_"));
-  EXPECT_EQ(first->substr(45), "_" + nelvo_i18n::sha256_hex("link") + "__");
+  EXPECT_EQ(first->substr(45), "_" + i18n_common::sha256_hex("link") + "__");
   EXPECT_EQ(first->find_first_not_of("0123456789abcdef", 13), 45u);
   EXPECT_NE(first->substr(13, 32), second->substr(13, 32));
   int calls = 0;
   const auto fixed = make_slot_marker("x", {}, runtime, FixedBytes{0xa5, &calls});
   ASSERT_TRUE(fixed);
-  EXPECT_EQ(*fixed, "__NELVO_SLOT_a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5_" + nelvo_i18n::sha256_hex("x") + "__");
+  EXPECT_EQ(*fixed, "__NELVO_SLOT_a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5a5_" + i18n_common::sha256_hex("x") + "__");
   EXPECT_EQ(calls, 1);
 }
 
 TEST(SlotMarker, CollisionsAreRetriedThirtyTwoTimes) {
-  const std::string colliding = "__NELVO_SLOT_" + std::string(32, '0') + "_" + nelvo_i18n::sha256_hex("s") + "__";
+  const std::string colliding = "__NELVO_SLOT_" + std::string(32, '0') + "_" + i18n_common::sha256_hex("s") + "__";
   const CatalogRuntime in_text = load("m = " + colliding + "\n", {});
   int calls = 0;
   const auto failed = make_slot_marker("s", {}, in_text, FixedBytes{0, &calls});
@@ -169,7 +169,7 @@ TEST(SlotMarker, FailingSourceIsTheRandomError) {
 }
 
 TEST(ResolveRichSegments, EarliestMarkerThenSmallerName) {
-  const nelvo_i18n::TextMap markers = {{"a", "<ab>"}, {"b", "<a"}};
+  const compiled_artifact::TextMap markers = {{"a", "<ab>"}, {"b", "<a"}};
   const auto segments = resolve_rich_segments("x<ab>y<a<ab>", markers);
   ASSERT_TRUE(segments) << segments.error().message;
   EXPECT_EQ(*segments, (std::vector<RichSegment>{{RichSegment::Kind::text, "x"},

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "catalog_source/catalog_source.h"
-#include "nelvo_i18n/diagnostic_json.h"
+#include "i18n_common/diagnostic_json.h"
 
 namespace catalog_fixture {
 
@@ -16,7 +16,7 @@ inline constexpr std::string_view kPath = "app/en.ftl";
 inline catalog_source::ParsedCatalog parse_ok(std::string_view source) {
   auto parsed = catalog_source::parse_authored_catalog(kPath, source);
   if (!parsed) {
-    ADD_FAILURE() << "did not parse: " << nelvo_i18n::write_diagnostic_json(parsed.error());
+    ADD_FAILURE() << "did not parse: " << i18n_common::write_diagnostic_json(parsed.error());
     return {};
   }
   return std::move(*parsed);
@@ -24,11 +24,11 @@ inline catalog_source::ParsedCatalog parse_ok(std::string_view source) {
 
 template <class T>
 std::string diagnostic_or(const catalog_source::Result<T>& result, std::string_view success = "ok") {
-  return result ? std::string(success) : nelvo_i18n::write_diagnostic_json(result.error());
+  return result ? std::string(success) : i18n_common::write_diagnostic_json(result.error());
 }
 
-inline std::string diagnostic_or(const std::optional<nelvo_i18n::I18nDiagnostic>& diagnostic) {
-  return diagnostic ? nelvo_i18n::write_diagnostic_json(*diagnostic) : "ok";
+inline std::string diagnostic_or(const std::optional<i18n_common::I18nDiagnostic>& diagnostic) {
+  return diagnostic ? i18n_common::write_diagnostic_json(*diagnostic) : "ok";
 }
 
 // The first placeable's expression of a pattern.

@@ -3,7 +3,7 @@
 
 #include "catalog_fixture.h"
 #include "fluent/parser.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
 
 namespace {
 
@@ -81,7 +81,7 @@ TEST(AuthoredCatalogChecks, SyntaxErrorsAreTheParsersFirst) {
     const auto reference = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
     ASSERT_FALSE(reference);
     const fluent::ParseError& first = reference.error().errors.front();
-    const nelvo_i18n::I18nDiagnostic& diagnostic = parsed.error();
+    const i18n_common::I18nDiagnostic& diagnostic = parsed.error();
     EXPECT_EQ(diagnostic.code, "I18N_FTL_SYNTAX");
     EXPECT_EQ(diagnostic.message, first.description);
     EXPECT_EQ(diagnostic.start, first.position.start);
@@ -97,7 +97,7 @@ TEST(AuthoredCatalogChecks, SyntaxErrorsAreTheParsersFirst) {
 TEST(AuthoredCatalog, KeepsEntriesByIdentifierAndItsDigest) {
   const std::string source = "# about b\nb = B { -t }\n    .title = T\na = A\n-t = T\n    .case = c\n## group\n";
   const auto parsed = parse_ok(source);
-  EXPECT_EQ(parsed.digest, nelvo_i18n::sha256_hex(source));
+  EXPECT_EQ(parsed.digest, i18n_common::sha256_hex(source));
   ASSERT_EQ(parsed.messages.size(), 2u);
   EXPECT_EQ(parsed.messages.begin()->first, "a");
   EXPECT_EQ(parsed.messages.at("b").comment->content.at(0).text(), "about b");
@@ -107,13 +107,13 @@ TEST(AuthoredCatalog, KeepsEntriesByIdentifierAndItsDigest) {
   EXPECT_EQ(parsed.messages.at("a").id.name.holder(), parsed.terms.at("t").id.name.holder());
 
   EXPECT_EQ(parse_ok("").digest, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  nelvo_catalog_compiler::CatalogSpec spec;
+  catalog_records::CatalogSpec spec;
   spec.path = "other/path.ftl";
   spec.source = source;
   EXPECT_EQ(catalog_source::parse_authored_catalog(spec)->digest, parsed.digest);
 
   const auto index = catalog_source::collect_catalog_entry_ids(parsed);
-  const nelvo_catalog_compiler::EntryIdentifierIndex expected = {
+  const catalog_records::EntryIdentifierIndex expected = {
       {"a", {38, 39}}, {"b", {10, 11}}, {"-t", {45, 46}}};
   EXPECT_EQ(index, expected);
 }
@@ -143,13 +143,13 @@ TEST(DiagnosticAtMessage, ScansLinesWhenTheIndexLacksTheIdentifier) {
   }
   const auto placed =
       catalog_source::diagnostic_at_message("I18N_X", "text", {"p.ftl", "a = 1\r\n\u00e9\u00e9 = 2\r\n-term = 3"}, "-term");
-  EXPECT_EQ(nelvo_i18n::write_diagnostic_json(placed),
+  EXPECT_EQ(i18n_common::write_diagnostic_json(placed),
             R"({"code":"I18N_X","message":"text","path":"p.ftl","start":17,"end":22,"line":3,"column":1,"message_id":"-term","related":[]})");
 }
 
 TEST(DiagnosticAtMessage, PrefersTheIndexedSpan) {
   const std::string source = "hello = 1\nhello = 2\n";
-  const nelvo_catalog_compiler::EntryIdentifierIndex index = {{"hello", {10, 15}}};
+  const catalog_records::EntryIdentifierIndex index = {{"hello", {10, 15}}};
   const auto diagnostic =
       catalog_source::diagnostic_at_message("I18N_X", "text", {"p.ftl", source, &index}, "hello");
   EXPECT_EQ(diagnostic.start, 10u);

@@ -40,7 +40,7 @@ TEST_P(ParamDeclarations, ReadEachCommentLine) {
     EXPECT_EQ(entries, row.expected);
     return;
   }
-  const nelvo_i18n::I18nDiagnostic& diagnostic = declarations.error();
+  const i18n_common::I18nDiagnostic& diagnostic = declarations.error();
   EXPECT_EQ(std::string(diagnostic.code) + " " + diagnostic.message, row.expected);
   const std::uint64_t start = line_starts.at(row.failing_line);
   EXPECT_EQ(diagnostic.start, start);

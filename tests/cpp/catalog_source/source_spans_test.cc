@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "catalog_fixture.h"
-#include "nelvo_catalog_compiler/link_unit.h"
+#include "catalog_records/link_unit.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ TEST_P(ExpressionSpans, CoverTheWholeExpression) {
   const fluent::Expression& expression = first_expression(*parsed.messages.at("m").value);
   EXPECT_EQ(spanned(expression, {catalog_fixture::kPath, row.source}, row.source), row.authored);
   // A linked catalog's layout keeps no parenthesis: its spans are read back from the source.
-  const std::string layout = nelvo_catalog_compiler::diagnostic_layout(row.source);
+  const std::string layout = catalog_records::diagnostic_layout(row.source);
   EXPECT_EQ(spanned(expression, {catalog_fixture::kPath, layout, nullptr, true}, row.source), row.layout);
 }
 
@@ -106,7 +106,7 @@ TEST(ExpressionSpans, TreesThatDoNotFitTheSourceAreRefused) {
   for (const RefusedCase& row : rows) {
     const auto span = catalog_source::expression_source_span(row.expression, {catalog_fixture::kPath, row.source});
     ASSERT_FALSE(span) << row.message;
-    EXPECT_EQ(nelvo_i18n::write_diagnostic_json(span.error()),
+    EXPECT_EQ(i18n_common::write_diagnostic_json(span.error()),
               "{\"code\":\"I18N_INTERNAL_SOURCE_MAP\",\"message\":\"" + std::string(row.message) +
                   "\",\"path\":null,\"start\":null,\"end\":null,\"line\":null,\"column\":null,\"message_id\":null,"
                   "\"related\":[]}");

@@ -8,22 +8,22 @@
 #include <utility>
 #include <vector>
 
-#include "json/reader.h"
-#include "json/records.h"
 #include "compiled_artifact/artifact_json.h"
 #include "compiled_artifact/compile_result.h"
 #include "format_registry/format_registry_json.h"
-#include "nelvo_i18n/sha256.h"
+#include "i18n_common/sha256.h"
+#include "json/reader.h"
+#include "json/records.h"
 
 namespace {
 
-using nelvo_i18n::CompileResult;
-using nelvo_i18n::CompilerDiagnostic;
-using nelvo_i18n::Manifest;
-using nelvo_i18n::ManifestEntry;
-using nelvo_i18n::ParameterDeclarationMetadata;
-using nelvo_i18n::ParameterMetadata;
-using nelvo_i18n::SourceMapEntry;
+using compiled_artifact::CompileResult;
+using compiled_artifact::CompilerDiagnostic;
+using compiled_artifact::Manifest;
+using compiled_artifact::ManifestEntry;
+using compiled_artifact::ParameterDeclarationMetadata;
+using compiled_artifact::ParameterMetadata;
+using compiled_artifact::SourceMapEntry;
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
@@ -39,7 +39,7 @@ auto read_text(std::string_view text, Read read) {
 }
 
 CompileResult read_result(std::string_view text) {
-  auto result = read_text(text, nelvo_i18n::read_compile_result);
+  auto result = read_text(text, compiled_artifact::read_compile_result);
   EXPECT_TRUE(result) << text << "\n  got: " << result.error().text();
   return result ? *result : CompileResult{};
 }
@@ -84,15 +84,15 @@ CompileResult sample_result() {
                      "plural-selector", std::nullopt},
   };
   result.stats = {3, 1, 1, 2, kMax};
-  auto formats = read_text(R"({"number":{"plain":{}}})", nelvo_i18n::read_format_registry);
+  auto formats = read_text(R"({"number":{"plain":{}}})", format_registry::read_format_registry);
   EXPECT_TRUE(formats);
   result.formats = *formats;
   std::string registry_text;
-  nelvo_i18n::write_format_registry_json(result.formats, registry_text);
-  result.formats_revision = nelvo_i18n::sha256_hex(registry_text);
+  format_registry::write_format_registry_json(result.formats, registry_text);
+  result.formats_revision = i18n_common::sha256_hex(registry_text);
   result.diagnostics = {CompilerDiagnostic{"nelvo.i18n.missing-param-type", "warning", kEscapes, "app/en.ftl", 5, 10,
                                            1, 6, "greeting"}};
-  result.revision = nelvo_i18n::artifact_revision(result);
+  result.revision = compiled_artifact::artifact_revision(result);
   return result;
 }
 
@@ -105,7 +105,7 @@ const std::string kEmptyResult =
     kEmptyRegistry + R"(,"formats_revision":"","diagnostics":[]})";
 
 TEST(ArtifactWriter, EmptyResultIsExact) {
-  EXPECT_EQ(nelvo_i18n::write_compile_result_json(CompileResult{}), kEmptyResult);
+  EXPECT_EQ(compiled_artifact::write_compile_result_json(CompileResult{}), kEmptyResult);
   EXPECT_EQ(read_result(kEmptyResult), CompileResult{});
 }
 
@@ -117,7 +117,7 @@ TEST(ArtifactWriter, SmallRecordsAreExact) {
   manifest["de"]["m.a"] = entry;
   manifest["en"];
   std::string out = "<";
-  nelvo_i18n::write_manifest_json(manifest, out);
+  compiled_artifact::write_manifest_json(manifest, out);
   EXPECT_EQ(out,
             R"(<{"de":{"m.a":{"owner":"app","owner_source_locale":"en","definition_path":"app/en.ftl",)"
             R"("definition_start":10,"definition_end":18,"definition_line":2,"definition_column":1,)"
@@ -127,12 +127,12 @@ TEST(ArtifactWriter, SmallRecordsAreExact) {
             R"("en":{}})");
 
   out.clear();
-  nelvo_i18n::write_manifest_json(Manifest{}, out);
+  compiled_artifact::write_manifest_json(Manifest{}, out);
   EXPECT_EQ(out, "{}");
 
   out.clear();
   const SourceMapEntry map{"o", "i", "p", 1, 2, 3, 4, "en", 5, 6, 7, 8, "slot", std::nullopt};
-  nelvo_i18n::write_source_maps_json(std::vector{map, map}, out);
+  compiled_artifact::write_source_maps_json(std::vector{map, map}, out);
   const std::string map_json =
       R"({"output":"o","internal_id":"i","authored_path":"p","authored_start":1,"authored_end":2,"authored_line":3,)"
       R"("authored_column":4,"generated_locale":"en","generated_start":5,"generated_end":6,"generated_line":7,)"
@@ -140,51 +140,51 @@ TEST(ArtifactWriter, SmallRecordsAreExact) {
   EXPECT_EQ(out, "[" + map_json + "," + map_json + "]");
 
   out.clear();
-  nelvo_i18n::write_compiler_diagnostics_json(
+  compiled_artifact::write_compiler_diagnostics_json(
       std::vector<CompilerDiagnostic>{{"c", "warning", kEscapes, "p", 0, kMax, 1, 2, "m"}}, out);
   EXPECT_EQ(out, R"([{"code":"c","severity":"warning","message":)" + kEscapesJson +
                      R"(,"path":"p","start":0,"end":18446744073709551615,"line":1,"column":2,"message_id":"m"}])");
 
   out.clear();
-  nelvo_i18n::write_source_maps_json({}, out);
-  nelvo_i18n::write_compiler_diagnostics_json({}, out);
+  compiled_artifact::write_source_maps_json({}, out);
+  compiled_artifact::write_compiler_diagnostics_json({}, out);
   EXPECT_EQ(out, "[][]");
 }
 
 TEST(ArtifactWriter, MapsAreWrittenInByteOrder) {
-  nelvo_i18n::TextMap map;
+  compiled_artifact::TextMap map;
   for (const char* key : {"en", "de-CH", "EN", "de", "greeting.title", "greeting", "\xc3\xa9", "z"}) map[key] = "";
   std::string out;
-  nelvo_i18n::write_text_map_json(map, out);
+  compiled_artifact::write_text_map_json(map, out);
   EXPECT_EQ(out, R"({"EN":"","de":"","de-CH":"","en":"","greeting":"","greeting.title":"","z":"",)"
                  "\"\xc3\xa9\":\"\"}");
 }
 
 TEST(ArtifactRoundTrip, WriteReadWriteKeepsEveryField) {
   const CompileResult result = sample_result();
-  const std::string text = nelvo_i18n::write_compile_result_json(result);
+  const std::string text = compiled_artifact::write_compile_result_json(result);
   EXPECT_NE(text.find(kEscapesJson), std::string::npos);
   EXPECT_NE(text.find(R"("detail":null)"), std::string::npos);
   EXPECT_NE(text.find(R"("description":null)"), std::string::npos);
   EXPECT_LT(text.find(R"("de":{"greeting":)"), text.find(R"("en":{"greeting":)"));
   const CompileResult back = read_result(text);
   EXPECT_EQ(back, result);
-  EXPECT_EQ(nelvo_i18n::write_compile_result_json(back), text);
-  EXPECT_EQ(nelvo_i18n::artifact_revision(back), result.revision);
+  EXPECT_EQ(compiled_artifact::write_compile_result_json(back), text);
+  EXPECT_EQ(compiled_artifact::artifact_revision(back), result.revision);
 }
 
 TEST(ArtifactRevision, SealedTextIsTheWrittenTextWithItsRevision) {
   CompileResult result = sample_result();
-  const std::string expected = nelvo_i18n::write_compile_result_json(result);
+  const std::string expected = compiled_artifact::write_compile_result_json(result);
   result.revision = "stale";
-  EXPECT_EQ(nelvo_i18n::seal_compile_result_json(result), expected);
+  EXPECT_EQ(compiled_artifact::seal_compile_result_json(result), expected);
   EXPECT_EQ(result.revision, sample_result().revision);
 
   CompileResult empty;
   empty.formats_revision = "76fea0a6e5ec9b50e86e2442808194247ae49094aaefa7e3233336b1e69ee57b";
-  const std::string sealed = nelvo_i18n::seal_compile_result_json(empty);
+  const std::string sealed = compiled_artifact::seal_compile_result_json(empty);
   EXPECT_EQ(empty.revision, "a2ae4af9d69a767b2a00575f9b4b0c66a0eddac8271a1c457e8a53b6ecc70b40");
-  EXPECT_EQ(sealed, nelvo_i18n::write_compile_result_json(empty));
+  EXPECT_EQ(sealed, compiled_artifact::write_compile_result_json(empty));
 }
 
 // A revision is digested in pieces of the text as it is written; a result far larger than one
@@ -194,15 +194,15 @@ TEST(ArtifactRevision, LargeResultsDigestTheWholeText) {
   result.artifacts["fr"] = std::string(200'000, 'x') + "\n\"";
   for (int copy = 0; copy < 3'000; ++copy) result.source_maps.push_back(result.source_maps[copy % 2]);
   const std::string semantic =
-      nelvo_i18n::write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,
+      compiled_artifact::write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,
                                                result.source_maps, result.diagnostics, result.formats,
                                                result.formats_revision);
   EXPECT_GT(semantic.size(), 600'000u);
-  EXPECT_EQ(nelvo_i18n::artifact_revision(result), nelvo_i18n::sha256_hex(semantic));
-  const std::string expected = nelvo_i18n::write_compile_result_json(result);
-  const std::string sealed = nelvo_i18n::seal_compile_result_json(result);
-  EXPECT_EQ(result.revision, nelvo_i18n::sha256_hex(semantic));
-  EXPECT_EQ(sealed, nelvo_i18n::write_compile_result_json(result));
+  EXPECT_EQ(compiled_artifact::artifact_revision(result), i18n_common::sha256_hex(semantic));
+  const std::string expected = compiled_artifact::write_compile_result_json(result);
+  const std::string sealed = compiled_artifact::seal_compile_result_json(result);
+  EXPECT_EQ(result.revision, i18n_common::sha256_hex(semantic));
+  EXPECT_EQ(sealed, compiled_artifact::write_compile_result_json(result));
   EXPECT_EQ(sealed.size(), expected.size());
 }
 
@@ -226,25 +226,25 @@ std::map<std::string, std::string> raw_members(std::string_view text) {
 
 TEST(ArtifactRevision, CoversTheSemanticFieldsAsTheArtifactWritesThem) {
   const CompileResult result = sample_result();
-  auto raw = raw_members(nelvo_i18n::write_compile_result_json(result));
+  auto raw = raw_members(compiled_artifact::write_compile_result_json(result));
   const std::string expected = "[" + raw["compiler_version"] + "," + raw["artifacts"] + "," + raw["manifest"] + "," +
                                raw["source_maps"] + "," + raw["diagnostics"] + "," + raw["formats"] + "," +
                                raw["formats_revision"] + "]";
   const std::string semantic =
-      nelvo_i18n::write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,
+      compiled_artifact::write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,
                                                result.source_maps, result.diagnostics, result.formats,
                                                result.formats_revision);
   EXPECT_EQ(semantic, expected);
-  EXPECT_EQ(result.revision, nelvo_i18n::sha256_hex(expected));
+  EXPECT_EQ(result.revision, i18n_common::sha256_hex(expected));
 
   // The empty result's digest, taken with sha256sum over the text written by hand.
-  EXPECT_EQ(nelvo_i18n::write_artifact_semantic_json("0.1.0", {}, {}, {}, {}, {},
+  EXPECT_EQ(compiled_artifact::write_artifact_semantic_json("0.1.0", {}, {}, {}, {}, {},
                                                      "76fea0a6e5ec9b50e86e2442808194247ae49094aaefa7e3233336b1e69ee57b"),
             "[\"0.1.0\",{},{},[],[]," + kEmptyRegistry +
                 ",\"76fea0a6e5ec9b50e86e2442808194247ae49094aaefa7e3233336b1e69ee57b\"]");
   CompileResult empty;
   empty.formats_revision = "76fea0a6e5ec9b50e86e2442808194247ae49094aaefa7e3233336b1e69ee57b";
-  EXPECT_EQ(nelvo_i18n::artifact_revision(empty), "a2ae4af9d69a767b2a00575f9b4b0c66a0eddac8271a1c457e8a53b6ecc70b40");
+  EXPECT_EQ(compiled_artifact::artifact_revision(empty), "a2ae4af9d69a767b2a00575f9b4b0c66a0eddac8271a1c457e8a53b6ecc70b40");
 }
 
 TEST(ArtifactRevision, StatsSchemaAndUnknownMembersStayOutside) {
@@ -252,23 +252,23 @@ TEST(ArtifactRevision, StatsSchemaAndUnknownMembersStayOutside) {
   CompileResult warm = result;
   warm.stats = {0, 3, 0, 0, 4};
   warm.schema_version = 7;
-  EXPECT_EQ(nelvo_i18n::artifact_revision(warm), result.revision);
+  EXPECT_EQ(compiled_artifact::artifact_revision(warm), result.revision);
 
-  std::string text = nelvo_i18n::write_compile_result_json(result);
+  std::string text = compiled_artifact::write_compile_result_json(result);
   text.insert(1, R"("comment":{"nested":[1,2.5,null,{"x":true}]},)");
   text.insert(text.size() - 1, R"(,"extra":"ignored")");
   const CompileResult back = read_result(text);
   EXPECT_EQ(back, result);
-  EXPECT_EQ(nelvo_i18n::write_compile_result_json(back), nelvo_i18n::write_compile_result_json(result));
+  EXPECT_EQ(compiled_artifact::write_compile_result_json(back), compiled_artifact::write_compile_result_json(result));
 
   CompileResult reordered = result;
   reordered.diagnostics.push_back(CompilerDiagnostic{"c", "warning", "m", "p", 0, 0, 1, 1, "x"});
   CompileResult swapped = reordered;
   std::swap(swapped.diagnostics[0], swapped.diagnostics[1]);
-  EXPECT_NE(nelvo_i18n::artifact_revision(reordered), nelvo_i18n::artifact_revision(swapped));
+  EXPECT_NE(compiled_artifact::artifact_revision(reordered), compiled_artifact::artifact_revision(swapped));
   CompileResult other_registry = result;
   other_registry.formats.number.clear();
-  EXPECT_NE(nelvo_i18n::artifact_revision(other_registry), result.revision);
+  EXPECT_NE(compiled_artifact::artifact_revision(other_registry), result.revision);
 }
 
 TEST(ArtifactReader, ArrayFormsReadLikeObjectForms) {
@@ -281,8 +281,8 @@ TEST(ArtifactReader, ArrayFormsReadLikeObjectForms) {
                            R"([["c","warning","m","p",1,2,3,4,"id"]]])";
   const CompileResult back = read_result(text);
   EXPECT_EQ(back.revision, "r");
-  EXPECT_EQ(back.stats, (nelvo_i18n::CompileStats{1, 2, 3, 4, 5}));
-  EXPECT_EQ(back.formats, nelvo_i18n::FormatRegistrySpec{});
+  EXPECT_EQ(back.stats, (compiled_artifact::CompileStats{1, 2, 3, 4, 5}));
+  EXPECT_EQ(back.formats, format_registry::FormatRegistrySpec{});
   const ManifestEntry& entry = back.manifest.at("en").at("m");
   EXPECT_EQ(entry.internal_id, "nelvo-2");
   const auto& declarations = entry.interface.at("n").declarations;
@@ -299,14 +299,14 @@ TEST(ArtifactReader, OptionalTextsAndLimits) {
                         R"("generated_locale":"en","generated_start":0,"generated_end":0,"generated_line":1,)"
                         R"("generated_column":1,"kind":"scalar"},)"
                         R"(["o","i","p",0,0,1,1,"en",0,0,1,1,"k","d"]])",
-                        nelvo_i18n::read_source_maps);
+                        compiled_artifact::read_source_maps);
   ASSERT_TRUE(maps) << maps.error().text();
   ASSERT_EQ(maps->size(), 2u);
   EXPECT_EQ((*maps)[0].detail, std::nullopt);
   EXPECT_EQ((*maps)[0].authored_end, kMax);
   EXPECT_EQ((*maps)[1].detail, "d");
 
-  auto stats = read_text("[18446744073709551615,0,-0,0,1]", nelvo_i18n::read_compile_stats);
+  auto stats = read_text("[18446744073709551615,0,-0,0,1]", compiled_artifact::read_compile_stats);
   ASSERT_TRUE(stats);
   EXPECT_EQ(stats->parsed_catalogs, kMax);
 }
@@ -314,18 +314,18 @@ TEST(ArtifactReader, OptionalTextsAndLimits) {
 std::string in_manifest(const std::string& entry) { return R"({"en":{"m":)" + entry + "}}"; }
 
 TEST(ArtifactReader, RepeatedMapKeysKeepTheLaterValue) {
-  auto artifacts = read_text(R"({"en":"a","de":"b","en":"c"})", nelvo_i18n::read_text_map);
+  auto artifacts = read_text(R"({"en":"a","de":"b","en":"c"})", compiled_artifact::read_text_map);
   ASSERT_TRUE(artifacts);
-  EXPECT_EQ(*artifacts, (nelvo_i18n::TextMap{{"de", "b"}, {"en", "c"}}));
+  EXPECT_EQ(*artifacts, (compiled_artifact::TextMap{{"de", "b"}, {"en", "c"}}));
 
-  const std::string entry = nelvo_i18n::write_compile_result_json(sample_result());
+  const std::string entry = compiled_artifact::write_compile_result_json(sample_result());
   auto raw = raw_members(entry);
   auto entries = raw_members(raw_members(raw["manifest"])["en"]);
   const std::string first = entries["greeting"];
   const std::string second = entries["greeting.title"];
   auto manifest = read_text(R"({"en":{"m":)" + first + R"(,"m":)" + second + R"(},"de":{},"en":{"m":)" + second +
                                 R"(,"x":)" + first + R"(,"m":)" + first + "}}",
-                            nelvo_i18n::read_manifest);
+                            compiled_artifact::read_manifest);
   ASSERT_TRUE(manifest) << manifest.error().text();
   ASSERT_EQ(manifest->size(), 2u);
   EXPECT_TRUE(manifest->at("de").empty());
@@ -337,10 +337,10 @@ TEST(ArtifactReader, RepeatedMapKeysKeepTheLaterValue) {
       R"("definition_line":1,"definition_column":1,"bundle_locale":"en","internal_id":"i",)"
       R"("contract":{"a":"str","a":"int"},"interface":{"a":["str",true,[]],"a":["int",false,[]]},)"
       R"("selected_layer":"l","selected_path":"p"})"),
-      nelvo_i18n::read_manifest);
+      compiled_artifact::read_manifest);
   ASSERT_TRUE(repeated) << repeated.error().text();
   const ManifestEntry& entry_read = repeated->at("en").at("m");
-  EXPECT_EQ(entry_read.contract, (nelvo_i18n::TextMap{{"a", "int"}}));
+  EXPECT_EQ(entry_read.contract, (compiled_artifact::TextMap{{"a", "int"}}));
   ASSERT_EQ(entry_read.interface.size(), 1u);
   EXPECT_EQ(entry_read.interface.at("a"), (ParameterMetadata{"int", false, {}}));
 }
@@ -350,11 +350,11 @@ enum class Record { result, stats, source_maps, diagnostics, manifest };
 std::string error_of(Record record, std::string_view text) {
   const auto message = [](auto read) { return read ? std::string("ok") : read.error().message; };
   switch (record) {
-    case Record::result: return message(read_text(text, nelvo_i18n::read_compile_result));
-    case Record::stats: return message(read_text(text, nelvo_i18n::read_compile_stats));
-    case Record::source_maps: return message(read_text(text, nelvo_i18n::read_source_maps));
-    case Record::diagnostics: return message(read_text(text, nelvo_i18n::read_compiler_diagnostics));
-    case Record::manifest: return message(read_text(text, nelvo_i18n::read_manifest));
+    case Record::result: return message(read_text(text, compiled_artifact::read_compile_result));
+    case Record::stats: return message(read_text(text, compiled_artifact::read_compile_stats));
+    case Record::source_maps: return message(read_text(text, compiled_artifact::read_source_maps));
+    case Record::diagnostics: return message(read_text(text, compiled_artifact::read_compiler_diagnostics));
+    case Record::manifest: return message(read_text(text, compiled_artifact::read_manifest));
   }
   return "";
 }
@@ -503,15 +503,15 @@ TEST(ArtifactReader, RefusalsNameWhatIsWrong) {
 }
 
 TEST(ArtifactReader, ErrorsArePositioned) {
-  auto read = read_text("{\n  \"en\": {\"m\": 1}\n}", nelvo_i18n::read_manifest);
+  auto read = read_text("{\n  \"en\": {\"m\": 1}\n}", compiled_artifact::read_manifest);
   ASSERT_FALSE(read);
   EXPECT_EQ(read.error().text(), "invalid type: integer `1`, expected struct ManifestEntry at line 2 column 15");
 }
 
 TEST(ArtifactReader, TruncationsFailCleanly) {
-  const std::string text = nelvo_i18n::write_compile_result_json(sample_result());
+  const std::string text = compiled_artifact::write_compile_result_json(sample_result());
   for (std::size_t length = 0; length < text.size(); ++length) {
-    EXPECT_FALSE(read_text(std::string_view(text).substr(0, length), nelvo_i18n::read_compile_result)) << length;
+    EXPECT_FALSE(read_text(std::string_view(text).substr(0, length), compiled_artifact::read_compile_result)) << length;
   }
 }
 
@@ -519,16 +519,16 @@ TEST(ArtifactReader, TruncationsFailCleanly) {
 // by characters that change it: whatever still reads must write back to a text that reads to the
 // same record.
 TEST(ArtifactReader, MutatedTextsFailCleanlyOrRoundTrip) {
-  const std::string text = nelvo_i18n::write_compile_result_json(sample_result());
+  const std::string text = compiled_artifact::write_compile_result_json(sample_result());
   constexpr std::string_view kStructure = "{}[]\":,";
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (kStructure.find(text[at]) == std::string_view::npos && (at == 0 || text[at - 1] != ':')) continue;
     for (char replacement : {'}', '[', ','}) {
       std::string mutated = text;
       mutated[at] = replacement;
-      auto read = read_text(mutated, nelvo_i18n::read_compile_result);
+      auto read = read_text(mutated, compiled_artifact::read_compile_result);
       if (!read) continue;
-      EXPECT_EQ(read_result(nelvo_i18n::write_compile_result_json(*read)), *read) << mutated;
+      EXPECT_EQ(read_result(compiled_artifact::write_compile_result_json(*read)), *read) << mutated;
     }
   }
 }

@@ -11,15 +11,15 @@
 
 namespace {
 
-using nelvo_i18n::FormatRegistrySpec;
+using format_registry::FormatRegistrySpec;
 
 json::Result<FormatRegistrySpec> read(std::string_view text) {
-  return json::read_document(text, [](json::Reader& reader) { return nelvo_i18n::read_format_registry(reader); });
+  return json::read_document(text, [](json::Reader& reader) { return format_registry::read_format_registry(reader); });
 }
 
 std::string canonical(const FormatRegistrySpec& registry) {
   std::string out;
-  nelvo_i18n::write_format_registry_json(registry, out);
+  format_registry::write_format_registry_json(registry, out);
   return out;
 }
 
@@ -47,7 +47,7 @@ TEST(FormatRegistryReader, DefaultsAreStored) {
   ASSERT_TRUE(registry) << registry.error().text();
   ASSERT_EQ(registry->number.size(), 5u);
   for (const auto& [name, profile] : registry->number) {
-    EXPECT_EQ(profile.input.notation, nelvo_i18n::NumberNotation::decimal) << name;
+    EXPECT_EQ(profile.input.notation, format_registry::NumberNotation::decimal) << name;
   }
   auto date = read(R"({"date":{"a":{"length":"short","input":null},"b":{"length":"short"},"c":["short"]}})");
   ASSERT_TRUE(date);
@@ -122,8 +122,8 @@ TEST(FormatRegistryReader, RepeatedNamesKeepTheLaterProfileAndKindsAreIndependen
                        R"("percent":{"u":{"input":{"affix":"omit"}}}})");
   ASSERT_TRUE(registry);
   ASSERT_EQ(registry->unit.size(), 1u);
-  EXPECT_EQ(registry->unit.at("u").width, nelvo_i18n::UnitWidth::narrow);
-  EXPECT_EQ(registry->percent.at("u").input.affix, nelvo_i18n::PercentAffix::omit);
+  EXPECT_EQ(registry->unit.at("u").width, format_registry::UnitWidth::narrow);
+  EXPECT_EQ(registry->percent.at("u").input.affix, format_registry::PercentAffix::omit);
   EXPECT_EQ(registry->number.size(), 1u);
 }
 
@@ -161,7 +161,7 @@ TEST(FormatRegistryWriter, SpellingsOfOneRegistryGiveOneText) {
 
 TEST(FormatRegistryWriter, NamesAreWrittenWithJsonEscapes) {
   FormatRegistrySpec registry;
-  registry.currency.emplace(std::string("a\"\\\t\x01/\xC3\xA9", 8), nelvo_i18n::EmptyProfile{});
+  registry.currency.emplace(std::string("a\"\\\t\x01/\xC3\xA9", 8), format_registry::EmptyProfile{});
   const std::string text = canonical(registry);
   EXPECT_NE(text.find(R"("currency":{"a\"\\\t\u0001/)"
                       "\xC3\xA9"
@@ -192,11 +192,11 @@ TEST(FormatRegistryReader, ArrayElementStep) {
   json::Reader reader(R"([{"unit":{}},[]])");
   ASSERT_TRUE(reader.peek_kind());
   ASSERT_TRUE(reader.begin_array());
-  auto first = nelvo_i18n::next_format_registry_element(reader);
+  auto first = format_registry::next_format_registry_element(reader);
   ASSERT_TRUE(first && *first);
-  auto second = nelvo_i18n::next_format_registry_element(reader);
+  auto second = format_registry::next_format_registry_element(reader);
   ASSERT_TRUE(second && *second);
-  auto end = nelvo_i18n::next_format_registry_element(reader);
+  auto end = format_registry::next_format_registry_element(reader);
   ASSERT_TRUE(end);
   EXPECT_FALSE(*end);
 }

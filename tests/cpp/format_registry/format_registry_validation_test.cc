@@ -10,16 +10,16 @@
 
 namespace {
 
-using nelvo_i18n::FormatRegistrySpec;
+using format_registry::FormatRegistrySpec;
 
 FormatRegistrySpec read(std::string_view text) {
-  auto registry = json::read_document(text, [](json::Reader& reader) { return nelvo_i18n::read_format_registry(reader); });
+  auto registry = json::read_document(text, [](json::Reader& reader) { return format_registry::read_format_registry(reader); });
   EXPECT_TRUE(registry) << text << ": " << registry.error().text();
   return registry ? std::move(*registry) : FormatRegistrySpec{};
 }
 
 TEST(FormatRegistryValidation, EmptyRegistryRevision) {
-  auto validated = nelvo_i18n::validate_format_registry(FormatRegistrySpec{});
+  auto validated = format_registry::validate_format_registry(FormatRegistrySpec{});
   ASSERT_TRUE(validated);
   EXPECT_EQ(validated->revision, "76fea0a6e5ec9b50e86e2442808194247ae49094aaefa7e3233336b1e69ee57b");
   EXPECT_EQ(validated->registry, FormatRegistrySpec{});
@@ -57,7 +57,7 @@ TEST(FormatRegistryValidation, FirstFailureInFixedOrder) {
        "I18N_FORMAT_PROFILE", "date format profile \"z\" has two_digit_year_start outside 1 through 9900"},
   };
   for (const auto& [text, code, message] : cases) {
-    auto validated = nelvo_i18n::validate_format_registry(read(text));
+    auto validated = format_registry::validate_format_registry(read(text));
     ASSERT_FALSE(validated) << text;
     EXPECT_EQ(validated.error().code, code) << text;
     EXPECT_EQ(validated.error().message, message) << text;
@@ -68,24 +68,24 @@ TEST(FormatRegistryValidation, AcceptedRegistriesAndTheirRevisions) {
   for (const char* text : {R"({"number":{"A-b_9":{}}})",
                            R"({"date":{"d":["short",["segments",1]],"e":["short",["segments",9900]]}})",
                            R"({"date":{"d":["short",["segments",null]]},"time":{"t":["long",["segments"]]}})"}) {
-    EXPECT_TRUE(nelvo_i18n::validate_format_registry(read(text))) << text;
+    EXPECT_TRUE(format_registry::validate_format_registry(read(text))) << text;
   }
-  auto a = nelvo_i18n::validate_format_registry(read(R"({"number":{"n":{}},"list":{"l":{"kind":"or","length":"wide"}}})"));
-  auto b = nelvo_i18n::validate_format_registry(
+  auto a = format_registry::validate_format_registry(read(R"({"number":{"n":{}},"list":{"l":{"kind":"or","length":"wide"}}})"));
+  auto b = format_registry::validate_format_registry(
       read(R"([{"n":{"input":{"notation":"decimal"}}},{},{},{},{},{},{},{"l":["and","short"],"l":["or","wide"]}])"));
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->revision, b->revision);
-  auto c = nelvo_i18n::validate_format_registry(read(R"({"number":{"n":{}},"list":{"l":["or","short"]}})"));
+  auto c = format_registry::validate_format_registry(read(R"({"number":{"n":{}},"list":{"l":["or","short"]}})"));
   ASSERT_TRUE(c);
   EXPECT_NE(a->revision, c->revision);
 }
 
 TEST(FormatRegistryValidation, ProfileNamesOfOneKind) {
-  nelvo_i18n::ProfileMap<nelvo_i18n::UnitProfile> units;
-  EXPECT_TRUE(nelvo_i18n::check_profile_names("unit", units));
-  units.emplace("ok", nelvo_i18n::UnitProfile{});
-  units.emplace("not ok", nelvo_i18n::UnitProfile{});
-  auto checked = nelvo_i18n::check_profile_names("unit", units);
+  format_registry::ProfileMap<format_registry::UnitProfile> units;
+  EXPECT_TRUE(format_registry::check_profile_names("unit", units));
+  units.emplace("ok", format_registry::UnitProfile{});
+  units.emplace("not ok", format_registry::UnitProfile{});
+  auto checked = format_registry::check_profile_names("unit", units);
   ASSERT_FALSE(checked);
   EXPECT_EQ(checked.error().message, "unit format profile name \"not ok\" must use only ASCII letters, digits, '-' and '_'");
 }

@@ -6,11 +6,11 @@
 
 namespace {
 
-using nelvo_i18n::DecimalSign;
-using nelvo_i18n::ExactDecimal;
-using nelvo_i18n::ExactDecimalError;
-using nelvo_i18n::read_exact_decimal;
-using nelvo_i18n::write_decimal_text;
+using locale_numbers::DecimalSign;
+using locale_numbers::ExactDecimal;
+using locale_numbers::ExactDecimalError;
+using locale_numbers::read_exact_decimal;
+using locale_numbers::write_decimal_text;
 
 ExactDecimal read(const std::string& text) {
   auto value = read_exact_decimal(text);
@@ -39,8 +39,8 @@ TEST(ExactDecimal, RefusesTextOutsideTheSyntax) {
     ASSERT_FALSE(value) << text;
     EXPECT_EQ(value.error(), ExactDecimalError::syntax) << text;
   }
-  EXPECT_EQ(nelvo_i18n::error_text(ExactDecimalError::syntax), "Failed to parse the input string");
-  EXPECT_EQ(nelvo_i18n::error_text(ExactDecimalError::limit), "Magnitude or number of digits exceeded");
+  EXPECT_EQ(locale_numbers::error_text(ExactDecimalError::syntax), "Failed to parse the input string");
+  EXPECT_EQ(locale_numbers::error_text(ExactDecimalError::limit), "Magnitude or number of digits exceeded");
 }
 
 TEST(ExactDecimal, PositionsStopAtTheSigned16BitRange) {

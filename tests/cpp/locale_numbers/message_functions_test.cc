@@ -32,7 +32,7 @@ const FunctionCase kTextCases[] = {
 };
 
 TEST(MessageFunctions, NelvoText) {
-  for (const auto& c : kTextCases) EXPECT_EQ(nelvo_i18n::nelvo_text_function(c.arguments), c.expected);
+  for (const auto& c : kTextCases) EXPECT_EQ(locale_numbers::nelvo_text_function(c.arguments), c.expected);
 }
 
 const FunctionCase kSlotCases[] = {
@@ -46,12 +46,12 @@ const FunctionCase kSlotCases[] = {
 };
 
 TEST(MessageFunctions, Slot) {
-  for (const auto& c : kSlotCases) EXPECT_EQ(nelvo_i18n::slot_function(c.arguments), c.expected);
+  for (const auto& c : kSlotCases) EXPECT_EQ(locale_numbers::slot_function(c.arguments), c.expected);
 }
 
-nelvo_i18n::NumberFunctionState number_state(std::string locale) {
-  nelvo_i18n::NumberFunctionState state{{}, std::move(locale)};
-  state.registry.number.emplace("plain", nelvo_i18n::NumberProfile{});
+locale_numbers::NumberFunctionState number_state(std::string locale) {
+  locale_numbers::NumberFunctionState state{{}, std::move(locale)};
+  state.registry.number.emplace("plain", format_registry::NumberProfile{});
   return state;
 }
 
@@ -69,12 +69,12 @@ const FunctionCase kNumberCases[] = {
 
 TEST(MessageFunctions, Number) {
   const auto state = number_state("en");
-  for (const auto& c : kNumberCases) EXPECT_EQ(nelvo_i18n::number_function(state, c.arguments), c.expected);
+  for (const auto& c : kNumberCases) EXPECT_EQ(locale_numbers::number_function(state, c.arguments), c.expected);
 }
 
-nelvo_i18n::PluralFunctionState plural_state(const char* locale) {
+locale_numbers::PluralFunctionState plural_state(const char* locale) {
   UErrorCode status = U_ZERO_ERROR;
-  nelvo_i18n::PluralFunctionState state;
+  locale_numbers::PluralFunctionState state;
   state.cardinal.reset(icu::PluralRules::forLocale(icu::Locale(locale), UPLURAL_TYPE_CARDINAL, status));
   state.ordinal.reset(icu::PluralRules::forLocale(icu::Locale(locale), UPLURAL_TYPE_ORDINAL, status));
   EXPECT_TRUE(U_SUCCESS(status));
@@ -105,7 +105,7 @@ const FunctionCase kPluralCases[] = {
 TEST(MessageFunctions, NelvoPlural) {
   const auto state = plural_state("en");
   for (const auto& c : kPluralCases) {
-    EXPECT_EQ(nelvo_i18n::plural_function(state, c.arguments), c.expected)
+    EXPECT_EQ(locale_numbers::plural_function(state, c.arguments), c.expected)
         << fluent::fluent_value_to_string(c.arguments.positional.empty() ? Value(ErrorValue{})
                                                                          : c.arguments.positional[0])
                .value_or("?");
@@ -116,9 +116,9 @@ TEST(MessageFunctions, ThroughABundle) {
   auto bundle = fluent::Bundle::create("en");
   ASSERT_TRUE(bundle);
   bundle->set_isolation(false);
-  nelvo_i18n::FormatRegistrySpec registry;
-  registry.number.emplace("plain", nelvo_i18n::NumberProfile{});
-  ASSERT_TRUE(nelvo_i18n::setup_locale_bundle(*bundle, icu::Locale("en"), registry));
+  format_registry::FormatRegistrySpec registry;
+  registry.number.emplace("plain", format_registry::NumberProfile{});
+  ASSERT_TRUE(locale_numbers::setup_locale_bundle(*bundle, icu::Locale("en"), registry));
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(
       "m = { NELVO_TEXT($name) } has { NUMBER($n, profile: \"plain\") } { NELVO_PLURAL($n) ->\n"
       "    [one] item\n   *[other] items\n}\n"

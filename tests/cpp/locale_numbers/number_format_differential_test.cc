@@ -17,12 +17,12 @@ namespace {
 
 namespace number = icu::number;
 
-std::string icu_text(const icu::Locale& locale, const nelvo_i18n::ExactDecimal& value, const std::string& text) {
+std::string icu_text(const icu::Locale& locale, const locale_numbers::ExactDecimal& value, const std::string& text) {
   auto formatter = number::NumberFormatter::withLocale(locale).integerWidth(
       number::IntegerWidth::zeroFillTo(value.highest_shown() + 1));
   formatter = value.lowest_shown() < 0 ? formatter.precision(number::Precision::minFraction(-value.lowest_shown()))
                                        : formatter.precision(number::Precision::unlimited());
-  if (value.sign() == nelvo_i18n::DecimalSign::positive) formatter = formatter.sign(UNUM_SIGN_ALWAYS);
+  if (value.sign() == locale_numbers::DecimalSign::positive) formatter = formatter.sign(UNUM_SIGN_ALWAYS);
   UErrorCode status = U_ZERO_ERROR;
   const std::string plain = text.starts_with('+') ? text.substr(1) : text;
   const auto formatted = formatter.formatDecimal(icu::StringPiece(plain), status);
@@ -56,16 +56,16 @@ TEST(FormatNumberDifferential, EqualsIcusDecimalFormatterOnEveryLocale) {
       "00012", "0001234", "1.50", "1234567890123456789012345.6789", "00000000000000000000001", "9.999e2",
       "0." + std::string(300, '0') + "1", std::string(120, '9'), "-" + std::string(998, '0') + ".5",
   };
-  std::vector<nelvo_i18n::ExactDecimal> decimals;
-  for (const std::string& text : values) decimals.push_back(*nelvo_i18n::read_exact_decimal(text));
+  std::vector<locale_numbers::ExactDecimal> decimals;
+  for (const std::string& text : values) decimals.push_back(*locale_numbers::read_exact_decimal(text));
   std::size_t compared = 0;
   for (const std::string& tag : differential_locales()) {
     auto locale = icu_locale::parse_format_locale(tag);
     if (!locale) continue;  // ICU lists a few names that are not locale identifiers ("root")
-    auto data = nelvo_i18n::locale_number_data(*locale);
+    auto data = locale_numbers::locale_number_data(*locale);
     ASSERT_TRUE(data) << tag;
     for (std::size_t index = 0; index < values.size(); ++index) {
-      EXPECT_EQ(nelvo_i18n::write_localized_number(**data, decimals[index]),
+      EXPECT_EQ(locale_numbers::write_localized_number(**data, decimals[index]),
                 icu_text(*locale, decimals[index], values[index]))
           << tag << " " << values[index];
       ++compared;

@@ -9,11 +9,11 @@
 
 namespace {
 
-using nelvo_i18n::format_number_value;
+using locale_numbers::format_number_value;
 
-nelvo_i18n::ProfileMap<nelvo_i18n::NumberProfile> profiles() {
-  nelvo_i18n::ProfileMap<nelvo_i18n::NumberProfile> map;
-  map.emplace("plain", nelvo_i18n::NumberProfile{});
+format_registry::ProfileMap<format_registry::NumberProfile> profiles() {
+  format_registry::ProfileMap<format_registry::NumberProfile> map;
+  map.emplace("plain", format_registry::NumberProfile{});
   return map;
 }
 
@@ -86,9 +86,9 @@ TEST(FormatNumberValue, PrintsAVeryLongValueWhole) {
 }
 
 TEST(NumberParserData, EnglishRecord) {
-  auto data = nelvo_i18n::load_number_parser_data(*icu_locale::parse_format_locale("en"), "plain");
+  auto data = locale_numbers::load_number_parser_data(*icu_locale::parse_format_locale("en"), "plain");
   ASSERT_TRUE(data);
-  nelvo_i18n::NumberParserData english{".", ",", "-", "", "+", "", "latn",
+  locale_numbers::NumberParserData english{".", ",", "-", "", "+", "", "latn",
                                        {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}, 3, 3};
   EXPECT_EQ(*data, english);
 }
@@ -118,7 +118,7 @@ TEST(NumberParserData, FollowsTheFormattersChoiceOfSymbolsDigitsAndGrouping) {
   for (const Case& c : cases) {
     auto locale = icu_locale::parse_format_locale(c.locale);
     ASSERT_TRUE(locale) << c.locale;
-    auto data = nelvo_i18n::load_number_parser_data(*locale, "plain");
+    auto data = locale_numbers::load_number_parser_data(*locale, "plain");
     ASSERT_TRUE(data) << c.locale;
     EXPECT_EQ(data->decimal, c.decimal) << c.locale;
     EXPECT_EQ(data->grouping, c.grouping) << c.locale;
@@ -132,7 +132,7 @@ TEST(NumberParserData, FollowsTheFormattersChoiceOfSymbolsDigitsAndGrouping) {
 
 
 TEST(NumberParserData, DiagnosticsNameTheProfile) {
-  using Kind = nelvo_i18n::NumberDataError::Kind;
+  using Kind = locale_numbers::NumberDataError::Kind;
   const std::tuple<Kind, const char*, const char*, const char*> cases[] = {
       {Kind::library, "number parser", "I18N_FORMAT_DATA",
        "could not construct number parser profile \"p\\tq\": U_MISSING_RESOURCE_ERROR"},
@@ -145,7 +145,7 @@ TEST(NumberParserData, DiagnosticsNameTheProfile) {
   };
   for (const auto& [kind, label, code, message] : cases) {
     const auto diagnostic =
-        nelvo_i18n::number_data_diagnostic({kind, kind == Kind::library ? "U_MISSING_RESOURCE_ERROR" : ""}, label, "p\tq");
+        locale_numbers::number_data_diagnostic({kind, kind == Kind::library ? "U_MISSING_RESOURCE_ERROR" : ""}, label, "p\tq");
     EXPECT_EQ(diagnostic.code, code);
     EXPECT_EQ(diagnostic.message, message);
   }

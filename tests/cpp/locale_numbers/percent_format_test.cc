@@ -6,14 +6,14 @@
 
 #include <string>
 
+#include "i18n_common/direction_marks.h"
 #include "icu_locale/format_locale.h"
 #include "icu_locale/icu_setup.h"
-#include "nelvo_i18n/direction_marks.h"
 #include "locale_numbers/number_format.h"
 
 namespace {
 
-using nelvo_i18n::PercentPattern;
+using locale_numbers::PercentPattern;
 
 icu::Locale locale_of(const char* tag) {
   auto locale = icu_locale::parse_format_locale(tag);
@@ -22,23 +22,23 @@ icu::Locale locale_of(const char* tag) {
 }
 
 TEST(DirectionMarks, RemovesTheThreeMarksOnly) {
-  EXPECT_EQ(nelvo_i18n::strip_direction_marks("\u200E-\u200F5\u061C%\u202B\u200D"), "-5%\u202B\u200D");
-  EXPECT_EQ(nelvo_i18n::strip_direction_marks(""), "");
-  EXPECT_EQ(nelvo_i18n::strip_direction_marks("\u200E\u200E"), "");
+  EXPECT_EQ(i18n_common::strip_direction_marks("\u200E-\u200F5\u061C%\u202B\u200D"), "-5%\u202B\u200D");
+  EXPECT_EQ(i18n_common::strip_direction_marks(""), "");
+  EXPECT_EQ(i18n_common::strip_direction_marks("\u200E\u200E"), "");
 }
 
 TEST(PercentSign, ArabicSignForArabAndArabextOnly) {
-  EXPECT_EQ(nelvo_i18n::localize_percent_sign("5%%", "arab"), "5\u066A\u066A");
-  EXPECT_EQ(nelvo_i18n::localize_percent_sign("5%", "arabext"), "5\u066A");
-  EXPECT_EQ(nelvo_i18n::localize_percent_sign("5%", "latn"), "5%");
-  EXPECT_EQ(nelvo_i18n::localize_percent_sign("5%", "Arab"), "5%");
+  EXPECT_EQ(locale_numbers::localize_percent_sign("5%%", "arab"), "5\u066A\u066A");
+  EXPECT_EQ(locale_numbers::localize_percent_sign("5%", "arabext"), "5\u066A");
+  EXPECT_EQ(locale_numbers::localize_percent_sign("5%", "latn"), "5%");
+  EXPECT_EQ(locale_numbers::localize_percent_sign("5%", "Arab"), "5%");
 }
 
 TEST(PercentPattern, CutsAroundTheFirstOccurrence) {
-  auto pattern = nelvo_i18n::extract_percent_pattern("\u200E-12\u200F%12", "12", true, "p");
+  auto pattern = locale_numbers::extract_percent_pattern("\u200E-12\u200F%12", "12", true, "p");
   ASSERT_TRUE(pattern);
   EXPECT_EQ(*pattern, (PercentPattern{true, "-", "%12"}));
-  auto missing = nelvo_i18n::extract_percent_pattern("-1%", "12", false, "a\"b");
+  auto missing = locale_numbers::extract_percent_pattern("-1%", "12", false, "a\"b");
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().code, "I18N_PERCENT_PARSE_DATA");
   EXPECT_EQ(missing.error().message, "percent profile \"a\\\"b\" did not preserve its localized number");
@@ -53,21 +53,21 @@ TEST(PercentParser, PatternsInTryOrder) {
       {"ar-u-nu-latn", {true, "-", "%"}, {false, "+", "%"}, {false, "", "%"}},
   };
   for (const auto& [tag, negative, plus, plain] : cases) {
-    auto parser = nelvo_i18n::build_percent_parser(locale_of(tag), "share");
+    auto parser = locale_numbers::build_percent_parser(locale_of(tag), "share");
     ASSERT_TRUE(parser) << tag;
     EXPECT_EQ(parser->patterns[0], negative) << tag;
     EXPECT_EQ(parser->patterns[1], plus) << tag;
     EXPECT_EQ(parser->patterns[2], plain) << tag;
-    EXPECT_EQ(parser->numbers, *nelvo_i18n::load_number_parser_data(locale_of(tag), "share")) << tag;
+    EXPECT_EQ(parser->numbers, *locale_numbers::load_number_parser_data(locale_of(tag), "share")) << tag;
   }
 }
 
 std::string percent_text(const char* tag, const char* value) {
   const icu::Locale locale = locale_of(tag);
-  const auto data = nelvo_i18n::locale_number_data(locale);
-  const auto affixes = nelvo_i18n::locale_percent_affixes(locale);
+  const auto data = locale_numbers::locale_number_data(locale);
+  const auto affixes = locale_numbers::locale_percent_affixes(locale);
   EXPECT_TRUE(data && affixes) << tag;
-  return nelvo_i18n::write_localized_percent(**data, **affixes, *nelvo_i18n::read_exact_decimal(value));
+  return locale_numbers::write_localized_percent(**data, **affixes, *locale_numbers::read_exact_decimal(value));
 }
 
 TEST(PercentText, AffixesOfTheSignAroundTheWritersNumber) {
@@ -87,20 +87,20 @@ TEST(PercentText, EqualsIcusPercentFormatterBelowAThousand) {
   const icu::Locale* available = icu::Locale::getAvailableLocales(count);
   for (int32_t index = 0; index < count; ++index) {
     const icu::Locale& locale = available[index];
-    const auto data = nelvo_i18n::locale_number_data(locale);
-    const auto affixes = nelvo_i18n::locale_percent_affixes(locale);
+    const auto data = locale_numbers::locale_number_data(locale);
+    const auto affixes = locale_numbers::locale_percent_affixes(locale);
     ASSERT_TRUE(data && affixes) << locale.getName();
     for (const char* value : {"5", "-12.5", "+0.25", "999"}) {
-      const auto decimal = *nelvo_i18n::read_exact_decimal(value);
+      const auto decimal = *locale_numbers::read_exact_decimal(value);
       auto formatter = icu::number::NumberFormatter::withLocale(locale)
                            .unit(icu::MeasureUnit::getPercent())
                            .precision(icu::number::Precision::unlimited());
-      if (decimal.sign() == nelvo_i18n::DecimalSign::positive) formatter = formatter.sign(UNUM_SIGN_ALWAYS);
+      if (decimal.sign() == locale_numbers::DecimalSign::positive) formatter = formatter.sign(UNUM_SIGN_ALWAYS);
       UErrorCode status = U_ZERO_ERROR;
       const std::string plain = value[0] == '+' ? value + 1 : value;
       const std::string icu = icu_locale::to_utf8(formatter.formatDecimal(icu::StringPiece(plain), status).toString(status));
-      EXPECT_EQ(nelvo_i18n::write_localized_percent(**data, **affixes, decimal),
-                nelvo_i18n::localize_percent_sign(icu, (*data)->numbers.numbering_system))
+      EXPECT_EQ(locale_numbers::write_localized_percent(**data, **affixes, decimal),
+                locale_numbers::localize_percent_sign(icu, (*data)->numbers.numbering_system))
           << locale.getName() << " " << value;
     }
   }

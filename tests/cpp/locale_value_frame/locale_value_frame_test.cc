@@ -9,7 +9,7 @@ namespace {
 
 using locale_value_frame::I18nDiagnostic;
 
-nelvo_i18n::ProfileMap<nelvo_i18n::ListProfile> list_profiles() { return {{"names", {}}}; }
+format_registry::ProfileMap<format_registry::ListProfile> list_profiles() { return {{"names", {}}}; }
 
 // Runs the frame recording which steps ran, in order.
 std::expected<std::string, I18nDiagnostic> run(std::string_view profile, std::string_view locale,
@@ -17,12 +17,12 @@ std::expected<std::string, I18nDiagnostic> run(std::string_view profile, std::st
   const auto profiles = list_profiles();
   return locale_value_frame::run_locale_value(
       "list", profiles, profile, locale,
-      [&](const nelvo_i18n::ListProfile&) -> std::expected<void, I18nDiagnostic> {
+      [&](const format_registry::ListProfile&) -> std::expected<void, I18nDiagnostic> {
         steps.push_back("check");
         if (check_passes) return {};
-        return std::unexpected(nelvo_i18n::make_diagnostic("I18N_UNIT_ID", "own check"));
+        return std::unexpected(i18n_common::make_diagnostic("I18N_UNIT_ID", "own check"));
       },
-      [&](const nelvo_i18n::ListProfile&, const icu::Locale& parsed) -> std::expected<std::string, I18nDiagnostic> {
+      [&](const format_registry::ListProfile&, const icu::Locale& parsed) -> std::expected<std::string, I18nDiagnostic> {
         steps.push_back("work");
         return std::string(parsed.getName());
       });

@@ -7,20 +7,20 @@
 namespace number_input {
 namespace {
 
-using nelvo_i18n::NumberNotation;
-using nelvo_i18n::PercentAffix;
+using format_registry::NumberNotation;
+using format_registry::PercentAffix;
 
-nelvo_i18n::FormatRegistrySpec registry() {
-  nelvo_i18n::FormatRegistrySpec spec;
-  spec.number.emplace("plain", nelvo_i18n::NumberProfile{});
-  spec.number.emplace("sci", nelvo_i18n::NumberProfile{{NumberNotation::decimal_or_scientific}});
-  spec.percent.emplace("pct", nelvo_i18n::PercentProfile{{PercentAffix::required}});
-  spec.percent.emplace("bare", nelvo_i18n::PercentProfile{{PercentAffix::omit}});
+format_registry::FormatRegistrySpec registry() {
+  format_registry::FormatRegistrySpec spec;
+  spec.number.emplace("plain", format_registry::NumberProfile{});
+  spec.number.emplace("sci", format_registry::NumberProfile{{NumberNotation::decimal_or_scientific}});
+  spec.percent.emplace("pct", format_registry::PercentProfile{{PercentAffix::required}});
+  spec.percent.emplace("bare", format_registry::PercentProfile{{PercentAffix::omit}});
   return spec;
 }
 
 // The result JSON, or "CODE: message".
-std::string outcome(const std::expected<std::string, nelvo_i18n::I18nDiagnostic>& json) {
+std::string outcome(const std::expected<std::string, i18n_common::I18nDiagnostic>& json) {
   return json ? *json : std::string(json.error().code) + ": " + json.error().message;
 }
 

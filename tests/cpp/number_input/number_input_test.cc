@@ -9,10 +9,10 @@
 namespace number_input {
 namespace {
 
-using nelvo_i18n::NumberNotation;
-using nelvo_i18n::NumberParserData;
-using nelvo_i18n::PercentAffix;
-using nelvo_i18n::PercentParserData;
+using format_registry::NumberNotation;
+using locale_numbers::NumberParserData;
+using format_registry::PercentAffix;
+using locale_numbers::PercentParserData;
 
 NumberParserData english() {
   return NumberParserData{.decimal = ".",

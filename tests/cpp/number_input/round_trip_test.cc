@@ -39,15 +39,15 @@ std::string describe(const NumberParseResult& result) { return write_number_pars
 
 TEST(RoundTrip, NumbersInEveryLocale) {
   for (const icu::Locale& locale : every_locale()) {
-    auto written_data = nelvo_i18n::locale_number_data(locale);
+    auto written_data = locale_numbers::locale_number_data(locale);
     ASSERT_TRUE(written_data.has_value()) << locale.getName();
-    auto data = nelvo_i18n::load_number_parser_data(locale, "number");
+    auto data = locale_numbers::load_number_parser_data(locale, "number");
     ASSERT_TRUE(data.has_value()) << locale.getName();
     for (const std::string& text : kValues) {
-      const auto value = nelvo_i18n::read_exact_decimal(text);
+      const auto value = locale_numbers::read_exact_decimal(text);
       ASSERT_TRUE(value.has_value());
-      const std::string written = nelvo_i18n::write_localized_number(**written_data, *value);
-      for (auto notation : {nelvo_i18n::NumberNotation::decimal, nelvo_i18n::NumberNotation::decimal_or_scientific}) {
+      const std::string written = locale_numbers::write_localized_number(**written_data, *value);
+      for (auto notation : {format_registry::NumberNotation::decimal, format_registry::NumberNotation::decimal_or_scientific}) {
         const NumberParseResult read = parse_number_input(*data, notation, written);
         EXPECT_EQ(read, NumberParseResult::valid(without_plus(text)))
             << locale.getName() << ": " << written << " read as " << describe(read);
@@ -58,19 +58,19 @@ TEST(RoundTrip, NumbersInEveryLocale) {
 
 TEST(RoundTrip, PercentagesInEveryLocale) {
   for (const icu::Locale& locale : every_locale()) {
-    auto number_data = nelvo_i18n::locale_number_data(locale);
+    auto number_data = locale_numbers::locale_number_data(locale);
     ASSERT_TRUE(number_data.has_value()) << locale.getName();
-    auto affixes = nelvo_i18n::locale_percent_affixes(locale);
+    auto affixes = locale_numbers::locale_percent_affixes(locale);
     ASSERT_TRUE(affixes.has_value()) << locale.getName();
-    auto parser = nelvo_i18n::build_percent_parser(locale, "percent");
+    auto parser = locale_numbers::build_percent_parser(locale, "percent");
     ASSERT_TRUE(parser.has_value()) << locale.getName();
     for (const std::string& text : kValues) {
-      auto ratio = nelvo_i18n::read_exact_decimal(without_plus(text));
+      auto ratio = locale_numbers::read_exact_decimal(without_plus(text));
       ASSERT_TRUE(ratio.has_value() && ratio->shift(-2));
-      const auto value = nelvo_i18n::read_exact_decimal(text);
-      const std::string written = nelvo_i18n::write_localized_percent(**number_data, **affixes, *value);
-      const NumberParseResult read = parse_percent_input(*parser, nelvo_i18n::PercentAffix::required, written);
-      EXPECT_EQ(read, NumberParseResult::valid(nelvo_i18n::write_decimal_text(*ratio)))
+      const auto value = locale_numbers::read_exact_decimal(text);
+      const std::string written = locale_numbers::write_localized_percent(**number_data, **affixes, *value);
+      const NumberParseResult read = parse_percent_input(*parser, format_registry::PercentAffix::required, written);
+      EXPECT_EQ(read, NumberParseResult::valid(locale_numbers::write_decimal_text(*ratio)))
           << locale.getName() << ": " << written << " read as " << describe(read);
     }
   }

@@ -4,7 +4,10 @@
 
 #include "tag_vocabulary/tag_kinds.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
+
+using template_tree::HtmlAttr;
+
 namespace {
 
 TEST(TagClassifiers, ControlFlowTagNamesAreExact) {
@@ -50,4 +53,4 @@ TEST(TagKinds, OnlyATagThatIntroducesNamesThroughItsOwnNForCarriesALoop) {
 }
 
 }  // namespace
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

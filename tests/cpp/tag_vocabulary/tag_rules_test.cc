@@ -5,7 +5,7 @@
 #include "tag_vocabulary/tag_rules.h"
 #include "tag_vocabulary/tag_tables.h"
 
-namespace nelvo_template_parser {
+namespace tag_vocabulary {
 namespace {
 
 TEST(TagRules, BuiltinRulesCoverTheReservedTagsAndTheTwoDynamicTags) {
@@ -50,4 +50,4 @@ TEST(TagRules, ContinuationTable) {
 }
 
 }  // namespace
-}  // namespace nelvo_template_parser
+}  // namespace tag_vocabulary

@@ -13,7 +13,7 @@
 
 namespace {
 
-using nelvo_i18n::TemporalLength;
+using format_registry::TemporalLength;
 using temporal_format::IsoDateTime;
 using temporal_format::TemporalFieldSet;
 

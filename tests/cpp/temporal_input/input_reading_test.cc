@@ -9,11 +9,11 @@
 
 namespace {
 
-using nelvo_i18n::DateInputProfile;
-using nelvo_i18n::DateTimeInputProfile;
-using nelvo_i18n::TemporalInputMode;
-using nelvo_i18n::TemporalLength;
-using nelvo_i18n::TimeInputProfile;
+using format_registry::DateInputProfile;
+using format_registry::DateTimeInputProfile;
+using format_registry::TemporalInputMode;
+using format_registry::TemporalLength;
+using format_registry::TimeInputProfile;
 using temporal_input::DateSegments;
 using temporal_input::TimeSegments;
 
@@ -21,8 +21,8 @@ constexpr auto strict = TemporalInputMode::strict_text;
 constexpr auto segments = TemporalInputMode::segments;
 constexpr std::nullopt_t none = std::nullopt;
 
-nelvo_i18n::FormatRegistrySpec make_registry() {
-  nelvo_i18n::FormatRegistrySpec registry;
+format_registry::FormatRegistrySpec make_registry() {
+  format_registry::FormatRegistrySpec registry;
   const auto date = [&](const char* name, TemporalLength length, TemporalInputMode mode,
                         std::optional<std::int32_t> start) {
     registry.date[name] = {length, DateInputProfile{mode, start}};
@@ -45,12 +45,12 @@ nelvo_i18n::FormatRegistrySpec make_registry() {
   return registry;
 }
 
-const nelvo_i18n::FormatRegistrySpec& registry() {
-  static const nelvo_i18n::FormatRegistrySpec made = make_registry();
+const format_registry::FormatRegistrySpec& registry() {
+  static const format_registry::FormatRegistrySpec made = make_registry();
   return made;
 }
 
-std::string outcome(const std::expected<std::string, nelvo_i18n::I18nDiagnostic>& result) {
+std::string outcome(const std::expected<std::string, i18n_common::I18nDiagnostic>& result) {
   return result ? *result : std::string(result.error().code) + " " + result.error().message;
 }
 
@@ -291,9 +291,9 @@ TEST(InputMethods, ReportProfileAndLocaleProblems) {
 // Strict text as the parser formats it, and the same date as segments, for every day of a few
 // years in several locales and calendars.
 TEST(RoundTrip, EveryDayReadsBack) {
-  nelvo_i18n::FormatRegistrySpec registry;
+  format_registry::FormatRegistrySpec registry;
   for (const TemporalLength length : {TemporalLength::short_, TemporalLength::medium, TemporalLength::long_}) {
-    const std::string name(nelvo_i18n::enum_text(length));
+    const std::string name(format_registry::enum_text(length));
     registry.date[name] = {length, DateInputProfile{strict, 1950}};
     registry.date[name + "_boxes"] = {length, DateInputProfile{segments, 1950}};
   }
@@ -315,7 +315,7 @@ TEST(RoundTrip, EveryDayReadsBack) {
       {"en-u-ca-islamic-civil", TemporalLength::short_},
   };
   for (const auto& [locale_text, length] : cases) {
-    const std::string profile(nelvo_i18n::enum_text(length));
+    const std::string profile(format_registry::enum_text(length));
     const auto locale = icu_locale::parse_format_locale(locale_text);
     const auto setup =
         temporal_input::prepare_temporal_input(*locale, temporal_input::TemporalKind::date, strict, length, profile);
@@ -354,7 +354,7 @@ TEST(RoundTrip, EveryDayReadsBack) {
 }
 
 TEST(RoundTrip, EveryMinuteReadsBack) {
-  nelvo_i18n::FormatRegistrySpec registry;
+  format_registry::FormatRegistrySpec registry;
   registry.time["short"] = {TemporalLength::short_, TimeInputProfile{strict}};
   registry.time["medium"] = {TemporalLength::medium, TimeInputProfile{strict}};
   registry.time["boxes"] = {TemporalLength::medium, TimeInputProfile{segments}};

@@ -10,8 +10,8 @@
 
 namespace {
 
-using nelvo_i18n::TemporalInputMode;
-using nelvo_i18n::TemporalLength;
+using format_registry::TemporalInputMode;
+using format_registry::TemporalLength;
 using temporal_input::DayPeriodEntry;
 using temporal_input::TemporalField;
 using temporal_input::TemporalInputLayout;
@@ -177,10 +177,10 @@ TEST(TemporalCalendar, RefusesCalendarsThatNeedErasOrLeapMonths) {
 }
 
 TEST(TemporalInputMode, RefusesProfilesWithoutTheRequiredMode) {
-  using nelvo_i18n::DateInputProfile;
-  using nelvo_i18n::DateTimeInputProfile;
-  using nelvo_i18n::TimeInputProfile;
-  nelvo_i18n::FormatRegistrySpec registry;
+  using format_registry::DateInputProfile;
+  using format_registry::DateTimeInputProfile;
+  using format_registry::TimeInputProfile;
+  format_registry::FormatRegistrySpec registry;
   registry.date["plain"] = {};
   registry.date["typed"] = {TemporalLength::short_, DateInputProfile{TemporalInputMode::strict_text, 1950}};
   registry.time["plain"] = {};
@@ -192,7 +192,7 @@ TEST(TemporalInputMode, RefusesProfilesWithoutTheRequiredMode) {
   const auto segments = TemporalInputMode::segments;
   EXPECT_EQ(temporal_input::date_input_mode(registry.date, "typed", strict).value(), &registry.date["typed"]);
   struct Case {
-    nelvo_i18n::I18nDiagnostic error;
+    i18n_common::I18nDiagnostic error;
     std::string_view code;
     std::string message;
   };

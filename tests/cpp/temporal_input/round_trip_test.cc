@@ -11,12 +11,12 @@
 
 namespace {
 
-using nelvo_i18n::DateInputProfile;
-using nelvo_i18n::TemporalInputMode;
-using nelvo_i18n::TemporalLength;
+using format_registry::DateInputProfile;
+using format_registry::TemporalInputMode;
+using format_registry::TemporalLength;
 
-nelvo_i18n::FormatRegistrySpec date_registry() {
-  nelvo_i18n::FormatRegistrySpec registry;
+format_registry::FormatRegistrySpec date_registry() {
+  format_registry::FormatRegistrySpec registry;
   registry.date["medium"] = {TemporalLength::medium, DateInputProfile{TemporalInputMode::strict_text, {}}};
   registry.date["long"] = {TemporalLength::long_, DateInputProfile{TemporalInputMode::strict_text, {}}};
   return registry;
@@ -28,7 +28,7 @@ std::string valid_date(int year, int month, int day) {
 }
 
 TEST(TemporalRoundTrip, EveryLocaleReadsBackItsOwnMediumAndLongDates) {
-  const nelvo_i18n::FormatRegistrySpec registry = date_registry();
+  const format_registry::FormatRegistrySpec registry = date_registry();
   std::int32_t count = 0;
   const icu::Locale* locales = icu::DateFormat::getAvailableLocales(count);
   ASSERT_GT(count, 500);

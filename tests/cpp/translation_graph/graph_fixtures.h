@@ -11,13 +11,17 @@
 #include "fluent/parser.h"
 #include "translation_graph/translation_graph.h"
 
-namespace nelvo_i18n {
+namespace i18n_common {
 
 inline void PrintTo(const I18nDiagnostic& d, std::ostream* os) {
   *os << d.code << " \"" << d.message << "\" path=" << d.path.value_or("-") << " span=" << d.start.value_or(0) << ".."
       << d.end.value_or(0) << " at " << d.line.value_or(0) << ":" << d.column.value_or(0)
       << " id=" << d.message_id.value_or("-") << " related=" << d.related.size();
 }
+
+}  // namespace i18n_common
+
+namespace compiled_artifact {
 
 inline void PrintTo(const ParameterMetadata& m, std::ostream* os) {
   *os << m.type_name << (m.direct ? " direct" : " inherited") << " [";
@@ -28,16 +32,16 @@ inline void PrintTo(const ParameterMetadata& m, std::ostream* os) {
   *os << " ]";
 }
 
-}  // namespace nelvo_i18n
+}  // namespace compiled_artifact
 
 namespace graph_fixtures {
 
-using nelvo_catalog_compiler::CatalogInput;
-using nelvo_catalog_compiler::CompileRequest;
-using nelvo_catalog_compiler::MissingParamPolicy;
-using nelvo_catalog_compiler::PackageSpec;
-using nelvo_catalog_compiler::ParsedCatalog;
-using nelvo_i18n::I18nDiagnostic;
+using catalog_records::CatalogInput;
+using catalog_records::CompileRequest;
+using catalog_records::MissingParamPolicy;
+using catalog_records::PackageSpec;
+using catalog_records::ParsedCatalog;
+using i18n_common::I18nDiagnostic;
 
 struct Catalog {
   std::string path;
@@ -84,14 +88,14 @@ inline std::vector<CatalogInput> make_inputs(const std::vector<Catalog>& catalog
 }
 
 inline I18nDiagnostic diagnostic(std::string_view code, std::string message) {
-  return nelvo_i18n::make_diagnostic(code, std::move(message));
+  return i18n_common::make_diagnostic(code, std::move(message));
 }
 
 // A diagnostic located at [start, end) of `path`, with its line and column and message identifier.
 inline I18nDiagnostic located(std::string_view code, std::string message, std::string path, std::uint64_t start,
                               std::uint64_t end, std::uint64_t line, std::uint64_t column,
                               std::optional<std::string> message_id) {
-  I18nDiagnostic result = nelvo_i18n::make_diagnostic(code, std::move(message));
+  I18nDiagnostic result = i18n_common::make_diagnostic(code, std::move(message));
   result.path = std::move(path);
   result.start = start;
   result.end = end;

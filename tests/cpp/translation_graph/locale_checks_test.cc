@@ -30,7 +30,7 @@ TEST_P(LocaleTable, ChecksInOrder) {
   request.packages = c.packages;
   request.fallbacks = c.fallbacks;
   for (const auto& [path, locale] : c.catalogs) {
-    nelvo_catalog_compiler::CatalogSpec spec;
+    catalog_records::CatalogSpec spec;
     spec.path = path;
     spec.locale = locale;
     request.catalogs.push_back(spec);

@@ -9,8 +9,8 @@
 namespace {
 
 using namespace graph_fixtures;
-using nelvo_i18n::ParameterDeclarationMetadata;
-using nelvo_i18n::ParameterMetadata;
+using compiled_artifact::ParameterDeclarationMetadata;
+using compiled_artifact::ParameterMetadata;
 using translation_graph::InterfaceMemo;
 using translation_graph::OutputKey;
 using translation_graph::ReferenceStack;
@@ -157,7 +157,7 @@ TEST(MessageInterfaces, InheritedEntriesAreIndirectAndDeclarationsSortedOnce) {
   };
   EXPECT_EQ(*interface, expected);
   EXPECT_EQ(translation_graph::interface_contract(*interface),
-            (nelvo_i18n::TextMap{{"own", "scalar"}, {"shared", "str"}}));
+            (compiled_artifact::TextMap{{"own", "scalar"}, {"shared", "str"}}));
 }
 
 TEST(MessageInterfaces, DirectWhenTheOutputUsesAnInheritedVariableItself) {
@@ -256,9 +256,9 @@ TEST(ReferenceCollectors, WalkOrderWithRepeats) {
   EXPECT_EQ(translation_graph::collect_term_references(pattern), (std::vector<std::string>{"t", "u"}));
   const std::string& source = *input.source;
   EXPECT_EQ(translation_graph::find_variable_span(pattern, "v"),
-            (nelvo_i18n::IdentifierSpan{offset_of(source, "$v", 1), offset_of(source, "$v", 2)}));
+            (i18n_common::IdentifierSpan{offset_of(source, "$v", 1), offset_of(source, "$v", 2)}));
   EXPECT_EQ(translation_graph::find_variable_span(pattern, "w"),
-            (nelvo_i18n::IdentifierSpan{offset_of(source, "$w", 1), offset_of(source, "$w", 2)}));
+            (i18n_common::IdentifierSpan{offset_of(source, "$w", 1), offset_of(source, "$w", 2)}));
   EXPECT_EQ(translation_graph::find_variable_span(pattern, "none"), std::nullopt);
 }
 

@@ -176,9 +176,9 @@ TEST(TranslationGraph, OwnerSourceIsTheGreatestPrecedenceLayerAndPathLaterOnATie
 
 TEST(TranslationGraph, DefinitionSpanIsTheAttributeNameOrTheMessageIdentifier) {
   const auto input = make_input({"a.ftl", "app", "en", "intro = Hi\nm = V\n    .title = T\n"});
-  EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", std::nullopt}), (nelvo_i18n::IdentifierSpan{11, 12}));
-  EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", "title"}), (nelvo_i18n::IdentifierSpan{22, 27}));
-  EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", "other"}), (nelvo_i18n::IdentifierSpan{11, 12}));
+  EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", std::nullopt}), (i18n_common::IdentifierSpan{11, 12}));
+  EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", "title"}), (i18n_common::IdentifierSpan{22, 27}));
+  EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", "other"}), (i18n_common::IdentifierSpan{11, 12}));
 }
 
 TEST(TranslationGraph, PublicOutputsAreValuesThenAttributesOfEveryOwnerSourceCatalog) {
@@ -212,7 +212,7 @@ struct WarningCase {
   std::string name;
   std::string source;
   MissingParamPolicy policy;
-  std::vector<nelvo_i18n::CompilerDiagnostic> warnings;
+  std::vector<compiled_artifact::CompilerDiagnostic> warnings;
 };
 
 void PrintTo(const WarningCase& c, std::ostream* os) { *os << c.name; }
@@ -227,7 +227,7 @@ TEST_P(WarningTable, FollowTheOwnerSourcePolicy) {
                                  {"c.ftl", "app", "fr", "m = { $q }\n", "app"}});
   auto warnings = translation_graph::missing_param_type_warnings(graph);
   ASSERT_TRUE(warnings.has_value()) << warnings.error().message;
-  std::vector<nelvo_i18n::CompilerDiagnostic> expected = c.warnings;
+  std::vector<compiled_artifact::CompilerDiagnostic> expected = c.warnings;
   expected.insert(expected.begin(), {"nelvo.i18n.missing-param-type", "warning",
                                      "Message \"w\" uses $z without an @param type declaration.", "a.ftl", 7, 8, 1, 8,
                                      "w"});

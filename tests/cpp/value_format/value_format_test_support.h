@@ -8,8 +8,8 @@
 namespace value_format_test {
 
 // A registry with one profile of each option the formatters read.
-inline nelvo_i18n::FormatRegistrySpec test_registry() {
-  using namespace nelvo_i18n;
+inline format_registry::FormatRegistrySpec test_registry() {
+  using namespace format_registry;
   FormatRegistrySpec registry;
   registry.number["plain"] = {};
   registry.percent["share"] = {};
@@ -35,8 +35,8 @@ inline nelvo_i18n::FormatRegistrySpec test_registry() {
   return registry;
 }
 
-inline const nelvo_i18n::FormatRegistrySpec& registry() {
-  static const nelvo_i18n::FormatRegistrySpec value = test_registry();
+inline const format_registry::FormatRegistrySpec& registry() {
+  static const format_registry::FormatRegistrySpec value = test_registry();
   return value;
 }
 

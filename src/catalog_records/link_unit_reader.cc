@@ -1,0 +1,83 @@
+#include <utility>
+
+#include "catalog_records/fluent_tree_json.h"
+#include "catalog_records/json_lists.h"
+#include "catalog_records/link_unit.h"
+#include "json/records.h"
+
+namespace catalog_records {
+namespace {
+
+using json::Field;
+using json::Reader;
+using json::RecordShape;
+using json::Result;
+
+constexpr Field kUnitFields[] = {{"schema_version"}, {"compiler_version"}, {"revision"}, {"packages"}, {"catalogs"}};
+constexpr RecordShape kUnitShape{"LinkUnit", kUnitFields};
+
+constexpr Field kCatalogFields[] = {{"path"},     {"package"},           {"locale"}, {"source_digest"},
+                                    {"diagnostic_layout"}, {"missing_param_type"}, {"parsed"}};
+constexpr RecordShape kCatalogShape{"LinkCatalog", kCatalogFields};
+
+constexpr Field kParsedFields[] = {{"digest"}, {"messages"}, {"terms"}};
+constexpr RecordShape kParsedShape{"ParsedCatalog", kParsedFields, json::UnknownFields::skip};
+
+// A map of tree nodes by identifier; a repeated key keeps its later node.
+template <class Node, class Order, class ReadNode>
+Result<void> read_node_map(Reader& reader, std::map<std::string, Node, Order>& out, ReadNode read_node) {
+  return json::read_map(reader, [&](std::string id) -> Result<void> {
+    auto node = read_node(reader);
+    if (!node) return std::unexpected(std::move(node.error()));
+    out.insert_or_assign(std::move(id), std::move(*node));
+    return {};
+  });
+}
+
+Result<void> read_parsed_catalog(Reader& reader, ParsedCatalog& parsed) {
+  return json::read_record(reader, kParsedShape, [&](std::size_t field) -> Result<void> {
+    switch (field) {
+      case 0: return json::store(json::read_json_string(reader), parsed.digest);
+      case 1: return read_node_map(reader, parsed.messages, read_message_json);
+      default: return read_node_map(reader, parsed.terms, read_term_json);
+    }
+  });
+}
+
+Result<LinkCatalog> read_link_catalog(Reader& reader) {
+  LinkCatalog catalog;
+  auto read = json::read_record(reader, kCatalogShape, [&](std::size_t field) -> Result<void> {
+    switch (field) {
+      case 0: return json::store(json::read_json_string(reader), catalog.path);
+      case 1: return json::store(json::read_json_string(reader), catalog.package);
+      case 2: return json::store(json::read_json_string(reader), catalog.locale);
+      case 3: return json::store(json::read_json_string(reader), catalog.source_digest);
+      case 4: return json::store(json::read_json_string(reader), catalog.diagnostic_layout);
+      case 5: return json::store(read_missing_param_policy(reader), catalog.missing_param_type);
+      default: return read_parsed_catalog(reader, catalog.parsed);
+    }
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
+  return catalog;
+}
+
+Result<LinkUnit> read_unit(Reader& reader) {
+  LinkUnit unit;
+  auto read = json::read_record(reader, kUnitShape, [&](std::size_t field) -> Result<void> {
+    switch (field) {
+      case 0: return json::store(json::read_json_u32(reader), unit.schema_version);
+      case 1: return json::store(json::read_json_string(reader), unit.compiler_version);
+      case 2: return json::store(json::read_json_string(reader), unit.revision);
+      case 3: return read_json_list(reader, unit.packages, read_package_spec);
+      default: return read_json_list(reader, unit.catalogs, read_link_catalog);
+    }
+  });
+  if (!read) return std::unexpected(std::move(read.error()));
+  return unit;
+}
+
+}  // namespace
+
+json::Result<LinkUnit> read_link_unit(std::string_view text) { return json::read_document(text, read_unit); }
+
+}  // namespace catalog_records

@@ -1,0 +1,198 @@
+// The second step of the embedded-format protocol: provider replies checked against the plan,
+// accepted output re-indented into its element, and the composed text proven to be a fixed
+// point of the template formatter.
+#include <algorithm>
+#include <array>
+#include <set>
+#include <unordered_map>
+
+#include <fmt/format.h>
+
+#include "template_formatter/embedded_body.h"
+#include "template_formatter/embedded_format.h"
+#include "template_formatter/format_driver.h"
+#include "template_formatter/source_edits.h"
+#include "unicode/ascii.h"
+
+namespace template_formatter {
+namespace {
+
+enum class ReplyStatus : std::uint8_t { Formatted, Unchanged, Error, Unavailable };
+
+constexpr std::array<std::string_view, 4> kReplyStatusNames = {"formatted", "unchanged", "error", "unavailable"};
+
+// The end tag each body kind must not contain, indexed by `EmbeddedRegionKind`.
+constexpr std::array<std::string_view, 2> kForbiddenEndTags = {"</script", "</style"};
+
+constexpr std::string_view kProviderUnavailable = "nelvo.format.provider-unavailable";
+
+FormatError provider_error(std::string message, std::optional<ByteRange> range = std::nullopt) {
+  return FormatError{.range = range, .message = std::move(message), .kind = FormatErrorKind::ProviderInvalid};
+}
+
+// The reply's status when its fields are the ones that status allows.
+FormatResult<ReplyStatus> check_reply_fields(const EmbeddedResult& reply) {
+  const auto found = std::ranges::find(kReplyStatusNames, reply.status);
+  if (found == kReplyStatusNames.end()) {
+    return std::unexpected(provider_error(fmt::format("unknown embedded result status {}", reply.status)));
+  }
+  const auto status = static_cast<ReplyStatus>(found - kReplyStatusNames.begin());
+  switch (status) {
+    case ReplyStatus::Error:
+    case ReplyStatus::Unavailable:
+      if (reply.text || reply.provider) {
+        return std::unexpected(
+            provider_error(fmt::format("an {} embedded result cannot carry formatted output", reply.status)));
+      }
+      if (!reply.message) {
+        return std::unexpected(provider_error(fmt::format("an {} embedded result requires a message", reply.status)));
+      }
+      break;
+    case ReplyStatus::Formatted:
+      if (reply.message) return std::unexpected(provider_error("a formatted embedded result cannot carry an error message"));
+      if (!reply.text) return std::unexpected(provider_error("a formatted embedded result requires text"));
+      break;
+    case ReplyStatus::Unchanged:
+      if (reply.text || reply.provider || reply.message) {
+        return std::unexpected(provider_error("an unchanged embedded result cannot carry output fields"));
+      }
+      break;
+  }
+  return status;
+}
+
+bool contains_ascii_case_insensitive(std::string_view text, std::string_view needle) {
+  if (needle.size() > text.size()) return false;
+  for (std::size_t i = 0; i + needle.size() <= text.size(); ++i) {
+    if (unicode::equals_ascii_case_insensitive(text.substr(i, needle.size()), needle)) return true;
+  }
+  return false;
+}
+
+// Output that could close its element, open template syntax, or change meaning when moved.
+FormatResult<void> check_provider_output(std::string_view text, const EmbeddedRegionRequest& request) {
+  const std::string_view end_tag = kForbiddenEndTags[static_cast<std::size_t>(request.kind)];
+  if (contains_ascii_case_insensitive(text, end_tag)) {
+    return std::unexpected(provider_error(
+        fmt::format("provider output for {} contains forbidden delimiter {}", request.region_id, end_tag),
+        request.range));
+  }
+  for (std::string_view delimiter : {"{{", "{#"}) {
+    if (text.find(delimiter) != std::string_view::npos) {
+      return std::unexpected(provider_error(
+          fmt::format("provider output for {} contains forbidden Nelvo delimiter {}", request.region_id, delimiter),
+          request.range));
+    }
+  }
+  if (has_whitespace_sensitive_token(text, request.language) ||
+      has_position_sensitive_sentinel(normalize_embedded_body(text), request.language)) {
+    return std::unexpected(provider_error(
+        fmt::format("provider output for {} contains language bytes that cannot be reframed safely", request.region_id),
+        request.range));
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string reindent_provider_output(std::string_view text, std::uint64_t indent, std::string_view newline) {
+  const std::string body = normalize_embedded_body(text);
+  if (body.empty()) return {};
+  std::string replacement(newline);
+  std::string_view rest = body;
+  for (bool first = true;; first = false) {
+    const std::size_t end = rest.find('\n');
+    if (!first) replacement.append(newline);
+    replacement.append(indent, ' ').append(rest.substr(0, end));
+    if (end == std::string_view::npos) break;
+    rest.remove_prefix(end + 1);
+  }
+  replacement.append(newline).append(indent < 2 ? 0 : indent - 2, ' ');
+  return replacement;
+}
+
+FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormatPlan& plan,
+                                                            std::span<const EmbeddedResult> results) {
+  std::vector<ReplyStatus> statuses;
+  statuses.reserve(results.size());
+  for (const EmbeddedResult& reply : results) {
+    auto status = check_reply_fields(reply);
+    if (!status) return std::unexpected(std::move(status.error()));
+    statuses.push_back(*status);
+  }
+  if (results.size() != plan.requests.size()) {
+    return std::unexpected(provider_error(fmt::format("embedded result count {} does not match request count {}",
+                                                      results.size(), plan.requests.size())));
+  }
+
+  std::unordered_map<std::string_view, std::size_t> request_index;
+  for (std::size_t i = 0; i < plan.requests.size(); ++i) request_index.emplace(plan.requests[i].region_id, i);
+  std::vector<std::optional<std::size_t>> reply_of_request(plan.requests.size());
+  for (std::size_t r = 0; r < results.size(); ++r) {
+    const EmbeddedResult& reply = results[r];
+    if (reply.plan_id != plan.id) return std::unexpected(provider_error("embedded result belongs to a different plan"));
+    const auto found = request_index.find(reply.region_id);
+    if (found == request_index.end()) {
+      return std::unexpected(provider_error(fmt::format("unknown embedded region ID {}", reply.region_id)));
+    }
+    if (reply_of_request[found->second]) {
+      return std::unexpected(provider_error(fmt::format("duplicate embedded result for {}", reply.region_id)));
+    }
+    reply_of_request[found->second] = r;
+  }
+
+  ComposedEmbeddedFormat composed{.notices = plan.notices};
+  std::set<std::string_view> providers;
+  std::vector<SourceEdit> edits;
+  for (std::size_t i = 0; i < plan.requests.size(); ++i) {
+    const EmbeddedRegionRequest& request = plan.requests[i];
+    if (!reply_of_request[i]) return std::unexpected(provider_error(fmt::format("missing result for {}", request.region_id)));
+    const EmbeddedResult& reply = results[*reply_of_request[i]];
+    switch (statuses[*reply_of_request[i]]) {
+      case ReplyStatus::Unchanged:
+        break;
+      case ReplyStatus::Unavailable:
+        composed.notices.push_back(
+            make_format_notice(kProviderUnavailable, *reply.message, request.region_id, request.language));
+        break;
+      case ReplyStatus::Error:
+        return std::unexpected(
+            provider_error(fmt::format("provider failed for {}: {}", request.region_id, *reply.message), request.range));
+      case ReplyStatus::Formatted: {
+        if (auto checked = check_provider_output(*reply.text, request); !checked) {
+          return std::unexpected(std::move(checked.error()));
+        }
+        if (reply.provider) providers.insert(*reply.provider);
+        edits.push_back(SourceEdit{reindent_provider_output(*reply.text, request.indent, request.newline),
+                                   request.range.start, request.range.end});
+        break;
+      }
+    }
+  }
+
+  std::ranges::stable_sort(edits, {}, &SourceEdit::start);
+  for (std::size_t i = 1; i < edits.size(); ++i) {
+    if (edits[i].start < edits[i - 1].end) return std::unexpected(provider_error("embedded replacement ranges overlap"));
+  }
+  const std::string_view formatted = plan.formatted_source;
+  std::size_t copied = 0;
+  for (const SourceEdit& edit : edits) {
+    composed.source.append(formatted.substr(copied, edit.start - copied)).append(edit.replacement);
+    copied = edit.end;
+  }
+  composed.source.append(formatted.substr(copied));
+
+  auto revalidated = format_source(composed.source);
+  if (!revalidated) {
+    return std::unexpected(provider_error(
+        fmt::format("composed embedded output failed Nelvo validation: {}", revalidated.error().message),
+        revalidated.error().range));
+  }
+  if (*revalidated != composed.source) {
+    return std::unexpected(provider_error("composed embedded output changed the stable outer Nelvo layout"));
+  }
+  composed.providers.assign(providers.begin(), providers.end());
+  return composed;
+}
+
+}  // namespace template_formatter

@@ -1,0 +1,222 @@
+#include "template_formatter/format_driver.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <span>
+
+#include "template_formatter/contract_projection.h"
+#include "template_formatter/source_edits.h"
+#include "template_formatter/start_tag_layout.h"
+#include "template_formatter/structural_pass.h"
+#include "template_formatter/text_layout.h"
+#include "template_grammar/parse_error.h"
+#include "template_parser/template_parser.h"
+
+namespace template_formatter {
+namespace {
+
+FormatResult<template_tree::Template> parse(std::string_view text) {
+  auto parsed = template_parser::parse_template_source(text, std::nullopt, nullptr);
+  if (!parsed) return std::unexpected(syntax_format_error(parsed.error()));
+  return std::move(*parsed);
+}
+
+// How far one pass may grow a text: a small multiple of it, plus the line breaks and the
+// indentation it writes. Anything beyond is a fault of the plan, and stops here instead of
+// allocating the text.
+constexpr std::uint64_t kPassGrowthFactor = 4;
+
+// The line breaks (LF, CR LF or a lone CR) an edit writes, with the spaces after each.
+std::uint64_t written_indentation(std::string_view replacement) {
+  std::uint64_t bytes = 0;
+  bool after_break = false;
+  for (const char c : replacement) {
+    if (c == '\r' || c == '\n') {
+      after_break = true;
+    } else if (c != ' ') {
+      after_break = false;
+      continue;
+    } else if (!after_break) {
+      continue;
+    }
+    ++bytes;
+  }
+  return bytes;
+}
+
+FormatResult<void> check_pass_growth(std::string_view text, std::span<const SourceEdit> edits) {
+  std::uint64_t size = text.size();
+  std::uint64_t bound = kPassGrowthFactor * text.size();
+  for (const SourceEdit& edit : edits) {
+    size += edit.replacement.size() - std::min<std::uint64_t>(edit.replacement.size(), edit.end - edit.start);
+    bound += written_indentation(edit.replacement);
+  }
+  if (size <= bound) return {};
+  return std::unexpected(invariant_error(fmt::format(
+      "a formatter pass would grow the text from {} to {} bytes, beyond its bound of {}", text.size(), size, bound)));
+}
+
+// One pass: the plan's line breaks, edits and start-tag layouts applied to `text`.
+FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan) {
+  const std::string_view newline = detect_line_ending(text);
+  std::vector<SourceEdit> edits;
+  edits.reserve(plan.line_breaks.size() + plan.edits.size());
+  for (const LineBreak& line_break : plan.line_breaks) {
+    std::string replacement(newline);
+    replacement.append(line_break.indent, ' ');
+    auto r = add_edit(text, plan.protected_ranges, edits, line_break.start, line_break.end, replacement);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  for (const SourceEdit& edit : plan.edits) {
+    auto r = add_edit(text, plan.protected_ranges, edits, edit.start, edit.end, edit.replacement);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  for (const StartTagLayout& layout : plan.start_tags) {
+    auto r = layout_start_tag(text, plan.protected_ranges, edits, newline, layout);
+    if (!r) return std::unexpected(std::move(r.error()));
+  }
+  sort_edits(edits);
+  if (auto bounded = check_pass_growth(text, edits); !bounded) return std::unexpected(std::move(bounded.error()));
+  return apply_edits(text, edits, plan.protected_ranges);
+}
+
+// Frees what the pass loop alone reads, once applied: the start-tag layouts, line breaks and edits.
+void release_layout_lists(EditPlan& plan) {
+  plan.start_tags = std::vector<StartTagLayout>();
+  plan.line_breaks = std::vector<LineBreak>();
+  plan.edits = std::vector<SourceEdit>();
+}
+
+// The structural layout contract of the input and of its formatting must be equal. The input's
+// projection is held in its compact form while the output's is built, and built again only to
+// tell how the two differ.
+FormatResult<void> check_layout_contract(std::string_view source, std::string_view result) {
+  const auto changed = [](std::string_view detail) {
+    return std::unexpected(
+        invariant_error(fmt::format("formatted template changed the structural layout contract: {}", detail)));
+  };
+  std::string before_form;
+  {
+    auto before = build_contract_projection(source);
+    if (!before) return changed(before.error().message);
+    before_form = encoded_projection(*before);
+  }
+  auto after = build_contract_projection(result);
+  if (!after) return changed(after.error().message);
+  if (encoded_projection(*after) == before_form) return {};
+  auto before = build_contract_projection(source);
+  if (!before) return changed(before.error().message);
+  return changed(projection_changed_message(*before, *after));
+}
+
+}  // namespace
+
+std::size_t pass_limit(const EditPlan& plan) {
+  return plan.start_tags.size() + plan.line_breaks.size() + plan.edits.size() + 2;
+}
+
+FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts, const PlanFault& fault) {
+  // Every tree is dropped as soon as its plan is built, and no plan is copied: a page's tree and
+  // plan are each many times its size, and only the current pair is needed.
+  auto first = [&]() -> FormatResult<EditPlan> {
+    auto parsed = parse(input);
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    return structural_pass(input, *parsed, layouts);
+  }();
+  if (!first) return std::unexpected(std::move(first.error()));
+  if (fault) fault(*first);
+  const std::size_t limit = pass_limit(*first);
+  auto next = apply_plan(input, *first);
+  if (!next) return std::unexpected(std::move(next.error()));
+  // The verification reads only these parts of the input's plan; its layout lists are done with.
+  release_layout_lists(*first);
+  std::string current;  // the text the pass worked on, once it is no longer the input
+  std::string_view current_text = input;
+  for (std::size_t passes = 0;;) {
+    if (*next == current_text) return PassResult{std::move(*next), std::move(*first)};
+    auto next_plan = [&]() -> FormatResult<EditPlan> {
+      auto reparsed = template_parser::parse_template_source(*next, std::nullopt, nullptr);
+      if (!reparsed) {
+        return std::unexpected(invariant_error(
+            fmt::format("an intermediate formatter pass did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
+      }
+      auto plan = structural_pass(*next, *reparsed, layouts);
+      if (!plan) {
+        return std::unexpected(invariant_error(
+            fmt::format("an intermediate formatter pass failed source validation: {}", plan.error().message)));
+      }
+      return plan;
+    }();
+    if (!next_plan) return std::unexpected(std::move(next_plan.error()));
+    if (fault) fault(*next_plan);
+    if (++passes == limit) {
+      return std::unexpected(invariant_error(fmt::format("formatter did not converge after {} passes", limit)));
+    }
+    current = std::move(*next);
+    current_text = current;
+    next = apply_plan(current_text, *next_plan);
+    if (!next) return std::unexpected(std::move(next.error()));
+  }
+}
+
+FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault) {
+  auto formatted = format_source_with_plan(source, fault);
+  if (!formatted) return std::unexpected(std::move(formatted.error()));
+  return std::move(formatted->text);
+}
+
+FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
+  // Each check's trees, plans and projections are dropped once it has compared them, so that a
+  // large page holds no more than one step's worth at a time.
+  ExpressionLayouts layouts;
+  auto first = run_format_passes(source, layouts, fault);
+  if (!first) return std::unexpected(std::move(first.error()));
+  const std::string& result = first->text;
+
+  if (auto second = run_format_passes(source, layouts, fault); !second) {
+    return std::unexpected(invariant_error(
+        fmt::format("formatter could not reproduce its edit plan during verification: {}", second.error().message)));
+  } else if (second->text != result) {
+    return std::unexpected(invariant_error("formatted template does not match the deterministic structural edit plan"));
+  }
+
+  if (auto contract = check_layout_contract(source, result); !contract) return std::unexpected(std::move(contract.error()));
+
+  auto output_plan = [&]() -> FormatResult<EditPlan> {
+    auto reparsed = template_parser::parse_template_source(result, std::nullopt, nullptr);
+    if (!reparsed) {
+      return std::unexpected(invariant_error(
+          fmt::format("formatted template did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
+    }
+    return structural_pass(result, *reparsed, layouts);
+  }();
+  if (!output_plan) return std::unexpected(std::move(output_plan.error()));
+
+  if (markup_comment_inventory(first->first_plan) != markup_comment_inventory(*output_plan)) {
+    return std::unexpected(invariant_error("formatted template changed the canonical markup comment inventory"));
+  }
+  {
+    auto protected_before = protected_bytes(first->first_plan.protected_ranges, source);
+    if (!protected_before) return std::unexpected(std::move(protected_before.error()));
+    auto protected_after = protected_bytes(output_plan->protected_ranges, result);
+    if (!protected_after) return std::unexpected(std::move(protected_after.error()));
+    if (*protected_before != *protected_after) {
+      return std::unexpected(invariant_error("formatted template changed protected suppression bytes"));
+    }
+  }
+  if (first->first_plan.verbatim_bodies != output_plan->verbatim_bodies) {
+    return std::unexpected(invariant_error("formatted template changed a verbatim body"));
+  }
+  first->first_plan = EditPlan();
+
+  if (auto third = run_format_passes(result, layouts, fault); !third) {
+    return std::unexpected(
+        invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));
+  } else if (third->text != result) {
+    return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
+  }
+  return FormattedSource{std::move(first->text), std::move(*output_plan)};
+}
+
+}  // namespace template_formatter

@@ -1,0 +1,50 @@
+#pragma once
+// Every refusal of the template formatter is one `FormatError`: a kind that chooses a stable
+// code, an English message, an optional byte range and, for syntax refusals, the parse
+// diagnostic. Only the Python boundary turns it into `TemplateFormatError`.
+#include <array>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "template_formatter/byte_range.h"
+#include "template_grammar/parse_diagnostic.h"
+
+namespace template_formatter {
+
+enum class FormatErrorKind : std::uint8_t {
+  Syntax = 0,           // the input does not parse as a template
+  Suppression = 1,      // a misused "fmt: off", "fmt: on" or "fmt: skip"
+  Source = 2,           // a byte-range check on a text failed; always with a range
+  Unsupported = 3,      // reserved, so that the set of codes callers can receive is fixed
+  ProviderInvalid = 4,  // an embedded-format provider broke the protocol
+  Invariant = 5,        // a self-check of the formatter; no range, no diagnostic
+};
+
+// The code of each kind, indexed by the kind's value. `Source` and `Invariant` share one.
+inline constexpr std::array<std::string_view, 6> kFormatErrorCodes = {
+    "nelvo.format.syntax",      "nelvo.format.suppression",       "nelvo.format.invariant",
+    "nelvo.format.unsupported", "nelvo.format.provider-invalid", "nelvo.format.invariant",
+};
+
+constexpr std::string_view format_error_code(FormatErrorKind kind) {
+  return kFormatErrorCodes[static_cast<std::size_t>(kind)];
+}
+
+struct FormatError {
+  std::optional<ByteRange> range;  // into the text the failing check ran on
+  std::string message;             // also the display text, with nothing added
+  std::optional<template_grammar::ParseDiagnostic> diagnostic;
+  FormatErrorKind kind = FormatErrorKind::Invariant;
+};
+
+template <class T>
+using FormatResult = std::expected<T, FormatError>;
+
+FormatError invariant_error(std::string message);
+FormatError source_error(std::string message, ByteRange range);
+FormatError suppression_error(std::string message, ByteRange range);
+
+}  // namespace template_formatter

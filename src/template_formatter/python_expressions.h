@@ -1,0 +1,60 @@
+#pragma once
+// The Python inside a template (`{{ }}` values, expression attributes, n-for clauses) goes
+// through the expression formatter of python_syntax; its refusals become invariant errors,
+// since the template parser accepted the text first.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "python_syntax/formatter.h"
+#include "template_formatter/format_error.h"
+
+namespace template_formatter {
+
+python_syntax::LineEnding python_line_ending(std::string_view line_ending);
+
+// The expression laid out for `width` columns (saturated to the formatter's 16 bits); its lines
+// end with LF.
+FormatResult<std::string> format_python_expression(std::string_view expression, std::uint64_t width,
+                                                   std::string_view line_ending);
+
+// A text the formatter leaves as written: it holds a suppression comment or a string over
+// several lines.
+bool is_python_left_as_written(std::string_view expression);
+
+// The n-for clause `clause` laid out as the body of a generator, `(None for clause)`, and
+// checked to be the same clause with the same comments.
+FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint64_t width,
+                                             std::string_view line_ending);
+
+// The layouts of one formatting call, each computed once: both functions above are pure in
+// their text, width and line ending, and a call meets the same expressions in every pass and
+// in each of its verification runs.
+class ExpressionLayouts {
+ public:
+  FormatResult<std::string> expression(std::string_view expression, std::uint64_t width, std::string_view line_ending);
+  FormatResult<std::string> loop_clause(std::string_view clause, std::uint64_t width, std::string_view line_ending);
+
+ private:
+  struct Key {
+    bool loop_clause = false;
+    std::uint16_t width = 0;
+    std::string_view line_ending;  // one of the three static spellings
+    std::string text;
+    friend bool operator==(const Key&, const Key&) = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const noexcept;
+  };
+  template <class Layout>
+  FormatResult<std::string> remembered(bool loop_clause, std::string_view text, std::uint64_t width,
+                                       std::string_view line_ending, Layout layout);
+
+  std::unordered_map<Key, FormatResult<std::string>, KeyHash> layouts_;
+};
+
+// "(None for {clause}{line_ending})": how a loop clause is read as one expression.
+std::string loop_clause_wrapper(std::string_view clause, std::string_view line_ending);
+
+}  // namespace template_formatter

@@ -1,0 +1,152 @@
+// The start-tag half of the source model: the tag checked against the text, its layout
+// record, its rewritten values and its template-kind values walked as nested templates.
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "template_formatter/attribute_values.h"
+#include "template_formatter/comment_association.h"
+#include "template_formatter/source_model.h"
+#include "template_formatter/source_spans.h"
+#include "template_formatter/text_layout.h"
+#include "template_formatter/tree_access.h"
+#include "template_grammar/parse_error.h"
+#include "template_parser/template_parser.h"
+
+namespace template_formatter {
+namespace {
+
+FormatResult<void> check_attribute_spans(const SourceModelContext& context, const template_tree::HtmlAttr& attribute) {
+  if (auto r = check_source_span(context, "attribute", attribute.token); !r) return r;
+  if (auto r = check_source_span(context, "attribute key", attribute.key); !r) return r;
+  if (attribute.value) {
+    if (auto r = check_source_span(context, "attribute value", *attribute.value); !r) return r;
+  }
+  if (attribute.inner_value) {
+    if (auto r = check_source_span(context, "attribute inner value", *attribute.inner_value); !r) return r;
+  }
+  return {};
+}
+
+// The name, then every attribute and comment in order, then the delimiter, with only
+// whitespace between them.
+FormatResult<void> check_start_tag_items(std::string_view document, ByteRange tag, ByteRange name,
+                                         std::uint64_t close_start, std::span<const AttributeLayout> items) {
+  if (name.start < tag.start || name.end > tag.end || close_start < name.end || close_start < tag.start) {
+    return std::unexpected(source_error("start tag child span lies outside its tag", tag));
+  }
+  const auto blank = [&](ByteRange gap) {
+    return gap.end <= document.size() && is_well_formed_span(document, gap) && is_blank_gap(span_text(document, gap));
+  };
+  std::uint64_t previous_end = name.end;
+  for (const AttributeLayout& item : items) {
+    if (item.span.start < previous_end || item.span.end > close_start) {
+      return std::unexpected(source_error("start tag items overlap or are out of order", item.span));
+    }
+    const ByteRange gap{previous_end, item.span.start};
+    if (!blank(gap)) return std::unexpected(source_error("start tag item gap contains non-whitespace source", gap));
+    previous_end = item.span.end;
+  }
+  const ByteRange gap{previous_end, close_start};
+  if (!blank(gap)) return std::unexpected(source_error("start tag delimiter gap contains non-whitespace source", gap));
+  return {};
+}
+
+// Template-kind values are templates of their own, laid out two columns deeper than their
+// element, or four inside a `<>`...`</>` fragment whose closing marker takes the two.
+FormatResult<void> walk_template_values(const SourceModelContext& context, const template_tree::HtmlStartTag& start_tag,
+                                        std::uint64_t column, const std::vector<bool>& attribute_enabled,
+                                        EditPlan& plan) {
+  for (std::size_t i = 0; i < start_tag.attrs.size(); ++i) {
+    const template_tree::HtmlAttr& attribute = start_tag.attrs[i];
+    if (attribute.kind != template_tree::HtmlAttrKind::Template || !attribute.inner_value) continue;
+    const TemplateFragment fragment = find_template_fragment(token_text(*attribute.inner_value));
+    auto nested = template_parser::parse_template_source(fragment.text, std::nullopt, nullptr);
+    if (!nested) {
+      return std::unexpected(invariant_error(fmt::format(
+          "nested template parsed in the outer document but not in the formatter: {}", template_grammar::fmt_parse_error(nested.error()))));
+    }
+    SourceModelContext inner = context;
+    inner.base_indent = column + (fragment.wrapped ? 2 * kIndentStep : kIndentStep);
+    inner.closing_indent = fragment.wrapped ? std::optional(column + kIndentStep) : std::nullopt;
+    inner.source = fragment.text;
+    inner.base_offset = context.base_offset + attribute.inner_value->start_index() + fragment.offset;
+    const TemplateCommentIndex comments(nested->comments, inner.base_offset);
+    inner.comments = &comments;
+    auto state = build_source_model(inner, nested->elements, 0, fragment.text.size(), ParentLayout{},
+                                    attribute_enabled[i], plan);
+    if (!state) return std::unexpected(std::move(state.error()));
+  }
+  return {};
+}
+
+}  // namespace
+
+FormatResult<void> process_start_tag(const SourceModelContext& context, const template_tree::Node& node, std::uint64_t column,
+                                     bool enabled, EditPlan& plan) {
+  const template_tree::HtmlStartTag& start_tag = node.start_tag();
+  if (auto r = check_source_span(context, "start tag", start_tag.token); !r) return r;
+  if (auto r = check_source_span(context, "start tag name", start_tag.name); !r) return r;
+  const ByteRange tag = token_span(start_tag.token, context.base_offset);
+  const std::string_view delimiter = start_tag.is_self_closing ? "/>" : ">";
+  if (tag.end - tag.start < delimiter.size()) {
+    return std::unexpected(source_error("start tag is shorter than its delimiter", tag));
+  }
+  const ByteRange close{tag.end - delimiter.size(), tag.end};
+  if (!unicode::is_char_boundary(context.document, close.start) || span_text(context.document, close) != delimiter) {
+    return std::unexpected(source_error("start tag delimiter does not match its parser flag", close));
+  }
+
+  std::vector<AttributeLayout> items;
+  items.reserve(start_tag.attrs.size() + start_tag.comments.size());
+  for (const template_tree::HtmlAttr& attribute : start_tag.attrs) {
+    if (auto r = check_attribute_spans(context, attribute); !r) return r;
+    AttributeLayout item;
+    item.kind = attribute.value ? AttributeLayout::Kind::Assigned : AttributeLayout::Kind::Plain;
+    item.span = token_span(attribute.token, context.base_offset);
+    item.name = token_span(attribute.key, context.base_offset);
+    if (attribute.value) item.value = token_span(*attribute.value, context.base_offset);
+    items.push_back(item);
+  }
+  const std::size_t attribute_count = items.size();
+  for (const template_tree::Comment& comment : start_tag.comments) {
+    if (auto r = check_source_span(context, "start tag comment", comment.token); !r) return r;
+    const ByteRange span = token_span(comment.token, context.base_offset);
+    const bool seen = std::any_of(items.begin() + attribute_count, items.end(),
+                                  [&](const AttributeLayout& other) { return other.span == span; });
+    if (!seen) items.push_back(AttributeLayout{AttributeLayout::Kind::Other, span, {}, {}});
+  }
+  std::ranges::stable_sort(items, {}, [](const AttributeLayout& item) { return item.span.start; });
+  const ByteRange name = token_span(start_tag.name, context.base_offset);
+  if (auto r = check_start_tag_items(context.document, tag, name, close.start, items); !r) return r;
+
+  auto attribute_enabled = apply_start_tag_suppression(start_tag, context.base_offset, enabled, plan.protected_ranges);
+  if (!attribute_enabled) return std::unexpected(std::move(attribute_enabled.error()));
+  if (auto r = associate_start_tag_comments(plan.comments, context.document, start_tag, context.base_offset); !r) return r;
+  if (auto r = associate_attribute_comments(plan.comments, start_tag, context.base_offset); !r) return r;
+
+  if (context.layout_enabled) {
+    StartTagLayout layout;
+    if (const auto* end_tag = end_tag_of(node); end_tag != nullptr && end_tag->token.start_index() == start_tag.token.end_index()) {
+      layout.trailing_range = token_span(end_tag->token, context.base_offset);
+    }
+    layout.attributes = std::move(items);
+    layout.tag_start = tag.start;
+    layout.tag_end = tag.end;
+    layout.name_start = name.start;
+    layout.name_end = name.end;
+    layout.close_start = close.start;
+    layout.close_end = close.end;
+    layout.indent = column;
+    plan.start_tags.push_back(std::move(layout));
+  }
+  if (context.expressions_enabled) {
+    auto r = format_template_attributes(context.line_ending, context.base_offset, start_tag, column, plan.protected_ranges,
+                                        *context.layouts, plan.edits);
+    if (!r) return r;
+  }
+  return walk_template_values(context, start_tag, column, *attribute_enabled, plan);
+}
+
+}  // namespace template_formatter

@@ -1,0 +1,22 @@
+#pragma once
+// One parsed text to the `EditPlan` of one formatter pass: the comment inventory checked
+// against the text, the source model run over the whole template, every template comment
+// attached, and the lists put in their canonical order.
+#include <string_view>
+
+#include "template_formatter/edit_plan.h"
+#include "template_formatter/format_error.h"
+#include "template_formatter/python_expressions.h"
+#include "template_grammar/parse_error.h"
+#include "template_tree/syntax_tree.h"
+
+namespace template_formatter {
+
+// `template_tree` is the parse of exactly `text`; `layouts` are those of the formatting call.
+FormatResult<EditPlan> structural_pass(std::string_view text, const template_tree::Template& template_tree,
+                                       ExpressionLayouts& layouts);
+
+// The refusal of an input that does not parse: the diagnostic, and its range when it has one.
+FormatError syntax_format_error(const template_grammar::ParseError& error);
+
+}  // namespace template_formatter
