@@ -18,7 +18,7 @@ TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
 .PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test tsan-test demo bench format-corpus \
-        js-oracle xid-tables clean
+        js-oracle js-test262 js-differential xid-tables clean
 
 all: build
 
@@ -85,6 +85,23 @@ js-oracle: build
 	@command -v npm >/dev/null || ./.ci/install-packages nodejs npm
 	cd tools/js-oracle && npm ci --no-audit --no-fund --silent
 	NELVO_JS_ORACLE=full PYTHONPATH=python $(PYTHON) -m pytest -q tests/python/test_js_oracle.py tests/python/test_js_v8_oracle.py
+
+# Dev only: test262's test/language against V8, on the tests that apply to a strict module body
+# (tools/js-conformance/test262.py says which). TEST262_DIR names a local checkout of
+# tc39/test262, never part of this tree; TEST262_LIST=FILE also writes every disagreement there.
+js-test262: build
+	@test -n "$(TEST262_DIR)" || { echo "TEST262_DIR must name a local checkout of tc39/test262"; exit 2; }
+	@command -v node >/dev/null || ./.ci/install-packages nodejs
+	PYTHONPATH=python $(PYTHON) tools/js-conformance/test262.py $(TEST262_DIR) $(if $(TEST262_LIST),--list $(TEST262_LIST))
+
+# Dev only: every JavaScript analysis result of an earlier build (JS_BASELINE: the directory holding
+# its nelvo_core package) against this tree's, where both accept, over the oracles' corpus and,
+# with TEST262_DIR, test262 (tools/js-conformance/differential.py); DIFFERENTIAL_LIST=FILE keeps
+# every difference.
+js-differential: build
+	@test -n "$(JS_BASELINE)" || { echo "JS_BASELINE must name the directory holding an earlier build's nelvo_core"; exit 2; }
+	PYTHONPATH=python $(PYTHON) tools/js-conformance/differential.py $(JS_BASELINE) $(CURDIR)/python \
+	  $(if $(TEST262_DIR),--test262 $(TEST262_DIR)) $(if $(DIFFERENTIAL_LIST),--list $(DIFFERENTIAL_LIST))
 
 demo: build
 	PYTHONPATH=python $(PYTHON) examples/demo.py

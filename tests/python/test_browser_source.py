@@ -434,6 +434,31 @@ VALIDITY_CASES = [
     ("class A { static async get x() {} }", "statement", False),
     ("({ async set x(v) {} })", "statement", False),
     ("class A { async\nget x() {} }", "statement", True),
+    # One row per class of the test262 files on which the analyses and V8 once disagreed:
+    # valid code refused ...
+    ("for await (let [x] of y);", "statement", True),
+    ("class C { #\\u{6F}; m() { return this.#o } }", "statement", True),
+    ("var \u1c89, _\u30fb;", "statement", True),
+    ("x /*\n*/ y", "statement", True),
+    ("{ length: 3000 }[42];", "statement", True),
+    ("{} / //i", "statement", True),
+    ("for (async of => {};;) break", "statement", True),
+    ("x = 1\u2028; y = 2\u00a0;", "statement", True),
+    ("tag`\\01\\xg\\u{110000}`", "statement", True),
+    ("class C { get\n*a() {} }", "statement", True),
+    # ... and invalid code accepted.
+    ("new import('').x", "statement", False),
+    ("({ #m() {} })", "statement", False),
+    ("class C extends (o => o.#f) { #f }", "statement", False),
+    ("class C { #x; m() { const { #x: a } = this } }", "statement", False),
+    ("class C extends B { #x; m() { super.#x } }", "statement", False),
+    ("class C { #f; m() { #f in #f in this } }", "statement", False),
+    ("for (a in b;;) ;", "statement", False),
+    ("function* g() { yield\n* a }", "statement", False),
+    ("/\u2028/", "statement", False),
+    ("switch (a) { default: default: }", "statement", False),
+    ("x = () => {} = 1", "statement", False),
+    ("do {};\nwhile (false)", "statement", False),
 ]
 
 # The same, where only a module may say it.
@@ -444,14 +469,61 @@ COMPONENT_VALIDITY_CASES = [
     ("export\n{ a }; var a", True),
     ("export // c\nconst a = 1", True),
     ("export\n", False),
+    ("export * from 'x' with { type: 'json' };", True),
+    ("import x from 'x'\nwith { type: 'json' };", True),
+    ("export default class {} if (a) {}", True),
+    ("import x from 'x' with { type: 'json', type: 'json' };", False),
+    ("export default const x = 1;", False),
+    ("export default function () {}();", False),
+    ("export { '\\uD83D' as a } from 'x';", False),
 ]
 
+# Rows of the tables above that the current reading of JavaScript still gets wrong: each is
+# expected to fail until the parser of our own reads it right, and its entry goes then.
+NOT_YET_READ_RIGHT = {
+    "for await (let [x] of y);",
+    "class C { #\\u{6F}; m() { return this.#o } }",
+    "var \u1c89, _\u30fb;",
+    "x /*\n*/ y",
+    "{ length: 3000 }[42];",
+    "{} / //i",
+    "for (async of => {};;) break",
+    "x = 1\u2028; y = 2\u00a0;",
+    "tag`\\01\\xg\\u{110000}`",
+    "class C { get\n*a() {} }",
+    "new import('').x",
+    "({ #m() {} })",
+    "class C extends (o => o.#f) { #f }",
+    "class C { #x; m() { const { #x: a } = this } }",
+    "class C extends B { #x; m() { super.#x } }",
+    "class C { #f; m() { #f in #f in this } }",
+    "for (a in b;;) ;",
+    "function* g() { yield\n* a }",
+    "/\u2028/",
+    "switch (a) { default: default: }",
+    "x = () => {} = 1",
+    "do {};\nwhile (false)",
+    "export * from 'x' with { type: 'json' };",
+    "import x from 'x'\nwith { type: 'json' };",
+    "export default class {} if (a) {}",
+    "import x from 'x' with { type: 'json', type: 'json' };",
+    "export default const x = 1;",
+    "export default function () {}();",
+    "export { '\\uD83D' as a } from 'x';",
+}
 
-@pytest.mark.parametrize("source, mode, ok", VALIDITY_CASES)
+
+def marked(case):
+    if case[0] not in NOT_YET_READ_RIGHT:
+        return case
+    return pytest.param(*case, marks=pytest.mark.xfail(strict=True, reason="read apart from the language for now"))
+
+
+@pytest.mark.parametrize("source, mode, ok", [marked(case) for case in VALIDITY_CASES])
 def test_validity_follows_the_language(source, mode, ok):
     assert analyze(source, mode)[0] is ok
 
 
-@pytest.mark.parametrize("source, ok", COMPONENT_VALIDITY_CASES)
+@pytest.mark.parametrize("source, ok", [marked(case) for case in COMPONENT_VALIDITY_CASES])
 def test_module_validity_follows_the_language(source, ok):
     assert template_parser.analyze_component_source(source)[0] is ok
