@@ -1,15 +1,23 @@
 """The JavaScript analyses against acorn + eslint-scope, the peers a Python app would otherwise call.
 
-The corpus is about fifty realistic Alpine directives (expressions and statement lists). Per call:
-ours from Python (a fresh str each call); the peers (a) in a warm node process, (b) through a
-persistent node worker on a pipe, as a Python app would reach them. Also: where our time goes
-(grammar alone, parse with the flat tree and checks, semantic model, whole analysis; the rest is
-the binding), and peak memory over a large text against node's. Then analyze_component_source
-on hand-written component scripts of 1 to 10 KB and on Debian's JavaScript files wrapped as
-initializers, against the same peers analysing the same texts. The peers come from
+Each shape is a list of texts analysed for their free references, ours from Python (a fresh str
+each call) and the peers in one warm node process (a), same texts, one core each; before the
+timing both analyse every text once and only the texts on which both accept with the same free
+references are kept (the others are counted). Shapes and goals:
+
+  real files         Debian's JavaScript files of 5 to 10 KB, as statement lists   at least 5x, ours 80 MB/s
+  test262            test262's applicable statement-list files (TEST262_DIR)      at least 5x
+  small expressions  500 expressions acorn finds in Debian's files                 at least 3x
+  comments, strings, templates, regular expressions, deep nesting, long lines      at least 2x each
+
+Then: the Alpine directives of a typical page through a persistent node worker on a pipe (b), as a
+Python app would reach the peers; where our time goes (the stages js_analysis_bench prints); peak
+memory per input byte on a 1 MB text (goal: at most 10); and analyze_component_source on
+component scripts and on Debian's files wrapped as initializers. The peers come from
 `make js-oracle` (tools/js-oracle/); without them only our figures are printed.
 """
 import json
+import os
 import pathlib
 import shutil
 import subprocess
@@ -17,11 +25,22 @@ import sys
 import tempfile
 import time
 
+import nelvo_core
+from _timing import best_seconds
 from nelvo_core._native import template_parser
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 ORACLE = ROOT / "tools" / "js-oracle"
 STAGES_BENCH = ROOT / "build" / "bench" / "js_analysis_bench"
+sys.path.insert(0, str(ROOT / "tools" / "js-conformance"))
+sys.path.insert(0, str(ROOT / "tests" / "python"))
+
+import js_corpus  # noqa: E402
+import test262_suite  # noqa: E402
+
+REAL_FILES = 80
+SMALL_EXPRESSIONS = 500
+MEMORY_GOAL = 10  # peak bytes per input byte
 
 EXPRESSIONS = [
     "open = !open",
@@ -114,150 +133,201 @@ $component({
 """
 
 
-def component_scripts():
-    """Hand-written component sources of about 1, 4 and 10 KB."""
-    return [COMPONENT_DEFINITION * copies for copies in (1, 4, 10)]
-
-
-def corpus_initializers(limit=20):
-    """Debian's JavaScript files (a sample) wrapped as `$component` initializers."""
-    import glob
-    paths = set()
-    for listing in glob.glob("/var/lib/dpkg/info/*.list"):
-        with open(listing, encoding="utf-8", errors="replace") as lines:
-            paths.update(line.strip() for line in lines if line.strip().endswith(".js"))
-    texts = []
-    for path in sorted(paths):
-        try:
-            source = pathlib.Path(path).read_text(encoding="utf-8")
-        except (OSError, UnicodeDecodeError):
-            continue
-        wrapped = "$component(async function ({ scope }) {\n" + source + "\n});"
-        if 2_000 <= len(source) <= 100_000 and template_parser.analyze_component_source(wrapped)[0]:
-            texts.append(wrapped)
-    return texts[::max(1, len(texts) // limit)][:limit]
-
-
-def ours_component_us(texts, rounds=20):
-    best = float("inf")
-    for _ in range(rounds):
-        inputs = [fresh(text) for text in texts]
-        start = time.perf_counter()
-        for text in inputs:
-            template_parser.analyze_component_source(text)
-        best = min(best, time.perf_counter() - start)
-    return best / len(texts) * 1e6
-
-
-def warm_node_component_us(texts):
-    request = json.dumps({"inputs": [["initializer", text] for text in texts]})
-    output = subprocess.run(["node", str(ORACLE / "bench.mjs")], input=request, capture_output=True, text=True,
-                            check=True).stdout
-    return json.loads(output)["us_per_input"]
-
-
-def worker_component_us(texts, rounds=5):
-    worker = subprocess.Popen(["node", str(ORACLE / "worker.mjs")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              text=True, encoding="utf-8")
-    try:
-        def ask(text):
-            worker.stdin.write(json.dumps({"initializer": text}) + "\n")
-            worker.stdin.flush()
-            return worker.stdout.readline()
-        for text in texts * 3:
-            ask(text)
-        best = float("inf")
-        for _ in range(rounds):
-            start = time.perf_counter()
-            for text in texts:
-                ask(fresh(text))
-            best = min(best, time.perf_counter() - start)
-        return best / len(texts) * 1e6
-    finally:
-        worker.stdin.close()
-        worker.wait()
-
-
-def show_components(peers):
-    print("analyze_component_source:")
-    for label, texts in [("component scripts 1-10 KB", component_scripts()), ("corpus files as initializers", corpus_initializers())]:
-        if not texts:
-            continue
-        size = sum(len(t.encode()) for t in texts) / len(texts)
-        ours = ours_component_us(texts)
-        line = f"  {label:30} {size / 1024:6.1f} KB avg: ours {ours:9.1f} us ({size / ours:5.1f} MB/s)"
-        if peers:
-            warm = warm_node_component_us(texts)
-            piped = worker_component_us(texts)
-            line += (f"; warm node {warm:9.1f} us -> ours is {warm / ours:.1f}x (a)"
-                     f"; node worker {piped:9.1f} us -> {piped / ours:.1f}x (b)")
-        print(line)
-
-
 def fresh(source):
     """A new str object with the same text, so no cached UTF-8 form is reused between calls."""
     return (source + " ")[:-1]
 
 
-def ours_us_per_call(rounds=200):
-    best = float("inf")
+def goal_mark(ratio, goal):
+    return f"(goal: at least {goal:g}x)" if ratio >= goal else f"(goal: at least {goal:g}x) MISSED"
+
+
+# --- the shapes -------------------------------------------------------------------------------
+
+def corpus_texts():
+    for path in js_corpus.corpus_files(400_000, 0, True):
+        try:
+            yield path, pathlib.Path(path).read_bytes().decode("utf-8")
+        except (OSError, UnicodeDecodeError):
+            continue
+
+
+def real_files():
+    texts = [text for _, text in corpus_texts() if 5_000 <= len(text.encode()) <= 10_000]
+    return [("statement", text) for text in texts]
+
+
+def test262_texts():
+    directory = os.environ.get("TEST262_DIR")
+    if not directory:
+        return None
+    tests, _ = test262_suite.read_suite(directory)
+    return [("statement", test.source) for test in tests if test.mode == "statement"]
+
+
+def small_expressions(worker):
+    """Expressions of 10 to 100 bytes that acorn finds in Debian's files, each once."""
+    seen = set()
+    found = []
+    for _, text in corpus_texts():
+        encoded = text.encode()
+        for start, end in worker.ask({"expressions": text, "limit": 50}):
+            expression = encoded[start:end].decode("utf-8", "replace")
+            if 10 <= end - start <= 100 and "\n" not in expression and expression not in seen:
+                seen.add(expression)
+                found.append(("expression", expression))
+    return found
+
+
+def comments():
+    return [("statement", "".join(f"// note {n}: the value below is kept for old callers\n" for n in range(30_000))
+             + "done()")]
+
+
+def strings():
+    return [("statement", "".join(f"'message {n}: \\'quoted\\' text with \\u00e9scapes and \\n breaks';\n"
+                                  for n in range(15_000)))]
+
+
+def templates():
+    return [("statement", "".join(f"out += `<li class=\"${{cls}}\">${{items[{n}].name}} (${{n}} of {n})</li>`;\n"
+                                  for n in range(10_000)))]
+
+
+def regular_expressions():
+    patterns = [r"/^[a-z0-9._%+-]+@[a-z0-9.-]+\.[a-z]{2,}$/i", r"/(\d{4})-(\d{2})-(\d{2})T(\d{2}):(\d{2})/",
+                r"/[\u0300-\u036f]/gu", r"/\/\*[\s\S]*?\*\/|\/\/.*$/gm", r"/(?<year>\d+)\/(?<month>\d+)/"]
+    return [("statement", "".join(f"ok = {patterns[n % len(patterns)]}.test(s{n % 7}) && ok;\n"
+                                  for n in range(12_000)))]
+
+
+def deep_nesting():
+    depth = 100
+    unit = ("x = " + "[" * depth + "1" + "]" * depth + ";\n"
+            + "y = " + "(" * depth + "a" + " + 1)" * depth + ";\n"
+            + "{" * depth + "f();" + "}" * depth + "\n"
+            + "z = " + "{ a: " * depth + "0" + " }" * depth + ";\n"
+            + "g = " + "v => " * 50 + "v;\n")
+    return [("statement", unit * 150)]
+
+
+def long_lines():
+    return [("statement", "".join(f"t{n % 10}=items[{n}].price*(1-d)+t{(n + 1) % 10};" for n in range(25_000)))]
+
+
+# --- measuring --------------------------------------------------------------------------------
+
+def ours_seconds(inputs, budget=2.0):
     analyze = template_parser.analyze_browser_source
-    for _ in range(rounds):
-        inputs = [(fresh(source), mode) for mode, source in CORPUS]
-        start = time.perf_counter()
+    texts = [text for _, text in inputs]
+    modes = [mode for mode, _ in inputs]
+
+    def run(batch):
+        for text, mode in zip(batch, modes):
+            analyze(text, mode)
+    start = time.perf_counter()
+    run([fresh(text) for text in texts])
+    once = time.perf_counter() - start
+    return best_seconds(run, max(3, min(200, int(budget / max(once, 1e-6)))), lambda: [fresh(text) for text in texts])
+
+
+def warm_node_seconds(inputs):
+    """Best seconds of one run over all inputs in a warm node process, and its peak RSS."""
+    warmups = max(5, min(20, int(4e6 / max(1, sum(len(text) for _, text in inputs)))))
+    request = json.dumps({"inputs": [[mode, text] for mode, text in inputs], "warmups": warmups})
+    output = subprocess.run(["node", str(ORACLE / "bench.mjs")], input=request, capture_output=True, text=True,
+                            check=True).stdout
+    answer = json.loads(output)
+    return answer["us_per_input"] * len(inputs) / 1e6
+
+
+def agreed(inputs, worker):
+    """The inputs on which ours and the peers accept alike with the same free references."""
+    kept = []
+    for mode, text in inputs:
+        ok, references = template_parser.analyze_browser_source(text, mode)
+        if ok and worker.ask({"input": text, "mode": mode}) == [True, [list(r) for r in references]]:
+            kept.append((mode, text))
+    return kept
+
+
+def show_shape(label, inputs, worker, goal, throughput_goal=None):
+    if not inputs:
+        print(f"  {label:22} no texts")
+        return
+    kept = agreed(inputs, worker) if worker else [(mode, text) for mode, text in inputs
+                                                   if template_parser.analyze_browser_source(text, mode)[0]]
+    size = sum(len(text.encode()) for _, text in kept)
+    dropped = f" ({len(inputs) - len(kept)} left out: refused or other references)" if len(kept) < len(inputs) else ""
+    ours = ours_seconds(kept)
+    line = (f"  {label:22} {len(kept):6} texts {size / 1e3:9.1f} KB: ours {ours * 1e3:8.2f} ms "
+            f"({size / ours / 1e6:6.1f} MB/s")
+    line += (")" if throughput_goal is None else
+             f", goal {throughput_goal} MB/s{'' if size / ours / 1e6 >= throughput_goal else ' MISSED'})")
+    if worker:
+        peer = warm_node_seconds(kept)
+        line += f"; peers {peer * 1e3:8.2f} ms -> ours is {peer / ours:5.2f} times faster {goal_mark(peer / ours, goal)}"
+    print(line + dropped)
+
+
+# --- the Alpine directives, stages and memory -------------------------------------------------
+
+def ours_us_per_call(rounds=200):
+    analyze = template_parser.analyze_browser_source
+
+    def run(inputs):
         for source, mode in inputs:
             analyze(source, mode)
-        best = min(best, time.perf_counter() - start)
-    return best / len(CORPUS) * 1e6
+    return best_seconds(run, rounds, lambda: [(fresh(source), mode) for mode, source in CORPUS]) / len(CORPUS) * 1e6
 
 
 def stages():
+    """Cumulative microseconds per call of each stage js_analysis_bench times, in its order."""
     if not STAGES_BENCH.exists():
         return None
     with tempfile.NamedTemporaryFile("wb", suffix=".records") as records:
         records.write(b"\0".join(f"{mode}\t{source}".encode() for mode, source in CORPUS))
         records.flush()
         output = subprocess.run([str(STAGES_BENCH), records.name], capture_output=True, text=True, check=True).stdout
-    return {name: float(value) for name, value in (line.split() for line in output.splitlines())}
+    return [(name, float(value)) for name, value in (line.split() for line in output.splitlines())]
 
 
-def peers_installed():
-    return shutil.which("node") is not None and (ORACLE / "node_modules" / "eslint-scope").is_dir()
-
-
-def warm_node():
-    request = json.dumps({"inputs": [[mode, source] for mode, source in CORPUS]})
-    output = subprocess.run(["node", str(ORACLE / "bench.mjs")], input=request, capture_output=True, text=True,
-                            check=True).stdout
-    return json.loads(output)
-
-
-def node_worker_us_per_call(rounds=30):
-    worker = subprocess.Popen(["node", str(ORACLE / "worker.mjs")], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                              text=True, encoding="utf-8")
-
+def node_worker_us_per_call(worker, rounds=30):
     def ask(mode, source):
-        worker.stdin.write(json.dumps({"input": source, "mode": mode}) + "\n")
-        worker.stdin.flush()
-        return json.loads(worker.stdout.readline())
+        return worker.ask({"input": source, "mode": mode})
+    for mode, source in CORPUS * 10:  # warm the worker's JIT
+        ask(mode, source)
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        for mode, source in CORPUS:
+            ask(mode, fresh(source))
+        best = min(best, time.perf_counter() - start)
+    return best / len(CORPUS) * 1e6
 
-    try:
-        for mode, source in CORPUS * 10:  # warm the worker's JIT
-            ask(mode, source)
-        best = float("inf")
-        for _ in range(rounds):
-            start = time.perf_counter()
-            for mode, source in CORPUS:
-                ask(mode, fresh(source))
-            best = min(best, time.perf_counter() - start)
-        return best / len(CORPUS) * 1e6
-    finally:
-        worker.stdin.close()
-        worker.wait()
+
+def show_directives(worker):
+    for mode, source in CORPUS:
+        assert template_parser.analyze_browser_source(source, mode)[0], source
+    ours = ours_us_per_call()
+    print(f"Alpine directives: {len(EXPRESSIONS)} expressions and {len(STATEMENTS)} statement lists, "
+          f"{sum(len(s) for _, s in CORPUS) / len(CORPUS):.0f} bytes on average")
+    print(f"  analyze_browser_source from Python        {ours:8.2f} us/call")
+    breakdown = stages()
+    if breakdown:
+        print("  where the time goes (C++, per call, each stage beyond the one before):")
+        previous = 0.0
+        for name, value in breakdown:
+            print(f"    {name:38} {value - previous:8.2f} us")
+            previous = value
+        print(f"    {'binding (str in, tuples out)':38} {ours - previous:8.2f} us")
+    if worker:
+        piped = node_worker_us_per_call(worker)
+        print(f"  acorn + eslint-scope, node worker (b)     {piped:8.2f} us/call   -> ours is {piped / ours:.1f} times faster")
 
 
 def large_text():
-    """About 1 MB of statements built from the corpus, each wrapped in a block of its own."""
+    """About 1 MB of statements built from the directives, each wrapped in a block of its own."""
     blocks = [f"{{ {source} }}" if mode == "statement" else f"{{ void ({source}) }}" for mode, source in CORPUS]
     text = "async function run() {\n" + "\n".join(blocks) + "\n}\n"
     return text * (1_000_000 // len(text) + 1)
@@ -272,7 +342,7 @@ def ours_peak_rss_kb(text):
               "ok, refs = template_parser.analyze_browser_source(text, 'statement')\nassert ok\n"
               "print(peak() - before)\n")
     output = subprocess.run([sys.executable, "-c", script], input=text, capture_output=True, text=True, check=True,
-                            env={"PYTHONPATH": str(ROOT / "python")}).stdout
+                            env={"PYTHONPATH": str(pathlib.Path(nelvo_core.__file__).parents[1])}).stdout
     return int(output)
 
 
@@ -287,40 +357,101 @@ def node_peak_rss_kb(text):
     return int(output)
 
 
-def main():
-    for mode, source in CORPUS:
-        ok, _ = template_parser.analyze_browser_source(source, mode)
-        assert ok, source
-    ours = ours_us_per_call()
-    print(f"corpus: {len(EXPRESSIONS)} expressions and {len(STATEMENTS)} statement lists, "
-          f"{sum(len(s) for _, s in CORPUS) / len(CORPUS):.0f} bytes on average")
-    print(f"  analyze_browser_source from Python        {ours:8.2f} us/call")
-    breakdown = stages()
-    if breakdown:
-        print("  where the time goes (C++, per call):")
-        print(f"    tree-sitter alone on the input as body  {breakdown['grammar']:8.2f} us")
-        print(f"    + flat tree and strict-mode checks      {breakdown['parse_module'] - breakdown['grammar']:8.2f} us")
-        print(f"    + scopes, references, early errors      {breakdown['semantic_model'] - breakdown['parse_module']:8.2f} us")
-        print(f"    + wrapping, filtering, sorting          {breakdown['analysis'] - breakdown['semantic_model']:8.2f} us")
-        print(f"    + binding (str in, tuples out)          {ours - breakdown['analysis']:8.2f} us")
-    if not peers_installed():
-        print("  acorn + eslint-scope not installed (make js-oracle): no comparison")
-        show_components(False)
-        return
-    warm = warm_node()
-    piped = node_worker_us_per_call()
-    print(f"  acorn + eslint-scope, warm node (a)       {warm['us_per_input']:8.2f} us/call"
-          f"   -> ours is {warm['us_per_input'] / ours:.1f}x")
-    print(f"  acorn + eslint-scope, node worker (b)     {piped:8.2f} us/call   -> ours is {piped / ours:.1f}x")
+def show_memory(peers):
     text = large_text()
-    start = time.perf_counter()
-    template_parser.analyze_browser_source(text, "statement")
-    seconds = time.perf_counter() - start
-    ours_kb, node_kb = ours_peak_rss_kb(text), node_peak_rss_kb(text)
-    print(f"large text: {len(text.encode()) / 1e6:.1f} MB in {seconds * 1e3:.0f} ms "
-          f"({len(text.encode()) / seconds / 1e6:.1f} MB/s); peak memory growth ours {ours_kb / 1024:.1f} MB, "
-          f"node {node_kb / 1024:.1f} MB -> ours is {node_kb / max(ours_kb, 1):.1f}x smaller")
-    show_components(True)
+    size = len(text.encode())
+    ours_kb = ours_peak_rss_kb(text)
+    per_byte = ours_kb * 1024 / size
+    line = (f"peak memory on a {size / 1e6:.1f} MB text: ours grows {ours_kb / 1024:.1f} MB = {per_byte:.1f} bytes "
+            f"per input byte (goal: at most {MEMORY_GOAL}){'' if per_byte <= MEMORY_GOAL else ' MISSED'}")
+    if peers:
+        node_kb = node_peak_rss_kb(text)
+        line += f"; node {node_kb / 1024:.1f} MB -> ours is {node_kb / max(ours_kb, 1):.1f} times smaller"
+    print(line)
+
+
+# --- analyze_component_source -----------------------------------------------------------------
+
+def component_scripts():
+    """Hand-written component sources of about 1, 4 and 10 KB."""
+    return [COMPONENT_DEFINITION * copies for copies in (1, 4, 10)]
+
+
+def corpus_initializers(limit=20):
+    """Debian's JavaScript files (a sample) wrapped as `$component` initializers."""
+    texts = []
+    for _, source in corpus_texts():
+        wrapped = "$component(async function ({ scope }) {\n" + source + "\n});"
+        if 2_000 <= len(source) <= 100_000 and template_parser.analyze_component_source(wrapped)[0]:
+            texts.append(wrapped)
+    return texts[::max(1, len(texts) // limit)][:limit]
+
+
+def ours_component_us(texts, rounds=20):
+    def run(inputs):
+        for text in inputs:
+            template_parser.analyze_component_source(text)
+    return best_seconds(run, rounds, lambda: [fresh(text) for text in texts]) / len(texts) * 1e6
+
+
+def worker_component_us(worker, texts, rounds=5):
+    def ask(text):
+        return worker.ask({"initializer": text})
+    for text in texts * 3:
+        ask(text)
+    best = float("inf")
+    for _ in range(rounds):
+        start = time.perf_counter()
+        for text in texts:
+            ask(fresh(text))
+        best = min(best, time.perf_counter() - start)
+    return best / len(texts) * 1e6
+
+
+def show_components(worker):
+    print("analyze_component_source:")
+    for label, texts in [("component scripts 1-10 KB", component_scripts()), ("corpus files as initializers", corpus_initializers())]:
+        if not texts:
+            continue
+        size = sum(len(t.encode()) for t in texts) / len(texts)
+        ours = ours_component_us(texts)
+        line = f"  {label:30} {size / 1024:6.1f} KB avg: ours {ours:9.1f} us ({size / ours:5.1f} MB/s)"
+        if worker:
+            warm = warm_node_seconds([("initializer", text) for text in texts]) / len(texts) * 1e6
+            piped = worker_component_us(worker, texts)
+            line += (f"; warm node {warm:9.1f} us -> ours is {warm / ours:.1f} times faster (a)"
+                     f"; node worker {piped:9.1f} us -> {piped / ours:.1f} times (b)")
+        print(line)
+
+
+def peers_installed():
+    return shutil.which("node") is not None and (ORACLE / "node_modules" / "eslint-scope").is_dir()
+
+
+def main():
+    worker = js_corpus.NodePeer([str(ORACLE / "worker.mjs")]) if peers_installed() else None
+    try:
+        if worker is None:
+            print("acorn + eslint-scope not installed (make js-oracle): our figures only")
+        print("free references of each shape, ours against acorn + eslint-scope in a warm node (a):")
+        show_shape("real files 5-10 KB", real_files()[:REAL_FILES], worker, 5, throughput_goal=80)
+        suite = test262_texts()
+        if suite is None:
+            print(f"  {'test262':22} left out: TEST262_DIR names no test262 checkout")
+        else:
+            show_shape("test262", suite, worker, 5)
+        if worker:
+            show_shape("small expressions", small_expressions(worker)[:SMALL_EXPRESSIONS], worker, 3)
+        for label, shape in [("comments", comments), ("strings", strings), ("templates", templates),
+                             ("regular expressions", regular_expressions), ("deep nesting", deep_nesting),
+                             ("long lines", long_lines)]:
+            show_shape(label, shape(), worker, 2)
+        show_directives(worker)
+        show_memory(worker is not None)
+        show_components(worker)
+    finally:
+        if worker:
+            worker.close()
 
 
 if __name__ == "__main__":
