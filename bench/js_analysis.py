@@ -283,8 +283,8 @@ def ours_us_per_call(rounds=200):
 
 def stages():
     """Cumulative microseconds per call of each stage js_analysis_bench times, in its order."""
-    if not STAGES_BENCH.exists():
-        return None
+    if not STAGES_BENCH.exists() or pathlib.Path(nelvo_core.__file__).parents[1] != ROOT / "python":
+        return None  # the stages of this tree's build say nothing of another module
     with tempfile.NamedTemporaryFile("wb", suffix=".records") as records:
         records.write(b"\0".join(f"{mode}\t{source}".encode() for mode, source in CORPUS))
         records.flush()
@@ -334,16 +334,21 @@ def large_text():
 
 
 def ours_peak_rss_kb(text):
+    """The growth of the peak memory of a fresh interpreter across one call, and the bytes of the
+    Python objects the call returned (the reference tuples, their names and offsets)."""
     # The high-water mark of this process's own memory: getrusage's maximum survives exec and
     # would start at the parent's.
     script = ("import sys\nfrom nelvo_core._native import template_parser\n"
               "def peak():\n    return int(next(l for l in open('/proc/self/status') if l.startswith('VmHWM')).split()[1])\n"
               "text = sys.stdin.read()\nbefore = peak()\n"
               "ok, refs = template_parser.analyze_browser_source(text, 'statement')\nassert ok\n"
-              "print(peak() - before)\n")
+              "grown = peak() - before\n"
+              "objects = {id(o): sys.getsizeof(o) for r in refs for o in (r, *r)}\n"
+              "print(grown, sys.getsizeof(refs) + sum(objects.values()))\n")
     output = subprocess.run([sys.executable, "-c", script], input=text, capture_output=True, text=True, check=True,
                             env={"PYTHONPATH": str(pathlib.Path(nelvo_core.__file__).parents[1])}).stdout
-    return int(output)
+    grown_kb, result_bytes = output.split()
+    return int(grown_kb), int(result_bytes)
 
 
 def node_peak_rss_kb(text):
@@ -360,10 +365,11 @@ def node_peak_rss_kb(text):
 def show_memory(peers):
     text = large_text()
     size = len(text.encode())
-    ours_kb = ours_peak_rss_kb(text)
+    ours_kb, result_bytes = ours_peak_rss_kb(text)
     per_byte = ours_kb * 1024 / size
     line = (f"peak memory on a {size / 1e6:.1f} MB text: ours grows {ours_kb / 1024:.1f} MB = {per_byte:.1f} bytes "
-            f"per input byte (goal: at most {MEMORY_GOAL}){'' if per_byte <= MEMORY_GOAL else ' MISSED'}")
+            f"per input byte (goal: at most {MEMORY_GOAL}){'' if per_byte <= MEMORY_GOAL else ' MISSED'}, "
+            f"of which the returned references hold {result_bytes / 2**20:.1f} MB")
     if peers:
         node_kb = node_peak_rss_kb(text)
         line += f"; node {node_kb / 1024:.1f} MB -> ours is {node_kb / max(ours_kb, 1):.1f} times smaller"
