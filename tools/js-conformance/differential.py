@@ -172,9 +172,7 @@ def main():
     for entry in differing[:10]:
         print(f"differs: {entry['group']} {entry['label']}")
     if options.list:
-        with open(options.list, "w", encoding="utf-8") as listing:
-            for entry in differing:
-                listing.write(json.dumps(entry, ensure_ascii=False) + "\n")
+        test262_suite.write_json_lines(options.list, differing)
     raise SystemExit(1 if differing else 0)
 
 

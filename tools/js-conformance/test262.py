@@ -10,7 +10,6 @@ listed. The table counts agreement per directory; --list writes every disagreeme
 """
 import argparse
 import collections
-import json
 import subprocess
 
 import test262_suite
@@ -100,9 +99,7 @@ def main():
             if row[VALID_REFUSED] or row[INVALID_ACCEPTED]:
                 print(f"{name:48} {row['agree']:7} {row[VALID_REFUSED]:14} {row[INVALID_ACCEPTED]:17}")
     if options.list:
-        with open(options.list, "w", encoding="utf-8") as listing:
-            for entry in disagreements:
-                listing.write(json.dumps(entry, ensure_ascii=False) + "\n")
+        test262_suite.write_json_lines(options.list, disagreements)
     raise SystemExit(1 if disagreements else 0)
 
 

@@ -8,6 +8,7 @@ a raw module is read unchanged and stays), and module fixtures (`_FIXTURE`, impo
 tests, no tests of their own) are left out here; features V8 cannot read are left out by the caller, which asks V8.
 """
 import dataclasses
+import json
 import pathlib
 import re
 
@@ -103,3 +104,10 @@ def test_class(path, depth=3):
     """The directory a test sits in, cut to `depth` levels: the unit the tables count by."""
     parts = path.split("/")[:-1]
     return "/".join(parts[:depth]) or "."
+
+
+def write_json_lines(path, entries):
+    """The listings of the conformance tools: one JSON object a line, text kept readable."""
+    with open(path, "w", encoding="utf-8") as listing:
+        for entry in entries:
+            listing.write(json.dumps(entry, ensure_ascii=False) + "\n")
