@@ -106,11 +106,9 @@ js-differential: build
 demo: build
 	PYTHONPATH=python $(PYTHON) examples/demo.py
 
+# Every script in bench/, then every goal missed and every script that failed; either exits 1.
 bench: bench-deps build
-	@for script in bench/[!_]*.py; do \
-	  [ -e "$$script" ] || { echo "no benchmarks yet"; break; }; \
-	  echo "== $$script"; PYTHONPATH=python $(PYTHON) "$$script" || exit 1; \
-	done
+	PYTHONPATH=python $(PYTHON) bench/_run_all.py
 
 # Dev only: the expression formatter against CPython on about 50,000 expressions of the
 # standard library and their variants (make test runs a sample).

@@ -5,8 +5,9 @@ thousand messages each: variables through NELVO_TEXT, NUMBER with a profile, NEL
 selects with exact keys, message references and terms, with a manifest entry per output and
 locale. Ours reads the text, checks both revisions and the manifest and builds the bundles; the
 peer parses the JSON and adds each linked text to a FluentBundle. Prints per size the first run
-and the best of runs (milliseconds), milliseconds per MB, the ratio (their time over ours), and
-the memory the loaded state holds on each side.
+and the best of runs (milliseconds), milliseconds per MB (goal: at most 30), how many times
+faster ours is (goal: at least 5x on the best runs), and the memory the loaded state holds on
+each side.
 
 The peer is pinned and installed into the build tree on first use; without node or npm the
 comparison is skipped with a note and only our figures are printed.
@@ -19,11 +20,14 @@ import sys
 import tempfile
 
 from _npm_peer import npm_peer_modules
+from _report import at_least, at_most, faster, figure, run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "artifact_load_bench")
 PEER_SCRIPT = os.path.join(ROOT, "bench", "artifact_load.js")
 PEER_PACKAGE = "@fluent/bundle@0.19.1"
+AGAINST_PEER = at_least(5)
+MS_PER_MB = at_most(30, " ms")
 
 LOCALES = ["de", "en", "fr"]
 SIZES = [256 * 1024, 1024 * 1024, 4 * 1024 * 1024]
@@ -109,22 +113,27 @@ def main():
             sealed_paths = [os.path.join(sealed, os.path.basename(path)) for path in paths]
             theirs = subprocess.run(["node", "--expose-gc", PEER_SCRIPT, modules, *sealed_paths],
                                     check=True, capture_output=True, text=True).stdout.split("\n")
-    print("compiled artifact load, milliseconds (first run / best run), ms per MB, memory held in KB")
-    print(f"{'bytes':>9} {'msgs/loc':>8} {'nelvo':>17} {'@fluent/bundle':>17} {'first':>7} {'best':>7} "
-          f"{'ms/MB':>7} {'peer':>7} {'KB nelvo':>9} {'KB peer':>9}")
+    print("compiled artifact load, milliseconds (first run / best run), memory held in KB; ms per MB of ours; "
+          "ours is N times faster (first run / best run)")
+    print(f"{'bytes':>9} {'msgs/loc':>8} {'nelvo':>17} {'@fluent/bundle':>17} {'KB nelvo':>9} {'KB peer':>9} "
+          f"{'peer ms/MB':>10}  nelvo ms/MB, ours faster")
     for index, count in enumerate(counts):
         size, first, best, per_mb, memory = ours[index].split()
+        what = f"{int(size) / 1e6:.2f} MB artifact"
         line = f"{size:>9} {count:>8} {float(first):8.2f} {float(best):8.2f}"
         if theirs is not None:
             _, peer_first, peer_best, peer_memory = theirs[index].split()
             peer_per_mb = float(peer_best) / (int(size) / 1e6)
-            line += (f" {float(peer_first):8.2f} {float(peer_best):8.2f} "
-                     f"{float(peer_first) / float(first):6.1f}x {float(peer_best) / float(best):6.1f}x"
-                     f" {float(per_mb):7.1f} {peer_per_mb:7.1f} {memory:>9} {peer_memory:>9}")
+            line += (f" {float(peer_first):8.2f} {float(peer_best):8.2f} {memory:>9} {peer_memory:>9} "
+                     f"{peer_per_mb:10.1f}")
         else:
-            line += f" {'-':>17} {'-':>7} {'-':>7} {float(per_mb):7.1f} {'-':>7} {memory:>9} {'-':>9}"
+            line += f" {'-':>17} {memory:>9} {'-':>9} {'-':>10}"
+        line += f"  {figure(float(per_mb), MS_PER_MB, f'{what}, ms per MB', digits=1)}"
+        if theirs is not None:
+            line += (f", {figure(faster(float(first), float(peer_first)), digits=1)}"
+                     f" / {figure(faster(float(best), float(peer_best)), AGAINST_PEER, what, digits=1)}")
         print(line)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -4,7 +4,9 @@ Locale.forLanguageTag + canonicalize + toLanguageTag.
 The corpus is 50 locale tags as applications write them: language, script and region in mixed
 case, deprecated codes, numeric regions. Every tag is one all three accept. Each side is timed
 over the same tags; ours also runs its strict syntax check, which the others do not have.
+Goals: at least 3x faster than Babel, and within 1.5x of PyICU (at least 0.67x as fast).
 """
+from _report import at_least, faster, figure, run
 from _timing import best_seconds_in_turns
 from nelvo_core._native import i18n
 
@@ -19,11 +21,12 @@ TAGS = [
 
 def main():
     assert len(TAGS) == 50
-    contenders = [("canonicalize_locale", i18n.canonicalize_locale)]
+    contenders = [("canonicalize_locale", i18n.canonicalize_locale, None)]
     try:
         from babel import Locale as BabelLocale
 
-        contenders.append(('Babel Locale.parse(tag, sep="-")', lambda tag: BabelLocale.parse(tag, sep="-")))
+        contenders.append(('Babel Locale.parse(tag, sep="-")', lambda tag: BabelLocale.parse(tag, sep="-"),
+                           at_least(3)))
     except ImportError:
         print("Babel is not installed (python3-babel): skipped")
     try:
@@ -35,7 +38,7 @@ def main():
             return locale.toLanguageTag()
 
         assert [pyicu(tag) for tag in TAGS] == [i18n.canonicalize_locale(tag) for tag in TAGS]
-        contenders.append(("PyICU forLanguageTag + canonicalize", pyicu))
+        contenders.append(("PyICU forLanguageTag + canonicalize", pyicu, at_least(0.67)))  # within 1.5x
     except ImportError:
         print("PyICU is not installed (python3-icu): skipped")
 
@@ -48,14 +51,15 @@ def main():
                     function(tag)
         return run
 
-    seconds = best_seconds_in_turns([timed(function) for _, function in contenders], 7)
+    seconds = best_seconds_in_turns([timed(function) for _, function, _ in contenders], 7)
     count = rounds * len(TAGS)
     print(f"corpus: {len(TAGS)} locale tags, {count} calls per run")
-    for (name, _), spent in zip(contenders, seconds):
+    for (name, _, _), spent in zip(contenders, seconds):
         print(f"  {name:40} {spent / count * 1e6:8.3f} us/call")
-    for (name, _), spent in zip(contenders[1:], seconds[1:]):
-        print(f"  canonicalize_locale is {spent / seconds[0]:.2f}x {name}")
+    for (name, _, goal), spent in zip(contenders[1:], seconds[1:]):
+        ratio = figure(faster(seconds[0], spent), goal, f"against {name}")
+        print(f"  ours is N times faster than {name}: {ratio}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

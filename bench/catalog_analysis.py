@@ -5,8 +5,8 @@ with typed @param declarations, attributes, plural selects with NUMBER calls, te
 selectors, message references, multi-line values and group comments. Ours runs the whole
 analysis (the checked parse, the @param checks of every message, the JSON of definitions and
 references); the peer only parses, with spans on. Prints for each size the first run and the best
-of runs (milliseconds) of each side, their ratios (its time over ours), and the peak memory of
-each side's process beyond that of an empty file, in KB.
+of runs (milliseconds) of each side, how many times faster ours is (goal: at least 3x on the best
+runs), and the peak memory of each side's process beyond that of an empty file, in KB.
 
 The peer is pinned and installed into the build tree on first use; without node or npm the
 comparison is skipped with a note and only our figures are printed.
@@ -18,11 +18,13 @@ import tempfile
 
 import fluent_syntax
 from _npm_peer import npm_peer_modules
+from _report import at_least, faster, figure, run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "catalog_analysis_bench")
 PEER_SCRIPT = os.path.join(ROOT, "bench", "fluent_syntax.js")
 PEER_PACKAGE = fluent_syntax.PEER_PACKAGE
+AGAINST_PEER = at_least(3)
 
 GROUP = """## Section {n}: account and orders
 
@@ -101,21 +103,20 @@ def main():
                 theirs, peer_peak = measured(["node", "--expose-gc", PEER_SCRIPT, modules, path])
             rows.append((ours, ours_peak - ours_base, theirs, peer_peak and peer_peak - peer_base))
     print("catalog source analysis against @fluent/syntax parsing with spans: milliseconds (first run / best run), "
-          "peak KB beyond an empty catalog")
-    print(f"{'bytes':>9} {'nelvo':>17} {'@fluent/syntax':>17} {'first':>7} {'best':>7} {'MB/s':>7} "
-          f"{'KB nelvo':>9} {'KB peer':>9}")
+          "peak KB beyond an empty catalog; ours is N times faster (first run / best run)")
+    print(f"{'bytes':>9} {'nelvo':>17} {'@fluent/syntax':>17} {'MB/s':>7} {'KB nelvo':>9} {'KB peer':>9}  ours faster")
     for ours, ours_peak, theirs, peer_peak in rows:
         size, first, best, rate = ours
         line = f"{size:>9} {float(first):8.2f} {float(best):8.2f}"
         if theirs is not None:
             _, peer_first, peer_best, _ = theirs
-            line += (f" {float(peer_first):8.2f} {float(peer_best):8.2f} "
-                     f"{float(peer_first) / float(first):6.1f}x {float(peer_best) / float(best):6.1f}x")
-            line += f" {float(rate):7.1f} {ours_peak:>9} {peer_peak:>9}"
+            line += (f" {float(peer_first):8.2f} {float(peer_best):8.2f} {float(rate):7.1f} {ours_peak:>9} "
+                     f"{peer_peak:>9}  {figure(faster(float(first), float(peer_first)), digits=1)} / "
+                     f"{figure(faster(float(best), float(peer_best)), AGAINST_PEER, f'{size} bytes', digits=1)}")
         else:
-            line += f" {'-':>17} {'-':>7} {'-':>7} {float(rate):7.1f} {ours_peak:>9} {'-':>9}"
+            line += f" {'-':>17} {float(rate):7.1f} {ours_peak:>9} {'-':>9}"
         print(line)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

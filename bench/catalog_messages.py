@@ -13,10 +13,15 @@ object; Babel: Python values). The Babel path is what an application would write
 `Locale.plural_form`. Then `resolve_rich_json` with one Slot is timed beside `resolve_json` on a
 catalog whose artifact is about 1 MB.
 
-Prints nanoseconds of CPU time per call (a shared, busy machine inflates wall-clock time) and the
-ratios (their time over ours). Last, the resident size of the process before and after 10^6
-calls of the message road (the four shapes in turn), which stays flat when nothing is kept. The node peer is pinned and
-installed into the build tree on first use; without node it is skipped with a note.
+Prints nanoseconds of CPU time per call (a shared, busy machine inflates wall-clock time) and how
+many times faster ours is. Last, the resident size of the process before and after 10^6 calls of
+the message road (the four shapes in turn), which stays flat when nothing is kept. The node peer
+is pinned and installed into the build tree on first use; without node it is skipped with a note.
+
+Goals: number, plural and nested at least 1.5x faster than node; number and plural at least 5x
+faster than the Babel path; variable and nested under 1 us; plain text at most 4x and one
+variable at most 8x the floor; resolve_rich_json within 2x of resolve_json; the resident size
+at most 1 MiB larger after the 10^6 calls.
 """
 import json
 import os
@@ -26,6 +31,7 @@ import tempfile
 import time
 
 from _npm_peer import npm_peer_modules
+from _report import at_least, at_most, faster, figure, run
 from _timing import best_seconds
 
 from nelvo_core._native import i18n
@@ -60,6 +66,13 @@ nested = { hello } { -brand } has { pet } for you.
 PEER = AUTHORED.replace(', profile: "plain"', "")
 
 SHAPES = ["variable", "number", "plural", "nested"]
+AGAINST_NODE = {"number": at_least(1.5), "plural": at_least(1.5), "nested": at_least(1.5)}
+AGAINST_BABEL = {"number": at_least(5), "plural": at_least(5)}
+NANOSECONDS = {"variable": at_most(1000, " ns"), "nested": at_most(1000, " ns")}
+PLAIN_OVER_FLOOR = at_most(4)
+VARIABLE_OVER_FLOOR = at_most(8)
+RICH_OVER_PLAIN = at_most(2)
+GROWTH_KIB = at_most(1024, " KiB")
 PLAIN_TEXT = "plain = Plain text for everyone\n"
 MEMORY_CALLS = 1_000_000
 
@@ -226,27 +239,32 @@ def main():
     mine = ours()
     babel = babel_path()
     node = node_path()
-    print("message resolution per call from Python, nanoseconds (ratios: their time over ours)")
-    print(f"{'shape':>9} {'nelvo':>8} {'node':>8} {'babel':>8} {'vs node':>8} {'vs babel':>9}")
+    print("message resolution per call from Python, nanoseconds; ours is N times faster than node / the Babel path")
+    print(f"{'shape':>9} {'node':>8} {'babel':>8}  {'nelvo':28} {'ours faster than node':34} ours faster than babel")
     for shape in SHAPES:
-        line = f"{shape:>9} {mine[shape]:8.0f}"
+        line = f"{shape:>9}"
         line += f" {node[shape]:8.0f}" if node else f" {'-':>8}"
         line += f" {babel[shape]:8.0f}"
-        line += f" {node[shape] / mine[shape]:7.2f}x" if node else f" {'-':>8}"
-        line += f" {babel[shape] / mine[shape]:8.2f}x"
+        line += f"  {figure(mine[shape], NANOSECONDS.get(shape), f'{shape}, ns per call', unit=' ns', digits=0):28}"
+        against_node = (figure(faster(mine[shape], node[shape]), AGAINST_NODE.get(shape), f"{shape} against node")
+                        if node else "-")
+        line += f" {against_node:34}"
+        line += f" {figure(faster(mine[shape], babel[shape]), AGAINST_BABEL.get(shape), f'{shape} against Babel')}"
         print(line)
     print(f"interpreter floor (dict.get of a prebuilt key) {floor['floor']:.0f} ns per call")
-    for label, value in (("CompiledCatalog.format, plain text", floor["compiled"]),
-                         ("TextCatalog.format, plain text", floor["text"]),
-                         ("CompiledCatalog.format, one variable", mine["variable"])):
-        print(f"  {label:<38} {value:6.0f} ns  {value / floor['floor']:5.1f}x the floor")
+    for label, value, goal in (("CompiledCatalog.format, plain text", floor["compiled"], PLAIN_OVER_FLOOR),
+                               ("TextCatalog.format, plain text", floor["text"], PLAIN_OVER_FLOOR),
+                               ("CompiledCatalog.format, one variable", mine["variable"], VARIABLE_OVER_FLOOR)):
+        over_floor = figure(value / floor["floor"], goal, label, digits=1)
+        print(f"  {label:<38} {value:6.0f} ns, times the floor: {over_floor}")
     size, rich, plain = rich_against_plain()
     print(f"resolve_rich_json with one Slot on a {size / 1e6:.2f} MB artifact: {rich:.0f} ns per call, "
-          f"resolve_json {plain:.0f} ns ({rich / plain:.2f}x)")
+          f"resolve_json {plain:.0f} ns; rich over plain {figure(rich / plain, RICH_OVER_PLAIN, 'resolve_rich_json')}")
     (current_before, peak_before), (current_after, peak_after) = memory_over_calls()
-    print(f"resident size over {MEMORY_CALLS:,} message calls: {current_before} KiB before, {current_after} KiB after "
-          f"(peak {peak_before} KiB before, {peak_after} KiB after)")
+    growth = figure(current_after - current_before, GROWTH_KIB, "resident size growth", digits=0)
+    print(f"resident size over {MEMORY_CALLS:,} message calls: {current_before} KiB before, {current_after} KiB after, "
+          f"growth {growth} (peak {peak_before} KiB before, {peak_after} KiB after)")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -6,7 +6,8 @@ references and attributes. The compile runs cold (a new cache: every catalog par
 same request again: every catalog reused), once each, in bench/compile_catalogs_bench, which also
 prints the time of every phase; CatalogCompiler.compile from Python (artifact written, loaded and
 checked) is timed the same way. The peer parses the thirty sources with spans on; without node or
-npm that comparison is skipped with a note.
+npm that comparison is skipped with a note. Goals: warm at least 2x faster than cold, and the
+cold compile at most 1.5x the time of the peer's parse (ours at least 0.67x as fast).
 """
 import json
 import os
@@ -16,6 +17,7 @@ import tempfile
 import time
 
 from _npm_peer import npm_peer_modules
+from _report import at_least, faster, figure, run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "compile_catalogs_bench")
@@ -27,6 +29,8 @@ MESSAGES = 5000
 CATALOGS = 10
 WORDS = {"en": ["order", "basket", "parcel", "invoice"], "de": ["Bestellung", "Korb", "Paket", "Rechnung"],
          "fr": ["commande", "panier", "colis", "facture"]}
+WARM_AGAINST_COLD = at_least(2)
+COLD_AGAINST_PEER = at_least(0.67)  # at most 1.5 times the peer's time
 
 
 def message(locale, index):
@@ -123,11 +127,13 @@ def main():
                     totals[run] = value
     cold_python, warm_python = python_compiles(text)
     print(f"CatalogCompiler.compile from Python (with loading): cold {cold_python:.1f} ms, warm {warm_python:.1f} ms")
-    print(f"warm is {totals['cold'] / totals['warm']:.1f}x faster than cold (goal: at least 2x)")
+    print(f"warm is N times faster than cold: "
+          f"{figure(faster(totals['warm'], totals['cold']), WARM_AGAINST_COLD, 'warm against cold', digits=1)}")
     if peer is not None:
+        ratio = figure(faster(totals["cold"], peer), COLD_AGAINST_PEER, "cold compile against the peer parse")
         print(f"@fluent/syntax parse of the same sources (first runs): {peer:.1f} ms; "
-              f"our cold compile takes {totals['cold'] / peer:.2f}x its time (goal: at most 1.5x)")
+              f"our cold compile is N times faster: {ratio}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -4,21 +4,26 @@ Both sides go from template text to the Python source of the template's code: Ji
 generates its render function, nelvo parses (with its checks) and generates generate_template().
 The page is the dashboard of parse_template.py, written in each syntax; compile_template alone
 (from a parsed Template) is timed as well, and, when build/bench/compile_template_bench exists,
-the same steps without the Python call.
+the same steps without the Python call. Goal: ours at least 30 times faster than Jinja2.
 """
 import os
 
 import jinja2
 
+from _report import at_least, faster, figure, run
 from _timing import best_seconds
 from nelvo_core._native import template_parser
 from parse_template import BENCH_EXECUTABLES, JINJA_SECTION, NELVO_SECTION, build_page, cpp_milliseconds
 
 
+AGAINST_JINJA = at_least(30)
+
+
 def main():
     environment = jinja2.Environment()
     base_sections = 100
-    print("parse_template + compile_template vs jinja2.Environment().compile(source, raw=True)")
+    print("parse_template + compile_template vs jinja2.Environment().compile(source, raw=True); "
+          "ours is N times faster")
     scales = (1, 4, 16)
     for scale in scales:
         nelvo = build_page(NELVO_SECTION, base_sections * scale)
@@ -34,7 +39,7 @@ def main():
         kilobytes = len(nelvo.encode()) / 1e3
         print(f"  {scale:2d}x  {kilobytes:6.0f} KB  parse+compile {both * 1e3:7.2f} ms  "
               f"(compile_template alone {alone * 1e3:6.2f} ms)   jinja2 {theirs * 1e3:8.2f} ms   "
-              f"ratio {theirs / both:6.1f}x")
+              f"ours faster {figure(faster(both, theirs), AGAINST_JINJA, f'{scale}x page', digits=1)}")
     cpp = cpp_milliseconds([build_page(NELVO_SECTION, base_sections * scale) for scale in scales],
                            os.path.join(BENCH_EXECUTABLES, "compile_template_bench"))
     if cpp is not None:
@@ -43,4 +48,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -6,8 +6,9 @@ followed by finish_embedded_format with every reply "unchanged": it formats the 
 it and runs the structural pass once more to find the bodies, then formats the composed text
 again to prove it stable. It is timed against one format_template of the same page, both
 through the Python call with a fresh str per call, taking turns. Prints milliseconds (best of
-runs) and the ratio, round trip over format_template.
+runs) and the round trip's time over format_template's (goal: at most 2.5).
 """
+from _report import at_most, figure, run
 from _timing import best_seconds_in_turns
 from parse_template import NELVO_SECTION, build_page
 from nelvo_core._native import template_formatter
@@ -21,6 +22,7 @@ SCRIPT = """<script type="module">
 """
 BASE_SECTIONS = 100  # as in parse_template.py
 SCALES = (1, 4, 16)
+ROUND_TRIP_OVER_FORMAT = at_most(2.5)
 
 
 def page_with_script(sections):
@@ -35,7 +37,7 @@ def round_trip(page):
 
 def main():
     print("prepare + finish (all unchanged) vs one format_template, milliseconds, best of runs")
-    print(f"{'page':>6} {'bytes':>9} {'requests':>8} {'format':>9} {'round trip':>10} {'ratio':>6}")
+    print(f"{'page':>6} {'bytes':>9} {'requests':>8} {'format':>9} {'round trip':>10}  round trip / format")
     for scale in SCALES:
         page = page_with_script(BASE_SECTIONS * scale)
         requests = len(template_formatter.prepare_embedded_format(page).requests)
@@ -45,9 +47,10 @@ def main():
         format_seconds, trip_seconds = best_seconds_in_turns(
             [lambda: template_formatter.format_template(fresh()), lambda: round_trip(fresh())],
             5 if scale < 16 else 2)
+        ratio = figure(trip_seconds / format_seconds, ROUND_TRIP_OVER_FORMAT, f"{scale}x page")
         print(f"{str(scale) + 'x':>6} {len(page.encode()):>9} {requests:>8} {1000 * format_seconds:9.2f} "
-              f"{1000 * trip_seconds:10.2f} {trip_seconds / format_seconds:6.2f}")
+              f"{1000 * trip_seconds:10.2f}  {ratio}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -4,7 +4,8 @@ Both parse the same generated catalogs (about 64 KB, 256 KB and 1 MB) of the kin
 ships: commented messages with variables, attributes, plural selects with NUMBER calls, terms
 with attribute selectors, multi-line values and group comments. @fluent/syntax builds its tree
 with spans on. Prints for each size the first run and the best of runs (milliseconds) of each
-side and their ratio (its time over ours), and how much memory the tree took on each side.
+side, how many times faster ours is (goal: at least 5x on the best runs), and how much memory the
+tree took on each side.
 
 The peer is pinned and installed into the build tree on first use; without node or npm the
 comparison is skipped with a note and only our figures are printed.
@@ -15,11 +16,13 @@ import sys
 import tempfile
 
 from _npm_peer import npm_peer_modules
+from _report import at_least, faster, figure, run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "fluent_syntax_bench")
 PEER_SCRIPT = os.path.join(ROOT, "bench", "fluent_syntax.js")
 PEER_PACKAGE = "@fluent/syntax@0.19.0"
+AGAINST_PEER = at_least(5)
 
 HEADER = """### Catalog of the example application.
 
@@ -102,21 +105,21 @@ def main():
         if modules is not None:
             theirs = subprocess.run(["node", "--expose-gc", PEER_SCRIPT, modules, *paths],
                                     check=True, capture_output=True, text=True).stdout.split("\n")
-    print("fluent resource parse, milliseconds (first run / best run), tree memory in KB")
-    print(f"{'bytes':>9} {'nelvo':>17} {'@fluent/syntax':>17} {'first':>7} {'best':>7} {'MB/s':>7} "
-          f"{'KB nelvo':>9} {'KB peer':>9}")
+    print("fluent resource parse, milliseconds (first run / best run), tree memory in KB; "
+          "ours is N times faster (first run / best run)")
+    print(f"{'bytes':>9} {'nelvo':>17} {'@fluent/syntax':>17} {'MB/s':>7} {'KB nelvo':>9} {'KB peer':>9}  ours faster")
     for index in range(len(SIZES)):
         size, first, best, rate, tree = ours[index].split()
         line = f"{size:>9} {float(first):8.2f} {float(best):8.2f}"
         if theirs is not None:
             _, peer_first, peer_best, peer_tree = theirs[index].split()
-            line += (f" {float(peer_first):8.2f} {float(peer_best):8.2f} "
-                     f"{float(peer_first) / float(first):6.1f}x {float(peer_best) / float(best):6.1f}x")
-            line += f" {float(rate):7.1f} {tree:>9} {peer_tree:>9}"
+            line += (f" {float(peer_first):8.2f} {float(peer_best):8.2f} {float(rate):7.1f} {tree:>9} "
+                     f"{peer_tree:>9}  {figure(faster(float(first), float(peer_first)), digits=1)} / "
+                     f"{figure(faster(float(best), float(peer_best)), AGAINST_PEER, f'{size} bytes', digits=1)}")
         else:
-            line += f" {'-':>17} {'-':>7} {'-':>7} {float(rate):7.1f} {tree:>9} {'-':>9}"
+            line += f" {'-':>17} {float(rate):7.1f} {tree:>9} {'-':>9}"
         print(line)
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

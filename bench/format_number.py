@@ -7,18 +7,21 @@ text and the value and writing the text; and the first call of each of the 800 l
 lists, which builds that locale's data. The peers format the same values in the same locales
 from Python: Babel with its defaults, PyICU with formatters built once beforehand (so the
 figure leaves out building, which ours includes on its first call). The Python-surface figure
-of ours comes with the catalog method that calls it.
+of ours comes with the catalog method that calls it. Goals: warm, at least 10x faster than Babel
+and no slower than prebuilt PyICU; a first call under 100 us (the median over the locales).
 """
 import os
 import subprocess
 import sys
 
+from _report import at_least, at_most, faster, figure, run
 from _timing import per_call_ns
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "format_number_bench")
 LOCALES = ["en", "de", "fr", "hi", "ar"]
 VALUES = ["1234567.891", "-0.5", "42", "+1234.50", "1000000"]
+FIRST_CALL_US = at_most(100, " us")
 
 
 def main():
@@ -28,7 +31,7 @@ def main():
     first_median, first_max, first_count = first.split()
     rounds = 200
     calls = rounds * len(LOCALES) * len(VALUES)
-    rows = [("nelvo format_number_value (C++)", float(warm))]
+    rows = [("nelvo format_number_value (C++)", float(warm), None)]
     try:
         from decimal import Decimal
 
@@ -42,7 +45,7 @@ def main():
                     for value in decimals:
                         format_decimal(value, locale=locale)
 
-        rows.append(("Babel format_decimal", per_call_ns(babel, calls)))
+        rows.append(("Babel format_decimal", per_call_ns(babel, calls), at_least(10)))
     except ImportError:
         print("Babel is not installed (python3-babel): skipped")
     try:
@@ -57,15 +60,18 @@ def main():
                     for value in encoded:
                         formatter.formatDecimal(value)
 
-        rows.append(("PyICU prebuilt formatDecimal", per_call_ns(pyicu, calls)))
+        rows.append(("PyICU prebuilt formatDecimal", per_call_ns(pyicu, calls), at_least(1)))
     except ImportError:
         print("PyICU is not installed (python3-icu): skipped")
-    print("format_number per call, warm (nanoseconds; ratio = its time over ours)")
-    for name, ns in rows:
-        print(f"  {name:<34} {ns:9.0f} {ns / float(warm):7.1f}x")
-    print(f"first call per locale (builds its data): median {float(first_median):.1f} us, "
+    print("format_number per call, warm (nanoseconds; ours is N times faster)")
+    print(f"  {rows[0][0]:<34} {rows[0][1]:9.0f}")
+    for name, ns, goal in rows[1:]:
+        ratio = figure(faster(float(warm), ns), goal, f"against {name}", digits=1)
+        print(f"  {name:<34} {ns:9.0f}  ours faster {ratio}")
+    median = figure(float(first_median), FIRST_CALL_US, "first call per locale, median", digits=1)
+    print(f"first call per locale (builds its data): median {median}, "
           f"max {float(first_max):.1f} us over {first_count} locales")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -2,8 +2,8 @@
 
 Builds a realistic template of a few hundred KB (markup, attributes, interpolations with
 strings and nested braces, template and HTML comments, raw-text elements, raw blocks), then
-recognises it and 4x and 16x copies of it. Prints MB/s and the work per byte, which must stay
-flat as the text grows.
+recognises it and 4x, 16x and 64x copies of it. Prints MB/s (goal: at least 150 at every size)
+and the work per byte, which must stay flat as the text grows.
 """
 import os
 import random
@@ -11,8 +11,11 @@ import subprocess
 import sys
 import tempfile
 
+from _report import at_least, figure, run
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "grammar_bench")
+THROUGHPUT = at_least(150, " MB/s")
 
 
 def section(rng, index):
@@ -76,10 +79,11 @@ def main():
     finally:
         os.unlink(path)
     print("template grammar: recognition from `template`")
-    print(f"{'copies':>6} {'bytes':>10} {'MB/s':>8} {'nodes':>10} {'steps/byte':>11}")
+    print(f"{'copies':>6} {'bytes':>10} {'nodes':>10} {'steps/byte':>11}  throughput")
     rows = [line.split() for line in output.strip().splitlines()]
     for copies, size, rate, nodes, steps in rows:
-        print(f"{copies:>6} {size:>10} {rate:>8} {nodes:>10} {steps:>11}")
+        print(f"{copies:>6} {size:>10} {nodes:>10} {steps:>11}  "
+              f"{figure(float(rate), THROUGHPUT, f'{copies} copies', digits=1)}")
     base_rate = float(rows[0][2])
     base_steps = float(rows[0][4])
     for copies, _, rate, _, steps in rows[1:]:
@@ -88,4 +92,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -10,10 +10,12 @@ again on one str passed every time; both on the ASCII page and on the same page 
 characters that make CPython store it as UTF-16 (a str keeps the UTF-8 form it was once asked
 for, so only a new str shows what converting it costs). Each figure is the median of the calls
 after three warm-up calls: a call that lands on fresh memory pages pays for them, and the median
-shows what a server pays call after call.
+shows what a server pays call after call. Goals on a new str: at least 400 MB/s and 40 times
+faster than HTMLParser.
 """
 from html.parser import HTMLParser
 
+from _report import at_least, faster, figure, run
 from _timing import best_seconds, median_seconds
 from nelvo_core._native import html_transform
 
@@ -21,6 +23,9 @@ PLACEHOLDER_ATTR = "n-render-id"
 ROOT_ATTRIBUTES = ["data-cid-c1a2b3"]
 ALL_ATTRIBUTES = ["data-v-c1a2b3"]
 VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "meta", "param", "source", "track", "wbr"}
+# On a new str, as a server calls them; the same str passed again is shown without a goal.
+THROUGHPUT = at_least(400, " MB/s")
+AGAINST_HTMLPARSER = at_least(40)
 
 HEAD = """<!DOCTYPE html>
 <html lang="en">
@@ -202,13 +207,18 @@ def main():
     print(f"  {'HTMLParser transform':26s} {anchors['transform_html'] * 1e3:8.2f} ms  "
           f"{megabytes / anchors['transform_html']:8.1f} MB/s")
     wide_page = page.replace("Figures are unaudited.", "Figures are unaudited \u2014 \u6570\u5b57.")
+    print("ours is N times faster than HTMLParser")
     for label, text in (("ASCII page", page), ("UTF-16 page", wide_page)):
         size = len(text.encode()) / 1e6
         print(f"{label} ({size:.2f} MB):")
         for name, seconds in timings_of(text, 30).items():
             anchor = anchors[name.split(",")[0]]
-            print(f"  {name:26s} {seconds * 1e3:8.2f} ms  {size / seconds:8.1f} MB/s  {anchor / seconds:6.1f}x HTMLParser")
+            fresh_input = name.endswith("new str")
+            what = f"{name}, {label}"
+            rate = figure(size / seconds, THROUGHPUT if fresh_input else None, what, unit=" MB/s", digits=1)
+            ratio = figure(faster(seconds, anchor), AGAINST_HTMLPARSER if fresh_input else None, what, digits=1)
+            print(f"  {name:26s} {seconds * 1e3:8.2f} ms  {rate:38} {ratio}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -26,6 +26,7 @@ import tempfile
 import time
 
 import nelvo_core
+from _report import at_least, at_most, faster, figure, less_memory, run
 from _timing import best_seconds
 from nelvo_core._native import template_parser
 
@@ -40,7 +41,7 @@ import test262_suite  # noqa: E402
 
 REAL_FILES = 80
 SMALL_EXPRESSIONS = 500
-MEMORY_GOAL = 10  # peak bytes per input byte
+MEMORY_GOAL = at_most(10, "")  # peak bytes per input byte
 
 EXPRESSIONS = [
     "open = !open",
@@ -136,10 +137,6 @@ $component({
 def fresh(source):
     """A new str object with the same text, so no cached UTF-8 form is reused between calls."""
     return (source + " ")[:-1]
-
-
-def goal_mark(ratio, goal):
-    return f"(goal: at least {goal:g}x)" if ratio >= goal else f"(goal: at least {goal:g}x) MISSED"
 
 
 # --- the shapes -------------------------------------------------------------------------------
@@ -260,13 +257,11 @@ def show_shape(label, inputs, worker, goal, throughput_goal=None):
     size = sum(len(text.encode()) for _, text in kept)
     dropped = f" ({len(inputs) - len(kept)} left out: refused or other references)" if len(kept) < len(inputs) else ""
     ours = ours_seconds(kept)
-    line = (f"  {label:22} {len(kept):6} texts {size / 1e3:9.1f} KB: ours {ours * 1e3:8.2f} ms "
-            f"({size / ours / 1e6:6.1f} MB/s")
-    line += (")" if throughput_goal is None else
-             f", goal {throughput_goal} MB/s{'' if size / ours / 1e6 >= throughput_goal else ' MISSED'})")
+    rate = figure(size / ours / 1e6, throughput_goal, f"{label}, throughput", unit=" MB/s", digits=1)
+    line = f"  {label:22} {len(kept):6} texts {size / 1e3:9.1f} KB: ours {ours * 1e3:8.2f} ms ({rate})"
     if worker:
         peer = warm_node_seconds(kept)
-        line += f"; peers {peer * 1e3:8.2f} ms -> ours is {peer / ours:5.2f} times faster {goal_mark(peer / ours, goal)}"
+        line += f"; peers {peer * 1e3:8.2f} ms, ours is N times faster: {figure(faster(ours, peer), goal, label)}"
     print(line + dropped)
 
 
@@ -323,7 +318,8 @@ def show_directives(worker):
         print(f"    {'binding (str in, tuples out)':38} {ours - previous:8.2f} us")
     if worker:
         piped = node_worker_us_per_call(worker)
-        print(f"  acorn + eslint-scope, node worker (b)     {piped:8.2f} us/call   -> ours is {piped / ours:.1f} times faster")
+        print(f"  acorn + eslint-scope, node worker (b)     {piped:8.2f} us/call, ours is N times faster: "
+              f"{figure(faster(ours, piped), digits=1)}")
 
 
 def large_text():
@@ -367,12 +363,13 @@ def show_memory(peers):
     size = len(text.encode())
     ours_kb, result_bytes = ours_peak_rss_kb(text)
     per_byte = ours_kb * 1024 / size
-    line = (f"peak memory on a {size / 1e6:.1f} MB text: ours grows {ours_kb / 1024:.1f} MB = {per_byte:.1f} bytes "
-            f"per input byte (goal: at most {MEMORY_GOAL}){'' if per_byte <= MEMORY_GOAL else ' MISSED'}, "
-            f"of which the returned references hold {result_bytes / 2**20:.1f} MB")
+    line = (f"peak memory on a {size / 1e6:.1f} MB text: ours grows {ours_kb / 1024:.1f} MB, bytes per input byte "
+            f"{figure(per_byte, MEMORY_GOAL, 'peak memory per input byte', digits=1)}, of which the returned "
+            f"references hold {result_bytes / 2**20:.1f} MB")
     if peers:
         node_kb = node_peak_rss_kb(text)
-        line += f"; node {node_kb / 1024:.1f} MB -> ours is {node_kb / max(ours_kb, 1):.1f} times smaller"
+        line += (f"; node {node_kb / 1024:.1f} MB, ours takes N times less memory: "
+                 f"{figure(less_memory(ours_kb, node_kb), digits=1)}")
     print(line)
 
 
@@ -425,8 +422,8 @@ def show_components(worker):
         if worker:
             warm = warm_node_seconds([("initializer", text) for text in texts]) / len(texts) * 1e6
             piped = worker_component_us(worker, texts)
-            line += (f"; warm node {warm:9.1f} us -> ours is {warm / ours:.1f} times faster (a)"
-                     f"; node worker {piped:9.1f} us -> {piped / ours:.1f} times (b)")
+            line += (f"; ours is N times faster than warm node ({warm:9.1f} us): {figure(faster(ours, warm), digits=1)}"
+                     f" (a), than the node worker ({piped:9.1f} us): {figure(faster(ours, piped), digits=1)} (b)")
         print(line)
 
 
@@ -440,18 +437,19 @@ def main():
         if worker is None:
             print("acorn + eslint-scope not installed (make js-oracle): our figures only")
         print("free references of each shape, ours against acorn + eslint-scope in a warm node (a):")
-        show_shape("real files 5-10 KB", real_files()[:REAL_FILES], worker, 5, throughput_goal=80)
+        show_shape("real files 5-10 KB", real_files()[:REAL_FILES], worker, at_least(5),
+                   throughput_goal=at_least(80, " MB/s"))
         suite = test262_texts()
         if suite is None:
             print(f"  {'test262':22} left out: TEST262_DIR names no test262 checkout")
         else:
-            show_shape("test262", suite, worker, 5)
+            show_shape("test262", suite, worker, at_least(5))
         if worker:
-            show_shape("small expressions", small_expressions(worker)[:SMALL_EXPRESSIONS], worker, 3)
+            show_shape("small expressions", small_expressions(worker)[:SMALL_EXPRESSIONS], worker, at_least(3))
         for label, shape in [("comments", comments), ("strings", strings), ("templates", templates),
                              ("regular expressions", regular_expressions), ("deep nesting", deep_nesting),
                              ("long lines", long_lines)]:
-            show_shape(label, shape(), worker, 2)
+            show_shape(label, shape(), worker, at_least(2))
         show_directives(worker)
         show_memory(worker is not None)
         show_components(worker)
@@ -461,4 +459,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -5,9 +5,9 @@ export lists, and catalogs whose Fluent sources (line feeds, quotes, non-ASCII l
 most of the bytes, as in real requests. Ours is timed in a C++ executable (a syntax-only pass, a
 typed read into records, the canonical writing of those records); the anchor is json.loads
 (CPython's C accelerator) building dicts and lists, and json.dumps writing them back compactly.
-Prints MB/s for each and the ratios (the anchor's time over ours), then the memory one read
-takes: ours as the heap its records hold (malloc's count), the anchor's as the peak that
-tracemalloc traces while json.loads builds its objects.
+Prints MB/s for each (goal: reading at least 200 MB/s) and how many times faster ours is, then
+the memory one read takes: ours as the heap its records hold (malloc's count), the anchor's as
+the peak that tracemalloc traces while json.loads builds its objects.
 """
 import json
 import os
@@ -17,12 +17,14 @@ import sys
 import tempfile
 import tracemalloc
 
+from _report import at_least, faster, figure, less_memory, run
 from _timing import best_seconds
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "json_bench")
 LOCALES = ["en", "de", "fr", "es", "pt-BR", "ja", "ar", "zh-Hant"]
 WORDS = ["order", "total", "cart", "shipping", "zurück", "größe", "café", "naïve", "payé", "出荷", "合計", "name"]
+READ_THROUGHPUT = at_least(200, " MB/s")
 
 
 def fluent_source(rng, package, locale, messages):
@@ -80,8 +82,9 @@ def main():
     finally:
         for path in paths:
             os.unlink(path)
-    print("JSON: compile requests; MB/s (ratio = json module's time over ours)")
-    print(f"{'size':>9} {'skip':>8} {'read':>8} {'json.loads':>11} {'ratio':>6} {'write':>8} {'json.dumps':>11} {'ratio':>6}")
+    print("JSON: compile requests; MB/s; ours is N times faster than the json module")
+    print(f"{'size':>9} {'skip':>8} {'json.loads':>11} {'faster':>7} {'write':>8} {'json.dumps':>11} {'faster':>7}  "
+          "read")
     peaks = []
     for text, line in zip(texts, output.splitlines()):
         size, skip_ms, read_ms, write_ms, written, peak = line.split()
@@ -92,18 +95,19 @@ def main():
         dumps = best_seconds(lambda: json.dumps(value, ensure_ascii=False, separators=(",", ":")), repeat)
         rate = lambda seconds, nbytes=size: nbytes / seconds / 1e6
         skip, read, write = (float(x) / 1e3 for x in (skip_ms, read_ms, write_ms))
-        print(f"{size / 1e6:7.2f}MB {rate(skip):8.0f} {rate(read):8.0f} {rate(loads):11.0f} {loads / read:5.1f}x "
-              f"{rate(write, int(written)):8.0f} {rate(dumps, int(written)):11.0f} {dumps / write:5.1f}x")
+        print(f"{size / 1e6:7.2f}MB {rate(skip):8.0f} {rate(loads):11.0f} {faster(read, loads):6.1f}x "
+              f"{rate(write, int(written)):8.0f} {rate(dumps, int(written)):11.0f} {faster(write, dumps):6.1f}x  "
+              f"{figure(rate(read), READ_THROUGHPUT, f'{size / 1e6:.2f} MB read', digits=0)}")
         del value
         tracemalloc.start()
         json.loads(text)
         theirs_peak = tracemalloc.get_traced_memory()[1]
         tracemalloc.stop()
         peaks.append((size, int(peak), theirs_peak))
-    print("memory of one read, MB (ratio = json.loads' over ours)")
+    print("memory of one read, MB (ours, json.loads'); ours takes N times less memory")
     for size, ours, theirs in peaks:
-        print(f"{size / 1e6:7.2f}MB {ours / 1e6:8.1f} {theirs / 1e6:11.1f} {theirs / max(ours, 1):5.1f}x")
+        print(f"{size / 1e6:7.2f}MB {ours / 1e6:8.1f} {theirs / 1e6:11.1f} {less_memory(ours, theirs):6.1f}x")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

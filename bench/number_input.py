@@ -10,6 +10,9 @@ Then the Python surface, CompiledCatalog.parse_number_json and parse_percent_jso
 compiled with a number and a percent profile: warm per call on the same texts, beside Babel's
 parse_decimal strict and lenient, and the first call of each of many locales, which builds that
 locale's data. Percent input has no peer; its figures stand alone.
+
+Goals: the core at least 10x and the Python surface at least 3x faster than Babel's strict
+parse_decimal; a first call under 1 ms (the median over the locales).
 """
 import json
 import os
@@ -18,11 +21,14 @@ import subprocess
 import sys
 import time
 
+from _report import at_least, at_most, faster, figure, run
 from _timing import per_call_ns
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "number_input_bench")
 ROUNDS = 100
+BABEL_STRICT = "Babel parse_decimal(strict=True)"
+FIRST_CALL_US = at_most(1000, " us")
 
 
 def babel_rows(numbers, calls):
@@ -58,11 +64,16 @@ def pyicu_rows(numbers, calls):
     return [("PyICU DecimalFormat.parse", per_call_ns(pyicu, calls))]
 
 
-def print_rows(title, rows, ours):
+def print_rows(title, rows, ours, strict_goal):
+    """Our row first, then each peer's with how many times faster ours is; the goal is against
+    Babel's strict parse."""
     print(title)
-    for name, ns in rows:
-        ratio = "" if name.startswith("nelvo") else f"  {ns / ours:7.1f}x ours"
-        print(f"  {name:40} {ns:10.1f}{ratio}")
+    (name, ns), *peers = rows
+    print(f"  {name:40} {ns:10.1f}")
+    for name, ns in peers:
+        goal = strict_goal if name == BABEL_STRICT else None
+        ratio = figure(faster(ours, ns), goal, f"{title} against {name}", digits=1)
+        print(f"  {name:40} {ns:10.1f}  ours faster {ratio}")
 
 
 def compiled_catalog():
@@ -101,7 +112,7 @@ def main():
     peers = babel_rows(numbers, calls) + pyicu_rows(numbers, calls)
     print(f"number input, {len(numbers)} texts in {len({locale for locale, _ in numbers})} locales, "
           "nanoseconds per call (best of runs)")
-    print_rows("core (C++):", [("nelvo parse_number_input", number_ns)] + peers, number_ns)
+    print_rows("core (C++):", [("nelvo parse_number_input", number_ns)] + peers, number_ns, at_least(10))
     print(f"  {'nelvo parse_percent_input':40} {percent_ns:10.1f}")
 
     catalog = compiled_catalog()
@@ -118,12 +129,14 @@ def main():
                 catalog.parse_percent_json(locale, "pct", text)
 
     python_ns = per_call_ns(ours, calls)
-    print_rows("from Python, warm:", [("nelvo CompiledCatalog.parse_number_json", python_ns)] + peers, python_ns)
+    print_rows("from Python, warm:", [("nelvo CompiledCatalog.parse_number_json", python_ns)] + peers, python_ns,
+               at_least(3))
     print(f"  {'nelvo CompiledCatalog.parse_percent_json':40} {per_call_ns(ours_percent, calls):10.1f}")
     if first:
-        print(f"first parse_number_json per locale (builds its data): median {statistics.median(first):.1f} us, "
+        median = figure(statistics.median(first), FIRST_CALL_US, "first call per locale, median", digits=1)
+        print(f"first parse_number_json per locale (builds its data): median {median}, "
               f"max {max(first):.1f} us over {len(first)} locales")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -9,6 +9,7 @@ component). Both parsers build a syntax tree and check nothing at run time; both
 
 When build/bench/parse_template_bench exists, the same pages are also timed through
 parse_template_source alone, without the Python call (the tree is destroyed either way).
+Goal: ours at least 30 times faster than Jinja2 at every scale.
 """
 import os
 import subprocess
@@ -16,6 +17,7 @@ import tempfile
 
 import jinja2
 
+from _report import at_least, faster, figure, run
 from _timing import best_seconds
 from nelvo_core._native import template_parser
 
@@ -107,10 +109,13 @@ def cpp_milliseconds(pages, executable=CPP_BENCH):
     return [float(line.split()[1]) for line in output.strip().splitlines()]
 
 
+AGAINST_JINJA = at_least(30)
+
+
 def main():
     environment = jinja2.Environment()
     base_sections = 100
-    print("parse_template vs jinja2.Environment().parse")
+    print("parse_template vs jinja2.Environment().parse; ours is N times faster")
     scales = (1, 4, 16)
     for scale in scales:
         nelvo = build_page(NELVO_SECTION, base_sections * scale)
@@ -124,7 +129,7 @@ def main():
         kilobytes = len(nelvo.encode()) / 1e3
         print(f"  {scale:2d}x  {kilobytes:8.0f} KB  parse_template {ours * 1e3:8.2f} ms "
               f"({len(nelvo.encode()) / ours / 1e6:6.1f} MB/s)   jinja2 {theirs * 1e3:8.2f} ms   "
-              f"ratio {theirs / ours:6.1f}x")
+              f"ours faster {figure(faster(ours, theirs), AGAINST_JINJA, f'{scale}x page', digits=1)}")
     cpp = cpp_milliseconds([build_page(NELVO_SECTION, base_sections * scale) for scale in scales])
     if cpp is not None:
         print("parse_template_source alone (C++, no Python objects): " +
@@ -132,4 +137,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

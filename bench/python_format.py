@@ -5,18 +5,20 @@ with string quotes kept, ours format_expression at width 98, which lays out that
 at 100. The corpus is the parsing benchmark's template expressions plus long ones that must be
 broken over lines. Black is a speed opponent only: its layout is not ours. Prints the time
 per expression and the most memory one call holds at a time (ours counted by the benchmark
-executable's allocator, Black's by tracemalloc), with the ratios (Black's over ours); skipped
-when Black is not installed.
+executable's allocator, Black's by tracemalloc), with how many times faster ours is (goal: at
+least 30x) and how many times less memory it holds; skipped when Black is not installed.
 """
 import os
 import sys
 import tracemalloc
 
+from _report import at_least, faster, figure, less_memory, run
 from _timing import best_seconds, executable_numbers
 from python_syntax import CORPUS as TEMPLATE_EXPRESSIONS
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "python_format_bench")
+AGAINST_BLACK = at_least(30)
 
 LONG = [
     "render_table(rows=[row for row in table.rows if row.visible and not row.archived], columns=visible_columns, "
@@ -78,15 +80,17 @@ def main():
         return
     if not os.path.exists(EXECUTABLE):
         sys.exit(f"missing {EXECUTABLE}: run `make build` first")
-    print("python expression formatting at width 98: microseconds per expression, peak KiB of one call")
-    print(f"{'':14} {'nelvo':>8} {'Black':>8} {'ratio':>7}   {'nelvo':>7} {'Black':>7} {'ratio':>7}")
+    print("python expression formatting at width 98: microseconds per expression, peak KiB of one call; "
+          "ours is N times faster and takes N times less memory")
+    print(f"{'':14} {'nelvo':>8} {'Black':>8}   {'nelvo':>7} {'Black':>7} {'less':>6}  faster")
     for name, corpus in ((f"{len(TEMPLATE_EXPRESSIONS)} template", TEMPLATE_EXPRESSIONS), (f"{len(LONG)} long", LONG)):
         our_time, our_peak = ours(corpus)
         their_time, their_peak = black(black_format, corpus)
         per = lambda nanoseconds: nanoseconds / len(corpus) / 1000
-        print(f"{name:14} {per(our_time):8.2f} {per(their_time):8.2f} {their_time / our_time:6.1f}x   "
-              f"{our_peak / 1024:7.1f} {their_peak / 1024:7.1f} {their_peak / our_peak:6.1f}x")
+        print(f"{name:14} {per(our_time):8.2f} {per(their_time):8.2f}   "
+              f"{our_peak / 1024:7.1f} {their_peak / 1024:7.1f} {less_memory(our_peak, their_peak):5.1f}x  "
+              f"{figure(faster(our_time, their_time), AGAINST_BLACK, f'{name} expressions', digits=1)}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

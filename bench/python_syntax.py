@@ -2,13 +2,14 @@
 
 The corpus is the kind of expression templates hold. Both sides parse every expression of it
 (and then parse and print every one) in rounds; the best round of each counts. Prints the
-time per expression and the ratios (CPython's time over ours).
+time per expression and how many times faster ours is (goal: at least 10x for each).
 """
 import ast
 import os
 import sys
 import time
 
+from _report import at_least, faster, figure, run
 from _timing import executable_numbers
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -50,6 +51,7 @@ CORPUS = [
 ]
 
 ROUND_SECONDS = 0.5
+AGAINST_CPYTHON = at_least(10)
 
 
 def best_round(work):
@@ -84,11 +86,12 @@ def main():
     theirs_parse_print = best_round(cpython_parse_print)
     per = lambda nanoseconds: nanoseconds / len(CORPUS) / 1000
     print(f"python expressions: {len(CORPUS)} template expressions, microseconds per expression")
-    print(f"{'':14} {'nelvo':>8} {'CPython':>8} {'ratio':>7}")
-    print(f"{'parse':14} {per(ours_parse):8.2f} {per(theirs_parse):8.2f} {theirs_parse / ours_parse:6.1f}x")
-    print(f"{'parse + print':14} {per(ours_parse_print):8.2f} {per(theirs_parse_print):8.2f} "
-          f"{theirs_parse_print / ours_parse_print:6.1f}x")
+    print(f"{'':14} {'nelvo':>8} {'CPython':>8}  ours faster")
+    for name, ours, theirs in (("parse", ours_parse, theirs_parse),
+                               ("parse + print", ours_parse_print, theirs_parse_print)):
+        ratio = figure(faster(ours, theirs), AGAINST_CPYTHON, name, digits=1)
+        print(f"{name:14} {per(ours):8.2f} {per(theirs):8.2f}  {ratio}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

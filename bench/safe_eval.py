@@ -4,10 +4,12 @@ sandbox rewrite + ast.unparse.
 The corpus is a set of realistic template expressions: attribute chains, method calls, filters
 written as calls, subscripts and slices, conditionals, comprehensions, lambdas, f-strings with
 format specs, walruses. Both sides must print the same expression for every source (string
-literals of the source keep their quotes in ours, where ast.unparse requotes them).
+literals of the source keep their quotes in ours, where ast.unparse requotes them). Goal: ours
+at least 40 times faster.
 """
 import ast
 
+from _report import at_least, faster, figure, run
 from _timing import best_seconds_in_turns
 from nelvo_core._native import safe_eval as safe_eval_module
 
@@ -197,8 +199,9 @@ def main():
     print(f"corpus: {len(EXPRESSIONS)} template expressions, {count} rewrites per run")
     print(f"  safe_eval                                {ours_seconds / count * 1e6:8.2f} us/expression")
     print(f"  ast.parse + NodeTransformer + unparse    {reference_seconds / count * 1e6:8.2f} us/expression")
-    print(f"  safe_eval is {reference_seconds / ours_seconds:.1f}x the reference")
+    ratio = figure(faster(ours_seconds, reference_seconds), at_least(40), "against the reference", digits=1)
+    print(f"  safe_eval is N times faster than the reference: {ratio}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

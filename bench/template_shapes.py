@@ -9,6 +9,7 @@ work on the machine does not distort the ratios.
 """
 import time
 
+from _report import at_most, figure, run
 from _timing import best_seconds
 from nelvo_core._native import template_parser
 
@@ -32,18 +33,19 @@ SHAPES = {
     "k attributes": (300, lambda k: "<div " + " ".join(f'a{i}="v"' for i in range(k)) + "></div>"),
     "expression of k names": (1000, lambda k: "{{ f(" + names(k, "x") + ") }}"),
 }
+LINEAR = at_most(10)  # 8x the input in at most 10x the time
 
 
 def main():
-    print("parse_template + compile_template, 1x and 8x of each shape (goal: ratio at most 10)")
-    print(f"  {'shape':30s} {'1x KB':>7} {'1x ms':>8} {'8x ms':>8} {'ratio':>6}")
+    print("parse_template + compile_template, 1x and 8x of each shape; 8x time over 1x time")
+    print(f"  {'shape':30s} {'1x KB':>7} {'1x ms':>8} {'8x ms':>8}  8x/1x")
     for name, (base, make) in SHAPES.items():
         small, large = make(base), make(base * 8)
         times = [best_seconds(lambda source=source: template_parser.compile_template(
             template_parser.parse_template(source)), 5, clock=time.process_time) for source in (small, large)]
-        print(f"  {name:30s} {len(small.encode()) / 1e3:7.1f} {times[0] * 1e3:8.2f} {times[1] * 1e3:8.2f} "
-              f"{times[1] / times[0]:6.1f}")
+        print(f"  {name:30s} {len(small.encode()) / 1e3:7.1f} {times[0] * 1e3:8.2f} {times[1] * 1e3:8.2f}  "
+              f"{figure(times[1] / times[0], LINEAR, name, digits=1)}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

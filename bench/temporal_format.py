@@ -3,19 +3,21 @@ formatter: PyICU (python3-icu) with its DateFormat made once, formatting the sam
 
 Each side formats the same 1,024 values in turn (a new value each call), in English at medium
 length; ours takes the fields as the method does, PyICU the moment as seconds since 1970 in UTC.
-The two take turns, and the best of several rounds counts. Prints nanoseconds per call and the
-ratio (ours over PyICU).
+The two take turns, and the best of several rounds counts. Prints nanoseconds per call and how
+many times faster ours is (goal: at most 1.2 times PyICU's cost, that is at least 0.83x as fast).
 """
 import calendar
 import json
 import sys
 
+from _report import at_least, faster, figure, run
 from _timing import best_seconds_in_turns
 from nelvo_core._native import i18n
 
 FORMATS = {"date": {"medium": {"length": "medium"}}, "time": {"medium": {"length": "medium"}},
            "datetime": {"medium": {"length": "medium", "time_zone_name": "none"}}}
 ROUNDS = 50
+AGAINST_PYICU = at_least(0.83)  # at most 1.2 times its cost
 
 
 def catalog():
@@ -74,13 +76,15 @@ def main():
         return run
 
     calls = ROUNDS * len(moments)
-    print("temporal formatting per call from Python, nanoseconds (ratio: ours over PyICU's prebuilt DateFormat)")
+    print("temporal formatting per call from Python, nanoseconds; ours is N times faster than PyICU's prebuilt "
+          "DateFormat")
     for name, mine in (("format_date", our_dates), ("format_time", our_times), ("format_datetime", our_date_times)):
         kind = name.removeprefix("format_")
         best = best_seconds_in_turns([mine, theirs(prebuilt[kind])], 7)
         ours_ns, pyicu_ns = (seconds * 1e9 / calls for seconds in best)
-        print(f"  {name:<16} ours {ours_ns:7.0f}   PyICU {pyicu_ns:7.0f}   {ours_ns / pyicu_ns:5.2f}x")
+        print(f"  {name:<16} ours {ours_ns:7.0f}   PyICU {pyicu_ns:7.0f}   "
+              f"{figure(faster(ours_ns, pyicu_ns), AGAINST_PYICU, name)}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

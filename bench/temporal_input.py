@@ -8,17 +8,24 @@ C++ parse_*_json call (profile, locale, cached set-up, scan, validation, JSON). 
 nothing ahead: each parse_date call reads the locale's pattern and then the text, so its
 per-call figure is what a caller pays on every keystroke. PyICU's formatters are built once
 beforehand (its parse is ICU's lenient parser, which accepts more than ours).
+
+Goals: a layout's first call under 2 ms (the median) and a cached one under 2 us; reading at
+least 5x faster than Babel.
 """
 import os
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _report import at_least, at_most, faster, figure, run  # noqa: E402
 from _timing import best_seconds  # noqa: E402
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "temporal_input_bench")
 CALLS = 2000
+FIRST_LAYOUT_US = at_most(2000, " us")
+CACHED_LAYOUT_NS = at_most(2000, " ns")
+AGAINST_BABEL = at_least(5)
 
 
 def babel_rows():
@@ -66,17 +73,19 @@ def main():
     lines = subprocess.run([EXECUTABLE], check=True, capture_output=True, text=True).stdout.splitlines()
     layouts = [line.split()[1:] for line in lines if line.startswith("layout ")]
     reads = [line.split()[1:] for line in lines if line.startswith("read ")]
-    print("layout per (locale, profile): first call median / max (us), cached call (ns)")
+    print("layout per (locale, profile): first call median (us), max (us), cached call (ns)")
     for name, first_median, first_max, cached in layouts:
-        print(f"  {name:<22} {float(first_median):8.1f} {float(first_max):8.1f} {float(cached):8.1f}")
+        median = figure(float(first_median), FIRST_LAYOUT_US, f"{name} layout, first call median", digits=1)
+        print(f"  {name:<22} {median:30} {float(first_max):8.1f}  "
+              f"{figure(float(cached), CACHED_LAYOUT_NS, f'{name} layout, cached call', digits=1)}")
     print("reading typed text with a cached layout (ns per call): scan + validation, whole C++ call")
     for name, read, whole in reads:
         print(f"  {name:<22} {float(read):8.0f} {float(whole):8.0f}")
-    print("peers per call (ns; ratio = their time over our en-date-short scan + validation)")
+    print("peers per call (ns); our en-date-short scan + validation is N times faster")
     ours = float(next(read for name, read, _ in reads if name == "en-date-short"))
-    for name, ns in babel_rows() + pyicu_rows():
-        print(f"  {name:<40} {ns:9.0f} {ns / ours:7.1f}x")
+    for name, ns, goal in [row + (AGAINST_BABEL,) for row in babel_rows()] + [row + (None,) for row in pyicu_rows()]:
+        print(f"  {name:<40} {ns:9.0f}  {figure(faster(ours, ns), goal, f'against {name}', digits=1)}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

@@ -1,13 +1,15 @@
 """CompiledCatalog's temporal input methods per call from Python, beside Babel's parse_date and
 parse_time in the same run: parse_date_json with a numeric layout and with a spelled-out month,
 parse_time_json, warm (layout cached) and the first call of a locale (a private-use subtag makes
-each locale new to our caches, while ICU's own data stays loaded)."""
+each locale new to our caches, while ICU's own data stays loaded). Goals: warm, at least 3x faster
+than Babel; a first call under 3 ms (the median)."""
 import json
 import os
 import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from _report import at_least, at_most, faster, figure, run  # noqa: E402
 from _timing import best_seconds  # noqa: E402
 
 from nelvo_core._native import i18n  # noqa: E402
@@ -21,6 +23,8 @@ FORMATS = {
     "time": {"numeric": {"length": "short", "input": {"mode": "strict_text"}}},
 }
 REQUEST = {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [], "formats": FORMATS}
+AGAINST_BABEL = at_least(3)
+FIRST_CALL_US = at_most(3000, " us")
 
 
 def per_call_ns(call):
@@ -58,11 +62,11 @@ def main():
         peer_rows = []
     # Babel reads digits only (no month names), so the spelled-out case is set beside its
     # numeric parse_date.
-    print("per call from Python, warm (ns; ratio = Babel's time over ours)")
+    print("per call from Python, warm (ns); ours is N times faster than Babel")
     for index, (name, ns) in enumerate(rows):
         peer = peer_rows[[0, 0, 1][index]][1] if peer_rows else None
-        ratio = f"{peer / ns:7.1f}x" if peer else ""
-        print(f"  {name:<34} {ns:9.0f} {ratio}")
+        ratio = figure(faster(ns, peer), AGAINST_BABEL, name, digits=1) if peer else ""
+        print(f"  {name:<34} {ns:9.0f}  {ratio}")
     for name, ns in peer_rows:
         print(f"  {name:<34} {ns:9.0f}")
     print("first call of a locale (us): median, max")
@@ -73,8 +77,8 @@ def main():
     ]
     for name, call in firsts:
         median, worst = first_call_us(call)
-        print(f"  {name:<34} {median:9.1f} {worst:9.1f}")
+        print(f"  {name:<34} {figure(median, FIRST_CALL_US, f'{name}, first call median', digits=1):30} {worst:9.1f}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

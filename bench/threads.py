@@ -3,16 +3,18 @@
 The entry points do their native work without the interpreter lock, so threads that call them
 run side by side. For each workload the same calls, on fresh input objects made before the
 timing, run once in one thread and once split over four threads; the ratio of the wall times is
-the speed-up (at most the number of free cores). Each side is timed several times, the two
+the speed-up, four threads being N times faster than one (at most the number of free cores; goal:
+at least 3x for parse, format and transform). Each side is timed several times, the two
 alternating, and the best of each is kept.
 
 With `--old PATH` (a copy of an earlier `_native*.so`), one thread of each workload is also
 timed against that module in the same process, the two alternating call by call: the median
-ratio shows that the single thread pays nothing for the release.
+ratio (this module is N times faster) shows that the single thread pays nothing for the release.
 
-The machine's core count and load average are printed first: four threads can only show four
-times the throughput when four cores are free. The first row is a yardstick of what the machine
-allows at the moment: CPython's own SHA-256, which also lets the lock go while it hashes.
+The cores this process may use and the load average are printed first: four threads can only
+show four times the throughput when four cores are free. The first row is a yardstick of what
+the machine allows at the moment: CPython's own SHA-256, which also lets the lock go while it
+hashes.
 Beside the speed-up, the cores the threads kept busy and how often a thread blocked tell a busy
 machine (threads ready to run but not given a core, blocking seldom) from work that serialises
 (threads blocked on a lock).
@@ -28,6 +30,7 @@ import statistics
 import threading
 import time
 
+from _report import allowed_cores, at_least, faster, figure, run
 from compile_catalogs import request as bench_project
 from format_template import real_pages
 from html_transform import ALL_ATTRIBUTES, ROOT_ATTRIBUTES, build_page as html_page
@@ -37,6 +40,7 @@ import nelvo_core._native as native
 
 THREADS = 4
 ROUNDS = 3
+SPEEDUP = at_least(3)
 
 
 def fresh(text):
@@ -44,7 +48,7 @@ def fresh(text):
 
 
 def workloads(module, scale):
-    """(name, calls per thread, make the input of one call, the call) per workload."""
+    """(name, calls per thread, make the input of one call, the call, the goal of its speed-up) per workload."""
     i18n, parser, formatter, transform = module.i18n, module.template_parser, module.template_formatter, \
         module.html_transform
     parse_page = build_page(NELVO_SECTION, 100)
@@ -54,17 +58,17 @@ def workloads(module, scale):
     initializer = COMPONENT_DEFINITION * -(-7000 // len(COMPONENT_DEFINITION))  # at least 7 KB
     return [
         ("(yardstick) hashlib.sha256 of 8 MB", 4 * scale, lambda: os.urandom(8 << 20),
-         lambda data: hashlib.sha256(data).digest()),
+         lambda data: hashlib.sha256(data).digest(), None),
         (f"parse_template ({len(parse_page) // 1000} KB page)", 4 * scale, lambda: fresh(parse_page),
-         parser.parse_template),
+         parser.parse_template, SPEEDUP),
         (f"format_template ({len(format_page) // 1000} KB page)", 2 * scale, lambda: fresh(format_page),
-         formatter.format_template),
+         formatter.format_template, SPEEDUP),
         (f"transform_html ({len(transform_page) // 1000} KB)", 4 * scale, lambda: fresh(transform_page),
-         lambda page: transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES)),
+         lambda page: transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES), SPEEDUP),
         (f"CatalogCompiler.compile ({len(project) // 1000} KB project)", 1, lambda: fresh(project),
-         lambda text: i18n.CatalogCompiler().compile(text)),
+         lambda text: i18n.CatalogCompiler().compile(text), None),
         (f"analyze_component_source ({len(initializer) // 1000} KB)", 100 * scale, lambda: fresh(initializer),
-         parser.analyze_component_source),
+         parser.analyze_component_source, None),
     ]
 
 
@@ -125,10 +129,11 @@ def load_module(path):
 
 
 def single_thread_ratios(old, scale):
-    """Median over calls of (new seconds / old seconds), the two modules alternating call by call."""
+    """Median over calls of how many times faster this module is than the old one, the two
+    alternating call by call."""
     rows = []
-    for (name, calls, make_input, new_call), (_, _, _, old_call) in zip(workloads(native, scale),
-                                                                         workloads(old, scale)):
+    for (name, calls, make_input, new_call, _), (_, _, _, old_call, _) in zip(workloads(native, scale),
+                                                                               workloads(old, scale)):
         ratios = []
         for _ in range(max(3, calls)):
             times = []
@@ -137,7 +142,7 @@ def single_thread_ratios(old, scale):
                 start = time.perf_counter()
                 call(item)
                 times.append(time.perf_counter() - start)
-            ratios.append(times[0] / times[1])
+            ratios.append(faster(times[0], times[1]))
         rows.append((name, statistics.median(ratios), len(ratios)))
     return rows
 
@@ -147,21 +152,25 @@ def main():
     arguments.add_argument("--old", help="an earlier _native*.so to time one thread against")
     arguments.add_argument("--scale", type=int, default=1, help="multiplies the calls per thread")
     options = arguments.parse_args()
-    print(f"cores: {os.cpu_count()}, load average before: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
-    print("cores busy: the CPU time the threads got over the wall time; blocked: voluntary context switches\n"
-          "(a thread waiting for the interpreter lock, or any lock, blocks) per call")
-    print(f"{'workload':44} {'1 thread':>10} {'4 threads':>10} {'speed-up':>9} {'cores busy':>11} {'blocked':>8}")
-    for name, calls, make_input, call in workloads(native, options.scale):
+    if allowed_cores() < THREADS:
+        print(f"this process may use {allowed_cores()} cores: four threads cannot be four times faster here")
+    print("speed-up: four threads are N times faster than one; cores busy: the CPU time the threads got over\n"
+          "the wall time; blocked: voluntary context switches (a thread waiting for the interpreter lock, or any\n"
+          "lock, blocks) per call")
+    print(f"{'workload':44} {'1 thread':>10} {'4 threads':>10} {'cores busy':>11} {'blocked':>8}  speed-up")
+    for name, calls, make_input, call, goal in workloads(native, options.scale):
         one, four = speedup(calls, make_input, call)
-        print(f"{name:44} {one.wall * 1000:8.1f}ms {four.wall * 1000:8.1f}ms {one.wall / four.wall:8.2f}x "
-              f"{one.cpu / one.wall:5.2f} {four.cpu / four.wall:5.2f} {four.blocked / (THREADS * calls):8.2f}")
+        print(f"{name:44} {one.wall * 1000:8.1f}ms {four.wall * 1000:8.1f}ms "
+              f"{one.cpu / one.wall:5.2f} {four.cpu / four.wall:5.2f} {four.blocked / (THREADS * calls):8.2f}  "
+              f"{figure(faster(four.wall, one.wall), goal, f'four threads, {name}')}")
     print(f"load average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     if options.old:
         old = load_module(options.old)
-        print(f"\none thread, this module / {os.path.basename(options.old)} (median of alternating calls)")
+        print(f"\none thread: this module is N times faster than {os.path.basename(options.old)} "
+              "(median of alternating calls)")
         for name, ratio, samples in single_thread_ratios(old, options.scale):
-            print(f"{name:44} {ratio:8.3f} ({samples} pairs)")
+            print(f"{name:44} {ratio:8.3f}x ({samples} pairs)")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)

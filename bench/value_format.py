@@ -7,6 +7,9 @@ format_decimal, format_percent and format_currency. Warm: the same five locales 
 again, ours and Babel's taking turns. First call: one call per locale that neither side has
 seen in this process (ours builds its ICU formatters and locale data, Babel loads its locale
 data), median and maximum over the locales both know.
+
+Goals, warm: at least 2x faster than Babel for dates and times, 5x for numbers and percentages,
+3x for currency amounts; a first call of the temporal methods under 2 ms (the median).
 """
 import datetime
 import json
@@ -15,6 +18,7 @@ import sys
 import time
 from decimal import Decimal
 
+from _report import at_least, at_most, faster, figure, run
 from _timing import best_seconds_in_turns
 from nelvo_core._native import i18n
 
@@ -30,6 +34,10 @@ FORMATS = {
 }
 ZONE = "America/New_York"
 MOMENT = 1688483220  # 2023-07-04 15:07:00 UTC
+TEMPORAL = ["format_date", "format_time", "format_datetime (no zone)", "format_datetime (short zone)"]
+WARM_AGAINST_BABEL = {**{name: at_least(2) for name in TEMPORAL}, "format_number": at_least(5),
+                      "format_percent": at_least(5), "format_currency": at_least(3)}
+FIRST_CALL_MS = {name: at_most(2, " ms") for name in TEMPORAL}
 
 
 def catalog():
@@ -116,13 +124,15 @@ def main():
         sys.exit("Babel is not installed (python3-babel): `make bench-deps`")
     ours = catalog()
     first = first_call_rows(ours)
-    print("value formatting per call from Python, warm (microseconds; ratio = Babel's time over ours)")
+    print("value formatting per call from Python, warm (microseconds); ours is N times faster than Babel")
     for name, mine, theirs in warm_rows(ours):
-        print(f"  {name:<30} ours {mine:7.2f}   Babel {theirs:7.2f}   {theirs / mine:6.1f}x")
+        print(f"  {name:<30} ours {mine:7.2f}   Babel {theirs:7.2f}   "
+              f"{figure(faster(mine, theirs), WARM_AGAINST_BABEL[name], f'{name}, warm', digits=1)}")
     print("first call per locale (milliseconds, median / max over 12 locales each)")
     for name, median, worst, babel_median, babel_worst in first:
-        print(f"  {name:<30} ours {median:6.2f} / {worst:6.2f}   Babel {babel_median:6.2f} / {babel_worst:6.2f}")
+        median_figure = figure(median, FIRST_CALL_MS.get(name), f"{name}, first call median", unit=" ms")
+        print(f"  {name:<30} ours {median_figure:27} / {worst:6.2f}   Babel {babel_median:6.2f} / {babel_worst:6.2f}")
 
 
 if __name__ == "__main__":
-    main()
+    run(main)
