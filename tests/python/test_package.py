@@ -30,7 +30,8 @@ def cmake_tree_of_module():
 
 
 @pytest.fixture(scope="module")
-def wheel(tmp_path_factory):
+def wheel_build(tmp_path_factory):
+    """The wheel, and what its build printed."""
     # What an sdist would hold, copied so that setuptools' work files stay out of the checkout.
     source = tmp_path_factory.mktemp("source")
     for name in ("pyproject.toml", "setup.py", "setup.cfg", "README.md"):
@@ -39,10 +40,16 @@ def wheel(tmp_path_factory):
                     ignore=shutil.ignore_patterns("_native*.so", "__pycache__", "*.egg-info"))
     dist = tmp_path_factory.mktemp("dist")
     environment = dict(os.environ, NELVO_CMAKE_BUILD_DIR=str(cmake_tree_of_module()))
-    subprocess.run([sys.executable, "-m", "build", "--no-isolation", "--wheel", "--outdir", str(dist), str(source)],
-                   check=True, env=environment, stdout=subprocess.DEVNULL)
+    result = subprocess.run([sys.executable, "-m", "build", "--no-isolation", "--wheel", "--outdir", str(dist),
+                             str(source)], env=environment, capture_output=True, text=True)
+    assert result.returncode == 0, result.stdout + result.stderr
     (built,) = dist.glob("nelvo_core-*.whl")
-    return built
+    return built, result.stdout + result.stderr
+
+
+@pytest.fixture(scope="module")
+def wheel(wheel_build):
+    return wheel_build[0]
 
 
 @pytest.fixture(scope="module")
@@ -58,9 +65,16 @@ def test_wheel_holds_the_stripped_module_stubs_and_marker(wheel):
     assert wheel.name == f"nelvo_core-{nelvo_core.__version__}-cp311-cp311-linux_x86_64.whl"
     (module,) = [name for name in names if name.startswith("nelvo_core/_native") and name.endswith(".so")]
     assert "nelvo_core/__init__.py" in names and "nelvo_core/py.typed" in names
-    assert {f"nelvo_core/_native/{name}.pyi" for name in ["__init__"] + list(_native.__all__)} <= set(names)
+    assert {"nelvo_core/_native.pyi"} | {f"nelvo_core/_native_{name}.pyi" for name in _native.__all__} <= set(names)
     with zipfile.ZipFile(wheel) as archive, archive.open(module) as packed:
         assert b".debug_info" not in packed.read()
+
+
+def test_wheel_build_declares_every_file_it_packs(wheel_build):
+    # setuptools warns of files it packs from a directory that is not a declared package, and
+    # says a later version will leave them out.
+    _, output = wheel_build
+    assert "as data is deprecated" not in output and "would be ignored" not in output, output
 
 
 SMOKE_TEST = r"""

@@ -1,7 +1,10 @@
+# Types of `nelvo_core._native.template_formatter`, for type checkers only: at run time it is an attribute of
+# `_native` (`from nelvo_core._native import template_formatter`), and no module of this file's name exists.
+
 from collections.abc import Sequence
 from typing import Any, Self, final
 
-from .template_parser import ParseDiagnostic
+from ._native_template_parser import ParseDiagnostic
 
 # The functions and the exception keep their run-time docstrings as they are; what they leave
 # unsaid about offsets and encoding is said here, where editors read it.

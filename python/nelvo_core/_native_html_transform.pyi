@@ -1,3 +1,6 @@
+# Types of `nelvo_core._native.html_transform`, for type checkers only: at run time it is an attribute of
+# `_native` (`from nelvo_core._native import html_transform`), and no module of this file's name exists.
+
 from collections.abc import Sequence
 
 __all__ = ["transform_html", "mark_html"]

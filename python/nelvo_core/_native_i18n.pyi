@@ -1,3 +1,6 @@
+# Types of `nelvo_core._native.i18n`, for type checkers only: at run time it is an attribute of
+# `_native` (`from nelvo_core._native import i18n`), and no module of this file's name exists.
+
 from collections.abc import Sequence
 from typing import Any, Literal, Self, final
 

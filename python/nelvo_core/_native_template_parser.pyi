@@ -1,3 +1,6 @@
+# Types of `nelvo_core._native.template_parser`, for type checkers only: at run time it is an attribute of
+# `_native` (`from nelvo_core._native import template_parser`), and no module of this file's name exists.
+
 from collections.abc import Mapping, Sequence
 from typing import Any, ClassVar, Literal, Self, TypeAlias, final
 

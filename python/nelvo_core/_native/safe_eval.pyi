@@ -1,3 +1,0 @@
-__all__ = ["safe_eval"]
-
-def safe_eval(source: str) -> str: ...
