@@ -23,8 +23,11 @@ class CMakeExtensionBuild(build_ext):
     def build_extension(self, extension):
         tree = os.environ.get("NELVO_CMAKE_BUILD_DIR")
         tree = Path(tree).resolve() if tree else self.configure_release_tree()
-        subprocess.run(["cmake", "--build", str(tree), "--target", "_native", "-j", str(os.cpu_count() or 1)],
-                       check=True)
+        # As many compilers as the cores this process may run on (`taskset`, a container's limit), and
+        # ninja's progress lines, which `pip install -v` shows as they come.
+        jobs = len(os.sched_getaffinity(0))
+        print(f"building _native in {tree} with {jobs} jobs", flush=True)
+        subprocess.run(["cmake", "--build", str(tree), "--target", "_native", "-j", str(jobs)], check=True)
         # CMake writes the module's path there when it generates the tree.
         built = Path((tree / "native_module_path.txt").read_text())
         destination = Path(self.get_ext_fullpath(extension.name))
