@@ -1,5 +1,5 @@
 # Set-up and entry points. `make demo` and `make test` work on a fresh Debian machine:
-# they install what is missing, configure, build with every core, then run.
+# they install what is missing, configure, build with every core this process may use, then run.
 SHELL := /bin/bash
 PYTHON := /usr/bin/python3
 JOBS := $(shell nproc)
@@ -17,8 +17,8 @@ UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
-.PHONY: all deps bench-deps build asan-build test cpp-test py-test asan-test tsan-test demo bench format-corpus \
-        js-oracle js-test262 js-differential xid-tables clean
+.PHONY: all deps bench-deps native build asan-build test cpp-test py-test asan-test tsan-test demo bench \
+        format-corpus js-oracle js-test262 js-differential xid-tables clean
 
 all: build
 
@@ -36,6 +36,10 @@ $(BUILD)/build.ninja: | deps
 
 $(ASAN_BUILD)/build.ninja: | deps
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNELVO_SANITIZE=ON
+
+# The extension module alone, without the C++ tests, probes and benchmark executables.
+native: deps $(BUILD)/build.ninja
+	cmake --build $(BUILD) -j $(JOBS) --target _native
 
 build: deps $(BUILD)/build.ninja
 	cmake --build $(BUILD) -j $(JOBS)
@@ -103,7 +107,7 @@ js-differential: build
 	PYTHONPATH=python $(PYTHON) tools/js-conformance/differential.py $(JS_BASELINE) $(CURDIR)/python \
 	  $(if $(TEST262_DIR),--test262 $(TEST262_DIR)) $(if $(DIFFERENTIAL_LIST),--list $(DIFFERENTIAL_LIST))
 
-demo: build
+demo: native
 	PYTHONPATH=python $(PYTHON) examples/demo.py
 
 # Every script in bench/, then every goal missed and every script that failed; either exits 1.
