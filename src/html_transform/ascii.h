@@ -73,6 +73,16 @@ constexpr Unit to_ascii_lower(Unit unit) {
   return unit >= 'A' && unit <= 'Z' ? static_cast<Unit>(unit + 32) : unit;
 }
 
+// Whether `text` holds the ASCII `prefix` at `at`, unit for unit.
+template <class Unit>
+constexpr bool has_ascii_at(std::basic_string_view<Unit> text, std::size_t at, std::string_view prefix) {
+  if (at > text.size() || text.size() - at < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (text[at + i] != static_cast<Unit>(prefix[i])) return false;
+  }
+  return true;
+}
+
 template <class A, class B>
 constexpr bool equals_ascii_case_insensitive(std::basic_string_view<A> a, std::basic_string_view<B> b) {
   if (a.size() != b.size()) return false;

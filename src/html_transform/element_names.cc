@@ -4,12 +4,12 @@ namespace html_transform {
 namespace element_names_detail {
 namespace {
 
-// Both tables in one perfect hash, found when compiling: a packed name's slot is its top bits
+// Every known name in one perfect hash, found when compiling: a packed name's slot is its top bits
 // after one multiplication, and a name is known when its slot holds it.
 constexpr int kSlotBits = 6;
 
 struct Slot {
-  std::uint64_t name = 0;  // no packed name is 0
+  std::uint64_t name = 0;  // only the empty name packs to 0, and an empty slot finds it ordinary
   ElementClass element_class = ElementClass::ordinary;
 };
 
@@ -29,13 +29,15 @@ struct NameHash {
 };
 
 constexpr NameHash kNameHash = [] {
-  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15u;; multiplier += 2) {
+  // Candidates far apart: neighbouring multipliers move the top bits of short names alike.
+  for (std::uint64_t multiplier = 0x9E3779B97F4A7C15u;; multiplier = (multiplier * 6364136223846793005u) | 1) {
     NameHash hash{multiplier, {}};
     bool placed = true;
     for (std::string_view name : tag_vocabulary::kHtmlVoidElements) {
       placed = placed && hash.add(name, ElementClass::void_element);
     }
     for (std::string_view name : kRawTextElements) placed = placed && hash.add(name, ElementClass::raw_text);
+    placed = placed && hash.add("script", ElementClass::script) && hash.add("plaintext", ElementClass::plaintext);
     if (placed) return hash;
   }
 }();

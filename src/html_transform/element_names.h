@@ -9,48 +9,59 @@
 
 namespace html_transform {
 
-// How an element's content is read: void elements (area, br, img, ...) have none and no end
-// tag; raw-text elements (script, style, textarea, title) hold text, not markup.
-enum class ElementClass : std::uint8_t { ordinary, void_element, raw_text };
+// How an element's content is read. Void elements (area, br, img, ...) have none and no end
+// tag. The others below hold text, not markup, as a browser's tokenizer reads them: the text
+// of a raw-text element runs to its end tag; a script's does too, except inside the `<!--`
+// stretches where it may hold `<script>...</script>` as text; plaintext runs to the end.
+enum class ElementClass : std::uint8_t { ordinary, void_element, raw_text, script, plaintext };
+
+constexpr bool holds_text(ElementClass element_class) {
+  return element_class == ElementClass::raw_text || element_class == ElementClass::script ||
+         element_class == ElementClass::plaintext;
+}
 
 namespace element_names_detail {
 
-inline constexpr std::array<std::string_view, 4> kRawTextElements = {"script", "style", "textarea", "title"};
+// The elements whose end tag alone ends their text (title and textarea decode references in
+// it, which changes nothing here; noscript reads so where scripting is on, as in browsers).
+inline constexpr std::array<std::string_view, 8> kRawTextElements = {
+    "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"};
 
-// Per ASCII letter (lower case), one bit for each length of a known name that starts with it,
-// so that most names, `div`, `td`, `span`, are found ordinary by their first unit and length.
-inline constexpr std::array<std::uint16_t, 26> kKnownLengths = [] {
-  std::array<std::uint16_t, 26> lengths{};
-  const auto add = [&lengths](std::string_view name) { lengths[name[0] - 'a'] |= 1u << name.size(); };
+inline constexpr std::size_t kLongestKnownName = 9;  // plaintext
+
+// Per first ASCII letter (lower case) and length, one bit for each last letter of a known name,
+// so that most names, `div`, `td`, `span`, `table`, are found ordinary by three units.
+inline constexpr auto kKnownEnds = [] {
+  std::array<std::array<std::uint32_t, kLongestKnownName + 1>, 26> ends{};
+  const auto add = [&ends](std::string_view name) { ends[name[0] - 'a'][name.size()] |= 1u << (name.back() - 'a'); };
   for (std::string_view name : tag_vocabulary::kHtmlVoidElements) add(name);
   for (std::string_view name : kRawTextElements) add(name);
-  return lengths;
+  add("script");
+  add("plaintext");
+  return ends;
 }();
 
 template <class Unit>
 constexpr bool may_be_known(std::basic_string_view<Unit> name) {
-  if (name.empty() || name.size() > 8) return false;
+  if (name.empty() || name.size() > kLongestKnownName) return false;
   // Setting bit 5 folds A-Z to a-z and takes no other unit into a-z.
-  const char32_t letter = (unit_value(name[0]) | 0x20) - U'a';
-  return letter < kKnownLengths.size() && (kKnownLengths[letter] >> name.size() & 1) != 0;
+  const char32_t first = (unit_value(name.front()) | 0x20) - U'a';
+  const char32_t last = (unit_value(name.back()) | 0x20) - U'a';
+  return first < kKnownEnds.size() && last < 26 && (kKnownEnds[first][name.size()] >> last & 1) != 0;
 }
 
-// A name of at most 8 ASCII characters, letters folded to lower case, packed into one word, so
-// classifying a name is a handful of word comparisons. A shorter name has its length in the top
-// byte; an eighth character fills it, and one below 8 would pass for a length, so such a name
-// is not packed (no known name has one).
+// A name of ASCII letters packed five bits a letter (a-z as 1-26, either case), so classifying
+// a name is one word comparison. Known names are all letters; any other name is not packed.
 template <class Unit>
 constexpr std::optional<std::uint64_t> packed_name(std::basic_string_view<Unit> name) {
-  if (name.size() > 8 || (name.size() == 8 && static_cast<std::uint32_t>(name[7]) < 8)) return std::nullopt;
+  if (name.size() > kLongestKnownName) return std::nullopt;
   std::uint64_t packed = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
-    auto unit = static_cast<std::uint32_t>(name[i]);
-    if constexpr (sizeof(Unit) == 1) unit &= 0xFF;
-    if (unit > 0x7F) return std::nullopt;
-    if (unit >= 'A' && unit <= 'Z') unit += 32;
-    packed |= std::uint64_t{unit} << (8 * i);
+    if (!is_ascii_letter(name[i])) return std::nullopt;
+    const auto letter = static_cast<std::uint64_t>((unit_value(name[i]) | 0x20) - U'a' + 1);
+    packed |= letter << (5 * i);
   }
-  return name.size() == 8 ? packed : packed | (std::uint64_t{name.size()} << 56);
+  return packed;
 }
 
 ElementClass classify_packed(std::uint64_t packed);

@@ -11,13 +11,12 @@ enum class MarkupEventKind {
   start_tag,               // <content>
   empty_element_tag,       // <content/>
   end_tag,                 // </content>, trailing whitespace of the name trimmed
-  text,                    // bytes as read
+  text,                    // bytes as read, references included
   cdata,                   // <![CDATA[content]]>
   comment,                 // <!--content-->
   xml_declaration,         // <?xml content?>
   processing_instruction,  // <?content?>
   doctype,                 // <!DOCTYPE content>, content without its leading whitespace
-  reference,               // &content;
   end_of_input,
 };
 
@@ -27,6 +26,11 @@ template <class Unit>
 struct BasicMarkupEvent {
   MarkupEventKind kind = MarkupEventKind::end_of_input;
   std::basic_string_view<Unit> content;
+  // Start and empty-element tags: where in `content` an appended attribute goes (its end, but
+  // before a last attribute written `name=`, whose value it would become), and whether the
+  // tag's `>` directly ends an unquoted value (which a `/` written there would join).
+  std::size_t append_at = 0;
+  bool ends_in_unquoted_value = false;
 };
 
 using MarkupEvent = BasicMarkupEvent<char>;

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "html_transform/ascii.h"
+#include "html_transform/raw_text.h"
+#include "html_transform/tag_scan.h"
 #include "html_transform/unit_search.h"
 #include "html_transform/utf8_form.h"
 
@@ -23,24 +25,6 @@ constexpr std::basic_string_view<Unit> byte_order_mark() {
     static constexpr Unit kMark[] = {0xFEFF};
     return {kMark, 1};
   }
-}
-
-template <class Unit>
-bool starts_with_ascii(std::basic_string_view<Unit> text, std::string_view ascii) {
-  if (text.size() < ascii.size()) return false;
-  for (std::size_t i = 0; i < ascii.size(); ++i) {
-    if (text[i] != static_cast<Unit>(ascii[i])) return false;
-  }
-  return true;
-}
-
-// The first index at or after `from`, before `end`, holding one of the two ASCII units.
-template <class Unit>
-std::size_t find_either(std::basic_string_view<Unit> text, std::size_t from, std::size_t end, char a, char b) {
-  for (; from < end; ++from) {
-    if (text[from] == static_cast<Unit>(a) || text[from] == static_cast<Unit>(b)) return from;
-  }
-  return npos;
 }
 
 template <class Unit>
@@ -65,40 +49,10 @@ std::basic_string_view<Unit> trim_xml_whitespace_end(std::basic_string_view<Unit
   return text.substr(0, end);
 }
 
-// Whether the last unit of a start tag's content lies in an unquoted attribute value. A `/` there
-// belongs to the value: "<a href=/x/>" links to "/x/" and is no empty-element tag, while "<br/>",
-// "<a b/>" and "<a b="x"/>" are.
-template <class Unit>
-bool ends_in_unquoted_value(std::basic_string_view<Unit> content) {
-  const auto skip_whitespace = [content](std::size_t i) {
-    while (i < content.size() && is_html_whitespace(content[i])) ++i;
-    return i;
-  };
-  for (std::size_t i = find_class(content, 0, kEndsTagName); i < content.size();) {
-    if (is_html_whitespace(content[i]) || content[i] == '/') {
-      ++i;
-      continue;
-    }
-    // A name's first unit is taken whatever it is, so every turn moves on.
-    i = skip_whitespace(find_class(content, i + 1, kEndsAttributeName));
-    if (i == content.size() || content[i] != '=') continue;
-    i = skip_whitespace(i + 1);
-    if (i == content.size()) return false;
-    if (content[i] == '"' || content[i] == '\'') {
-      const std::size_t close = find_unit(content, static_cast<char>(content[i]), i + 1);
-      i = close == npos ? content.size() : close + 1;
-      continue;
-    }
-    i = find_class(content, i, kEndsUnquotedValue);
-    if (i == content.size()) return true;
-  }
-  return false;
-}
-
 // "<?xml" followed by whitespace or the end of the instruction.
 template <class Unit>
 bool is_xml_declaration(std::basic_string_view<Unit> content) {
-  return starts_with_ascii(content, "xml") && (content.size() == 3 || is_xml_whitespace(content[3]));
+  return has_ascii_at(content, 0, "xml") && (content.size() == 3 || is_xml_whitespace(content[3]));
 }
 
 }  // namespace
@@ -111,24 +65,37 @@ BasicMarkupReader<Unit>::BasicMarkupReader(Text text, bool check_end_names)
 
 template <class Unit>
 auto BasicMarkupReader<Unit>::next() -> std::expected<Event, MarkupError> {
+  if (text_element_class_ != ElementClass::ordinary) {
+    const Event text = read_element_text();
+    if (!text.content.empty()) return text;
+  }
   if (position_ >= text_.size()) return Event{MarkupEventKind::end_of_input, {}};
   if (text_[position_] == '<') return read_markup();
-  return read_text();
+  return read_text(position_);
 }
 
 template <class Unit>
 auto BasicMarkupReader<Unit>::read_markup() -> std::expected<Event, MarkupError> {
   const std::size_t start = position_;
-  if (start + 1 == text_.size()) return unclosed(text_, "tag", start, ">");
-  switch (text_[start + 1]) {
+  // A `<` that starts no tag or other markup is text, as in a browser.
+  if (start + 1 == text_.size()) return read_text(start + 1);
+  const Unit second = text_[start + 1];
+  if (is_ascii_letter(second)) return read_start_tag(start);
+  switch (second) {
     case '!': return read_bang_markup(start);
-    case '/': return read_end_tag(start);
+    case '/': {
+      if (start + 2 < text_.size() && is_ascii_letter(text_[start + 2])) return read_end_tag(start);
+      // A browser drops `</` and what follows up to the first `>`: nothing in it is markup.
+      const std::size_t close = start + 2 < text_.size() ? find_unit(text_, '>', start + 2) : npos;
+      position_ = close == npos ? text_.size() : close + 1;
+      return Event{MarkupEventKind::text, text_.substr(start, position_ - start)};
+    }
     case '?': {
       auto event = read_delimited(MarkupEventKind::processing_instruction, start, start + 2, "?>");
       if (event && is_xml_declaration(event->content)) event->kind = MarkupEventKind::xml_declaration;
       return event;
     }
-    default: return read_start_tag(start);
+    default: return read_text(start + 1);
   }
 }
 
@@ -136,8 +103,8 @@ template <class Unit>
 auto BasicMarkupReader<Unit>::read_bang_markup(std::size_t start) -> std::expected<Event, MarkupError> {
   const Text rest = text_.substr(start);
   // The terminator is searched after the opener, so "<!-->" does not close itself.
-  if (starts_with_ascii(rest, "<!--")) return read_delimited(MarkupEventKind::comment, start, start + 4, "-->");
-  if (starts_with_ascii(rest, "<![CDATA[")) return read_delimited(MarkupEventKind::cdata, start, start + 9, "]]>");
+  if (has_ascii_at(rest, 0, "<!--")) return read_delimited(MarkupEventKind::comment, start, start + 4, "-->");
+  if (has_ascii_at(rest, 0, "<![CDATA[")) return read_delimited(MarkupEventKind::cdata, start, start + 9, "]]>");
   if (rest.size() >= 2 + kDoctypeKeyword.size() &&
       equals_ascii_case_insensitive(rest.substr(2, kDoctypeKeyword.size()), kDoctypeKeyword)) {
     return read_doctype(start, start + 2 + kDoctypeKeyword.size());
@@ -190,9 +157,10 @@ auto BasicMarkupReader<Unit>::read_doctype(std::size_t start, std::size_t keywor
 
 template <class Unit>
 auto BasicMarkupReader<Unit>::read_end_tag(std::size_t start) -> std::expected<Event, MarkupError> {
-  const std::size_t close = find_unit(text_, '>', start + 2);
-  if (close == npos) return unclosed(text_, "end tag", start, ">");
-  const Text name = trim_xml_whitespace_end(text_.substr(start + 2, close - start - 2));
+  // Read like a start tag, so a `>` inside a quoted value does not end it.
+  const TagRest rest = scan_tag_rest(text_, find_class(text_, start + 2, kEndsTagName));
+  if (!rest.closed) return unclosed(text_, "end tag", start, ">");
+  const Text name = trim_xml_whitespace_end(text_.substr(start + 2, rest.end - 1 - (start + 2)));
   if (open_elements_.empty()) {
     const std::size_t at = utf8_offset(text_, start);
     return std::unexpected(MarkupError{
@@ -205,50 +173,49 @@ auto BasicMarkupReader<Unit>::read_end_tag(std::size_t start) -> std::expected<E
                                        at});
   }
   open_elements_.pop_back();
-  position_ = close + 1;
+  position_ = rest.end;
   return Event{MarkupEventKind::end_tag, name};
 }
 
 template <class Unit>
 auto BasicMarkupReader<Unit>::read_start_tag(std::size_t start) -> std::expected<Event, MarkupError> {
-  // A `>` inside a quoted attribute value does not end the tag.
-  std::size_t i = find_class(text_, start + 1, kTagDelimiter);
-  while (i < text_.size() && text_[i] != '>') {
-    const std::size_t close = find_unit(text_, static_cast<char>(text_[i]), i + 1);
-    i = close == npos ? text_.size() : find_class(text_, close + 1, kTagDelimiter);
+  const std::size_t name_end = find_class(text_, start + 1, kEndsTagName);
+  const TagRest rest = scan_tag_rest(text_, name_end);
+  if (!rest.closed) return unclosed(text_, "tag", start, ">");
+  position_ = rest.end;
+  const std::size_t content_end = rest.end - (rest.self_closing ? 2 : 1);
+  Event event{rest.self_closing ? MarkupEventKind::empty_element_tag : MarkupEventKind::start_tag,
+              text_.substr(start + 1, content_end - start - 1)};
+  event.append_at = (rest.ends_in_empty_value ? rest.marker_point : content_end) - start - 1;
+  event.ends_in_unquoted_value = rest.ends_in_unquoted_value;
+  if (rest.self_closing) return event;
+  open_elements_.push_back(tag_name(event.content));
+  const Text name = text_.substr(start + 1, name_end - start - 1);
+  if (const ElementClass element_class = classify_element(name); holds_text(element_class)) {
+    text_element_name_ = name;
+    text_element_class_ = element_class;
   }
-  if (i == text_.size()) return unclosed(text_, "tag", start, ">");
-  position_ = i + 1;
-  const Text content = text_.substr(start + 1, i - start - 1);
-  if (!content.empty() && content.back() == '/' && !ends_in_unquoted_value(content)) {
-    return Event{MarkupEventKind::empty_element_tag, content.substr(0, content.size() - 1)};
-  }
-  open_elements_.push_back(tag_name(content));
-  return Event{MarkupEventKind::start_tag, content};
+  return event;
 }
 
+// The text of the element whose start tag was just read, up to its end tag, as one event; a
+// `</name` at the very end is read as an unclosed end tag.
 template <class Unit>
-auto BasicMarkupReader<Unit>::read_text() -> Event {
+auto BasicMarkupReader<Unit>::read_element_text() -> Event {
   const std::size_t start = position_;
-  const std::size_t open = find_unit(text_, '<', start);
-  const std::size_t end = open == npos ? text_.size() : open;
-  // A `&` is a reference when a `;` comes before the next `&` or `<`; a bare `&` is text.
-  for (std::size_t i = start;;) {
-    const std::size_t ampersand = find_unit(text_.substr(0, end), '&', i);
-    if (ampersand == npos) break;
-    const std::size_t stop = find_either(text_, ampersand + 1, end, ';', '&');
-    if (stop != npos && text_[stop] == ';') {
-      if (ampersand > start) {
-        position_ = ampersand;
-        return {MarkupEventKind::text, text_.substr(start, ampersand - start)};
-      }
-      position_ = stop + 1;
-      return {MarkupEventKind::reference, text_.substr(ampersand + 1, stop - ampersand - 1)};
-    }
-    i = ampersand + 1;
-  }
-  position_ = end;
-  return {MarkupEventKind::text, text_.substr(start, end - start)};
+  const std::size_t close = raw_text_close(text_, start, text_element_name_, text_element_class_);
+  text_element_class_ = ElementClass::ordinary;
+  position_ = close == npos ? text_.size() : close;
+  return {MarkupEventKind::text, text_.substr(start, position_ - start)};
+}
+
+// Text from the position to the next `<` at or after `search_from`.
+template <class Unit>
+auto BasicMarkupReader<Unit>::read_text(std::size_t search_from) -> Event {
+  const std::size_t start = position_;
+  const std::size_t open = find_unit(text_, '<', search_from);
+  position_ = open == npos ? text_.size() : open;
+  return {MarkupEventKind::text, text_.substr(start, position_ - start)};
 }
 
 template class BasicMarkupReader<char>;

@@ -12,7 +12,7 @@ struct WrittenForm {
 };
 
 // Indexed by MarkupEventKind.
-constexpr std::array<WrittenForm, 11> kWrittenForms = {{
+constexpr std::array<WrittenForm, 10> kWrittenForms = {{
     {"<", ">"},            // start_tag
     {"<", "/>"},           // empty_element_tag
     {"</", ">"},           // end_tag
@@ -22,7 +22,6 @@ constexpr std::array<WrittenForm, 11> kWrittenForms = {{
     {"<?", "?>"},          // xml_declaration
     {"<?", "?>"},          // processing_instruction
     {"<!DOCTYPE ", ">"},   // doctype
-    {"&", ";"},            // reference
     {"", ""},              // end_of_input
 }};
 

@@ -13,15 +13,16 @@ namespace html_transform {
 namespace {
 
 // Records what was added to a start tag when it carries the tracked attribute, read from the
-// tag as written, so an added name is found exactly as the output shows it.
+// tag as written (`splice` inserted at `splice_at` of its content), so an added name is found
+// exactly as the output shows it.
 template <class Unit>
 void track_attributes(const TransformSettings& settings, std::basic_string_view<Unit> tracked,
-                      std::basic_string_view<Unit> content, std::basic_string_view<Unit> splice, bool root,
-                      std::vector<BasicCapturedAttributes<Unit>>& captured) {
+                      std::basic_string_view<Unit> content, std::size_t splice_at, std::basic_string_view<Unit> splice,
+                      bool root, std::vector<BasicCapturedAttributes<Unit>>& captured) {
   std::basic_string<Unit> written;
   if (!splice.empty()) {
     written.reserve(content.size() + splice.size());
-    written.append(content).append(splice);
+    written.append(content.substr(0, splice_at)).append(splice).append(content.substr(splice_at));
   }
   const auto value = tracked_attribute_value(splice.empty() ? content : std::basic_string_view<Unit>(written), tracked);
   if (!value) return;
@@ -96,15 +97,22 @@ std::expected<void, MarkupError> run_transform(Writer& out, std::basic_string_vi
       case MarkupEventKind::start_tag:
       case MarkupEventKind::empty_element_tag: {
         const bool root = depth == 0;
-        const bool opens = event->kind == MarkupEventKind::start_tag &&
-                           classify_element(tag_name(event->content)) != ElementClass::void_element;
+        const bool void_start = event->kind == MarkupEventKind::start_tag &&
+                                classify_element(tag_name(event->content)) == ElementClass::void_element;
+        const bool opens = event->kind == MarkupEventKind::start_tag && !void_start;
         const Text splice = root ? units.root_splice : units.all_splice;
         if (captured != nullptr && units.tracked_attribute) {
-          track_attributes(*settings, *units.tracked_attribute, event->content, splice, root, *captured);
+          track_attributes(*settings, *units.tracked_attribute, event->content, event->append_at, splice, root,
+                           *captured);
         }
-        copy_to(content_end());
+        copy_to(static_cast<std::size_t>(event->content.data() - html.data()) + event->append_at);
         out.append(splice);
-        out.append_ascii(opens ? ">" : "/>");
+        copy_to(content_end());
+        // A void start tag is written `<x/>`, unless its `>` ends an unquoted value, as written,
+        // that the `/` would join.
+        const bool ends_in_value =
+            event->ends_in_unquoted_value && (splice.empty() || event->append_at < event->content.size());
+        out.append_ascii(opens || (void_start && ends_in_value) ? ">" : "/>");
         if (opens) ++depth;
         copied = reader.position();
         break;

@@ -62,8 +62,12 @@ def joined(segments, placeholders):
     ("<script/><b><i>", ["a"], '<script a=""/><b a=""><i>'),
     ("<scripts><b>", ["a"], '<scripts a=""><b>'),
     # comments, CDATA, declarations, processing instructions
-    ("<!-->x<b>", ["a"], "<!-->x<b>"),
+    ("<!-->x<b>", ["a"], '<!-->x<b a="">'),
+    ("<!--->x<b>", ["a"], '<!--->x<b a="">'),
     ("<!---->x<b>", ["a"], '<!---->x<b a="">'),
+    ("<!-- x --!>y<b>", ["a"], '<!-- x --!>y<b a="">'),
+    ("<!-- <!-- --><b>", ["a"], '<!-- <!-- --><b a="">'),
+    ("<!-- -- ><b> -->", ["a"], "<!-- -- ><b> -->"),
     ("<!-- <p> -->", ["a"], "<!-- <p> -->"),
     ("<![CDATA[<b>]]><i>", ["a"], '<![CDATA[<b>]]><i a="">'),
     ("<![CDATA[<b>", ["a"], "<![CDATA[<b>"),
@@ -80,7 +84,7 @@ def joined(segments, placeholders):
     ('<div class="x', ["a"], '<div class="x a=""'),
     ("<div", ["a"], '<div a=""'),
     ("<div ", ["a"], '<div a="" '),
-    ("<div a=", ["a"], '<div a= a=""'),
+    ("<div a=", ["a"], '<div a="" a='),
     ("</div", ["a"], "</div"),
 ])
 def test_mark_html_splices_root_level_start_tags(html, attributes, expected):
@@ -286,9 +290,10 @@ def test_transform_html_checked_end_names_pass(html, expected):
     ("</br>", False, "Unmatched end tag `</br>` at byte 0: no element is open"),
     ("<div><br></div>", True, "Mismatched end tag at byte 9: expected `</br>`, found `</div>`"),
     ("<div></DIV>", True, "Mismatched end tag at byte 5: expected `</div>`, found `</DIV>`"),
-    ("a < b", False, "Unclosed tag at byte 2: no `>` before the end of the input"),
     ("<div", False, "Unclosed tag at byte 0: no `>` before the end of the input"),
-    ("<p>x</p><", False, "Unclosed tag at byte 8: no `>` before the end of the input"),
+    ("<p>x</p><b", False, "Unclosed tag at byte 8: no `>` before the end of the input"),
+    ("<script>x</script", False, "Unclosed end tag at byte 9: no `>` before the end of the input"),
+    ("<p></p x='>", False, "Unclosed end tag at byte 3: no `>` before the end of the input"),
     ('<p title="x>', False, "Unclosed tag at byte 0: no `>` before the end of the input"),
     ("<p></p", False, "Unclosed end tag at byte 3: no `>` before the end of the input"),
     ("<!-- x", False, "Unclosed comment at byte 0: no `-->` before the end of the input"),
@@ -333,8 +338,8 @@ def test_transform_html_reads_every_kind_of_str(c, bom):
 @pytest.mark.parametrize("c", WIDE_CHARS)
 @pytest.mark.parametrize("html, check, message", [
     ("<p>{c}</q>", True, "Mismatched end tag at byte {n}: expected `</p>`, found `</q>`"),
-    ("<{c}></q{c} >", True, "Mismatched end tag at byte {n}: expected `</{c}>`, found `</q{c}>`"),
-    ("{c}</{c}>", False, "Unmatched end tag `</{c}>` at byte {n}: no element is open"),
+    ("<a{c}></q{c} >", True, "Mismatched end tag at byte {n}: expected `</a{c}>`, found `</q{c}>`"),
+    ("{c}</a{c}>", False, "Unmatched end tag `</a{c}>` at byte {n}: no element is open"),
     ("{c}<p {c}", False, "Unclosed tag at byte {n}: no `>` before the end of the input"),
     ("{c}<!--{c}", False, "Unclosed comment at byte {n}: no `-->` before the end of the input"),
     ("{c}<!{c}>", False, "Unknown markup `<!` at byte {n}: expected a comment, a CDATA section or a DOCTYPE"),
@@ -399,6 +404,174 @@ def test_transform_html_sizes_its_result_exactly(name_length, c):
     html = "<!DOCTYPEhtml>" + ("<b >" + c + "<br></b ><!--<p>-->") * 100
     out, _ = transform_html(html, [root], ["z"])
     assert out == "<!DOCTYPE html>" + (f'<b  {root}="" z="">{c}<br z=""/></b><!--<p>-->') * 100
+
+
+# --- markers only where a browser sees a start tag ------------------------------------------
+#
+# Each row: the HTML, then what both functions write with the marker `m` (mark_html as a root
+# attribute, transform_html on every start tag). A browser's tokenizer reads the same tags in the
+# output as in the input, each start tag now with `m`; removing the markers gives back the input.
+
+RAW_TEXT_ELEMENTS = ["script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes", "noscript"]
+
+BROWSER_TAG_CASES = [
+    # The text of each raw-text element is not markup, up to its end tag.
+    *[(f"<{name}>a<b && c>d <!-- <p> --></{name}><i>", f'<{name} m="">a<b && c>d <!-- <p> --></{name}><i m="">')
+      for name in RAW_TEXT_ELEMENTS],
+    *[(f"<{name.upper()}><p></{name}><i>", f'<{name.upper()} m=""><p></{name}><i m="">') for name in RAW_TEXT_ELEMENTS],
+    ("<plaintext><p></plaintext><i>", '<plaintext m=""><p></plaintext><i>'),
+    ("<PlainText>a<!--", '<PlainText m="">a<!--'),
+    # What ends it: `</name` followed by whitespace, `/` or `>`, in any case; nothing else.
+    ("<script>x</script><i>", '<script m="">x</script><i m="">'),
+    ("<script>x</SCRIPT><i>", '<script m="">x</SCRIPT><i m="">'),
+    ("<title>x</title\f><i>", '<title m="">x</title\f><i m="">'),
+    ("<textarea>x</textarea/><i>", '<textarea m="">x</textarea/><i m="">'),
+    ("<xmp>x</xmp x='>'><i>", '<xmp m="">x</xmp x=\'>\'><i m="">'),
+    ("<script>x</script a=\"<p>\"><i>", '<script m="">x</script a="<p>"><i m="">'),
+    ("<script></scriptx><p></script1><p></scrip><p></ script><p></script><i>",
+     '<script m=""></scriptx><p></script1><p></scrip><p></ script><p></script><i m="">'),
+    ("<title><p></titles></title><i>", '<title m=""><p></titles></title><i m="">'),
+    ("<script>x", '<script m="">x'),
+    # A self-closing script or raw-text element is read as written (no text follows it).
+    ("<script/><p>", '<script m=""/><p m="">'),
+    ("<script src=x.js/><p></script><i>", '<script src=x.js/ m=""><p></script><i m="">'),
+    # Inside `<!--` a script may hold `<script>...</script>` as text (escaped, double escaped).
+    ('<script><!-- document.write("<script></script><p>"); --></script><i>',
+     '<script m=""><!-- document.write("<script></script><p>"); --></script><i m="">'),
+    ("<script><!-- x </script><p>", '<script m=""><!-- x </script><p m="">'),
+    ("<script><!--<script></script></script><p>", '<script m=""><!--<script></script></script><p m="">'),
+    ("<script><!--<script>--><p></script><i>", '<script m=""><!--<script>--><p></script><i m="">'),
+    ("<script><!--<SCRIPT/></script>--></script><i>", '<script m=""><!--<SCRIPT/></script>--></script><i m="">'),
+    ("<script><!--></script><p>", '<script m=""><!--></script><p m="">'),
+    ("<script><!---></script><p>", '<script m=""><!---></script><p m="">'),
+    ("<script><!--<scripts></script><p>", '<script m=""><!--<scripts></script><p m="">'),
+    ("<script><!--<script></script --><p></script><i>", '<script m=""><!--<script></script --><p></script><i m="">'),
+    ("<script><!--<script><p>", '<script m=""><!--<script><p>'),
+    ("<script><!- -><p></script><i>", '<script m=""><!- -><p></script><i m="">'),
+    # No comment, DOCTYPE or end tag is read in raw text.
+    ("<title><!--</title><p>--></p><i>", '<title m=""><!--</title><p m="">--></p><i m="">'),
+    ("<textarea></br><!DOCTYPE x></textarea>", '<textarea m=""></br><!DOCTYPE x></textarea>'),
+    # A tag starts only at `<` followed by an ASCII letter; any other `<` is text.
+    ("x < y<b>", 'x < y<b m="">'),
+    ("1<2<b>", '1<2<b m="">'),
+    ("<<b>", '<<b m="">'),
+    ("<=<b>", '<=<b m="">'),
+    ("a<-b<b>", 'a<-b<b m="">'),
+    ("<><b>", '<><b m="">'),
+    ("<\t<b>", '<\t<b m="">'),
+    ("<\u00e9><b>", '<\u00e9><b m="">'),
+    ("<_x><b>", '<_x><b m="">'),
+    ("<$x><b>", '<$x><b m="">'),
+    ("<3 <b>", '<3 <b m="">'),
+    ("<b>x<", '<b m="">x<'),
+    ("price < 10 > 5<b>", 'price < 10 > 5<b m="">'),
+    # `</` not followed by a letter is no end tag: up to the first `>` nothing is markup.
+    ("</ p><i>", '</ p><i m="">'),
+    ("</ <p>x", "</ <p>x"),
+    ("</1 <p><i>", '</1 <p><i m="">'),
+    ("</><b>", '</><b m="">'),
+    ("</\u00e9><b>", '</\u00e9><b m="">'),
+    ("<b></", '<b m=""></'),
+    # An end tag ends where a browser ends it: a `>` in a quoted value does not end it.
+    ("<div></div x=\"<p>\"><i>", '<div m=""></div x="<p>"><i m="">'),
+    ("<div></div x='>'<p>><i>", '<div m=""></div x=\'>\'<p>><i m="">'),
+    # An attribute name takes its first unit whatever it is; quotes count only where a value starts.
+    ('<p ="a>b">', '<p ="a m="">b">'),
+    ('<p a"b=\'c>d\'>', '<p a"b=\'c>d\' m="">'),
+    ("<p a'b>c'>", "<p a'b m=\"\">c'>"),
+    # An empty unquoted value stays empty: the marker goes before it.
+    ("<p title=>x", '<p m="" title=>x'),
+    ("<p title= >x", '<p m="" title= >x'),
+    ("<p title=\n>x", '<p m="" title=\n>x'),
+    ('<p id="a" title=>x', '<p id="a" m="" title=>x'),
+    ("<p id=a title=>x", '<p id=a m="" title=>x'),
+    ("<p\ttitle=>x", '<p m=""\ttitle=>x'),
+    # Before another attribute a value is never empty: whatever follows the `=` is the value.
+    ("<p title= class=x>", '<p title= class=x m="">'),
+    ('<p title= class="x">', '<p title= class="x" m="">'),
+    ("<p title=/>", '<p title=/ m="">'),
+]
+
+
+def without_marker(html):
+    return html.replace(' m=""', "")
+
+
+@pytest.mark.parametrize("html, marked", BROWSER_TAG_CASES)
+def test_markers_only_where_a_browser_sees_a_start_tag(html, marked):
+    assert without_marker(marked) == html
+    assert marked_text(html, ["m"]) == marked
+    assert transform_html(html, [], ["m"]) == (marked, {})
+
+
+@pytest.mark.parametrize("html, marked, transformed", [
+    # A void start tag is written `<x/>` unless a `/` there would join an unquoted value.
+    ("<input value=>", '<input m="" value=>', '<input m="" value=>'),
+    ("<input value= >", '<input m="" value= >', '<input m="" value= >'),
+    ("<input type=text value=><b>", '<input type=text m="" value=><b m="">', '<input type=text m="" value=><b m="">'),
+    ("<img src=x.png>", '<img src=x.png m="">', '<img src=x.png m=""/>'),
+    ("<img src=x.png >", '<img src=x.png m="" >', '<img src=x.png  m=""/>'),
+    ('<img src="x.png">', '<img src="x.png" m="">', '<img src="x.png" m=""/>'),
+    # End tags are trimmed; a raw-text end tag too.
+    ("<script>x</script ><i>", '<script m="">x</script ><i m="">', '<script m="">x</script><i m="">'),
+    ("<title>x</title \n><i>", '<title m="">x</title \n><i m="">', '<title m="">x</title><i m="">'),
+    ("<style>x</style\t><i>", '<style m="">x</style\t><i m="">', '<style m="">x</style><i m="">'),
+])
+def test_markers_in_void_tags_and_trimmed_end_tags(html, marked, transformed):
+    assert marked_text(html, ["m"]) == marked
+    assert transform_html(html, [], ["m"]) == (transformed, {})
+
+
+@pytest.mark.parametrize("html, expected", [
+    ("<img src=x.png>", "<img src=x.png>"),
+    ("<input value=>", "<input value=>"),
+    ("<img src=x.png >", "<img src=x.png />"),
+    ("<img src='x.png'>", "<img src='x.png'/>"),
+    ("<br a>", "<br a/>"),
+])
+def test_void_tags_keep_their_unquoted_values(html, expected):
+    assert transform_html(html, [], []) == (expected, {})
+
+
+@pytest.mark.parametrize("html, root, every, captured", [
+    ("<p data-id=>", [], ["data-id"], {"": ["data-id"]}),
+    ("<p data-id= >", ["r"], [], {}),
+    ('<p data-id="1" x=>', ["r"], [], {"1": ["r"]}),
+])
+def test_tracking_reads_the_tag_as_written(html, root, every, captured):
+    assert transform_html(html, root, every, track_added_attributes_for_tags_with_this_attribute="data-id")[1] == captured
+
+
+@pytest.mark.parametrize("html, every, expected", [
+    ("<script>if (a<b && c>d) go();</script>", ["v"], '<script v="">if (a<b && c>d) go();</script>'),
+    ("<p>price < 10 > 5</p>", ["v"], '<p v="">price < 10 > 5</p>'),
+    ("<>", ["v"], "<>"),
+    ("a < b", ["v"], "a < b"),
+    ("<p>x</p><", ["v"], '<p v="">x</p><'),
+    ("<style>/* <b> */ a > b {}</style><b>", ["v"], '<style v="">/* <b> */ a > b {}</style><b v="">'),
+    ("<title>a</title><!doctype html>", ["v"], '<title v="">a</title><!DOCTYPE html>'),
+])
+def test_transform_html_reads_text_as_a_browser_does(html, every, expected):
+    assert transform_html(html, [], every) == (expected, {})
+
+
+def test_raw_text_end_tags_are_checked_like_any_other():
+    assert transform_html("<div><script><p></script></div>", [], [], check_end_names=True)[0] == (
+        "<div><script><p></script></div>")
+    with pytest.raises(ValueError, match="expected `</script>`, found `</SCRIPT>`"):
+        transform_html("<script></SCRIPT>", [], [], check_end_names=True)
+    with pytest.raises(ValueError, match="Unmatched end tag `</p>` at byte 17"):
+        transform_html("<script></script></p><p></p>", [], [])
+
+
+# The str is read in the units it holds: every width finds the same tags.
+@pytest.mark.parametrize("c", ["\xe9", "\u20ac", "\U0001f600"])
+def test_raw_text_in_every_kind_of_str(c):
+    html = f"{c}<script><!--<script></script>{c}--></script><p t='{c}'>{c}</p ><textarea></p></textarea>"
+    marked = (f'{c}<script m=""><!--<script></script>{c}--></script><p t=\'{c}\' m="">{c}</p >'
+              f'<textarea m=""></p></textarea>')
+    assert marked_text(html, ["m"]) == marked
+    assert transform_html(html, [], ["m"]) == (marked.replace("</p >", "</p>"), {})
 
 
 # --- arguments --------------------------------------------------------------------------------

@@ -12,8 +12,8 @@ using html_transform::MarkupReader;
 
 // Events as "kind:content" lines, or the error text.
 std::string events_of(std::string_view text, bool check_end_names = false) {
-  constexpr const char* kNames[] = {"start", "empty", "end", "text", "cdata", "comment",
-                                    "xmldecl", "pi", "doctype", "ref", "eof"};
+  constexpr const char* kNames[] = {"start", "empty", "end",     "text", "cdata",
+                                    "comment", "xmldecl", "pi", "doctype", "eof"};
   MarkupReader reader(text, check_end_names);
   std::string out;
   for (;;) {
@@ -47,16 +47,22 @@ INSTANTIATE_TEST_SUITE_P(
         ReaderCase{"<a/><b x=y />", "empty:a\nempty:b x=y \n"},
         ReaderCase{"<a href=/x/><b href=/>", "start:a href=/x/\nstart:b href=/\n"},
         ReaderCase{"<a href=\"x/\">", "start:a href=\"x/\"\n"},
-        ReaderCase{"a &amp; b & c &#1;", "text:a \nref:amp\ntext: b & c \nref:#1\n"},
-        ReaderCase{"&x<p>;", "text:&x\nstart:p\ntext:;\n"},
-        ReaderCase{"&&;", "text:&\nref:\n"},
+        ReaderCase{"a &amp; b & c &#1;<p>&x;", "text:a &amp; b & c &#1;\nstart:p\ntext:&x;\n"},
         ReaderCase{"<!-- -- --><!---->", "comment: -- \ncomment:\n"},
         ReaderCase{"<![CDATA[a]]b]]>", "cdata:a]]b\n"},
         ReaderCase{"<?xml version='1.0'?><?xml-stylesheet x?><?xml?>",
                    "xmldecl:xml version='1.0'\npi:xml-stylesheet x\nxmldecl:xml\n"},
         ReaderCase{"<!doctype\n html [<!ENTITY a 'x'>]>", "doctype:html [<!ENTITY a 'x'>]\n"},
         ReaderCase{"<p>\n</p \t\r\n>", "start:p\ntext:\n\nend:p\n"},
-        ReaderCase{"<a><b></a>", "start:a\nstart:b\nend:a\n"}));
+        ReaderCase{"<a><b></a>", "start:a\nstart:b\nend:a\n"},
+        ReaderCase{"a < b<>", "text:a \ntext:< b\ntext:<>\n"},
+        ReaderCase{"<b></ x<i>><i>", "start:b\ntext:</ x<i>\ntext:>\nstart:i\n"},
+        ReaderCase{"<b></b x='>'>", "start:b\nend:b x='>'\n"},
+        ReaderCase{"<p a\"b='>'>", "start:p a\"b='>'\n"},
+        ReaderCase{"<script>a<b>&amp;</script><p>", "start:script\ntext:a<b>&amp;\nend:script\nstart:p\n"},
+        ReaderCase{"<title></title>", "start:title\nend:title\n"},
+        ReaderCase{"<textarea/><b>", "empty:textarea\nstart:b\n"},
+        ReaderCase{"<plaintext></plaintext>", "start:plaintext\ntext:</plaintext>\n"}));
 
 TEST(MarkupReader, ChecksEndNamesOnlyWhenAsked) {
   EXPECT_EQ(events_of("<a><b></a>", true), "error:Mismatched end tag at byte 6: expected `</b>`, found `</a>`");
