@@ -18,7 +18,7 @@ TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
 .PHONY: all deps bench-deps native build asan-build test cpp-test py-test asan-test tsan-test demo bench \
-        format-corpus js-oracle js-test262 js-differential xid-tables clean
+        format-corpus js-oracle js-test262 js-differential html-oracle xid-tables clean
 
 all: build
 
@@ -106,6 +106,15 @@ js-differential: build
 	@test -n "$(JS_BASELINE)" || { echo "JS_BASELINE must name the directory holding an earlier build's nelvo_core"; exit 2; }
 	PYTHONPATH=python $(PYTHON) tools/js-conformance/differential.py $(JS_BASELINE) $(CURDIR)/python \
 	  $(if $(TEST262_DIR),--test262 $(TEST262_DIR)) $(if $(DIFFERENTIAL_LIST),--list $(DIFFERENTIAL_LIST))
+
+# Dev only: mark_html and transform_html against html5lib's tokenizer (Debian's python3-html5lib)
+# on the public tokenizer cases, read from a copy of the html5lib-tests repository kept outside
+# the tree and named by HTML5LIB_TESTS.
+HTML5LIB_TESTS := ../html5lib-tests
+html-oracle: native
+	@./.ci/install-packages python3-html5lib
+	NELVO_HTML5LIB_TESTS=$(abspath $(HTML5LIB_TESTS)) PYTHONPATH=python $(PYTHON) -m pytest -q -s -p no:cacheprovider \
+	  tests/python/test_html_tokenizer_oracle.py
 
 demo: native
 	PYTHONPATH=python $(PYTHON) examples/demo.py
