@@ -33,6 +33,12 @@ class MarkedStrings {
   MarkedStrings(PyObject* html, PyObject* splice) : html_(html), splice_(splice) {}
 
   PyResult<PyRef> substring(std::size_t start, std::size_t end) const {
+    switch (PyUnicode_KIND(html_)) {
+      // Every unit of the HTML is in one of the strs made, so a lone surrogate is refused here.
+      case PyUnicode_2BYTE_KIND: return str_of_wide_units(units_of<char16_t>(html_).substr(start, end - start), html_);
+      case PyUnicode_4BYTE_KIND: return str_of_wide_units(units_of<char32_t>(html_).substr(start, end - start), html_);
+      default: break;
+    }
     PyRef text = PyRef::steal(PyUnicode_Substring(html_, static_cast<Py_ssize_t>(start), static_cast<Py_ssize_t>(end)));
     if (!text) return fail_fetched();
     return text;
@@ -115,10 +121,7 @@ PyResult<PyRef> str_of_units(std::basic_string_view<Unit> text) {
   if constexpr (sizeof(Unit) == 1) {
     return new_str(text);
   } else {
-    constexpr int kKind = sizeof(Unit) == 2 ? PyUnicode_2BYTE_KIND : PyUnicode_4BYTE_KIND;
-    PyRef str = PyRef::steal(PyUnicode_FromKindAndData(kKind, text.data(), static_cast<Py_ssize_t>(text.size())));
-    if (!str) return fail_fetched();
-    return str;
+    return str_of_wide_units(text);
   }
 }
 
