@@ -1,8 +1,6 @@
 #include "html_transform/transform.h"
 
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
 
 #include "html_transform/element_names.h"
 #include "html_transform/markup_reader.h"
@@ -32,55 +30,22 @@ void track_attributes(const TransformSettings& settings, std::basic_string_view<
   captured.push_back(std::move(entry));
 }
 
-// Appends to a buffer of the exact size `transformed_size` counted.
+}  // namespace
+
 template <class Unit>
-class SizedWriter {
- public:
-  explicit SizedWriter(std::span<Unit> out) : out_(out) {}
-
-  void append(std::basic_string_view<Unit> text) {
-    if (text.size() > out_.size() - size_) std::abort();  // a fault of the count, never of the input
-    std::memcpy(out_.data() + size_, text.data(), text.size() * sizeof(Unit));
-    size_ += text.size();
-  }
-
-  void append_ascii(std::string_view ascii) {
-    if (ascii.size() > out_.size() - size_) std::abort();
-    for (char c : ascii) out_[size_++] = static_cast<Unit>(c);
-  }
-
-  std::size_t size() const { return size_; }
-
- private:
-  std::span<Unit> out_;
-  std::size_t size_ = 0;
-};
-
-// Counts what a `SizedWriter` would write.
-template <class Unit>
-class CountingWriter {
- public:
-  void append(std::basic_string_view<Unit> text) { size_ += text.size(); }
-  void append_ascii(std::string_view ascii) { size_ += ascii.size(); }
-  std::size_t size() const { return size_; }
-
- private:
-  std::size_t size_ = 0;
-};
-
-// The transform into `out`; `captured` is null where nothing is recorded.
-template <class Unit, class Writer>
-std::expected<void, MarkupError> run_transform(Writer& out, std::basic_string_view<Unit> html,
-                                               const TransformSettings* settings, const SettingsInUnits<Unit>& units,
-                                               bool check_end_names,
-                                               std::vector<BasicCapturedAttributes<Unit>>* captured) {
+std::expected<void, MarkupError> transform_html_into(std::basic_string<Unit>& out, std::basic_string_view<Unit> html,
+                                                     const TransformSettings& settings,
+                                                     const SettingsInUnits<Unit>& units, bool check_end_names,
+                                                     std::vector<BasicCapturedAttributes<Unit>>& captured) {
   using Text = std::basic_string_view<Unit>;
   BasicMarkupReader<Unit> reader(html, check_end_names);
+  // Start tags mostly grow by a splice; most pages fit.
+  out.reserve(out.size() + html.size() + html.size() / 4);
   // Most of the text is written as read, so the output copies runs of the input and writes
   // only where an event's written form differs: the input up to `copied` is in `out`.
   std::size_t copied = reader.position();
   const auto copy_to = [&](std::size_t end) {
-    out.append(html.substr(copied, end - copied));
+    out.append(html.data() + copied, end - copied);
     copied = end;
   };
   // Open non-void elements as written; never clamped. Wider than any input can drive it.
@@ -101,20 +66,21 @@ std::expected<void, MarkupError> run_transform(Writer& out, std::basic_string_vi
                                 classify_element(tag_name(event->content)) == ElementClass::void_element;
         const bool opens = event->kind == MarkupEventKind::start_tag && !void_start;
         const Text splice = root ? units.root_splice : units.all_splice;
-        if (captured != nullptr && units.tracked_attribute) {
-          track_attributes(*settings, *units.tracked_attribute, event->content, event->append_at, splice, root,
-                           *captured);
+        if (units.tracked_attribute) {
+          track_attributes(settings, *units.tracked_attribute, event->content, event->append_at, splice, root,
+                           captured);
         }
         copy_to(static_cast<std::size_t>(event->content.data() - html.data()) + event->append_at);
         out.append(splice);
-        copy_to(content_end());
         // A void start tag is written `<x/>`, unless its `>` ends an unquoted value, as written,
-        // that the `/` would join.
+        // that the `/` would join. The tag's own `>` or `/>` comes with the next run copied.
         const bool ends_in_value =
             event->ends_in_unquoted_value && (splice.empty() || event->append_at < event->content.size());
-        out.append_ascii(opens || (void_start && ends_in_value) ? ">" : "/>");
+        if (void_start && !ends_in_value) {
+          copy_to(content_end());
+          out.push_back('/');
+        }
         if (opens) ++depth;
-        copied = reader.position();
         break;
       }
       case MarkupEventKind::end_tag:
@@ -124,15 +90,13 @@ std::expected<void, MarkupError> run_transform(Writer& out, std::basic_string_vi
           --depth;
           if (content_end() + 1 == reader.position()) break;  // as read
           copy_to(content_end());
-          out.append_ascii(">");
+          out.push_back('>');
         }
         copied = reader.position();
         break;
       case MarkupEventKind::doctype: {
         copy_to(start);
-        std::basic_string<Unit> written;
-        write_event(written, *event);
-        out.append(Text(written));
+        write_event(out, *event);
         copied = reader.position();
         break;
       }
@@ -145,53 +109,21 @@ std::expected<void, MarkupError> run_transform(Writer& out, std::basic_string_vi
   }
 }
 
-}  // namespace
-
-template <class Unit>
-std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit> html,
-                                                        const SettingsInUnits<Unit>& units, bool check_end_names) {
-  CountingWriter<Unit> counter;
-  if (auto counted = run_transform<Unit>(counter, html, nullptr, units, check_end_names, nullptr); !counted) {
-    return std::unexpected(std::move(counted.error()));
-  }
-  return counter.size();
-}
-
-template <class Unit>
-std::expected<void, MarkupError> transform_html_into(std::span<Unit> buffer, std::basic_string_view<Unit> html,
-                                                     const TransformSettings& settings,
-                                                     const SettingsInUnits<Unit>& units, bool check_end_names,
-                                                     std::vector<BasicCapturedAttributes<Unit>>& captured) {
-  SizedWriter<Unit> out(buffer);
-  auto written = run_transform<Unit>(out, html, &settings, units, check_end_names, &captured);
-  if (written && out.size() != buffer.size()) std::abort();  // a fault of the count
-  return written;
-}
-
 std::expected<TransformedHtml, MarkupError> transform_html(std::string_view html, const TransformSettings& settings,
                                                            bool check_end_names) {
   const std::string all_splice = splice_text(settings.all_attributes);
   const std::string root_splice = splice_text(settings.root_attributes) + all_splice;
   const SettingsInUnits<char> units{root_splice, all_splice, settings.tracked_attribute};
-  auto count = transformed_size<char>(html, units, check_end_names);
-  if (!count) return std::unexpected(std::move(count.error()));
   TransformedHtml result;
-  std::expected<void, MarkupError> written;
-  // The size handed to the callback may be the grown capacity, not the size asked for.
-  result.html.resize_and_overwrite(*count, [&](char* out, std::size_t) {
-    written = transform_html_into<char>({out, *count}, html, settings, units, check_end_names, result.captured);
-    return *count;
-  });
+  auto written = transform_html_into<char>(result.html, html, settings, units, check_end_names, result.captured);
   if (!written) return std::unexpected(std::move(written.error()));
   return result;
 }
 
-#define NELVO_INSTANTIATE_TRANSFORM(Unit)                                                                           \
-  template std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit>,                  \
-                                                                     const SettingsInUnits<Unit>&, bool);            \
-  template std::expected<void, MarkupError> transform_html_into(std::span<Unit>, std::basic_string_view<Unit>,      \
-                                                                const TransformSettings&, const SettingsInUnits<Unit>&, \
-                                                                bool, std::vector<BasicCapturedAttributes<Unit>>&);
+#define NELVO_INSTANTIATE_TRANSFORM(Unit)                                                                         \
+  template std::expected<void, MarkupError> transform_html_into(                                                  \
+      std::basic_string<Unit>&, std::basic_string_view<Unit>, const TransformSettings&, const SettingsInUnits<Unit>&, \
+      bool, std::vector<BasicCapturedAttributes<Unit>>&);
 
 NELVO_INSTANTIATE_TRANSFORM(char)
 NELVO_INSTANTIATE_TRANSFORM(char16_t)

@@ -3,7 +3,6 @@
 // attributes added to its root start tags or to every start tag.
 #include <expected>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,22 +41,16 @@ struct TransformedHtml {
   std::vector<CapturedAttributes> captured;  // document order; a later equal value wins
 };
 
-// The number of units `transform_html_into` writes for `html`, or the reader's error. Reading
-// the text twice costs less than a buffer sized by a bound: a result allocated at its exact
-// size is the only fresh memory a call needs, and one of a size met before is taken from
-// memory the allocator already holds.
+// Re-serialises `html` through the markup reader and writer, appending to `out`, and adds
+// attributes to every start tag: at depth 0 the root attributes and then all attributes,
+// elsewhere all attributes. Void start tags are written as `<x/>` (but keep a `>` that ends an
+// unquoted value, which a `/` would join) and their end tags dropped.
+// Appends to `captured` in document order. `Unit` is a byte of UTF-8 or a UTF-16 (without
+// surrogates) or UTF-32 code unit, and `units` holds the texts of `settings` in it. Fails with
+// the reader's error, `out` then holding part of the text. The text is read once: a caller that
+// keeps `out` between calls writes a page into memory it already holds.
 template <class Unit>
-std::expected<std::size_t, MarkupError> transformed_size(std::basic_string_view<Unit> html,
-                                                        const SettingsInUnits<Unit>& units, bool check_end_names);
-
-// Re-serialises `html` through the markup reader and writer into `out`, which holds exactly
-// `transformed_size` units, adding attributes to every start tag: at depth 0 the root
-// attributes and then all attributes, elsewhere all attributes. Void start tags are written as
-// `<x/>` and their end tags dropped. Appends to `captured` in document order. `Unit` is a byte
-// of UTF-8 or a UTF-16 (without surrogates) or UTF-32 code unit, and `units` holds the texts of
-// `settings` in it. Fails with the reader's error, as `transformed_size` does.
-template <class Unit>
-std::expected<void, MarkupError> transform_html_into(std::span<Unit> out, std::basic_string_view<Unit> html,
+std::expected<void, MarkupError> transform_html_into(std::basic_string<Unit>& out, std::basic_string_view<Unit> html,
                                                      const TransformSettings& settings,
                                                      const SettingsInUnits<Unit>& units, bool check_end_names,
                                                      std::vector<BasicCapturedAttributes<Unit>>& captured);

@@ -1,8 +1,10 @@
 #include "bindings/html_transform/html_transform_bindings.h"
 
 #include <array>
+#include <cstring>
 #include <initializer_list>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "bindings/html_transform/str_units.h"
@@ -142,34 +144,69 @@ PyResult<PyRef> result_tuple(PyRef html, const std::vector<html_transform::Basic
   return new_tuple(result);
 }
 
-// Transforms straight into a new str of the exact size, so the output is neither built apart
-// nor copied nor cut. Its characters are ASCII (`Unit` char), or the HTML's UTF-16 or UTF-32
-// units, whose widest character the output keeps unless it is a leading byte-order mark: then
-// the str is narrowed as its characters allow.
+// The transformed text of one call: one buffer per thread and unit, kept between calls, so a
+// page is written into memory the thread already holds and then copied into a str of its exact
+// size. A result of fresh memory, or one larger than its text, would be paged in anew on every
+// call (the allocator gives such memory back). Only its own thread touches it.
 template <class Unit>
-PyResult<PyRef> transform_to_py(std::basic_string_view<Unit> html, const html_transform::TransformSettings& settings,
-                                const html_transform::SettingsInUnits<Unit>& units, bool check_end_names) {
-  constexpr Py_UCS4 kMaxChar = sizeof(Unit) == 1 ? 0x7F : sizeof(Unit) == 2 ? 0xFFFF : 0x10FFFF;
-  const std::size_t input_bytes = html.size() * sizeof(Unit);
-  auto size = without_interpreter_lock_above(
-      input_bytes, [&] { return html_transform::transformed_size(html, units, check_end_names); });
-  if (!size) return fail(ErrorType::value, std::move(size.error().message));
-  PyRef out = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(*size), kMaxChar));
-  if (!out) return fail_fetched();
-  std::vector<html_transform::BasicCapturedAttributes<Unit>> captured;
-  // The new str is ours alone until it is returned: no other thread can reach it, so its
-  // characters are written without the lock (no reference count or header is touched).
-  const std::span<Unit> buffer(static_cast<Unit*>(PyUnicode_DATA(out.get())), *size);
-  auto written = without_interpreter_lock_above(input_bytes, [&] {
+std::basic_string<Unit>& transform_buffer() {
+  thread_local std::basic_string<Unit> buffer;
+  return buffer;
+}
+
+// A page of more than this many units leaves no buffer behind.
+constexpr std::size_t kKeptBufferUnits = std::size_t{8} << 20;
+
+// Transforms into the thread's buffer, without the lock for large pages, and returns the
+// buffer, or the reader's error.
+template <class Unit>
+using CapturedList = std::vector<html_transform::BasicCapturedAttributes<Unit>>;
+
+template <class Unit>
+PyResult<std::basic_string<Unit>*> transform_into_buffer(std::basic_string_view<Unit> html,
+                                                         const html_transform::TransformSettings& settings,
+                                                         const html_transform::SettingsInUnits<Unit>& units,
+                                                         bool check_end_names, CapturedList<Unit>& captured) {
+  std::basic_string<Unit>& buffer = transform_buffer<Unit>();
+  buffer.clear();
+  auto written = without_interpreter_lock_above(html.size() * sizeof(Unit), [&] {
     return html_transform::transform_html_into(buffer, html, settings, units, check_end_names, captured);
   });
   if (!written) return fail(ErrorType::value, std::move(written.error().message));
-  if (sizeof(Unit) > 1 && !html.empty() && html.front() == 0xFEFF) {
-    out = PyRef::steal(PyUnicode_FromKindAndData(PyUnicode_KIND(out.get()), PyUnicode_DATA(out.get()),
-                                                 PyUnicode_GET_LENGTH(out.get())));
-    if (!out) return fail_fetched();
+  return &buffer;
+}
+
+// Forgets the buffer when a page made it large.
+template <class Unit>
+void release_large_buffer(std::basic_string<Unit>& buffer) {
+  if (buffer.capacity() > kKeptBufferUnits) std::basic_string<Unit>().swap(buffer);
+}
+
+// The str of a transform read in stored units: ASCII (`Unit` char), or the HTML's UTF-16 or
+// UTF-32 units, whose widest character the output keeps unless it is a leading byte-order
+// mark: then the str is narrowed as its characters allow.
+template <class Unit>
+PyResult<PyRef> transformed_str(std::basic_string_view<Unit> html, std::basic_string_view<Unit> text) {
+  if constexpr (sizeof(Unit) > 1) {
+    if (!html.empty() && html.front() == 0xFEFF) return str_of_wide_units(text);
   }
-  return result_tuple<Unit>(std::move(out), captured);
+  constexpr Py_UCS4 kMaxChar = sizeof(Unit) == 1 ? 0x7F : sizeof(Unit) == 2 ? 0xFFFF : 0x10FFFF;
+  PyRef str = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(text.size()), kMaxChar));
+  if (!str) return fail_fetched();
+  std::memcpy(PyUnicode_DATA(str.get()), text.data(), text.size() * sizeof(Unit));
+  return str;
+}
+
+template <class Unit>
+PyResult<PyRef> transform_to_py(std::basic_string_view<Unit> html, const html_transform::TransformSettings& settings,
+                                const html_transform::SettingsInUnits<Unit>& units, bool check_end_names) {
+  std::vector<html_transform::BasicCapturedAttributes<Unit>> captured;
+  auto buffer = transform_into_buffer(html, settings, units, check_end_names, captured);
+  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  auto out = transformed_str<Unit>(html, **buffer);
+  release_large_buffer(**buffer);
+  if (!out) return out;
+  return result_tuple<Unit>(std::move(*out), captured);
 }
 
 // Whether every byte of the texts is ASCII.
@@ -317,12 +354,14 @@ PyResult<PyRef> transform_html(PyObject* const* args, Py_ssize_t nargs, PyObject
   if (PyUnicode_IS_ASCII(*html) && all_ascii({root_splice, all_splice})) {
     return transform_to_py<char>(utf8, settings, {root_splice, all_splice, settings.tracked_attribute}, check_end_names);
   }
-  auto transformed = without_interpreter_lock_above(
-      utf8.size(), [&] { return html_transform::transform_html(utf8, settings, check_end_names); });
-  if (!transformed) return fail(ErrorType::value, std::move(transformed.error().message));
-  auto html_str = new_str(transformed->html);
+  std::vector<html_transform::CapturedAttributes> captured;
+  auto buffer = transform_into_buffer<char>(utf8, settings, {root_splice, all_splice, settings.tracked_attribute},
+                                            check_end_names, captured);
+  if (!buffer) return std::unexpected(std::move(buffer.error()));
+  auto html_str = new_str(**buffer);
+  release_large_buffer(**buffer);
   if (!html_str) return html_str;
-  return result_tuple<char>(std::move(*html_str), transformed->captured);
+  return result_tuple<char>(std::move(*html_str), captured);
 }
 
 }  // namespace bindings
