@@ -6,12 +6,13 @@ The anchor is the standard library's HTMLParser driving the attribute splice: it
 text event by event and inserts the attributes into the start tags it must mark.
 
 Each function is timed on a new str per call, as a server hands it a freshly rendered page, and
-again on one str passed every time; both on the ASCII page and on the same page with a few
-characters that make CPython store it as UTF-16 (a str keeps the UTF-8 form it was once asked
-for, so only a new str shows what converting it costs). Each figure is the median of the calls
-after three warm-up calls: a call that lands on fresh memory pages pays for them, and the median
-shows what a server pays call after call. Goals on a new str: at least 400 MB/s and 40 times
-faster than HTMLParser.
+again on one str passed every time; on the ASCII page and on the same page with a few characters
+that make CPython store it as UTF-16, or, with one astral character, as UTF-32 (a str keeps the
+UTF-8 form it was once asked for, so only a new str shows what converting it costs). Each figure
+is the median of the calls after three warm-up calls: a call that lands on fresh memory pages
+pays for them, and the median shows what a server pays call after call. Goals on a new str: at
+least 400 MB/s and 40 times faster than HTMLParser; mark_html on a wide str at least half its
+speed on the ASCII page.
 """
 from html.parser import HTMLParser
 
@@ -26,6 +27,7 @@ VOID = {"area", "base", "br", "col", "embed", "hr", "img", "input", "link", "met
 # On a new str, as a server calls them; the same str passed again is shown without a goal.
 THROUGHPUT = at_least(400, " MB/s")
 AGAINST_HTMLPARSER = at_least(40)
+WIDE_AGAINST_ASCII = at_least(0.5)
 
 HEAD = """<!DOCTYPE html>
 <html lang="en">
@@ -35,7 +37,7 @@ HEAD = """<!DOCTYPE html>
   <title>Quarterly report &amp; outlook</title>
   <link rel="stylesheet" href="/static/site.css">
   <style>body { font: 16px/1.5 system-ui; } .card > h2 { margin: 0 }</style>
-  <script>window.dataLayer = window.dataLayer || []; if (ready && !window.opener) { track("view"); }</script>
+  <script>window.dataLayer = window.dataLayer || []; for (let i = 0; i < 3 && ready; i++) { track("<p>"); }</script>
 </head>
 <body class="page page--report">
 """
@@ -190,8 +192,7 @@ def timings_of(page, calls):
 def main():
     page = build_page()
     megabytes = len(page.encode()) / 1e6
-    # Both sides must produce the same text. The transform writes void tags as `<x/>`, and it
-    # reads script bodies as markup, so the page's script holds no `<`.
+    # Both sides must produce the same text; the transform writes void tags as `<x/>`.
     marked_segments, marked_placeholders = html_transform.mark_html(page, ROOT_ATTRIBUTES, PLACEHOLDER_ATTR)
     assert (marked_segments, [list(p[:2]) for p in marked_placeholders]) == anchor_mark(page)
     transformed, _ = html_transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES)
@@ -206,18 +207,28 @@ def main():
     print(f"  {'HTMLParser mark':26s} {anchors['mark_html'] * 1e3:8.2f} ms  {megabytes / anchors['mark_html']:8.1f} MB/s")
     print(f"  {'HTMLParser transform':26s} {anchors['transform_html'] * 1e3:8.2f} ms  "
           f"{megabytes / anchors['transform_html']:8.1f} MB/s")
-    wide_page = page.replace("Figures are unaudited.", "Figures are unaudited \u2014 \u6570\u5b57.")
+    pages = {
+        "ASCII page": page,
+        "UTF-16 page": page.replace("Figures are unaudited.", "Figures are unaudited \u2014 \u6570\u5b57."),
+        "UTF-32 page": page.replace("Figures are unaudited.", "Figures are unaudited \U0001f600."),
+    }
     print("ours is N times faster than HTMLParser")
-    for label, text in (("ASCII page", page), ("UTF-16 page", wide_page)):
+    speeds = {}
+    for label, text in pages.items():
         size = len(text.encode()) / 1e6
         print(f"{label} ({size:.2f} MB):")
         for name, seconds in timings_of(text, 30).items():
             anchor = anchors[name.split(",")[0]]
             fresh_input = name.endswith("new str")
             what = f"{name}, {label}"
+            speeds[label, name] = size / seconds
             rate = figure(size / seconds, THROUGHPUT if fresh_input else None, what, unit=" MB/s", digits=1)
             ratio = figure(faster(seconds, anchor), AGAINST_HTMLPARSER if fresh_input else None, what, digits=1)
             print(f"  {name:26s} {seconds * 1e3:8.2f} ms  {rate:38} {ratio}")
+    print("mark_html on a new wide str, its speed over the ASCII page's")
+    for label in ("UTF-16 page", "UTF-32 page"):
+        ratio = speeds[label, "mark_html, new str"] / speeds["ASCII page", "mark_html, new str"]
+        print(f"  {label:26s} {figure(ratio, WIDE_AGAINST_ASCII, f'mark_html, new str, {label} over ASCII')}")
 
 
 if __name__ == "__main__":
