@@ -22,61 +22,6 @@ std::basic_string_view<Unit> units_of(PyObject* str) {
   return {static_cast<const Unit*>(PyUnicode_DATA(str)), static_cast<std::size_t>(PyUnicode_GET_LENGTH(str))};
 }
 
-template <class Unit>
-bool holds_surrogate(std::basic_string_view<Unit> units) {
-  constexpr auto is_surrogate = [](Unit unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
-  std::size_t i = 0;
-  if constexpr (sizeof(Unit) == 1) {
-    return false;
-  } else if constexpr (sizeof(Unit) == 4) {
-#if defined(__SSE2__)
-    // Every character is below 0x110000, so a surrogate is one whose bits above the lowest 11
-    // read 0xD800.
-    const __m128i top_bits = _mm_set1_epi32(static_cast<int>(0xFFFFF800u));
-    const __m128i surrogate_bits = _mm_set1_epi32(0xD800);
-    const auto surrogates_at = [&](std::size_t at) {
-      const __m128i vector = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + at));
-      return _mm_cmpeq_epi32(_mm_and_si128(vector, top_bits), surrogate_bits);
-    };
-    for (; i + 16 <= units.size(); i += 16) {
-      const __m128i found = _mm_or_si128(_mm_or_si128(surrogates_at(i), surrogates_at(i + 4)),
-                                         _mm_or_si128(surrogates_at(i + 8), surrogates_at(i + 12)));
-      if (_mm_movemask_epi8(found) != 0) return true;
-    }
-#endif
-  } else if constexpr (sizeof(Unit) == 2) {
-    // Every page stored in UTF-16 is scanned whole, so many units are tested at once: a unit is
-    // a surrogate when its top five bits are 11011.
-#if defined(__SSE2__)
-    const __m128i top_bits = _mm_set1_epi16(static_cast<short>(0xF800));
-    const __m128i surrogate_bits = _mm_set1_epi16(static_cast<short>(0xD800));
-    const auto surrogates_at = [&](std::size_t at) {
-      const __m128i vector = _mm_loadu_si128(reinterpret_cast<const __m128i*>(units.data() + at));
-      return _mm_cmpeq_epi16(_mm_and_si128(vector, top_bits), surrogate_bits);
-    };
-    for (; i + 32 <= units.size(); i += 32) {
-      const __m128i found = _mm_or_si128(_mm_or_si128(surrogates_at(i), surrogates_at(i + 8)),
-                                         _mm_or_si128(surrogates_at(i + 16), surrogates_at(i + 24)));
-      if (_mm_movemask_epi8(found) != 0) return true;
-    }
-#else
-    // Four units a word: a surrogate's lane of `lanes` is zero.
-    constexpr std::uint64_t kTopBits = 0xF800F800F800F800u;
-    constexpr std::uint64_t kSurrogateBits = 0xD800D800D800D800u;
-    for (; i + 4 <= units.size(); i += 4) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, units.data() + i, sizeof word);
-      const std::uint64_t lanes = (word & kTopBits) ^ kSurrogateBits;
-      if (((lanes - 0x0001000100010001u) & ~lanes & 0x8000800080008000u) != 0) return true;
-    }
-#endif
-  }
-  for (; i < units.size(); ++i) {
-    if (is_surrogate(units[i])) return true;
-  }
-  return false;
-}
-
 // Calls `visit` with `units_of` the str in the unit type of its kind. The units may hold lone
 // surrogates: a caller that must refuse them finds them as it reads (`str_of_wide_units`).
 template <class Visit>
@@ -121,9 +66,10 @@ UnitSummary summarize_units(std::basic_string_view<Unit> units) {
   constexpr std::size_t kStep = 64 / sizeof(Unit);  // four vectors
   if (units.size() >= kStep) {
     // A unit below 0x110000 is a surrogate when its bits above the lowest 11 read 0xD800.
-    const bool wide = sizeof(Unit) == 4;
-    const __m128i top_bits = wide ? _mm_set1_epi32(static_cast<int>(0xFFFFF800u)) : _mm_set1_epi16(static_cast<short>(0xF800));
-    const __m128i surrogate_bits = wide ? _mm_set1_epi32(0xD800) : _mm_set1_epi16(static_cast<short>(0xD800));
+    constexpr bool kWide = sizeof(Unit) == 4;
+    const __m128i top_bits =
+        kWide ? _mm_set1_epi32(static_cast<int>(0xFFFFF800u)) : _mm_set1_epi16(static_cast<short>(0xF800));
+    const __m128i surrogate_bits = kWide ? _mm_set1_epi32(0xD800) : _mm_set1_epi16(static_cast<short>(0xD800));
     __m128i united = _mm_setzero_si128();
     __m128i surrogates = _mm_setzero_si128();
     for (; i + kStep <= units.size(); i += kStep) {
@@ -132,7 +78,8 @@ UnitSummary summarize_units(std::basic_string_view<Unit> units) {
         const __m128i vector = _mm_loadu_si128(data + k);
         united = _mm_or_si128(united, vector);
         const __m128i top = _mm_and_si128(vector, top_bits);
-        surrogates = _mm_or_si128(surrogates, wide ? _mm_cmpeq_epi32(top, surrogate_bits) : _mm_cmpeq_epi16(top, surrogate_bits));
+        const __m128i surrogate = kWide ? _mm_cmpeq_epi32(top, surrogate_bits) : _mm_cmpeq_epi16(top, surrogate_bits);
+        surrogates = _mm_or_si128(surrogates, surrogate);
       }
     }
     united = _mm_or_si128(united, _mm_shuffle_epi32(united, _MM_SHUFFLE(1, 0, 3, 2)));
@@ -147,6 +94,12 @@ UnitSummary summarize_units(std::basic_string_view<Unit> units) {
     summary.surrogate = summary.surrogate || is_surrogate(units[i]);
   }
   return summary;
+}
+
+// Whether UTF-16 or UTF-32 units hold a lone surrogate.
+template <class Unit>
+bool holds_surrogate(std::basic_string_view<Unit> units) {
+  return summarize_units(units).surrogate;
 }
 
 // Copies UTF-16 or UTF-32 units into narrower ones that are known to hold them.
