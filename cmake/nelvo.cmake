@@ -1,10 +1,15 @@
-# nelvo_library(<name> [DEPENDS <targets>...])
-# Builds every .cc file of the calling directory into the static library <name>. Headers are
+# nelvo_library(<name> [SOURCE_DIRS <subdirectories>...] [DEPENDS <targets>...])
+# Builds every .cc file of the calling directory (and of the named subdirectories) into the
+# static library <name>. Headers are
 # included as "<name>/<file>.h" from src/. When tests/cpp/<name>/ exists, its *_test.cc files
 # become the GoogleTest executable <name>_test.
 function(nelvo_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPENDS;SOURCE_DIRS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cc)
+  foreach(dir ${ARG_SOURCE_DIRS})
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cc)
+    list(APPEND sources ${dir_sources})
+  endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)

@@ -7,15 +7,14 @@
 
 #include "javascript_syntax/module_analysis.h"
 #include "javascript_syntax/static_names.h"
-#include "javascript_syntax/syntax_tree.h"
 
 namespace component_analysis {
 namespace {
 
-using javascript_syntax::Field;
-using javascript_syntax::Kind;
 using javascript_syntax::kNone;
 using javascript_syntax::kNoSymbol;
+using javascript_syntax::NodeKind;
+namespace node_flags = javascript_syntax::node_flags;
 
 struct Candidate {
   InitParameter parameter;
@@ -27,34 +26,27 @@ struct ScopeBinding {
   std::uint32_t symbol;
 };
 
-bool is_function_value(Kind kind) {
-  return kind == Kind::function_expression || kind == Kind::generator_function || kind == Kind::arrow_function ||
-         kind == Kind::method_definition;
-}
-
-bool is_nested_function(Kind kind) {
-  return is_function_value(kind) || kind == Kind::function_declaration || kind == Kind::generator_function_declaration;
+bool is_function_value(NodeKind kind) {
+  return kind == NodeKind::function_expression || kind == NodeKind::arrow_function || kind == NodeKind::method;
 }
 
 class ComponentAnalysis {
  public:
   ComponentAnalysis(const javascript_syntax::ParsedModule& module, const javascript_syntax::ScopingData& scoping)
       : tree_(module.tree()), text_(module.text()), scoping_(scoping) {
-    reference_at_.assign(tree_.nodes.size(), kNone);
-    symbol_at_.assign(tree_.nodes.size(), kNoSymbol);
-    for (std::uint32_t r = 0; r < scoping_.references.size(); ++r) {
-      if (scoping_.references[r].node < tree_.nodes.size()) reference_at_[scoping_.references[r].node] = r;
-    }
-    for (std::uint32_t s = 0; s < scoping_.symbols.size(); ++s) {
-      const auto& symbol = scoping_.symbols[s];
-      if (!symbol.implicit_arguments && symbol.node < tree_.nodes.size()) symbol_at_[symbol.node] = s;
+    // References are recorded as the walk meets them, in source order, which for identifiers
+    // (leaves) is the order of their nodes; sorted here only should that ever not hold.
+    reference_order_.resize(scoping_.references.size());
+    for (std::uint32_t r = 0; r < reference_order_.size(); ++r) reference_order_[r] = r;
+    auto by_node = [&](std::uint32_t a, std::uint32_t b) { return scoping_.references[a].node < scoping_.references[b].node; };
+    if (!std::is_sorted(reference_order_.begin(), reference_order_.end(), by_node)) {
+      std::sort(reference_order_.begin(), reference_order_.end(), by_node);
     }
   }
 
   ComponentSourceFacts run() {
-    // The flat tree is in document order: every call is met in the order of a full walk.
     for (std::uint32_t index = 0; index < tree_.nodes.size(); ++index) {
-      if (tree_[index].kind == Kind::call_expression) visit_component_call(index);
+      if (tree_[index].kind == NodeKind::call_expression) visit_component_call(index);
     }
     ComponentSourceFacts facts;
     facts.ok = true;
@@ -65,41 +57,51 @@ class ComponentAnalysis {
   }
 
  private:
+  // The reference made by the identifier at `node`, or none.
+  const javascript_syntax::Reference* reference_at(std::uint32_t node) const {
+    auto found = std::lower_bound(reference_order_.begin(), reference_order_.end(), node,
+                                  [&](std::uint32_t r, std::uint32_t n) { return scoping_.references[r].node < n; });
+    if (found == reference_order_.end() || scoping_.references[*found].node != node) return nullptr;
+    return &scoping_.references[*found];
+  }
+
   std::uint32_t resolved_symbol(std::uint32_t identifier) const {
-    std::uint32_t reference = identifier == kNone ? kNone : reference_at_[identifier];
-    return reference == kNone ? kNoSymbol : scoping_.references[reference].symbol;
+    const javascript_syntax::Reference* reference = reference_at(identifier);
+    return reference == nullptr ? kNoSymbol : reference->symbol;
   }
 
   bool is_reference_named(std::uint32_t index, std::string_view name) const {
-    std::uint32_t reference = index == kNone ? kNone : reference_at_[index];
-    return reference != kNone && scoping_.references[reference].name == name;
+    const javascript_syntax::Reference* reference = reference_at(index);
+    return reference != nullptr && tree_.names[reference->name] == name;
   }
 
-  // The arguments node of a real call: a tagged template is not one.
-  std::uint32_t call_arguments(std::uint32_t call) const {
-    std::uint32_t arguments = tree_.child(call, Field::arguments);
-    return arguments != kNone && tree_[arguments].kind == Kind::arguments ? arguments : kNone;
-  }
-
-  std::vector<std::uint32_t> argument_list(std::uint32_t arguments) const {
-    std::vector<std::uint32_t> list;
-    for (std::uint32_t c = tree_[arguments].first_child; c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind != Kind::token) list.push_back(c);
+  // The symbol a binding identifier declares, or none.
+  std::uint32_t symbol_at(std::uint32_t node) {
+    if (symbol_order_.empty() && !scoping_.symbols.empty()) {
+      for (std::uint32_t s = 0; s < scoping_.symbols.size(); ++s) {
+        if (!scoping_.symbols[s].implicit_arguments) symbol_order_.emplace_back(scoping_.symbols[s].node, s);
+      }
+      std::sort(symbol_order_.begin(), symbol_order_.end());
     }
-    return list;
+    auto found = std::lower_bound(symbol_order_.begin(), symbol_order_.end(), std::pair{node, std::uint32_t{0}});
+    return found != symbol_order_.end() && found->first == node ? found->second : kNoSymbol;
+  }
+
+  std::string_view key_text(std::uint32_t node) const {
+    return text_.substr(tree_[node].start, tree_[node].end - tree_[node].start);
   }
 
   void visit_component_call(std::uint32_t call) {
-    std::uint32_t arguments = call_arguments(call);
-    if (arguments == kNone) return;
-    std::uint32_t callee = javascript_syntax::without_parentheses(tree_, tree_.child(call, Field::function));
-    if (callee == kNone || tree_[callee].kind != Kind::identifier || !is_reference_named(callee, "$component") ||
+    std::vector<std::uint32_t> parts;
+    tree_.children(call, parts);
+    if (parts.size() < 2) return;
+    std::uint32_t callee = javascript_syntax::without_parentheses(tree_, parts[0]);
+    if (tree_[callee].kind != NodeKind::identifier_reference || !is_reference_named(callee, "$component") ||
         resolved_symbol(callee) != kNoSymbol) {
       return;
     }
-    std::uint32_t first = tree_.first_named_child(arguments);
-    if (first == kNone || tree_[first].kind == Kind::spread_element) return;
-    collect_scope_writes(first);
+    if (tree_[parts[1]].kind == NodeKind::spread_element) return;
+    collect_scope_writes(parts[1]);
   }
 
   void collect_scope_writes(std::uint32_t expression) {
@@ -108,203 +110,177 @@ class ComponentAnalysis {
     while (!pending.empty()) {
       std::uint32_t index = javascript_syntax::without_parentheses(tree_, pending.back());
       pending.pop_back();
-      if (index == kNone) continue;
-      Kind kind = tree_[index].kind;
-      if (kind == Kind::object) {
+      NodeKind kind = tree_[index].kind;
+      if (kind == NodeKind::object_literal) {
         std::vector<std::uint32_t> values;
-        for (std::uint32_t p = tree_[index].first_child; p != kNone; p = tree_[p].next_sibling) {
-          Kind property = tree_[p].kind;
-          if (property != Kind::pair && property != Kind::method_definition) continue;
-          std::uint32_t key = tree_.child(p, property == Kind::pair ? Field::key : Field::name);
-          if (javascript_syntax::static_key_name(tree_, text_, key) != "init") continue;
-          values.push_back(property == Kind::pair ? tree_.child(p, Field::value) : p);
+        for (std::uint32_t p = tree_.last_child(index); p != kNone; p = tree_.previous_sibling(index, p)) {
+          if (tree_[p].kind != NodeKind::property || tree_[p].has(node_flags::shorthand)) continue;
+          std::uint32_t key = tree_.child_from_end(p, 1);
+          if (javascript_syntax::static_key_name(tree_, text_, key) == "init") values.push_back(tree_.last_child(p));
         }
-        pending.insert(pending.end(), values.rbegin(), values.rend());
+        pending.insert(pending.end(), values.begin(), values.end());  // found last first: taken first first
       } else if (is_function_value(kind)) {
         collect_initializer(index);
       }
     }
   }
 
-  // A method's function value starts at its parameters.
-  javascript_syntax::Span function_span(std::uint32_t function) const {
-    std::uint32_t start = tree_[function].start;
-    if (tree_[function].kind == Kind::method_definition) {
-      std::uint32_t parameters = tree_.child(function, Field::parameters);
-      if (parameters != kNone) start = tree_[parameters].start;
-    }
-    return {start, tree_[function].end};
-  }
-
-  javascript_syntax::Span value_span(std::uint32_t value) const {
-    return tree_[value].kind == Kind::method_definition ? function_span(value)
-                                                        : javascript_syntax::Span{tree_[value].start, tree_[value].end};
-  }
-
   void collect_initializer(std::uint32_t function) {
-    init_spans_.push_back(function_span(function));
-    std::uint32_t pattern = first_object_pattern(function);
-    if (pattern == kNone) return;
+    init_spans_.push_back({tree_[function].start, tree_[function].end});
+    std::uint32_t body = tree_.last_child(function);
+    std::uint32_t parameters = tree_.previous_sibling(function, body);
+    std::uint32_t pattern = tree_.first_child(parameters);
+    if (pattern == kNone || tree_[pattern].kind != NodeKind::object_pattern) return;
     std::optional<ScopeBinding> binding;
-    for (std::uint32_t p = tree_[pattern].first_child; p != kNone; p = tree_[p].next_sibling) {
+    std::vector<std::uint32_t> properties;
+    tree_.children(pattern, properties);
+    for (std::uint32_t p : properties) {
       auto [key, local] = plain_property(p);
       if (!key || local == kNone) continue;
-      std::uint32_t symbol = symbol_at_[local];
-      std::string local_name(javascript_syntax::text_of(text_, tree_[local]));
-      if (symbol != kNoSymbol) local_name = scoping_.symbols[symbol].name;
+      std::uint32_t symbol = symbol_at(local);
+      std::string local_name(tree_.name(local));
       if (!binding && *key == "scope" && symbol != kNoSymbol) binding = ScopeBinding{local_name, symbol};
       candidates_.push_back({{*key, local_name, tree_[local].start, tree_[local].end, {}}, symbol});
     }
-    if (!binding) return;
-    std::uint32_t body = tree_.child(function, Field::body);
-    if (body != kNone) walk_scope_writes(body, *binding);
-  }
-
-  // The first parameter when it is an object pattern (a default makes it something else).
-  std::uint32_t first_object_pattern(std::uint32_t function) const {
-    std::uint32_t parameters = tree_.child(function, Field::parameters);
-    if (parameters == kNone) return kNone;
-    std::uint32_t first = tree_.first_named_child(parameters);
-    return first != kNone && tree_[first].kind == Kind::object_pattern ? first : kNone;
+    if (binding) walk_scope_writes(body, *binding);
   }
 
   // The static key of a destructuring property and its local binding identifier, defaults
   // removed; no local when the value is a nested pattern.
   std::pair<std::optional<std::string>, std::uint32_t> plain_property(std::uint32_t property) const {
-    switch (tree_[property].kind) {
-      case Kind::shorthand_property_identifier_pattern:
-        return {javascript_syntax::static_key_name(tree_, text_, property), property};
-      case Kind::object_assignment_pattern: {
-        std::uint32_t left = tree_.child(property, Field::left);
-        if (left == kNone || tree_[left].kind != Kind::shorthand_property_identifier_pattern) return {std::nullopt, kNone};
-        return {javascript_syntax::static_key_name(tree_, text_, left), left};
-      }
-      case Kind::pair_pattern: {
-        std::uint32_t value = tree_.child(property, Field::value);
-        if (value != kNone && tree_[value].kind == Kind::assignment_pattern) value = tree_.child(value, Field::left);
-        if (value == kNone || (tree_[value].kind != Kind::identifier && tree_[value].kind != Kind::undefined_name)) {
-          return {std::nullopt, kNone};
-        }
-        return {javascript_syntax::static_key_name(tree_, text_, tree_.child(property, Field::key)), value};
-      }
-      default: return {std::nullopt, kNone};
+    const javascript_syntax::Node& node = tree_[property];
+    if (node.kind != NodeKind::pattern_property) return {std::nullopt, kNone};
+    if (node.has(node_flags::shorthand)) {
+      std::uint32_t local = node.has(node_flags::has_default) ? tree_.child_from_end(property, 1) : tree_.last_child(property);
+      return {std::string(tree_.name(local)), local};
     }
+    std::uint32_t value = tree_.last_child(property);
+    if (tree_[value].kind == NodeKind::assignment_pattern) value = tree_.child_from_end(value, 1);
+    if (tree_[value].kind != NodeKind::binding_identifier) return {std::nullopt, kNone};
+    return {javascript_syntax::static_key_name(tree_, text_, tree_.child_from_end(property, 1)), value};
   }
 
   bool is_scope_reference(std::uint32_t expression, const ScopeBinding& binding) const {
     std::uint32_t index = javascript_syntax::without_parentheses(tree_, expression);
-    return index != kNone && tree_[index].kind == Kind::identifier && is_reference_named(index, binding.name) &&
-           resolved_symbol(index) == binding.symbol;
+    return index != kNone && tree_[index].kind == NodeKind::identifier_reference &&
+           is_reference_named(index, binding.name) && resolved_symbol(index) == binding.symbol;
   }
 
   // The body of one initializer: nested functions are skipped whole (their writes are neither
-  // direct nor synchronous); classes are entered for what runs at once or on construction of
-  // the class itself (decorators, heritage, computed keys, static blocks, field values).
+  // direct nor synchronous), and so are an object literal's methods; classes are entered for
+  // what runs at once or on construction of the class itself (heritage, computed keys, static
+  // blocks, field values).
   void walk_scope_writes(std::uint32_t body, const ScopeBinding& binding) {
     std::vector<ScopeWrite> writes;
     bool reassigned = false;
     std::uint32_t first_reassignment = std::numeric_limits<std::uint32_t>::max();
     std::vector<std::uint32_t> pending;
-    if (tree_[body].kind == Kind::statement_block) {
-      for (std::uint32_t c = tree_[body].first_child; c != kNone; c = tree_[c].next_sibling) pending.push_back(c);
+    if (tree_[body].kind == NodeKind::function_body) {
+      push_children(body, pending);
     } else {
       pending.push_back(body);
     }
-    std::reverse(pending.begin(), pending.end());
     while (!pending.empty()) {
       std::uint32_t index = pending.back();
       pending.pop_back();
-      Kind kind = tree_[index].kind;
-      if (is_nested_function(kind)) continue;
-      if (kind == Kind::class_body) {
-        push_class_members(index, pending);
-        continue;
+      const javascript_syntax::Node& node = tree_[index];
+      switch (node.kind) {
+        case NodeKind::function_declaration:
+        case NodeKind::function_expression:
+        case NodeKind::arrow_function:
+        case NodeKind::method: continue;
+        case NodeKind::property:
+          if (node.has(node_flags::is_method | node_flags::is_getter | node_flags::is_setter)) continue;
+          break;
+        case NodeKind::class_body:
+          push_class_members(index, pending);
+          continue;
+        case NodeKind::assignment_expression:
+          if (node.aux == static_cast<std::uint16_t>(javascript_syntax::TokenKind::equal)) {
+            std::uint32_t right = tree_.last_child(index);
+            std::uint32_t left = javascript_syntax::without_parentheses(tree_, tree_.previous_sibling(index, right));
+            if (tree_[left].kind == NodeKind::identifier_reference && is_reference_named(left, binding.name) &&
+                resolved_symbol(left) == binding.symbol) {
+              reassigned = true;
+              first_reassignment = std::min(first_reassignment, node.start);
+            } else {
+              record_member_write(left, right, binding, writes);
+            }
+          }
+          break;
+        case NodeKind::call_expression: record_object_assign(index, binding, writes); break;
+        default: break;
       }
-      if (kind == Kind::assignment_expression) {
-        std::uint32_t left = javascript_syntax::without_parentheses(tree_, tree_.child(index, Field::left));
-        std::uint32_t right = tree_.child(index, Field::right);
-        if (left != kNone && tree_[left].kind == Kind::identifier && is_reference_named(left, binding.name) &&
-            resolved_symbol(left) == binding.symbol) {
-          reassigned = true;
-          first_reassignment = std::min(first_reassignment, tree_[index].start);
-        } else if (left != kNone && right != kNone) {
-          record_member_write(left, right, binding, writes);
-        }
-      } else if (kind == Kind::call_expression) {
-        record_object_assign(index, binding, writes);
-      }
-      std::size_t first = pending.size();
-      for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-        if (tree_[c].kind != Kind::token) pending.push_back(c);
-      }
-      std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+      push_children(index, pending);
     }
     for (ScopeWrite& write : writes) {
       if (!reassigned || write.key_start < first_reassignment) scope_writes_.push_back(std::move(write));
     }
   }
 
-  void push_class_members(std::uint32_t body, std::vector<std::uint32_t>& pending) {
-    std::size_t first = pending.size();
-    for (std::uint32_t m = tree_[body].first_child; m != kNone; m = tree_[m].next_sibling) {
-      Kind kind = tree_[m].kind;
-      if (kind == Kind::class_static_block) pending.push_back(m);
-      if (kind != Kind::method_definition && kind != Kind::field_definition) continue;
-      for (std::uint32_t c = tree_[m].first_child; c != kNone; c = tree_[c].next_sibling) {
-        bool keep = tree_[c].kind == Kind::decorator || tree_[c].kind == Kind::computed_property_name ||
-                    (kind == Kind::field_definition && tree_[c].field == Field::value);
-        if (keep) pending.push_back(c);
+  // Children last first, so that they are taken in source order.
+  void push_children(std::uint32_t index, std::vector<std::uint32_t>& pending) const {
+    for (std::uint32_t c = tree_.last_child(index); c != kNone; c = tree_.previous_sibling(index, c)) pending.push_back(c);
+  }
+
+  void push_class_members(std::uint32_t body, std::vector<std::uint32_t>& pending) const {
+    for (std::uint32_t m = tree_.last_child(body); m != kNone; m = tree_.previous_sibling(body, m)) {
+      const javascript_syntax::Node& member = tree_[m];
+      if (member.kind == NodeKind::static_block) {
+        pending.push_back(m);
+      } else if (member.kind == NodeKind::class_field && member.has(node_flags::has_value)) {
+        pending.push_back(tree_.last_child(m));
+        push_computed(tree_.child_from_end(m, 1), pending);
+      } else {
+        push_computed(member.kind == NodeKind::class_method ? tree_.child_from_end(m, 1) : tree_.last_child(m), pending);
       }
     }
-    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+  }
+
+  void push_computed(std::uint32_t key, std::vector<std::uint32_t>& pending) const {
+    if (key != kNone && tree_[key].kind == NodeKind::computed_key) pending.push_back(key);
   }
 
   void record_member_write(std::uint32_t target, std::uint32_t value, const ScopeBinding& binding,
                            std::vector<ScopeWrite>& writes) const {
-    Kind kind = tree_[target].kind;
-    if (kind != Kind::member_expression && kind != Kind::subscript_expression) return;
-    if (!is_scope_reference(tree_.child(target, Field::object), binding)) return;
-    std::uint32_t key = tree_.child(target, kind == Kind::member_expression ? Field::property : Field::index);
-    if (key == kNone) return;
-    if (kind == Kind::subscript_expression && tree_[key].kind != Kind::string && tree_[key].kind != Kind::template_string) {
-      return;
+    NodeKind kind = tree_[target].kind;
+    if (kind != NodeKind::member_expression && kind != NodeKind::computed_member_expression) return;
+    std::uint32_t object = kind == NodeKind::member_expression ? tree_.last_child(target) : tree_.child_from_end(target, 1);
+    if (!is_scope_reference(object, binding)) return;
+    std::uint32_t key_start = tree_[target].data;
+    std::uint32_t key_end = tree_[target].end;
+    if (kind == NodeKind::computed_member_expression) {
+      std::uint32_t key = tree_.last_child(target);
+      if (tree_[key].kind != NodeKind::string_literal && tree_[key].kind != NodeKind::template_literal) return;
+      key_start = tree_[key].start;
+      key_end = tree_[key].end;
     }
     auto name = javascript_syntax::static_member_name(tree_, text_, target);
     if (!name) return;
-    writes.push_back({std::move(*name), tree_[key].start, tree_[key].end, tree_[value].start, tree_[value].end});
+    writes.push_back({std::move(*name), key_start, key_end, tree_[value].start, tree_[value].end});
   }
 
   void record_object_assign(std::uint32_t call, const ScopeBinding& binding, std::vector<ScopeWrite>& writes) const {
-    std::uint32_t arguments = call_arguments(call);
-    if (arguments == kNone) return;
-    std::uint32_t callee = javascript_syntax::without_parentheses(tree_, tree_.child(call, Field::function));
-    if (callee == kNone || (tree_[callee].kind != Kind::member_expression && tree_[callee].kind != Kind::subscript_expression)) {
-      return;
-    }
-    std::uint32_t object = tree_.child(callee, Field::object);
-    if (object == kNone || tree_[object].kind != Kind::identifier || !is_reference_named(object, "Object")) return;
+    std::vector<std::uint32_t> parts;
+    tree_.children(call, parts);
+    if (parts.size() < 3) return;
+    std::uint32_t callee = javascript_syntax::without_parentheses(tree_, parts[0]);
+    NodeKind kind = tree_[callee].kind;
+    if (kind != NodeKind::member_expression && kind != NodeKind::computed_member_expression) return;
+    std::uint32_t object = kind == NodeKind::member_expression ? tree_.last_child(callee) : tree_.child_from_end(callee, 1);
+    if (tree_[object].kind != NodeKind::identifier_reference || !is_reference_named(object, "Object")) return;
     if (javascript_syntax::static_member_name(tree_, text_, callee) != "assign") return;
-    std::vector<std::uint32_t> list = argument_list(arguments);
-    if (list.size() < 2 || tree_[list[0]].kind == Kind::spread_element || !is_scope_reference(list[0], binding)) return;
-    if (tree_[list[1]].kind != Kind::object) return;
-    for (std::uint32_t p = tree_[list[1]].first_child; p != kNone; p = tree_[p].next_sibling) {
-      Kind property = tree_[p].kind;
-      std::uint32_t key = kNone;
-      std::uint32_t value = kNone;
-      if (property == Kind::pair) {
-        key = tree_.child(p, Field::key);
-        value = tree_.child(p, Field::value);
-      } else if (property == Kind::method_definition) {
-        key = tree_.child(p, Field::name);
-        value = p;
-      } else if (property == Kind::shorthand_property_identifier) {
-        key = value = p;
-      }
-      if (key == kNone || value == kNone) continue;
+    if (tree_[parts[1]].kind == NodeKind::spread_element || !is_scope_reference(parts[1], binding)) return;
+    if (tree_[parts[2]].kind != NodeKind::object_literal) return;
+    std::vector<std::uint32_t> properties;
+    tree_.children(parts[2], properties);
+    for (std::uint32_t p : properties) {
+      if (tree_[p].kind != NodeKind::property) continue;
+      std::uint32_t value = tree_.last_child(p);
+      std::uint32_t key = tree_[p].has(node_flags::shorthand) ? value : tree_.child_from_end(p, 1);
       auto name = javascript_syntax::static_key_name(tree_, text_, key);
       if (!name) continue;
-      javascript_syntax::Span span = value_span(value);
-      writes.push_back({std::move(*name), tree_[key].start, tree_[key].end, span.start, span.end});
+      writes.push_back({std::move(*name), tree_[key].start, tree_[key].end, tree_[value].start, tree_[value].end});
     }
   }
 
@@ -320,13 +296,13 @@ class ComponentAnalysis {
   std::vector<InitParameter> sorted_parameters() {
     std::vector<InitParameter> parameters;
     for (Candidate& candidate : candidates_) {
+      auto& references = candidate.parameter.references;
       if (candidate.symbol != kNoSymbol) {
-        for (std::uint32_t r : scoping_.symbols[candidate.symbol].references) {
+        for (std::uint32_t r : scoping_.references_of(candidate.symbol)) {
           const auto& span = scoping_.references[r].span;
-          candidate.parameter.references.emplace_back(span.start, span.end);
+          references.emplace_back(span.start, span.end);
         }
       }
-      auto& references = candidate.parameter.references;
       std::sort(references.begin(), references.end());
       references.erase(std::unique(references.begin(), references.end()), references.end());
       parameters.push_back(std::move(candidate.parameter));
@@ -340,12 +316,13 @@ class ComponentAnalysis {
 
   std::vector<FreeReference> free_references() const {
     std::vector<FreeReference> references;
+    if (init_spans_.empty()) return references;
     for (const auto& reference : scoping_.references) {
       if (reference.symbol != kNoSymbol || reference.span.start >= reference.span.end) continue;
       bool inside = std::any_of(init_spans_.begin(), init_spans_.end(), [&](const javascript_syntax::Span& span) {
         return reference.span.start >= span.start && reference.span.end <= span.end;
       });
-      if (inside) references.push_back({reference.name, reference.span.start, reference.span.end});
+      if (inside) references.push_back({std::string(tree_.names[reference.name]), reference.span.start, reference.span.end});
     }
     std::sort(references.begin(), references.end(), [](const FreeReference& a, const FreeReference& b) {
       return std::tie(a.start, a.end, a.name) < std::tie(b.start, b.end, b.name);
@@ -354,11 +331,11 @@ class ComponentAnalysis {
     return references;
   }
 
-  const javascript_syntax::SyntaxTree& tree_;
+  const javascript_syntax::Tree& tree_;
   std::string_view text_;
   const javascript_syntax::ScopingData& scoping_;
-  std::vector<std::uint32_t> reference_at_;
-  std::vector<std::uint32_t> symbol_at_;
+  std::vector<std::uint32_t> reference_order_;
+  std::vector<std::pair<std::uint32_t, std::uint32_t>> symbol_order_;
   std::vector<javascript_syntax::Span> init_spans_;
   std::vector<Candidate> candidates_;
   std::vector<ScopeWrite> scope_writes_;

@@ -1,9 +1,14 @@
 #pragma once
+// The JavaScript front end: a text parsed as a module (strict code, `await` at the top level)
+// into a tree, and the scopes, bindings and references of that tree.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "javascript_syntax/tree.h"
 
 namespace javascript_syntax {
 
@@ -23,66 +28,58 @@ inline constexpr std::uint32_t kNoSymbol = UINT32_MAX;
 
 // A declared binding.
 struct Symbol {
-  std::string name;                       // escapes decoded
-  Span span;                              // its first declaring identifier, or for an implicit
-                                          // `arguments` the function that owns it
-  bool implicit_arguments = false;        // a non-arrow function's own `arguments`
-  std::vector<std::uint32_t> references;  // indices into ScopingData::references, in source order
-  std::uint32_t node = UINT32_MAX;        // the declaring identifier in the syntax tree
+  std::uint32_t name = kNoName;     // in the tree's name table
+  Span span;                        // its first declaring identifier, or for an implicit
+                                    // `arguments` the function that owns it
+  bool implicit_arguments = false;  // a non-arrow function's own `arguments`
+  std::uint32_t node = kNone;       // the declaring identifier (none for `arguments`)
 };
 
 // An identifier read or written as a variable.
 struct Reference {
-  std::string name;  // the identifier's value: `\u0061` is `a`
-  Span span;         // the identifier as written
+  std::uint32_t name = kNoName;  // its value: `\u0061` is `a`
+  Span span;                     // the identifier as written
   std::uint32_t symbol = kNoSymbol;
-  std::uint32_t node = UINT32_MAX;  // the identifier in the syntax tree
+  std::uint32_t node = kNone;  // the identifier in the tree
 };
 
 struct ScopingData {
   std::vector<Symbol> symbols;
   std::vector<Reference> references;
+  // The references of each symbol, in source order.
+  std::span<const std::uint32_t> references_of(std::uint32_t symbol) const {
+    return std::span<const std::uint32_t>(symbol_references).subspan(symbol_reference_starts[symbol],
+                                                                     symbol_reference_starts[symbol + 1] -
+                                                                         symbol_reference_starts[symbol]);
+  }
+  std::vector<std::uint32_t> symbol_reference_starts;  // one more than there are symbols
+  std::vector<std::uint32_t> symbol_references;
 };
 
-struct SyntaxTree;  // the flattened tree, private to this library
-
-// What a parsed text is: a whole module (strict code, `await` at the top level), or the body of
-// an async function inside a module (also strict; `return` and `new.target` allowed, functions at
-// its top level `var`-like, no import or export).
-enum class Goal { module, async_function_body };
-
-// A text parsed as a module (strict code, top-level await). Keeps a view of the text, which
-// must outlive it.
+// A text parsed as a module. Keeps a view of the text, which must outlive it.
 class ParsedModule {
  public:
-  ParsedModule(ParsedModule&&) noexcept;
-  ParsedModule& operator=(ParsedModule&&) noexcept;
-  ~ParsedModule();
-
   std::string_view text() const { return text_; }
-  Goal goal() const { return goal_; }
-  // Grammar errors and the forms the grammar takes but strict module code refuses.
+  // The first syntax error, if any; the tree is then incomplete.
   const std::vector<Diagnostic>& syntax_errors() const { return syntax_errors_; }
-  const SyntaxTree& tree() const { return *tree_; }
+  const Tree& tree() const { return *tree_; }
 
  private:
-  friend ParsedModule parse_module(std::string_view text, Goal goal);
-  ParsedModule() = default;
+  friend ParsedModule parse_module(std::string_view text);
   std::string_view text_;
-  Goal goal_ = Goal::module;
-  std::unique_ptr<SyntaxTree> tree_;
+  std::unique_ptr<Tree> tree_ = std::make_unique<Tree>();
   std::vector<Diagnostic> syntax_errors_;
 };
 
-ParsedModule parse_module(std::string_view text, Goal goal = Goal::module);
+ParsedModule parse_module(std::string_view text);
 
 struct SemanticModel {
-  std::vector<Diagnostic> errors;  // early errors; scoping data is partial when there are any
+  std::vector<Diagnostic> errors;  // the first early error that needs scopes; scoping data is then partial
   ScopingData scoping;
 };
 
 // Scopes, bindings and references of a module whose parse had no syntax error, with the early
-// errors of the language checked on the way.
+// errors that need scopes (redeclarations, exports) checked on the way.
 SemanticModel build_semantic_model(const ParsedModule& module);
 
 }  // namespace javascript_syntax

@@ -1,19 +1,17 @@
 // Scopes, bindings and references of a module, and the early errors that need them, in one walk
-// over the flat tree with an explicit work stack.
+// over the tree with an explicit work stack.
 //
 // Declarations are hoisted when their scope opens (a block's lexical names, a function body's
 // `var`s from all its nested blocks, parameters), so every reference is resolved the moment it is
-// met, against the bindings currently in scope: one stack of bindings per name.
+// met, against the bindings currently in scope. The bindings in scope form one stack; each entry
+// links to the entry its name shadows, so a name's innermost binding is found in one step.
 #include <algorithm>
-#include <optional>
 #include <string>
-#include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
-#include "javascript_syntax/binding_patterns.h"
-#include "javascript_syntax/identifier_names.h"
+#include "javascript_syntax/diagnostics.h"
 #include "javascript_syntax/module_analysis.h"
-#include "javascript_syntax/syntax_tree.h"
+#include "javascript_syntax/static_names.h"
 
 namespace javascript_syntax {
 namespace {
@@ -22,11 +20,11 @@ enum class BindingKind : std::uint8_t {
   var,
   function_var,  // a function declared at the top of a function body: `var`-like
   parameter,
-  lexical,       // let, const, class, a function in a block or at module level
+  lexical,  // let, const, class, a function in a block or at module level
   import,
   simple_catch,  // `catch (e)`: a `var e` in its block is allowed
   pattern_catch,
-  own_name,      // a named function expression's or a class's name inside itself
+  own_name,  // a named function expression's or a class's name inside itself
   implicit_arguments,
 };
 
@@ -36,1106 +34,687 @@ bool is_var_like(BindingKind kind) {
 
 enum class ScopeKind : std::uint8_t { module, own_name, parameters, function_body, block, catch_parameter, catch_body, class_scope };
 
-enum class FrameKind : std::uint8_t { module, function, arrow, method, constructor, field, static_block };
-
 struct Binding {
   std::uint32_t symbol;
-  std::uint32_t scope;  // depth in the scope stack
+  std::uint32_t scope;     // depth in the scope stack
+  std::uint32_t previous;  // the binding of the same name this one shadows, or kNone
+  std::uint32_t name;
   BindingKind kind;
 };
 
-struct NameHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view name) const { return std::hash<std::string_view>{}(name); }
-};
-
-using BindingStack = std::vector<Binding>;
-
 struct Scope {
   ScopeKind kind;
-  std::vector<BindingStack*> declared;  // popped when the scope closes
+  std::uint32_t bindings_from;  // its bindings are the entries from here to the stack's top
+  bool var_scope;               // a function body, static block or the module: `var`s go here
 };
 
-struct Label {
-  std::string_view name;
-  bool is_loop;
-};
-
-struct Frame {
-  FrameKind kind;
-  bool is_async = false;
-  bool is_generator = false;
-  bool in_parameters = false;
-  bool derived_constructor = false;
-  std::uint32_t var_scope = 0;  // depth of the scope its `var`s go to
-  std::uint32_t loops = 0;
-  std::uint32_t switches = 0;
-  std::vector<Label> labels;
-};
-
-enum class Mode : std::uint8_t { expression, binding, target, simple_target };
-
-enum class Action : std::uint8_t {
-  visit,
-  function_body,
-  close_scope,
-  close_frame,
-  end_parameters,
-  close_label,
-  close_loop,
-  close_switch,
-  close_class,
-  object_method,
-  class_member,  // `derived` tells whether the class has a heritage
-  static_block,
-};
+enum class Action : std::uint8_t { visit, visit_target, visit_binding, close_scope, function_body, catch_body, switch_cases };
 
 struct Task {
   Action action;
-  std::uint32_t node = kNone;
-  Mode mode = Mode::expression;
-  BindingKind binding = BindingKind::var;
-  bool derived = false;
+  BindingKind binding;
+  std::uint32_t node;
 };
-
-bool is_loop(Kind kind) {
-  return kind == Kind::for_statement || kind == Kind::for_in_statement || kind == Kind::while_statement ||
-         kind == Kind::do_statement;
-}
 
 class SemanticBuilder {
  public:
-  SemanticBuilder(const SyntaxTree& tree, std::string_view text, SemanticModel& model)
-      : tree_(tree), text_(text), model_(model) {}
+  SemanticBuilder(const Tree& tree, std::string_view text, SemanticModel& model)
+      : tree_(tree), text_(text), model_(model), visible_(tree.names.size(), kNone) {}
 
-  void run(Goal goal) {
-    if (goal == Goal::async_function_body) {
-      Frame body{FrameKind::function};
-      body.is_async = true;
-      frames_.push_back(std::move(body));
-      open_scope(ScopeKind::function_body);
-      hoist_lexical(0, BindingKind::function_var);
-      hoist_vars(0);
-    } else {
-      frames_.push_back({FrameKind::module});
-      open_scope(ScopeKind::module);
-      hoist_lexical(0, BindingKind::lexical);
-      hoist_vars(0);
-      hoist_imports();
-    }
-    push_children(0, Mode::expression);
+  void run() {
+    std::uint32_t program = tree_.root();
+    open_scope(ScopeKind::module, true);
+    hoist_lexical(program, BindingKind::lexical);
+    hoist_vars(program);
+    hoist_imports(program);
+    push_children(program, Action::visit);
     drain();
+    link_symbol_references();
   }
 
  private:
   // ---- the work loop -------------------------------------------------------------------------
 
   void drain() {
-    while (!tasks_.empty()) {
+    while (!tasks_.empty() && !failed_) {
       Task task = tasks_.back();
       tasks_.pop_back();
       switch (task.action) {
-        case Action::visit: visit(task); break;
-        case Action::function_body: open_function_body(task.node); break;
+        case Action::visit: visit(task.node); break;
+        case Action::visit_target: visit_target(task.node); break;
+        case Action::visit_binding: visit_binding(task.node, task.binding); break;
         case Action::close_scope: close_scope(); break;
-        case Action::close_frame: frames_.pop_back(); break;
-        case Action::end_parameters: frames_.back().in_parameters = false; break;
-        case Action::close_label: frames_.back().labels.pop_back(); break;
-        case Action::close_loop: --frames_.back().loops; break;
-        case Action::close_switch: --frames_.back().switches; break;
-        case Action::close_class: close_class(); break;
-        case Action::object_method:
-          push_key(task.node);
-          visit_function(task.node, FrameKind::method);
-          break;
-        case Action::class_member: visit_class_member(task.node, task.derived); break;
-        case Action::static_block:
-          frames_.push_back({FrameKind::static_block});
-          push_action(Action::close_frame);
-          push_action(Action::function_body, task.node);
-          break;
+        case Action::function_body: open_function_body(task.node); break;
+        case Action::catch_body: open_block(task.node, ScopeKind::catch_body); break;
+        case Action::switch_cases: open_switch_cases(task.node); break;
       }
     }
   }
 
-  void push(std::uint32_t node, Mode mode = Mode::expression, BindingKind binding = BindingKind::var) {
-    if (node != kNone) tasks_.push_back({Action::visit, node, mode, binding});
+  void push(std::uint32_t node, Action action = Action::visit, BindingKind binding = BindingKind::var) {
+    if (node != kNone) tasks_.push_back({action, binding, node});
   }
-  void push_action(Action action, std::uint32_t node = kNone, bool derived = false) {
-    tasks_.push_back({action, node, Mode::expression, BindingKind::var, derived});
-  }
+  void push_close_scope() { tasks_.push_back({Action::close_scope, BindingKind::var, kNone}); }
 
-  // Children are pushed last first so that they are visited in source order.
-  void push_children(std::uint32_t index, Mode mode, BindingKind binding = BindingKind::var) {
-    std::size_t first = tasks_.size();
-    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind != Kind::token) push(c, mode, binding);
+  // Children are pushed last first, so that they are visited in source order.
+  void push_children(std::uint32_t index, Action action, BindingKind binding = BindingKind::var) {
+    for (std::uint32_t c = tree_.last_child(index); c != kNone; c = tree_.previous_sibling(index, c)) {
+      tasks_.push_back({action, binding, c});
     }
-    std::reverse(tasks_.begin() + static_cast<std::ptrdiff_t>(first), tasks_.end());
   }
 
-  void refuse(std::uint32_t index, std::string message) {
-    model_.errors.push_back({std::move(message), {tree_[index].start, tree_[index].end}});
+  void refuse(std::uint32_t start, std::uint32_t end, Message message, std::string_view name = {}) {
+    if (failed_) return;
+    failed_ = true;
+    model_.errors.push_back({message_text(message, name), {start, end}});
   }
-
-  std::string_view text(std::uint32_t index) const { return text_of(text_, tree_[index]); }
-  std::string name_of(std::uint32_t index) const {
-    std::string_view written = text(index);
-    if (written.find('\\') == std::string_view::npos) return std::string(written);
-    return identifier_value(written).name;
+  void refuse(std::uint32_t index, Message message, std::string_view name = {}) {
+    refuse(tree_[index].start, tree_[index].end, message, name);
   }
 
   // ---- scopes and bindings -------------------------------------------------------------------
 
   std::uint32_t depth() const { return static_cast<std::uint32_t>(scopes_.size() - 1); }
 
-  void open_scope(ScopeKind kind) { scopes_.push_back({kind, {}}); }
+  void open_scope(ScopeKind kind, bool var_scope = false) {
+    scopes_.push_back({kind, static_cast<std::uint32_t>(bindings_.size()), var_scope});
+    if (var_scope) var_scopes_.push_back(depth());
+  }
 
   void close_scope() {
-    for (BindingStack* stack : scopes_.back().declared) stack->pop_back();
+    const Scope& scope = scopes_.back();
+    while (bindings_.size() > scope.bindings_from) {
+      const Binding& binding = bindings_.back();
+      visible_[binding.name] = binding.previous;
+      bindings_.pop_back();
+    }
+    if (scope.var_scope) var_scopes_.pop_back();
     scopes_.pop_back();
   }
 
-  BindingStack& stack_of(std::string_view name) {
-    auto found = visible_.find(name);
-    if (found == visible_.end()) found = visible_.emplace(std::string(name), BindingStack{}).first;
-    return found->second;
-  }
-
-  std::uint32_t new_symbol(std::string name, Span span, std::uint32_t node, bool implicit_arguments = false) {
-    model_.scoping.symbols.push_back({std::move(name), span, implicit_arguments, {}, node});
+  std::uint32_t new_symbol(std::uint32_t name, Span span, std::uint32_t node, bool implicit_arguments = false) {
+    model_.scoping.symbols.push_back({name, span, implicit_arguments, node});
     return static_cast<std::uint32_t>(model_.scoping.symbols.size() - 1);
   }
 
-  // Declares the identifier at `index` in the innermost scope, or in the scope at `scope_depth`.
-  void declare(std::uint32_t index, BindingKind kind) {
-    std::string name = name_of(index);
-    declare_name(name, {tree_[index].start, tree_[index].end}, kind, index);
+  void bind(std::uint32_t name, std::uint32_t symbol, BindingKind kind) {
+    bindings_.push_back({symbol, depth(), visible_[name], name, kind});
+    visible_[name] = static_cast<std::uint32_t>(bindings_.size() - 1);
   }
 
-  void declare_name(const std::string& name, Span span, BindingKind kind, std::uint32_t at) {
-    BindingStack& stack = stack_of(name);
+  // Declares the binding identifier at `index` in the innermost scope.
+  void declare(std::uint32_t index, BindingKind kind) {
+    const Node& identifier = tree_[index];
+    std::uint32_t name = identifier.data;
     std::uint32_t here = depth();
-    ScopeKind scope_kind = scopes_.back().kind;
-    if (!stack.empty() && stack.back().scope == here) {
-      Binding& existing = stack.back();
-      if (kind == BindingKind::parameter && existing.kind == BindingKind::parameter) {
-        refuse(at, "Duplicate parameter name '" + name + "'");
-      } else if (!is_var_like(kind) || !is_var_like(existing.kind)) {
-        refuse(at, "Identifier '" + name + "' has already been declared");
+    std::uint32_t existing = visible_[name];
+    if (existing != kNone && bindings_[existing].scope == here) {
+      BindingKind before = bindings_[existing].kind;
+      if (kind == BindingKind::parameter && before == BindingKind::parameter) {
+        refuse(index, Message::duplicate_parameter, tree_.names[name]);
+      } else if (!is_var_like(kind) || !is_var_like(before)) {
+        refuse(index, Message::already_declared, tree_.names[name]);
       }
       return;
     }
-    if (!stack.empty() && stack.back().scope + 1 == here) {
-      const Binding& outer = stack.back();
+    if (existing != kNone && bindings_[existing].scope + 1 == here) {
+      BindingKind outer = bindings_[existing].kind;
+      ScopeKind scope = scopes_.back().kind;
       // A function body shares its parameters' names: a `var` there is the parameter itself,
       // a lexical declaration a conflict; a catch block likewise with its parameter.
-      if (scope_kind == ScopeKind::function_body && outer.kind == BindingKind::parameter) {
-        if (!is_var_like(kind)) refuse(at, "Identifier '" + name + "' has already been declared");
+      if (scope == ScopeKind::function_body && outer == BindingKind::parameter) {
+        if (!is_var_like(kind)) refuse(index, Message::already_declared, tree_.names[name]);
         return;
       }
-      if (scope_kind == ScopeKind::catch_body &&
-          (outer.kind == BindingKind::simple_catch || outer.kind == BindingKind::pattern_catch) &&
-          !is_var_like(kind)) {
-        refuse(at, "Identifier '" + name + "' has already been declared");
+      if (scope == ScopeKind::catch_body &&
+          (outer == BindingKind::simple_catch || outer == BindingKind::pattern_catch) && !is_var_like(kind)) {
+        refuse(index, Message::already_declared, tree_.names[name]);
       }
     }
-    stack.push_back({new_symbol(name, span, at), here, kind});
-    scopes_.back().declared.push_back(&stack);
+    bind(name, new_symbol(name, {identifier.start, identifier.end}, index), kind);
   }
 
   void declare_implicit_arguments(std::uint32_t function) {
-    BindingStack& stack = stack_of("arguments");
-    stack.push_back({new_symbol("arguments", {tree_[function].start, tree_[function].end}, function, true), depth(),
-                     BindingKind::implicit_arguments});
-    scopes_.back().declared.push_back(&stack);
+    std::uint32_t name = arguments_name();
+    if (name == kNoName) return;  // no text names `arguments`: nothing can refer to it
+    bind(name, new_symbol(name, {tree_[function].start, tree_[function].end}, kNone, true),
+         BindingKind::implicit_arguments);
+  }
+
+  std::uint32_t arguments_name() {
+    if (arguments_name_ == kNone) {
+      arguments_name_ = kNoName;
+      for (std::uint32_t name = 0; name < tree_.names.size(); ++name) {
+        if (tree_.names[name] == "arguments") arguments_name_ = name;
+      }
+    }
+    return arguments_name_;
+  }
+
+  // The binding identifiers of a pattern (not those of its defaults and keys), in source order.
+  void collect_bound(std::uint32_t pattern, std::vector<std::uint32_t>& out) const {
+    out.clear();
+    std::vector<std::uint32_t> stack{pattern};
+    while (!stack.empty()) {
+      std::uint32_t index = stack.back();
+      stack.pop_back();
+      const Node& node = tree_[index];
+      switch (node.kind) {
+        case NodeKind::binding_identifier: out.push_back(index); break;
+        case NodeKind::object_pattern:
+        case NodeKind::array_pattern:
+          for (std::uint32_t c = tree_.last_child(index); c != kNone; c = tree_.previous_sibling(index, c)) {
+            stack.push_back(c);
+          }
+          break;
+        case NodeKind::rest_element: stack.push_back(tree_.last_child(index)); break;
+        case NodeKind::pattern_property:
+          stack.push_back(node.has(node_flags::shorthand) && node.has(node_flags::has_default)
+                              ? tree_.child_from_end(index, 1)
+                              : tree_.last_child(index));
+          break;
+        case NodeKind::assignment_pattern: stack.push_back(tree_.child_from_end(index, 1)); break;
+        default: break;
+      }
+    }
+    std::sort(out.begin(), out.end());  // identifiers are leaves: their order is the text's
   }
 
   void declare_pattern(std::uint32_t pattern, BindingKind kind) {
-    scratch_.clear();
-    collect_bound_identifiers(tree_, pattern, scratch_);
+    if (tree_[pattern].kind == NodeKind::binding_identifier) return declare(pattern, kind);
+    collect_bound(pattern, scratch_);
     for (std::uint32_t identifier : scratch_) declare(identifier, kind);
+  }
+
+  // The children of `index` in source order, appended to `forward_`; the caller reads them from
+  // the returned position and cuts `forward_` back to it.
+  std::size_t children_forward(std::uint32_t index) {
+    std::size_t from = forward_.size();
+    for (std::uint32_t c = tree_.last_child(index); c != kNone; c = tree_.previous_sibling(index, c)) {
+      forward_.push_back(c);
+    }
+    std::reverse(forward_.begin() + static_cast<std::ptrdiff_t>(from), forward_.end());
+    return from;
   }
 
   // A `var` also may not cross a lexical declaration of its name in the blocks between it and
   // its function body.
   void check_var_crossing(std::uint32_t index) {
-    auto found = visible_.find(name_of(index));
-    if (found == visible_.end()) return;
-    std::uint32_t var_scope = frames_.back().var_scope;
-    for (auto it = found->second.rbegin(); it != found->second.rend() && it->scope > var_scope; ++it) {
-      if (it->kind != BindingKind::simple_catch && !is_var_like(it->kind)) {
-        refuse(index, "Identifier '" + name_of(index) + "' has already been declared");
-        return;
+    std::uint32_t var_scope = var_scopes_.back();
+    for (std::uint32_t b = visible_[tree_[index].data]; b != kNone && bindings_[b].scope > var_scope;
+         b = bindings_[b].previous) {
+      BindingKind kind = bindings_[b].kind;
+      if (kind != BindingKind::simple_catch && !is_var_like(kind)) {
+        return refuse(index, Message::already_declared, tree_.name(index));
       }
     }
   }
 
   std::uint32_t resolve(std::uint32_t index) {
-    std::string name = name_of(index);
-    std::uint32_t symbol = kNoSymbol;
-    auto found = visible_.find(name);
-    if (found != visible_.end() && !found->second.empty()) symbol = found->second.back().symbol;
-    auto reference = static_cast<std::uint32_t>(model_.scoping.references.size());
-    model_.scoping.references.push_back({std::move(name), {tree_[index].start, tree_[index].end}, symbol, index});
-    if (symbol != kNoSymbol) model_.scoping.symbols[symbol].references.push_back(reference);
+    const Node& identifier = tree_[index];
+    std::uint32_t binding = visible_[identifier.data];
+    std::uint32_t symbol = binding == kNone ? kNoSymbol : bindings_[binding].symbol;
+    model_.scoping.references.push_back({identifier.data, {identifier.start, identifier.end}, symbol, index});
     return symbol;
+  }
+
+  void link_symbol_references() {
+    ScopingData& scoping = model_.scoping;
+    std::vector<std::uint32_t>& starts = scoping.symbol_reference_starts;
+    starts.assign(scoping.symbols.size() + 1, 0);
+    for (const Reference& reference : scoping.references) {
+      if (reference.symbol != kNoSymbol) ++starts[reference.symbol + 1];
+    }
+    for (std::size_t s = 1; s < starts.size(); ++s) starts[s] += starts[s - 1];
+    scoping.symbol_references.resize(starts.back());
+    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
+    // References are recorded in walk order; each symbol's list is put in source order.
+    for (std::uint32_t r = 0; r < scoping.references.size(); ++r) {
+      std::uint32_t symbol = scoping.references[r].symbol;
+      if (symbol != kNoSymbol) scoping.symbol_references[next[symbol]++] = r;
+    }
+    for (std::uint32_t s = 0; s < scoping.symbols.size(); ++s) {
+      auto begin = scoping.symbol_references.begin() + starts[s];
+      auto end = scoping.symbol_references.begin() + starts[s + 1];
+      std::sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
+        return scoping.references[a].span.start < scoping.references[b].span.start;
+      });
+    }
   }
 
   // ---- hoisting ------------------------------------------------------------------------------
 
-  // The lexical declarations among the direct statements of a block, switch body or body.
+  void hoist_statement(std::uint32_t statement, BindingKind function_kind) {
+    const Node& node = tree_[statement];
+    switch (node.kind) {
+      case NodeKind::export_declaration:
+      case NodeKind::export_default: {
+        std::uint32_t inner = tree_.last_child(statement);
+        NodeKind kind = tree_[inner].kind;
+        if (kind == NodeKind::variable_declaration || kind == NodeKind::class_declaration ||
+            kind == NodeKind::function_declaration) {
+          hoist_statement(inner, function_kind);
+        }
+        return;
+      }
+      case NodeKind::variable_declaration:
+        if (node.aux == static_cast<std::uint16_t>(DeclarationKind::var_)) return;
+        return declare_declarators(statement, BindingKind::lexical);
+      case NodeKind::class_declaration:
+      case NodeKind::function_declaration:
+        if (node.has(node_flags::has_name)) {
+          declare(tree_.first_child(statement),
+                  node.kind == NodeKind::class_declaration ? BindingKind::lexical : function_kind);
+        }
+        return;
+      default: return;
+    }
+  }
+
+  void declare_declarators(std::uint32_t declaration, BindingKind kind) {
+    std::size_t from = children_forward(declaration);
+    for (std::size_t i = from; i < forward_.size(); ++i) declare_pattern(tree_.first_child(forward_[i]), kind);
+    forward_.resize(from);
+  }
+
+  // The lexical declarations among the direct statements of a block, switch or body.
   void hoist_lexical(std::uint32_t container, BindingKind function_kind) {
-    for (std::uint32_t c = tree_[container].first_child; c != kNone; c = tree_[c].next_sibling) {
-      std::uint32_t statement = c;
-      if (tree_[c].kind == Kind::switch_case || tree_[c].kind == Kind::switch_default) {
-        hoist_lexical(c, function_kind);
+    std::size_t from = children_forward(container);
+    for (std::size_t i = from; i < forward_.size(); ++i) {
+      std::uint32_t statement = forward_[i];
+      if (tree_[statement].kind == NodeKind::switch_case) {
+        std::size_t inner = children_forward(statement);
+        for (std::size_t j = inner; j < forward_.size(); ++j) hoist_statement(forward_[j], function_kind);
+        forward_.resize(inner);
         continue;
       }
-      if (tree_[c].kind == Kind::export_statement) statement = tree_.child(c, Field::declaration);
-      if (statement == kNone) continue;
-      switch (tree_[statement].kind) {
-        case Kind::lexical_declaration:
-          for (std::uint32_t d = tree_[statement].first_child; d != kNone; d = tree_[d].next_sibling) {
-            if (tree_[d].kind == Kind::variable_declarator) declare_pattern(tree_.child(d, Field::name), BindingKind::lexical);
-          }
-          break;
-        case Kind::class_declaration:
-        case Kind::function_declaration:
-        case Kind::generator_function_declaration: {
-          std::uint32_t name = tree_.child(statement, Field::name);
-          if (name != kNone) {
-            declare(name, tree_[statement].kind == Kind::class_declaration ? BindingKind::lexical : function_kind);
-          }
-          break;
-        }
-        default: break;
-      }
+      hoist_statement(statement, function_kind);
     }
+    forward_.resize(from);
   }
 
   // Every `var` of a function body (or module, or static block), through nested statements but
   // not into functions or classes; expressions never hold a `var` outside a function.
   void hoist_vars(std::uint32_t body) {
-    std::vector<std::uint32_t> pending;
-    for (std::uint32_t c = tree_[body].first_child; c != kNone; c = tree_[c].next_sibling) pending.push_back(c);
-    while (!pending.empty()) {
-      std::uint32_t index = pending.back();
-      pending.pop_back();
-      if (index == kNone) continue;
+    std::vector<std::uint32_t> stack;
+    std::vector<std::uint32_t> found;
+    for (std::uint32_t c = tree_.last_child(body); c != kNone; c = tree_.previous_sibling(body, c)) stack.push_back(c);
+    while (!stack.empty()) {
+      std::uint32_t index = stack.back();
+      stack.pop_back();
       const Node& node = tree_[index];
       switch (node.kind) {
-        case Kind::variable_declaration:
-          for (std::uint32_t d = node.first_child; d != kNone; d = tree_[d].next_sibling) {
-            if (tree_[d].kind == Kind::variable_declarator) declare_pattern(tree_.child(d, Field::name), BindingKind::var);
+        case NodeKind::variable_declaration:
+          if (node.aux == static_cast<std::uint16_t>(DeclarationKind::var_)) found.push_back(index);
+          break;
+        case NodeKind::export_declaration:
+        case NodeKind::block:
+        case NodeKind::if_statement:
+        case NodeKind::for_statement:
+        case NodeKind::for_in_statement:
+        case NodeKind::for_of_statement:
+        case NodeKind::while_statement:
+        case NodeKind::do_while_statement:
+        case NodeKind::labeled_statement:
+        case NodeKind::switch_statement:
+        case NodeKind::switch_case:
+        case NodeKind::try_statement:
+        case NodeKind::catch_clause:
+          for (std::uint32_t c = tree_.last_child(index); c != kNone; c = tree_.previous_sibling(index, c)) {
+            stack.push_back(c);
           }
           break;
-        case Kind::for_in_statement: {
-          std::uint32_t kind = tree_.child(index, Field::kind);
-          if (kind != kNone && text(kind) == "var") declare_pattern(tree_.child(index, Field::left), BindingKind::var);
-          pending.push_back(tree_.child(index, Field::body));
-          break;
-        }
-        case Kind::for_statement:
-          pending.push_back(tree_.child(index, Field::initializer));
-          pending.push_back(tree_.child(index, Field::body));
-          break;
-        case Kind::statement_block:
-        case Kind::switch_body:
-        case Kind::switch_case:
-        case Kind::switch_default:
-        case Kind::else_clause:
-        case Kind::catch_clause:
-        case Kind::finally_clause:
-        case Kind::try_statement:
-          for (std::uint32_t c = node.first_child; c != kNone; c = tree_[c].next_sibling) pending.push_back(c);
-          break;
-        case Kind::if_statement:
-          pending.push_back(tree_.child(index, Field::consequence));
-          pending.push_back(tree_.child(index, Field::alternative));
-          break;
-        case Kind::while_statement:
-        case Kind::do_statement:
-        case Kind::labeled_statement:
-        case Kind::switch_statement:
-        case Kind::with_statement: pending.push_back(tree_.child(index, Field::body)); break;
-        case Kind::export_statement: pending.push_back(tree_.child(index, Field::declaration)); break;
         default: break;
       }
     }
+    for (std::uint32_t declaration : found) declare_declarators(declaration, BindingKind::var);
   }
 
-  void hoist_imports() {
-    for (std::uint32_t s = tree_[0].first_child; s != kNone; s = tree_[s].next_sibling) {
-      if (tree_[s].kind != Kind::import_statement) continue;
-      std::uint32_t clause = tree_.child_of_kind(s, Kind::import_clause);
-      if (clause == kNone) continue;
-      for (std::uint32_t c = tree_[clause].first_child; c != kNone; c = tree_[c].next_sibling) {
-        for_each_import_local(c, [&](std::uint32_t local) { declare(local, BindingKind::import); });
+  void hoist_imports(std::uint32_t program) {
+    std::size_t from = children_forward(program);
+    for (std::size_t i = from; i < forward_.size(); ++i) {
+      std::uint32_t statement = forward_[i];
+      if (tree_[statement].kind != NodeKind::import_declaration) continue;
+      std::size_t parts = children_forward(statement);
+      for (std::size_t j = parts; j < forward_.size(); ++j) {
+        if (tree_[forward_[j]].kind == NodeKind::import_specifier) declare(tree_.last_child(forward_[j]), BindingKind::import);
       }
+      forward_.resize(parts);
     }
-  }
-
-  template <class Visit>
-  void for_each_import_local(std::uint32_t part, Visit visit) {
-    switch (tree_[part].kind) {
-      case Kind::identifier: visit(part); break;
-      case Kind::namespace_import: {
-        std::uint32_t local = tree_.child_of_kind(part, Kind::identifier);
-        if (local != kNone) visit(local);
-        break;
-      }
-      case Kind::named_imports:
-        for (std::uint32_t s = tree_[part].first_child; s != kNone; s = tree_[s].next_sibling) {
-          if (tree_[s].kind != Kind::import_specifier) continue;
-          std::uint32_t local = tree_.child(s, Field::alias);
-          if (local == kNone) local = tree_.child(s, Field::name);
-          if (local != kNone && tree_[local].kind == Kind::identifier) visit(local);
-          else if (local != kNone) refuse(s, "An imported string name needs a local name");
-        }
-        break;
-      default: break;
-    }
-  }
-
-  // ---- frames --------------------------------------------------------------------------------
-
-  Frame& frame() { return frames_.back(); }
-
-  // The nearest frame that is not an arrow: arrows see its `this`, `arguments`, `super`.
-  const Frame& this_frame() const {
-    for (auto it = frames_.rbegin(); it != frames_.rend(); ++it) {
-      if (it->kind != FrameKind::arrow) return *it;
-    }
-    return frames_.front();
+    forward_.resize(from);
   }
 
   // ---- the visit -----------------------------------------------------------------------------
 
-  void visit(const Task& task) {
-    switch (task.mode) {
-      case Mode::binding: return visit_binding(task.node, task.binding);
-      case Mode::target: return visit_target(task.node, false);
-      case Mode::simple_target: return visit_target(task.node, true);
-      case Mode::expression: return visit_node(task.node);
-    }
-  }
-
-  void visit_node(std::uint32_t index) {
+  void visit(std::uint32_t index) {
     const Node& node = tree_[index];
     switch (node.kind) {
-      case Kind::identifier:
-      case Kind::undefined_name:
-      case Kind::shorthand_property_identifier: return visit_reference(index);
-      case Kind::variable_declaration: return visit_declarators(index, BindingKind::var);
-      case Kind::lexical_declaration: return visit_declarators(index, BindingKind::lexical);
-      case Kind::function_declaration:
-      case Kind::generator_function_declaration:
-      case Kind::function_expression:
-      case Kind::generator_function:
-      case Kind::arrow_function: return visit_function(index, FrameKind::function);
-      case Kind::class_declaration:
-      case Kind::class_expression: return visit_class(index);
-      case Kind::statement_block:
-        // A catch block may not redeclare its parameter's names lexically.
-        return visit_block(index, tree_[node.parent].kind == Kind::catch_clause ? ScopeKind::catch_body : ScopeKind::block);
-      case Kind::switch_statement: return visit_switch(index);
-      case Kind::for_statement: return visit_for(index);
-      case Kind::for_in_statement: return visit_for_in(index);
-      case Kind::while_statement:
-      case Kind::do_statement:
-        frame().loops++;
-        push_action(Action::close_loop);
-        return push_children(index, Mode::expression);
-      case Kind::labeled_statement: return visit_labeled(index);
-      case Kind::break_statement:
-      case Kind::continue_statement: return check_jump(index);
-      case Kind::return_statement: return visit_return(index);
-      case Kind::catch_clause: return visit_catch(index);
-      case Kind::import_statement: return check_import_names(index);
-      case Kind::export_statement: return visit_export(index);
-      case Kind::member_expression:
-      case Kind::subscript_expression: return visit_member(index);
-      case Kind::call_expression: return visit_call(index);
-      case Kind::meta_property: return check_meta_property(index);
-      case Kind::object: return visit_object(index);
-      case Kind::pair:
-        push(tree_.child(index, Field::value));
-        return push_key(index);
-      case Kind::binary_expression: return visit_binary(index);
-      case Kind::assignment_expression:
-        push(tree_.child(index, Field::right));
-        return push(tree_.child(index, Field::left), Mode::target);
-      case Kind::augmented_assignment_expression:
-        push(tree_.child(index, Field::right));
-        return push(tree_.child(index, Field::left), Mode::simple_target);
-      case Kind::update_expression: return push(tree_.child(index, Field::argument), Mode::simple_target);
-      case Kind::await_expression: check_await(index); return push_children(index, Mode::expression);
-      case Kind::yield_expression: check_yield(index); return push_children(index, Mode::expression);
-      case Kind::super_keyword: return refuse(index, "'super' keyword unexpected here");
-      case Kind::private_property_identifier: return check_private_reference(index);
-      case Kind::string:
-      case Kind::number:
-      case Kind::regex:
-      case Kind::property_identifier:
-      case Kind::statement_identifier:
-      case Kind::token: return;
-      default: return push_children(index, Mode::expression);
+      case NodeKind::identifier_reference: resolve(index); return;
+      case NodeKind::variable_declaration: return visit_declarators(index);
+      case NodeKind::function_declaration:
+      case NodeKind::function_expression:
+      case NodeKind::arrow_function:
+      case NodeKind::method: return visit_function(index);
+      case NodeKind::class_declaration:
+      case NodeKind::class_expression: return visit_class(index);
+      case NodeKind::block: return open_block(index, ScopeKind::block);
+      case NodeKind::switch_statement: return visit_switch(index);
+      case NodeKind::for_statement: return visit_for(index);
+      case NodeKind::for_in_statement:
+      case NodeKind::for_of_statement: return visit_for_each(index);
+      case NodeKind::catch_clause: return visit_catch(index);
+      case NodeKind::import_declaration: return;
+      case NodeKind::export_named: return visit_export_named(index);
+      case NodeKind::export_declaration: return visit_export_declaration(index);
+      case NodeKind::export_default:
+        add_export(index, "default");
+        return push(tree_.last_child(index));
+      case NodeKind::export_all:
+        if (tree_.child_from_end(index, 1) != kNone) add_export_name(tree_.first_child(index));
+        return;
+      case NodeKind::member_expression: return push(tree_.last_child(index));
+      case NodeKind::private_member_expression: return push(tree_.child_from_end(index, 1));
+      case NodeKind::property: return visit_property(index);
+      case NodeKind::assignment_expression:
+        push(tree_.last_child(index));
+        return push(tree_.child_from_end(index, 1), Action::visit_target);
+      case NodeKind::update_expression: return push(tree_.last_child(index), Action::visit_target);
+      case NodeKind::identifier_name:
+      case NodeKind::binding_identifier:
+      case NodeKind::private_name:
+      case NodeKind::string_literal:
+      case NodeKind::number_literal:
+      case NodeKind::bigint_literal:
+      case NodeKind::regexp_literal:
+      case NodeKind::boolean_literal:
+      case NodeKind::null_literal:
+      case NodeKind::this_expression:
+      case NodeKind::super_keyword:
+      case NodeKind::meta_property:
+      case NodeKind::break_statement:
+      case NodeKind::continue_statement:
+      case NodeKind::empty_statement:
+      case NodeKind::debugger_statement: return;
+      default: return push_children(index, Action::visit);
     }
   }
 
-  void visit_reference(std::uint32_t index) {
-    if (text(index) == "arguments") {
-      FrameKind kind = this_frame().kind;
-      if (kind == FrameKind::field || kind == FrameKind::static_block) {
-        refuse(index, "'arguments' is not allowed in class field initializer or static initialization block");
+  void visit_property(std::uint32_t index) {
+    const Node& node = tree_[index];
+    if (node.has(node_flags::shorthand)) return push_children(index, Action::visit);
+    std::uint32_t value = tree_.last_child(index);
+    push(value);
+    push_key(tree_.child_from_end(index, 1));
+  }
+
+  void push_key(std::uint32_t key) {
+    if (key != kNone && tree_[key].kind == NodeKind::computed_key) push(key);
+  }
+
+  void visit_declarators(std::uint32_t index) {
+    BindingKind kind = tree_[index].aux == static_cast<std::uint16_t>(DeclarationKind::var_) ? BindingKind::var
+                                                                                              : BindingKind::lexical;
+    for (std::uint32_t d = tree_.last_child(index); d != kNone; d = tree_.previous_sibling(index, d)) {
+      if (tree_[d].has(node_flags::has_initializer)) {
+        push(tree_.last_child(d));
+        push(tree_.child_from_end(d, 1), Action::visit_binding, kind);
+      } else {
+        push(tree_.last_child(d), Action::visit_binding, kind);
       }
     }
-    resolve(index);
   }
 
-  void push_key(std::uint32_t owner) {
-    std::uint32_t key = tree_.child(owner, Field::key);
-    if (key == kNone) key = tree_.child(owner, Field::name);
-    if (key == kNone) key = tree_.child(owner, Field::property);
-    if (key != kNone && tree_[key].kind == Kind::computed_property_name) push(key);
-  }
-
-  void visit_declarators(std::uint32_t index, BindingKind kind) {
-    bool is_const = kind == BindingKind::lexical && tree_.token_child(index, "const", text_) != kNone;
-    std::size_t first = tasks_.size();
-    for (std::uint32_t d = tree_[index].first_child; d != kNone; d = tree_[d].next_sibling) {
-      if (tree_[d].kind != Kind::variable_declarator) continue;
-      std::uint32_t value = tree_.child(d, Field::value);
-      if (is_const && value == kNone) refuse(d, "Missing initializer in const declaration");
-      push(tree_.child(d, Field::name), Mode::binding, kind);
-      push(value);
-    }
-    std::reverse(tasks_.begin() + static_cast<std::ptrdiff_t>(first), tasks_.end());
-  }
-
-  // A declaration's pattern: its identifiers were declared when the scope opened; here only the
-  // names are checked and the defaults and computed keys visited.
+  // A declaration's pattern: its identifiers were declared when the scope opened; here only
+  // `var`s are checked against lexical names between, and the defaults and keys visited.
   void visit_binding(std::uint32_t index, BindingKind kind) {
     const Node& node = tree_[index];
     switch (node.kind) {
-      case Kind::identifier:
-      case Kind::undefined_name:
-      case Kind::shorthand_property_identifier_pattern:
-        check_bindable(index);
+      case NodeKind::binding_identifier:
         if (kind == BindingKind::var) check_var_crossing(index);
         return;
-      case Kind::object_pattern:
-      case Kind::array_pattern:
-      case Kind::rest_pattern:
-        for (std::uint32_t c = node.first_child; c != kNone; c = tree_[c].next_sibling) {
-          if (tree_[c].kind != Kind::token) push(c, Mode::binding, kind);
+      case NodeKind::object_pattern:
+      case NodeKind::array_pattern:
+      case NodeKind::rest_element: return push_children(index, Action::visit_binding, kind);
+      case NodeKind::pattern_property:
+        if (node.has(node_flags::shorthand)) {
+          if (node.has(node_flags::has_default)) {
+            push(tree_.last_child(index));
+            return push(tree_.child_from_end(index, 1), Action::visit_binding, kind);
+          }
+          return push(tree_.last_child(index), Action::visit_binding, kind);
         }
-        return;
-      case Kind::pair_pattern:
-        push(tree_.child(index, Field::value), Mode::binding, kind);
-        return push_key(index);
-      case Kind::object_assignment_pattern:
-      case Kind::assignment_pattern:
-        push(tree_.child(index, Field::right));
-        return push(tree_.child(index, Field::left), Mode::binding, kind);
-      default: return refuse(index, "Invalid destructuring target in a declaration");
+        push(tree_.last_child(index), Action::visit_binding, kind);
+        return push_key(tree_.child_from_end(index, 1));
+      case NodeKind::assignment_pattern:
+        push(tree_.last_child(index));
+        return push(tree_.child_from_end(index, 1), Action::visit_binding, kind);
+      default: return;
     }
   }
 
-  void check_bindable(std::uint32_t index) {
-    std::string_view name = text(index);
-    if (name == "eval" || name == "arguments") refuse(index, "Binding '" + std::string(name) + "' in strict mode");
-  }
-
-  // An assignment target: names are references that write; a simple target is a name or a
-  // property, a full one may also be a pattern.
-  void visit_target(std::uint32_t index, bool simple) {
+  // An assignment target: names are references that write.
+  void visit_target(std::uint32_t index) {
     const Node& node = tree_[index];
     switch (node.kind) {
-      case Kind::identifier:
-      case Kind::undefined_name:
-      case Kind::shorthand_property_identifier_pattern:
-        check_bindable(index);
-        resolve(index);
-        return;
-      case Kind::member_expression:
-      case Kind::subscript_expression:
-        if (in_optional_chain(tree_, index)) refuse(index, "Invalid assignment target: optional chain");
-        return push(index);
-      case Kind::call_expression:
-        if (!is_call_target(index)) return refuse(index, "Invalid assignment target");
-        return push(index);
-      case Kind::parenthesized_expression: {
-        std::uint32_t inner = without_parentheses(tree_, index);
-        Kind kind = inner == kNone ? Kind::other : tree_[inner].kind;
-        if (kind != Kind::identifier && kind != Kind::undefined_name && kind != Kind::member_expression &&
-            kind != Kind::subscript_expression && kind != Kind::call_expression) {
-          return refuse(index, "Invalid assignment target");
+      case NodeKind::identifier_reference: resolve(index); return;
+      case NodeKind::parenthesized_expression: return push(tree_.last_child(index), Action::visit_target);
+      case NodeKind::object_pattern:
+      case NodeKind::array_pattern:
+      case NodeKind::rest_element: return push_children(index, Action::visit_target);
+      case NodeKind::pattern_property:
+        if (node.has(node_flags::shorthand)) {
+          if (node.has(node_flags::has_default)) {
+            push(tree_.last_child(index));
+            return push(tree_.child_from_end(index, 1), Action::visit_target);
+          }
+          return push(tree_.last_child(index), Action::visit_target);
         }
-        return push(inner, Mode::simple_target);
-      }
-      default: break;
-    }
-    if (simple) return refuse(index, "Invalid assignment target");
-    switch (node.kind) {
-      case Kind::object_pattern:
-      case Kind::array_pattern:
-        for (std::uint32_t c = node.first_child; c != kNone; c = tree_[c].next_sibling) {
-          if (tree_[c].kind != Kind::token) push(c, Mode::target);
-        }
-        return;
-      case Kind::rest_pattern: return push(tree_.first_named_child(index), Mode::target);
-      case Kind::pair_pattern:
-        push(tree_.child(index, Field::value), Mode::target);
-        return push_key(index);
-      case Kind::object_assignment_pattern:
-      case Kind::assignment_pattern:
-        push(tree_.child(index, Field::right));
-        return push(tree_.child(index, Field::left), Mode::target);
-      default: return refuse(index, "Invalid assignment target");
+        push(tree_.last_child(index), Action::visit_target);
+        return push_key(tree_.child_from_end(index, 1));
+      case NodeKind::assignment_pattern:
+        push(tree_.last_child(index));
+        return push(tree_.child_from_end(index, 1), Action::visit_target);
+      default: return visit(index);
     }
   }
 
-  // Browsers take a plain call as the whole target of an assignment, an update or a for head, and
-  // throw only when it runs; never inside a pattern, nor before a logical assignment.
-  bool is_call_target(std::uint32_t call) const {
-    std::uint32_t callee = tree_.child(call, Field::function);
-    std::uint32_t arguments = tree_.child(call, Field::arguments);
-    if (callee == kNone || tree_[callee].kind == Kind::import_keyword || arguments == kNone ||
-        tree_[arguments].kind != Kind::arguments || in_optional_chain(tree_, call)) {
-      return false;
-    }
-    std::uint32_t target = call;
-    while (tree_[tree_[target].parent].kind == Kind::parenthesized_expression) target = tree_[target].parent;
-    std::uint32_t owner = tree_[target].parent;
-    switch (tree_[owner].kind) {
-      case Kind::update_expression: return true;
-      case Kind::assignment_expression:
-      case Kind::for_in_statement: return tree_[target].field == Field::left;
-      case Kind::augmented_assignment_expression: {
-        std::uint32_t op = tree_.child(owner, Field::operator_);
-        std::string_view written = op == kNone ? std::string_view() : text(op);
-        return tree_[target].field == Field::left && written != "&&=" && written != "||=" && written != "?\?=";
-      }
-      default: return false;
-    }
-  }
-
-  void visit_block(std::uint32_t index, ScopeKind kind) {
+  void open_block(std::uint32_t index, ScopeKind kind) {
     open_scope(kind);
     hoist_lexical(index, BindingKind::lexical);
-    push_action(Action::close_scope);
-    push_children(index, Mode::expression);
+    push_close_scope();
+    push_children(index, Action::visit);
   }
 
+  // The discriminant is read before the cases' scope opens.
   void visit_switch(std::uint32_t index) {
-    push(tree_.child(index, Field::value));
-    std::uint32_t body = tree_.child(index, Field::body);
-    if (body == kNone) return;
-    frame().switches++;
-    push_action(Action::close_switch);
-    visit_block(body, ScopeKind::block);
+    push(index, Action::switch_cases);
+    push(tree_.first_child(index));
+  }
+
+  void open_switch_cases(std::uint32_t index) {
+    std::uint32_t discriminant = tree_.first_child(index);
+    open_scope(ScopeKind::block);
+    hoist_lexical(index, BindingKind::lexical);
+    push_close_scope();
+    for (std::uint32_t c = tree_.last_child(index); c != discriminant; c = tree_.previous_sibling(index, c)) push(c);
   }
 
   void visit_for(std::uint32_t index) {
-    std::uint32_t initializer = tree_.child(index, Field::initializer);
-    if (initializer != kNone && tree_[initializer].kind == Kind::lexical_declaration) {
+    std::uint32_t initializer = tree_[index].has(node_flags::has_initializer) ? tree_.first_child(index) : kNone;
+    if (initializer != kNone && tree_[initializer].kind == NodeKind::variable_declaration &&
+        tree_[initializer].aux != static_cast<std::uint16_t>(DeclarationKind::var_)) {
       open_scope(ScopeKind::block);
-      for (std::uint32_t d = tree_[initializer].first_child; d != kNone; d = tree_[d].next_sibling) {
-        if (tree_[d].kind == Kind::variable_declarator) declare_pattern(tree_.child(d, Field::name), BindingKind::lexical);
+      declare_declarators(initializer, BindingKind::lexical);
+      push_close_scope();
+    }
+    push_children(index, Action::visit);
+  }
+
+  void visit_for_each(std::uint32_t index) {
+    std::uint32_t body = tree_.last_child(index);
+    std::uint32_t right = tree_.previous_sibling(index, body);
+    std::uint32_t left = tree_.previous_sibling(index, right);
+    if (tree_[left].kind == NodeKind::variable_declaration) {
+      std::uint32_t target = tree_.first_child(tree_.last_child(left));
+      bool is_var = tree_[left].aux == static_cast<std::uint16_t>(DeclarationKind::var_);
+      if (!is_var) {
+        open_scope(ScopeKind::block);
+        declare_pattern(target, BindingKind::lexical);
+        push_close_scope();
       }
-      push_action(Action::close_scope);
-    }
-    frame().loops++;
-    push_action(Action::close_loop);
-    push_children(index, Mode::expression);
-  }
-
-  void visit_for_in(std::uint32_t index) {
-    std::uint32_t kind_token = tree_.child(index, Field::kind);
-    std::string_view kind = kind_token == kNone ? std::string_view() : text(kind_token);
-    std::uint32_t left = tree_.child(index, Field::left);
-    if (tree_.token_child(index, "await", text_) != kNone) check_await(index);
-    if (kind == "let" || kind == "const") {
-      open_scope(ScopeKind::block);
-      declare_pattern(left, BindingKind::lexical);
-      push_action(Action::close_scope);
-    }
-    frame().loops++;
-    push_action(Action::close_loop);
-    push(tree_.child(index, Field::body));
-    push(tree_.child(index, Field::right));
-    push(tree_.child(index, Field::value));
-    if (kind.empty()) {
-      push(left, Mode::target);
-    } else {
-      push(left, Mode::binding, kind == "var" ? BindingKind::var : BindingKind::lexical);
-    }
-  }
-
-  static bool labels_loop(const SyntaxTree& tree, std::uint32_t body) {
-    while (body != kNone && tree[body].kind == Kind::labeled_statement) body = tree.child(body, Field::body);
-    return body != kNone && is_loop(tree[body].kind);
-  }
-
-  void visit_labeled(std::uint32_t index) {
-    std::uint32_t label = tree_.child(index, Field::label);
-    std::uint32_t body = tree_.child(index, Field::body);
-    if (label != kNone) {
-      std::string_view name = text(label);
-      for (const Label& open : frame().labels) {
-        if (open.name == name) refuse(label, "Label '" + std::string(name) + "' has already been declared");
-      }
-      frame().labels.push_back({name, labels_loop(tree_, body)});
-      push_action(Action::close_label);
+      push(body);
+      push(right);
+      return push(target, Action::visit_binding, is_var ? BindingKind::var : BindingKind::lexical);
     }
     push(body);
-  }
-
-  void check_jump(std::uint32_t index) {
-    bool is_continue = tree_[index].kind == Kind::continue_statement;
-    std::uint32_t label = tree_.child(index, Field::label);
-    const Frame& current = frames_.back();
-    if (label == kNone) {
-      if (current.loops == 0 && (is_continue || current.switches == 0)) {
-        refuse(index, is_continue ? "Illegal continue statement" : "Illegal break statement");
-      }
-      return;
-    }
-    std::string_view name = text(label);
-    for (const Label& open : current.labels) {
-      if (open.name == name) {
-        if (is_continue && !open.is_loop) refuse(index, "Illegal continue statement: '" + std::string(name) + "' does not denote an iteration statement");
-        return;
-      }
-    }
-    refuse(index, "Undefined label '" + std::string(name) + "'");
-  }
-
-  void visit_return(std::uint32_t index) {
-    FrameKind kind = frame().kind;
-    if (kind == FrameKind::module || kind == FrameKind::field || kind == FrameKind::static_block) {
-      refuse(index, "Illegal return statement");
-    }
-    push_children(index, Mode::expression);
+    push(right);
+    push(left, Action::visit_target);
   }
 
   void visit_catch(std::uint32_t index) {
-    std::uint32_t parameter = tree_.child(index, Field::parameter);
-    std::uint32_t body = tree_.child(index, Field::body);
-    if (parameter != kNone) {
-      open_scope(ScopeKind::catch_parameter);
-      BindingKind kind = tree_[parameter].kind == Kind::identifier ? BindingKind::simple_catch : BindingKind::pattern_catch;
-      declare_pattern(parameter, kind);
-      push_action(Action::close_scope);
-      push(body);
-      return push(parameter, Mode::binding, kind);
-    }
-    push(body);
+    std::uint32_t body = tree_.last_child(index);
+    if (!tree_[index].has(node_flags::has_parameter)) return push(body);
+    std::uint32_t parameter = tree_.child_from_end(index, 1);
+    open_scope(ScopeKind::catch_parameter);
+    BindingKind kind = tree_[parameter].kind == NodeKind::binding_identifier ? BindingKind::simple_catch
+                                                                            : BindingKind::pattern_catch;
+    declare_pattern(parameter, kind);
+    push_close_scope();
+    push(body, Action::catch_body);
+    push(parameter, Action::visit_binding, kind);
   }
 
-  void check_import_names(std::uint32_t index) {
-    std::uint32_t clause = tree_.child_of_kind(index, Kind::import_clause);
-    if (clause == kNone) return;
-    for (std::uint32_t c = tree_[clause].first_child; c != kNone; c = tree_[c].next_sibling) {
-      for_each_import_local(c, [&](std::uint32_t local) { check_bindable(local); });
-    }
-  }
+  // ---- modules -------------------------------------------------------------------------------
 
   void add_export(std::uint32_t at, std::string name) {
-    if (!exported_.insert(name).second) refuse(at, "Duplicate export of '" + name + "'");
-  }
-
-  std::string export_name(std::uint32_t index) const {
-    if (tree_[index].kind != Kind::string) return name_of(index);
-    std::string_view quoted = text(index);
-    return std::string(quoted.substr(1, quoted.size() >= 2 ? quoted.size() - 2 : 0));
-  }
-
-  void visit_export(std::uint32_t index) {
-    bool has_source = tree_.child(index, Field::source) != kNone;
-    bool is_default = tree_.token_child(index, "default", text_) != kNone;
-    if (is_default) add_export(index, "default");
-    std::uint32_t declaration = tree_.child(index, Field::declaration);
-    if (declaration != kNone && !is_default) {
-      scratch_exports_.clear();
-      if (tree_[declaration].kind == Kind::variable_declaration || tree_[declaration].kind == Kind::lexical_declaration) {
-        for (std::uint32_t d = tree_[declaration].first_child; d != kNone; d = tree_[d].next_sibling) {
-          if (tree_[d].kind == Kind::variable_declarator) collect_bound_identifiers(tree_, tree_.child(d, Field::name), scratch_exports_);
-        }
-      } else if (std::uint32_t name = tree_.child(declaration, Field::name); name != kNone) {
-        scratch_exports_.push_back(name);
-      }
-      for (std::uint32_t name : scratch_exports_) add_export(name, name_of(name));
+    if (std::find(exported_.begin(), exported_.end(), name) != exported_.end()) {
+      return refuse(at, Message::duplicate_export, name);
     }
-    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind == Kind::namespace_export) {
-        std::uint32_t name = tree_.first_named_child(c);
-        if (name != kNone) add_export(name, export_name(name));
+    exported_.push_back(std::move(name));
+  }
+
+  void add_export_name(std::uint32_t name) {
+    std::optional<std::string> value = static_key_name(tree_, text_, name);
+    if (value) add_export(name, std::move(*value));
+  }
+
+  void visit_export_named(std::uint32_t index) {
+    bool has_source = tree_[index].has(node_flags::has_source);
+    std::size_t from = children_forward(index);
+    for (std::size_t i = from; i < forward_.size(); ++i) {
+      std::uint32_t specifier = forward_[i];
+      if (tree_[specifier].kind != NodeKind::export_specifier) continue;
+      std::uint32_t local = tree_.first_child(specifier);
+      std::uint32_t exported = tree_.last_child(specifier);
+      add_export_name(exported);
+      if (has_source) continue;
+      if (resolve(local) == kNoSymbol) refuse(local, Message::export_not_defined, tree_.name(local));
+    }
+    forward_.resize(from);
+  }
+
+  void visit_export_declaration(std::uint32_t index) {
+    std::uint32_t declaration = tree_.last_child(index);
+    if (tree_[declaration].kind == NodeKind::variable_declaration) {
+      std::size_t from = children_forward(declaration);
+      for (std::size_t i = from; i < forward_.size(); ++i) {
+        collect_bound(tree_.first_child(forward_[i]), scratch_);
+        for (std::uint32_t name : scratch_) add_export(name, std::string(tree_.name(name)));
       }
-      if (tree_[c].kind != Kind::export_clause) continue;
-      for (std::uint32_t s = tree_[c].first_child; s != kNone; s = tree_[s].next_sibling) {
-        if (tree_[s].kind != Kind::export_specifier) continue;
-        std::uint32_t local = tree_.child(s, Field::name);
-        std::uint32_t alias = tree_.child(s, Field::alias);
-        if (local == kNone) continue;
-        add_export(s, export_name(alias != kNone ? alias : local));
-        if (has_source) continue;
-        if (tree_[local].kind != Kind::identifier) {
-          refuse(local, "A string export name needs a local binding");
-        } else if (resolve(local) == kNoSymbol) {
-          refuse(local, "Export '" + name_of(local) + "' is not defined");
-        }
-      }
+      forward_.resize(from);
+    } else if (tree_[declaration].has(node_flags::has_name)) {
+      std::uint32_t name = tree_.first_child(declaration);
+      add_export(name, std::string(tree_.name(name)));
     }
     push(declaration);
-    push(tree_.child(index, Field::value));
-    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind == Kind::decorator) push(c);
-    }
-  }
-
-  void visit_member(std::uint32_t index) {
-    if (tree_[index].kind == Kind::subscript_expression) push(tree_.child(index, Field::index));  // visited after the object
-    std::uint32_t object = tree_.child(index, Field::object);
-    if (object != kNone && tree_[object].kind == Kind::super_keyword) {
-      check_super_property(object);
-    } else {
-      push(object);
-    }
-    std::uint32_t property = tree_.child(index, Field::property);
-    if (property != kNone && tree_[property].kind == Kind::private_property_identifier) check_private_reference(property);
-  }
-
-  void check_super_property(std::uint32_t at) {
-    FrameKind kind = this_frame().kind;
-    if (kind == FrameKind::module || kind == FrameKind::function) refuse(at, "'super' keyword unexpected here");
-  }
-
-  void visit_call(std::uint32_t index) {
-    std::uint32_t callee = tree_.child(index, Field::function);
-    if (callee != kNone && tree_[callee].kind == Kind::super_keyword) {
-      const Frame& owner = this_frame();
-      std::uint32_t arguments = tree_.child(index, Field::arguments);
-      bool tagged = arguments != kNone && tree_[arguments].kind == Kind::template_string;
-      if (tagged || owner.kind != FrameKind::constructor || !owner.derived_constructor) refuse(callee, "'super' keyword unexpected here");
-    } else {
-      push(callee);
-    }
-    push(tree_.child(index, Field::arguments));
-  }
-
-  void check_meta_property(std::uint32_t index) {
-    std::string_view written = text(index);
-    if (written.starts_with("new") && this_frame().kind == FrameKind::module) {
-      refuse(index, "new.target expression is not allowed here");
-    }
-  }
-
-  void visit_object(std::uint32_t index) {
-    int proto_count = 0;
-    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-      switch (tree_[c].kind) {
-        case Kind::pair: {
-          std::uint32_t key = tree_.child(c, Field::key);
-          if (key != kNone && is_proto_key(key)) ++proto_count;
-          push(c);
-          break;
-        }
-        case Kind::method_definition: push_action(Action::object_method, c); break;
-        case Kind::token: break;
-        default: push(c); break;
-      }
-    }
-    if (proto_count > 1) refuse(index, "Duplicate __proto__ fields are not allowed in object literals");
-  }
-
-  bool is_proto_key(std::uint32_t key) const {
-    if (tree_[key].kind == Kind::property_identifier) return name_of(key) == "__proto__";
-    if (tree_[key].kind != Kind::string) return false;
-    std::string_view quoted = text(key);
-    return quoted.size() == 11 && quoted.substr(1, 9) == "__proto__";
-  }
-
-  void visit_binary(std::uint32_t index) {
-    std::uint32_t left = tree_.child(index, Field::left);
-    if (left != kNone && tree_[left].kind == Kind::private_property_identifier) {
-      check_private_reference(left);
-    } else {
-      push(left);
-    }
-    push(tree_.child(index, Field::right));
-  }
-
-  void check_await(std::uint32_t index) {
-    const Frame& current = frame();
-    bool allowed = current.kind == FrameKind::module || (current.is_async && !current.in_parameters);
-    if (!allowed) refuse(index, "await is only valid in async functions and the top level of modules");
-  }
-
-  void check_yield(std::uint32_t index) {
-    const Frame& current = frame();
-    if (!current.is_generator || current.in_parameters) refuse(index, "yield is only valid in generator functions");
   }
 
   // ---- functions -----------------------------------------------------------------------------
 
-  // Opens the function's scopes and frame now and schedules its parts, so it runs from a task.
-  void visit_function(std::uint32_t index, FrameKind kind, bool derived = false) {
+  // Opens the function's scopes now and schedules its parts.
+  void visit_function(std::uint32_t index) {
     const Node& node = tree_[index];
-    Frame next{kind};
-    next.derived_constructor = derived;
-    if (node.kind == Kind::arrow_function) next.kind = FrameKind::arrow;
-    std::uint32_t name = tree_.child(index, Field::name);
-    std::uint32_t body = tree_.child(index, Field::body);
-    for (std::uint32_t c = node.first_child; c != kNone && c != name && c != body; c = tree_[c].next_sibling) {
-      if (tree_[c].kind != Kind::token) continue;
-      std::string_view word = text(c);
-      if (word == "async") next.is_async = true;
-      if (word == "*") next.is_generator = true;
-    }
-    if (node.kind == Kind::generator_function || node.kind == Kind::generator_function_declaration) next.is_generator = true;
-    if (name != kNone && node.kind != Kind::method_definition) check_bindable(name);
-
+    std::uint32_t body = tree_.last_child(index);
+    std::uint32_t parameters = tree_.previous_sibling(index, body);
+    std::uint32_t name = node.has(node_flags::has_name) && node.kind != NodeKind::arrow_function &&
+                                 node.kind != NodeKind::method
+                             ? tree_.previous_sibling(index, parameters)
+                             : kNone;
     std::size_t scopes_opened = 0;
-    if (name != kNone && (node.kind == Kind::function_expression || node.kind == Kind::generator_function)) {
+    if (name != kNone && node.kind == NodeKind::function_expression) {
       open_scope(ScopeKind::own_name);
       declare(name, BindingKind::own_name);
       ++scopes_opened;
     }
     open_scope(ScopeKind::parameters);
     ++scopes_opened;
-    if (next.kind != FrameKind::arrow) declare_implicit_arguments(index);
-    std::uint32_t parameters = tree_.child(index, Field::parameters);
-    if (parameters == kNone) parameters = tree_.child(index, Field::parameter);
-    if (parameters != kNone) {
-      if (tree_[parameters].kind == Kind::formal_parameters) {
-        for (std::uint32_t p = tree_[parameters].first_child; p != kNone; p = tree_[p].next_sibling) {
-          if (tree_[p].kind != Kind::token) declare_pattern(p, BindingKind::parameter);
-        }
-      } else {
-        declare_pattern(parameters, BindingKind::parameter);
-      }
-    }
-    if (body != kNone && tree_[body].kind == Kind::statement_block && !has_simple_parameters(parameters) &&
-        has_use_strict(body)) {
-      refuse(body, "Illegal 'use strict' directive in function with non-simple parameter list");
-    }
-    next.in_parameters = true;
-    frames_.push_back(std::move(next));
-
-    push_action(Action::close_frame);
-    for (std::size_t i = 0; i < scopes_opened; ++i) push_action(Action::close_scope);
-    if (body != kNone && tree_[body].kind == Kind::statement_block) {
-      push_action(Action::function_body, body);
+    if (node.kind != NodeKind::arrow_function) declare_implicit_arguments(index);
+    std::size_t from = children_forward(parameters);
+    for (std::size_t i = from; i < forward_.size(); ++i) declare_pattern(forward_[i], BindingKind::parameter);
+    forward_.resize(from);
+    for (std::size_t i = 0; i < scopes_opened; ++i) push_close_scope();
+    if (tree_[body].kind == NodeKind::function_body) {
+      push(body, Action::function_body);
     } else {
       push(body);
     }
-    push_action(Action::end_parameters);
-    if (parameters != kNone) {
-      if (tree_[parameters].kind == Kind::formal_parameters) {
-        push_children(parameters, Mode::binding, BindingKind::parameter);
-      } else {
-        push(parameters, Mode::binding, BindingKind::parameter);
-      }
-    }
-  }
-
-  bool has_simple_parameters(std::uint32_t parameters) const {
-    if (parameters == kNone || tree_[parameters].kind != Kind::formal_parameters) return true;
-    for (std::uint32_t p = tree_[parameters].first_child; p != kNone; p = tree_[p].next_sibling) {
-      Kind kind = tree_[p].kind;
-      if (kind != Kind::token && kind != Kind::identifier && kind != Kind::undefined_name) return false;
-    }
-    return true;
-  }
-
-  // A "use strict" in the body's directive prologue (its leading string statements).
-  bool has_use_strict(std::uint32_t body) const {
-    for (std::uint32_t c = tree_.first_named_child(body); c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind == Kind::token) continue;
-      if (tree_[c].kind != Kind::expression_statement) return false;
-      std::uint32_t literal = tree_.first_named_child(c);
-      if (literal == kNone || tree_[literal].kind != Kind::string) return false;
-      std::string_view written = text(literal);
-      if (written == "'use strict'" || written == "\"use strict\"") return true;
-    }
-    return false;
+    push_children(parameters, Action::visit_binding, BindingKind::parameter);
   }
 
   // A function body (or static block) opens the scope its `var`s and top-level functions go to.
   void open_function_body(std::uint32_t body) {
-    open_scope(ScopeKind::function_body);
-    frame().var_scope = depth();
+    open_scope(ScopeKind::function_body, true);
     hoist_lexical(body, BindingKind::function_var);
     hoist_vars(body);
-    push_action(Action::close_scope);
-    push_children(body, Mode::expression);
+    push_close_scope();
+    push_children(body, Action::visit);
   }
 
   // ---- classes -------------------------------------------------------------------------------
 
-  struct ClassElement {
-    std::uint32_t node;
-    bool is_static = false;
-    bool is_getter = false;
-    bool is_setter = false;
-    bool is_special = false;  // async, generator or accessor
-    std::uint32_t name = kNone;
-  };
-
-  ClassElement read_element(std::uint32_t member) const {
-    ClassElement element{member};
-    element.name = tree_.child(member, tree_[member].kind == Kind::field_definition ? Field::property : Field::name);
-    for (std::uint32_t c = tree_[member].first_child; c != kNone && c != element.name; c = tree_[c].next_sibling) {
-      if (tree_[c].kind != Kind::token) continue;
-      std::string_view word = text(c);
-      if (word == "static") element.is_static = true;
-      if (word == "get") element.is_getter = true;
-      if (word == "set") element.is_setter = true;
-      if (word == "async" || word == "*") element.is_special = true;
-    }
-    return element;
-  }
-
-  // The static name of a class element's key, or nullopt when it is computed or private.
-  std::optional<std::string> plain_key_name(std::uint32_t key) const {
-    if (key == kNone) return std::nullopt;
-    if (tree_[key].kind == Kind::property_identifier) return name_of(key);
-    if (tree_[key].kind == Kind::string) {
-      std::string_view quoted = text(key);
-      if (quoted.size() >= 2 && quoted.find('\\') == std::string_view::npos) return std::string(quoted.substr(1, quoted.size() - 2));
-    }
-    return std::nullopt;
-  }
-
   void visit_class(std::uint32_t index) {
-    std::uint32_t name = tree_.child(index, Field::name);
-    std::uint32_t body = tree_.child(index, Field::body);
-    std::uint32_t heritage = tree_.child_of_kind(index, Kind::class_heritage);
-    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind == Kind::decorator) push(c);
-    }
-    if (name != kNone) check_bindable(name);
+    const Node& node = tree_[index];
+    std::uint32_t body = tree_.last_child(index);
+    std::uint32_t heritage = node.has(node_flags::has_heritage) ? tree_.previous_sibling(index, body) : kNone;
+    std::uint32_t name = kNone;
+    if (node.has(node_flags::has_name)) name = tree_.first_child(index);
     open_scope(ScopeKind::class_scope);
     if (name != kNone) declare(name, BindingKind::own_name);
-    declare_private_names(body);
-    push_action(Action::close_class);
-    push_action(Action::close_scope);
-    if (body != kNone) visit_class_body(body, heritage != kNone);
+    push_close_scope();
+    for (std::uint32_t m = tree_.last_child(body); m != kNone; m = tree_.previous_sibling(body, m)) {
+      switch (tree_[m].kind) {
+        case NodeKind::class_method:
+          push(tree_.last_child(m));
+          push_key(tree_.child_from_end(m, 1));
+          break;
+        case NodeKind::class_field:
+          if (tree_[m].has(node_flags::has_value)) {
+            push(tree_.last_child(m));
+            push_key(tree_.child_from_end(m, 1));
+          } else {
+            push_key(tree_.last_child(m));
+          }
+          break;
+        case NodeKind::static_block: push(m, Action::function_body); break;
+        default: break;
+      }
+    }
     push(heritage);
   }
 
-  void declare_private_names(std::uint32_t body) {
-    private_scopes_.emplace_back();
-    if (body == kNone) return;
-    struct Declared {
-      bool is_static;
-      bool getter;
-      bool setter;
-      bool plain;
-    };
-    std::unordered_map<std::string, Declared> seen;
-    for (std::uint32_t m = tree_[body].first_child; m != kNone; m = tree_[m].next_sibling) {
-      Kind kind = tree_[m].kind;
-      if (kind != Kind::method_definition && kind != Kind::field_definition) continue;
-      ClassElement element = read_element(m);
-      if (element.name == kNone || tree_[element.name].kind != Kind::private_property_identifier) continue;
-      std::string private_name(text(element.name));
-      if (private_name == "#constructor") refuse(element.name, "Classes may not have a private field named '#constructor'");
-      auto [it, fresh] = seen.emplace(private_name, Declared{element.is_static, element.is_getter, element.is_setter,
-                                                             !element.is_getter && !element.is_setter});
-      if (!fresh) {
-        Declared& before = it->second;
-        bool pairs = !before.plain && before.is_static == element.is_static &&
-                     ((before.getter && !before.setter && element.is_setter) ||
-                      (before.setter && !before.getter && element.is_getter));
-        if (!pairs) refuse(element.name, "Identifier '" + private_name + "' has already been declared");
-        before.getter = before.getter || element.is_getter;
-        before.setter = before.setter || element.is_setter;
-        before.plain = true;  // a third declaration is always one too many
-        continue;
-      }
-      ++private_visible_[private_name];
-      private_scopes_.back().push_back(private_name);
-    }
-  }
-
-  void close_class() {
-    for (const std::string& name : private_scopes_.back()) --private_visible_[name];
-    private_scopes_.pop_back();
-  }
-
-  void check_private_reference(std::uint32_t index) {
-    auto found = private_visible_.find(text(index));
-    if (found == private_visible_.end() || found->second == 0) {
-      refuse(index, "Private field '" + std::string(text(index)) + "' must be declared in an enclosing class");
-    }
-  }
-
-  void visit_class_body(std::uint32_t body, bool derived) {
-    bool has_constructor = false;
-    for (std::uint32_t m = tree_[body].first_child; m != kNone; m = tree_[m].next_sibling) {
-      Kind kind = tree_[m].kind;
-      if (kind == Kind::method_definition) {
-        ClassElement element = read_element(m);
-        if (!element.is_static && plain_key_name(element.name) == "constructor") {
-          if (has_constructor) refuse(m, "A class may only have one constructor");
-          has_constructor = true;
-        }
-      }
-      if (kind == Kind::method_definition || kind == Kind::field_definition) push_action(Action::class_member, m, derived);
-      if (kind == Kind::class_static_block) {
-        std::uint32_t block = tree_.child(m, Field::body);
-        if (block != kNone) push_action(Action::static_block, block);
-      }
-    }
-  }
-
-  void push_decorators(std::uint32_t index) {
-    for (std::uint32_t c = tree_[index].first_child; c != kNone; c = tree_[c].next_sibling) {
-      if (tree_[c].kind == Kind::decorator) push(c);
-    }
-  }
-
-  // One method or field; its key and decorators run in the class's context, outside the frame
-  // of its body or initializer.
-  void visit_class_member(std::uint32_t member, bool derived) {
-    ClassElement element = read_element(member);
-    auto key = plain_key_name(element.name);
-    push_key(member);
-    push_decorators(member);
-    if (tree_[member].kind == Kind::field_definition) {
-      if (key == "constructor" || (element.is_static && key == "prototype")) {
-        refuse(member, "Classes may not have a field named '" + *key + "'");
-      }
-      std::uint32_t value = tree_.child(member, Field::value);
-      if (value == kNone) return;
-      frames_.push_back({FrameKind::field});
-      push_action(Action::close_frame);
-      return push(value);
-    }
-    if (element.is_static && key == "prototype") refuse(member, "Classes may not have a static property named 'prototype'");
-    bool is_constructor = !element.is_static && key == "constructor";
-    bool is_plain = !element.is_getter && !element.is_setter && !element.is_special;
-    if (is_constructor && !is_plain) refuse(member, "Class constructor may not be an accessor, a generator or async");
-    if (is_constructor && is_plain) return visit_function(member, FrameKind::constructor, derived);
-    visit_function(member, FrameKind::method);
-  }
-
-  const SyntaxTree& tree_;
+  const Tree& tree_;
   std::string_view text_;
   SemanticModel& model_;
+  bool failed_ = false;
   std::vector<Task> tasks_;
   std::vector<Scope> scopes_;
-  std::vector<Frame> frames_;
-  std::unordered_map<std::string, BindingStack, NameHash, std::equal_to<>> visible_;
-  std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> private_visible_;
-  std::vector<std::vector<std::string>> private_scopes_;
-  std::unordered_set<std::string> exported_;
+  std::vector<std::uint32_t> var_scopes_;
+  std::vector<Binding> bindings_;
+  std::vector<std::uint32_t> visible_;  // by name: the innermost binding, or kNone
+  std::vector<std::string> exported_;
   std::vector<std::uint32_t> scratch_;
-  std::vector<std::uint32_t> scratch_exports_;
+  std::vector<std::uint32_t> forward_;
+  std::uint32_t arguments_name_ = kNone;
 };
 
 }  // namespace
@@ -1146,7 +725,7 @@ SemanticModel build_semantic_model(const ParsedModule& module) {
     model.errors = module.syntax_errors();
     return model;
   }
-  SemanticBuilder(module.tree(), module.text(), model).run(module.goal());
+  SemanticBuilder(module.tree(), module.text(), model).run();
   return model;
 }
 

@@ -1,11 +1,16 @@
 #include "javascript_syntax/static_names.h"
 
-#include "javascript_syntax/identifier_names.h"
-#include "javascript_syntax/literal_checks.h"
 #include "unicode/utf8.h"
 
 namespace javascript_syntax {
 namespace {
+
+int hex_digit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
 
 // Reads `count` hex digits at `at`, or the digits of `{...}` when count is 0.
 std::optional<char32_t> read_hex(std::string_view body, std::size_t& at, int count) {
@@ -109,45 +114,71 @@ std::optional<std::string> cook(std::string_view body, bool template_text) {
 
 }  // namespace
 
-std::optional<std::string> cooked_value(const SyntaxTree& tree, std::string_view text, std::uint32_t literal) {
+std::string identifier_value(std::string_view written) {
+  std::string value;
+  value.reserve(written.size());
+  std::size_t at = 0;
+  while (at < written.size()) {
+    std::size_t backslash = written.find('\\', at);
+    if (backslash == std::string_view::npos) backslash = written.size();
+    value.append(written.substr(at, backslash - at));
+    at = backslash;
+    if (at + 1 >= written.size()) break;
+    at += 2;  // `\u`
+    auto code_point = read_hex(written, at, at < written.size() && written[at] == '{' ? 0 : 4);
+    if (!code_point) break;
+    unicode::append_utf8(value, *code_point);
+  }
+  return value;
+}
+
+std::optional<std::string> cooked_value(const Tree& tree, std::string_view text, std::uint32_t literal) {
   if (literal == kNone) return std::nullopt;
   const Node& node = tree[literal];
-  std::string_view written = text_of(text, node);
+  std::string_view written = text.substr(node.start, node.end - node.start);
   if (written.size() < 2) return std::nullopt;
-  if (node.kind == Kind::string) return cook(written.substr(1, written.size() - 2), false);
-  if (node.kind != Kind::template_string) return std::nullopt;
-  if (tree.child_of_kind(literal, Kind::template_substitution) != kNone) return std::nullopt;
+  if (node.kind == NodeKind::string_literal) {
+    std::string_view body = written.substr(1, written.size() - 2);
+    if (!node.has(node_flags::escaped)) return std::string(body);
+    return cook(body, false);
+  }
+  if (node.kind != NodeKind::template_literal || tree.has_children(literal)) return std::nullopt;
   return cook(written.substr(1, written.size() - 2), true);
 }
 
-std::optional<std::string> static_key_name(const SyntaxTree& tree, std::string_view text, std::uint32_t key) {
+std::optional<std::string> static_key_name(const Tree& tree, std::string_view text, std::uint32_t key) {
   if (key == kNone) return std::nullopt;
-  switch (tree[key].kind) {
-    case Kind::property_identifier:
-    case Kind::identifier:
-    case Kind::shorthand_property_identifier:
-    case Kind::shorthand_property_identifier_pattern: return identifier_value(text_of(text, tree[key])).name;
-    case Kind::string:
-    case Kind::template_string: return cooked_value(tree, text, key);
-    case Kind::computed_property_name: {
-      std::uint32_t inner = tree.first_named_child(key);
-      if (inner == kNone || (tree[inner].kind != Kind::string && tree[inner].kind != Kind::template_string)) {
-        return std::nullopt;
-      }
+  const Node& node = tree[key];
+  switch (node.kind) {
+    case NodeKind::identifier_name: {
+      std::string_view written = text.substr(node.start, node.end - node.start);
+      if (!node.has(node_flags::escaped)) return std::string(written);
+      return identifier_value(written);
+    }
+    case NodeKind::identifier_reference:
+    case NodeKind::binding_identifier: return std::string(tree.name(key));
+    case NodeKind::string_literal:
+    case NodeKind::template_literal: return cooked_value(tree, text, key);
+    case NodeKind::computed_key: {
+      std::uint32_t inner = tree.last_child(key);
+      if (inner == kNone) return std::nullopt;
+      NodeKind kind = tree[inner].kind;
+      if (kind != NodeKind::string_literal && kind != NodeKind::template_literal) return std::nullopt;
       return cooked_value(tree, text, inner);
     }
     default: return std::nullopt;
   }
 }
 
-std::optional<std::string> static_member_name(const SyntaxTree& tree, std::string_view text, std::uint32_t member) {
+std::optional<std::string> static_member_name(const Tree& tree, std::string_view text, std::uint32_t member) {
   if (member == kNone) return std::nullopt;
-  if (tree[member].kind == Kind::member_expression) {
-    std::uint32_t property = tree.child(member, Field::property);
-    if (property == kNone || tree[property].kind != Kind::property_identifier) return std::nullopt;
-    return identifier_value(text_of(text, tree[property])).name;
+  const Node& node = tree[member];
+  if (node.kind == NodeKind::member_expression) {
+    std::string_view written = text.substr(node.data, node.end - node.data);
+    if (written.find('\\') == std::string_view::npos) return std::string(written);
+    return identifier_value(written);
   }
-  if (tree[member].kind == Kind::subscript_expression) return cooked_value(tree, text, tree.child(member, Field::index));
+  if (node.kind == NodeKind::computed_member_expression) return cooked_value(tree, text, tree.last_child(member));
   return std::nullopt;
 }
 

@@ -1,0 +1,87 @@
+// The parser's plumbing: tokens with one of lookahead, automatic semicolon insertion, the first
+// error, node emission; and the module as a whole.
+#include "javascript_syntax/parser/parser.h"
+
+namespace javascript_syntax {
+
+Parser::Parser(std::string_view text, Tree& tree, FirstError& error)
+    : tree_(tree), error_(error), scanner_(text, error, tree.decoded) {
+  context_.await_ok = true;  // a module's top level
+  token_ = scanner_.next();
+}
+
+void Parser::advance() {
+  previous_end_ = token_.end;
+  if (has_peeked_) {
+    token_ = peeked_;
+    has_peeked_ = false;
+  } else {
+    token_ = scanner_.next();
+  }
+}
+
+const Token& Parser::peek() {
+  if (!has_peeked_) {
+    peeked_ = scanner_.next();
+    has_peeked_ = true;
+  }
+  return peeked_;
+}
+
+bool Parser::eat(TokenKind kind) {
+  if (token_.kind != kind) return false;
+  advance();
+  return true;
+}
+
+void Parser::expect(TokenKind kind) {
+  if (!eat(kind)) unexpected();
+}
+
+// A statement ends at `;`, or where a line break, a `}` or the end of the text stands before a
+// token that could not go on with it.
+void Parser::consume_semicolon() {
+  if (eat(TokenKind::semicolon)) return;
+  if (token_.line_break_before || at(TokenKind::r_brace) || at_end()) return;
+  unexpected();
+}
+
+std::uint32_t Parser::intern(const Token& token) { return tree_.names.intern(scanner_.name_value(token), token.hash); }
+
+void Parser::fail(Message message, std::uint32_t start, std::uint32_t end, std::string_view name) {
+  error_.set(message, start, end, name);
+  token_.kind = TokenKind::end;
+  has_peeked_ = false;
+}
+
+void Parser::fail_at_token(Message message) { fail(message, token_.start, token_.end); }
+
+void Parser::unexpected() {
+  if (failed()) return;
+  fail(at_end() ? Message::unexpected_end : Message::unexpected_token, token_.start, token_.end);
+}
+
+std::uint32_t Parser::emit(NodeKind kind, std::uint32_t first, std::uint32_t start, std::uint32_t end,
+                           std::uint8_t flags, std::uint16_t aux, std::uint32_t data) {
+  auto index = static_cast<std::uint32_t>(tree_.nodes.size());
+  tree_.nodes.push_back({start, end, first, data, kind, flags, aux});
+  return index;
+}
+
+std::uint32_t Parser::leaf(NodeKind kind, const Token& token, std::uint8_t flags, std::uint32_t data) {
+  return emit(kind, mark(), token.start, token.end, flags, 0, data);
+}
+
+std::uint32_t Parser::error_node() {
+  if (!failed()) unexpected();
+  return emit(NodeKind::error, mark(), token_.start, token_.start);
+}
+
+void Parser::parse_program() {
+  std::uint32_t first = mark();
+  while (!at_end()) parse_statement_list_item(true);
+  auto end = static_cast<std::uint32_t>(scanner_.text().size());
+  emit(NodeKind::program, first, 0, end);
+}
+
+}  // namespace javascript_syntax
