@@ -1,9 +1,7 @@
-// Where the time of analyze_browser_source goes, on the path a valid input takes (the input read
-// as the wrapper's body): the grammar alone, the parse with the flat tree and its checks, the
+// Where the time of analyze_browser_source goes, on the wrapped text a valid input is analysed
+// as: the scanner alone (every token, `/` read as division), the parse into the tree, the
 // semantic model, and the whole analysis. Reads records "mode<TAB>input" separated by NUL bytes;
-// prints microseconds per input for each stage.
-#include <tree_sitter/api.h>
-
+// prints microseconds per input for each stage (the first under the name `grammar`).
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,17 +9,14 @@
 #include "bench_support.h"
 #include "component_analysis/browser_source.h"
 #include "javascript_syntax/module_analysis.h"
-
-extern "C" const TSLanguage* tree_sitter_javascript(void);
-
-constexpr auto kBody = javascript_syntax::Goal::async_function_body;
+#include "javascript_syntax/scanner/scanner.h"
 
 namespace {
 
 struct Input {
   component_analysis::BrowserMode mode;
   std::string input;
-  std::string body;
+  std::string wrapped;
 };
 
 std::vector<Input> read_inputs(const std::string& records) {
@@ -36,9 +31,10 @@ std::vector<Input> read_inputs(const std::string& records) {
     if (tab == std::string::npos) continue;
     bool expression = record.substr(0, tab) == "expression";
     std::string input = record.substr(tab + 1);
-    std::string body = expression ? "(\n" + input + "\n)" : "\n" + input + "\n";
+    std::string wrapped = expression ? "async function __nelvo_browser_expression__() { return (\n" + input + "\n); }"
+                                     : "async function __nelvo_browser_expression__() {\n" + input + "\n}";
     inputs.push_back({expression ? component_analysis::BrowserMode::expression : component_analysis::BrowserMode::statement,
-                      input, body});
+                      input, wrapped});
   }
   return inputs;
 }
@@ -52,25 +48,25 @@ int main(int argc, char** argv) {
   }
   std::vector<Input> inputs = read_inputs(bench::read_file(argv[1]));
   if (inputs.empty()) return 2;
-  TSParser* parser = ts_parser_new();
-  ts_parser_set_language(parser, tree_sitter_javascript());
-  double grammar = bench::best_seconds([&] {
+  double scanned = bench::best_seconds([&] {
+    std::size_t tokens = 0;
     for (const Input& input : inputs) {
-      TSTree* tree = ts_parser_parse_string(parser, nullptr, input.body.data(), static_cast<std::uint32_t>(input.body.size()));
-      ts_tree_delete(tree);
+      javascript_syntax::FirstError error;
+      std::deque<std::string> decoded;
+      javascript_syntax::Scanner scanner(input.wrapped, error, decoded);
+      while (scanner.next().kind != javascript_syntax::TokenKind::end) ++tokens;
     }
-    return true;
+    return tokens > 0;
   });
-  ts_parser_delete(parser);
   double parsed = bench::best_seconds([&] {
     for (const Input& input : inputs) {
-      if (javascript_syntax::parse_module(input.body, kBody).text().empty()) return false;
+      if (javascript_syntax::parse_module(input.wrapped).text().empty()) return false;
     }
     return true;
   });
   double semantic = bench::best_seconds([&] {
     for (const Input& input : inputs) {
-      auto module = javascript_syntax::parse_module(input.body, kBody);
+      auto module = javascript_syntax::parse_module(input.wrapped);
       if (module.syntax_errors().empty() && !javascript_syntax::build_semantic_model(module).errors.empty()) return true;
     }
     return true;
@@ -80,7 +76,7 @@ int main(int argc, char** argv) {
     return true;
   });
   double per = 1e6 / static_cast<double>(inputs.size());
-  std::printf("grammar %.3f\nparse_module %.3f\nsemantic_model %.3f\nanalysis %.3f\n", grammar * per, parsed * per,
+  std::printf("grammar %.3f\nparse_module %.3f\nsemantic_model %.3f\nanalysis %.3f\n", scanned * per, parsed * per,
               semantic * per, whole * per);
   return 0;
 }

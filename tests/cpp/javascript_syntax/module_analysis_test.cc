@@ -59,29 +59,25 @@ INSTANTIATE_TEST_SUITE_P(
                     ModuleCase{"yield", false},
                     ModuleCase{"#!/usr/bin/env node\nx", true},
                     ModuleCase{"x\n#!y", false},
-                    ModuleCase{"class A { static x = new.target; y = () => new.target }", true}));
+                    ModuleCase{"class A { static x = new.target; y = () => new.target }", true},
+                    ModuleCase{"export default async\nfunction f() {}", true},
+                    ModuleCase{"import a from 'm' with { type: 'json' }; import b from 'n'\nwith { type: 'json' }", true},
+                    ModuleCase{"export * from 'm' with { type: 'json' }; export { a } from 'n' assert { type: 'json' }", true},
+                    ModuleCase{"import a from 'm'\nassert { type: 'json' }", false},
+                    ModuleCase{"import a from 'm' with { type: 'json', 'typ\\u0065': 'css' }", false},
+                    ModuleCase{"export { a as '\\uD800' }; var a", false},
+                    ModuleCase{"export default const a = 1", false},
+                    ModuleCase{"let \\u{1E5D0}", true},  // Unicode 16
+                    ModuleCase{"let \u0E33, \u309B", true},  // ID_Start, though not XID_Start
+                    ModuleCase{"var ev\\u0061l", false},  // escaped, still `eval` at the top level
+                    ModuleCase{"function f() { var ev\\u0061l }", true},  // as V8's pre-parser reads it
+                    ModuleCase{"(function () { var ev\\u0061l })", false}));
 
-bool accepted_as_body(std::string_view text) {
-  auto module = parse_module(text, javascript_syntax::Goal::async_function_body);
-  if (!module.syntax_errors().empty()) return false;
-  return build_semantic_model(module).errors.empty();
-}
-
-TEST(AsyncFunctionBody, IsAFunctionBodyInsideAModule) {
-  for (std::string_view text : {"return await f()", "new.target", "var f; function f() {}", "for await (x of y) ;",
-                                "arguments", "() => arguments"}) {
-    EXPECT_TRUE(accepted_as_body(text)) << text;
-  }
-  for (std::string_view text : {"import x from 'y'", "export const a = 1", "yield 1", "super.x", "#!/bin/node\nx",
-                                "let f; function f() {}", "break"}) {
-    EXPECT_FALSE(accepted_as_body(text)) << text;
-  }
-}
-
-const javascript_syntax::Reference* find_reference(const javascript_syntax::ScopingData& scoping, std::string_view name,
+const javascript_syntax::Reference* find_reference(const javascript_syntax::ParsedModule& module,
+                                                   const javascript_syntax::ScopingData& scoping, std::string_view name,
                                                    std::uint32_t start) {
   for (const auto& reference : scoping.references) {
-    if (reference.name == name && reference.span.start == start) return &reference;
+    if (module.tree().names[reference.name] == name && reference.span.start == start) return &reference;
   }
   return nullptr;
 }
@@ -93,20 +89,20 @@ TEST(ScopingData, ReferencesResolveToTheirDeclarations) {
   auto model = build_semantic_model(module);
   ASSERT_TRUE(model.errors.empty());
   const auto& scoping = model.scoping;
-  auto outer_a = find_reference(scoping, "a", 34);
-  auto inner_a = find_reference(scoping, "a", 55);
-  auto b = find_reference(scoping, "b", 38);
-  auto c = find_reference(scoping, "c", 42);
+  auto outer_a = find_reference(module, scoping, "a", 34);
+  auto inner_a = find_reference(module, scoping, "a", 55);
+  auto b = find_reference(module, scoping, "b", 38);
+  auto c = find_reference(module, scoping, "c", 42);
   ASSERT_TRUE(outer_a && inner_a && b && c);
   EXPECT_EQ(c->symbol, javascript_syntax::kNoSymbol);
   ASSERT_NE(outer_a->symbol, javascript_syntax::kNoSymbol);
   ASSERT_NE(inner_a->symbol, javascript_syntax::kNoSymbol);
   EXPECT_NE(outer_a->symbol, inner_a->symbol);
   EXPECT_EQ(scoping.symbols[outer_a->symbol].span, (javascript_syntax::Span{4, 5}));
-  EXPECT_EQ(scoping.symbols[b->symbol].name, "b");
+  EXPECT_EQ(module.tree().names[scoping.symbols[b->symbol].name], "b");
   // A symbol lists its references; a declaration's own identifier is not one of them.
-  ASSERT_EQ(scoping.symbols[outer_a->symbol].references.size(), 1u);
-  EXPECT_EQ(&scoping.references[scoping.symbols[outer_a->symbol].references[0]], outer_a);
+  ASSERT_EQ(scoping.references_of(outer_a->symbol).size(), 1u);
+  EXPECT_EQ(&scoping.references[scoping.references_of(outer_a->symbol)[0]], outer_a);
 }
 
 TEST(ScopingData, NamesAreDecodedAndArgumentsIsImplicit) {
@@ -114,8 +110,8 @@ TEST(ScopingData, NamesAreDecodedAndArgumentsIsImplicit) {
   auto module = parse_module(text);
   auto model = build_semantic_model(module);
   ASSERT_TRUE(model.errors.empty());
-  auto arguments = find_reference(model.scoping, "arguments", 22);
-  auto b = find_reference(model.scoping, "b", 39);
+  auto arguments = find_reference(module, model.scoping, "arguments", 22);
+  auto b = find_reference(module, model.scoping, "b", 39);
   ASSERT_TRUE(arguments && b);
   EXPECT_EQ(arguments->span, (javascript_syntax::Span{22, 36}));
   ASSERT_NE(arguments->symbol, javascript_syntax::kNoSymbol);
@@ -126,10 +122,11 @@ TEST(ScopingData, NamesAreDecodedAndArgumentsIsImplicit) {
 
 TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
   std::string text = "let { a } = o; ({ b } = o); [c] = o;";
-  auto model = build_semantic_model(parse_module(text));
+  auto module = parse_module(text);
+  auto model = build_semantic_model(module);
   ASSERT_TRUE(model.errors.empty());
   std::vector<std::string> names;
-  for (const auto& reference : model.scoping.references) names.push_back(reference.name);
+  for (const auto& reference : model.scoping.references) names.emplace_back(module.tree().names[reference.name]);
   EXPECT_EQ(names, (std::vector<std::string>{"o", "b", "o", "c", "o"}));
 }
 
@@ -139,14 +136,32 @@ TEST(ParsedModule, NulBytesParseAsInStringsAndComments) {
 }
 
 TEST(ParsedModule, HostileNestingIsRefusedWithoutCrashing) {
-  for (std::string_view opener : {"(", "[", "{a:", "a?", "x:", "`${", "f(", "!"}) {
+  for (std::string_view opener : {"(", "[", "{a:", "a?", "x:", "`${", "f(", "!", "new ", "a=", "x=>", "async x=>", "{",
+                                  "if(a)", "[...", "({a:[", "class A extends (", "function f(a=", "-", "typeof ",
+                                  "await ", "a**", "a||", "l:", "while(1)", "let ["}) {
     std::string text;
     for (int i = 0; i < 100000; ++i) text += opener;
     EXPECT_FALSE(accepted(text)) << opener;
   }
+}
+
+TEST(ParsedModule, LongFlatTextsAreRead) {
+  // Runs that stay flat however long: comments, operators, members, statements.
   std::string comments = "f(a,";
   for (int i = 0; i < 70000; ++i) comments += "/**/";
-  EXPECT_FALSE(accepted(comments + "b)"));
+  EXPECT_TRUE(accepted(comments + "b)"));
+  std::string chain = "a";
+  for (int i = 0; i < 100000; ++i) chain += i % 2 == 0 ? ".b" : "+c";
+  EXPECT_TRUE(accepted(chain));
+  std::string bangs(100000, '!');
+  EXPECT_TRUE(accepted(bangs + "a"));
+  std::string tags(100000, '`');  // each template the tag of the next
+  EXPECT_TRUE(accepted(tags));
+  std::string deep_enough;
+  for (int i = 0; i < 500; ++i) deep_enough += "(";
+  deep_enough += "a";
+  for (int i = 0; i < 500; ++i) deep_enough += ")";
+  EXPECT_TRUE(accepted(deep_enough));
 }
 
 }  // namespace
