@@ -478,52 +478,11 @@ COMPONENT_VALIDITY_CASES = [
     ("export { '\\uD83D' as a } from 'x';", False),
 ]
 
-# Rows of the tables above that the current reading of JavaScript still gets wrong: each is
-# expected to fail until the parser of our own reads it right, and its entry goes then.
-NOT_YET_READ_RIGHT = {
-    "for await (let [x] of y);",
-    "class C { #\\u{6F}; m() { return this.#o } }",
-    "var \u1c89, _\u30fb;",
-    "x /*\n*/ y",
-    "{ length: 3000 }[42];",
-    "{} / //i",
-    "for (async of => {};;) break",
-    "x = 1\u2028; y = 2\u00a0;",
-    "tag`\\01\\xg\\u{110000}`",
-    "class C { get\n*a() {} }",
-    "new import('').x",
-    "({ #m() {} })",
-    "class C extends (o => o.#f) { #f }",
-    "class C { #x; m() { const { #x: a } = this } }",
-    "class C extends B { #x; m() { super.#x } }",
-    "class C { #f; m() { #f in #f in this } }",
-    "for (a in b;;) ;",
-    "function* g() { yield\n* a }",
-    "/\u2028/",
-    "switch (a) { default: default: }",
-    "x = () => {} = 1",
-    "do {};\nwhile (false)",
-    "export * from 'x' with { type: 'json' };",
-    "import x from 'x'\nwith { type: 'json' };",
-    "export default class {} if (a) {}",
-    "import x from 'x' with { type: 'json', type: 'json' };",
-    "export default const x = 1;",
-    "export default function () {}();",
-    "export { '\\uD83D' as a } from 'x';",
-}
-
-
-def marked(case):
-    if case[0] not in NOT_YET_READ_RIGHT:
-        return case
-    return pytest.param(*case, marks=pytest.mark.xfail(strict=True, reason="read apart from the language for now"))
-
-
-@pytest.mark.parametrize("source, mode, ok", [marked(case) for case in VALIDITY_CASES])
+@pytest.mark.parametrize("source, mode, ok", VALIDITY_CASES)
 def test_validity_follows_the_language(source, mode, ok):
     assert analyze(source, mode)[0] is ok
 
 
-@pytest.mark.parametrize("source, ok", [marked(case) for case in COMPONENT_VALIDITY_CASES])
+@pytest.mark.parametrize("source, ok", COMPONENT_VALIDITY_CASES)
 def test_module_validity_follows_the_language(source, ok):
     assert template_parser.analyze_component_source(source)[0] is ok
