@@ -8,19 +8,55 @@
 namespace component_analysis {
 namespace {
 
-// The analysed text is `prefix + input + suffix`, a module.
+// The analysed text is `prefix + input + suffix`, a module. The input alone reads the same as
+// the wrapper's body (or as the expression it returns), with the wrapper left out: when it is
+// valid so, the wrapped text is valid with the same scopes (the wrapper adds only its own name
+// and its `arguments`, both free for the input), and there is neither a copy to make nor a
+// wrapper to read. Only when it is not (an input that closes the wrapper early, or bad code) is
+// the wrapped text analysed.
 struct Wrapper {
   std::string_view mode;
   std::string_view prefix;
   std::string_view suffix;
+  javascript_syntax::Goal goal;
 };
 
+constexpr std::string_view kWrapperName = "__nelvo_browser_expression__";
+
 constexpr Wrapper kWrappers[] = {
-    {"expression", "async function __nelvo_browser_expression__() { return (\n", "\n); }"},
-    {"statement", "async function __nelvo_browser_expression__() {\n", "\n}"},
+    {"expression", "async function __nelvo_browser_expression__() { return (\n", "\n); }",
+     javascript_syntax::Goal::returned_expression},
+    {"statement", "async function __nelvo_browser_expression__() {\n", "\n}", javascript_syntax::Goal::async_function_body},
 };
 
 const Wrapper& wrapper_of(BrowserMode mode) { return kWrappers[mode == BrowserMode::expression ? 0 : 1]; }
+
+// The free references of an analysed text that lie inside the input, which starts at byte
+// `offset`; `wrapped` says whether the text holds the wrapper function itself.
+bool collect_free_references(std::string_view text, javascript_syntax::Goal goal, std::uint32_t offset,
+                             std::uint32_t length, std::vector<FreeReference>& out) {
+  javascript_syntax::ParsedModule module = javascript_syntax::parse_module(text, goal);
+  if (!module.syntax_errors().empty()) return false;
+  javascript_syntax::SemanticModel model = javascript_syntax::build_semantic_model(module);
+  if (!model.errors.empty()) return false;
+  const javascript_syntax::Tree& tree = module.tree();
+  bool wrapped = goal == javascript_syntax::Goal::module;
+  for (const javascript_syntax::Reference& reference : model.scoping.references) {
+    bool free = reference.symbol == javascript_syntax::kNoSymbol;
+    if (!free && wrapped) {
+      // The wrapper's own `arguments` is not the input's: there it is a free name.
+      const javascript_syntax::Symbol& symbol = model.scoping.symbols[reference.symbol];
+      free = symbol.implicit_arguments && symbol.span.start == 0;
+    }
+    std::string_view name = tree.names[reference.name];
+    // Without the wrapper, its name is the one outer binding the input may reach.
+    if (!wrapped && free && name == kWrapperName) free = false;
+    const javascript_syntax::Span& span = reference.span;
+    if (!free || span.start >= span.end || span.start < offset || span.end > offset + length) continue;
+    out.push_back({std::string(name), span.start - offset, span.end - offset});
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -32,27 +68,20 @@ std::optional<BrowserMode> browser_mode_named(std::string_view name) {
 
 BrowserAnalysis analyze_browser_source(std::string_view input, BrowserMode mode) {
   const Wrapper& wrapper = wrapper_of(mode);
-  std::string text;
-  text.reserve(wrapper.prefix.size() + input.size() + wrapper.suffix.size());
-  text.append(wrapper.prefix).append(input).append(wrapper.suffix);
-  BrowserAnalysis result;
-  javascript_syntax::ParsedModule module = javascript_syntax::parse_module(text);
-  if (!module.syntax_errors().empty()) return result;
-  javascript_syntax::SemanticModel model = javascript_syntax::build_semantic_model(module);
-  if (!model.errors.empty()) return result;
-  const auto offset = static_cast<std::uint32_t>(wrapper.prefix.size());
   const auto length = static_cast<std::uint32_t>(input.size());
-  const javascript_syntax::Tree& tree = module.tree();
-  for (const javascript_syntax::Reference& reference : model.scoping.references) {
-    bool free = reference.symbol == javascript_syntax::kNoSymbol;
-    if (!free) {
-      // The wrapper's own `arguments` is not the input's: there it is a free name.
-      const javascript_syntax::Symbol& symbol = model.scoping.symbols[reference.symbol];
-      free = symbol.implicit_arguments && symbol.span.start == 0;
-    }
-    const javascript_syntax::Span& span = reference.span;
-    if (!free || span.start >= span.end || span.start < offset || span.end > offset + length) continue;
-    result.references.push_back({std::string(tree.names[reference.name]), span.start - offset, span.end - offset});
+  BrowserAnalysis result;
+  bool ok = collect_free_references(input, wrapper.goal, 0, length, result.references);
+  if (!ok) {
+    result.references.clear();
+    std::string wrapped;
+    wrapped.reserve(wrapper.prefix.size() + input.size() + wrapper.suffix.size());
+    wrapped.append(wrapper.prefix).append(input).append(wrapper.suffix);
+    ok = collect_free_references(wrapped, javascript_syntax::Goal::module,
+                                 static_cast<std::uint32_t>(wrapper.prefix.size()), length, result.references);
+  }
+  if (!ok) {
+    result.references.clear();
+    return result;
   }
   std::sort(result.references.begin(), result.references.end(), [](const FreeReference& a, const FreeReference& b) {
     return std::tie(a.start, a.end, a.name) < std::tie(b.start, b.end, b.name);

@@ -56,22 +56,30 @@ struct ScopingData {
   std::vector<std::uint32_t> symbol_references;
 };
 
+// What a parsed text is: a whole module (strict code, `await` at the top level); or, inside a
+// module, the body of an async function (`return` and `new.target` allowed, functions at its top
+// level `var`-like, no import or export), or the expression between the parentheses of a
+// `return ( ... )` in such a body.
+enum class Goal { module, async_function_body, returned_expression };
+
 // A text parsed as a module. Keeps a view of the text, which must outlive it.
 class ParsedModule {
  public:
   std::string_view text() const { return text_; }
+  Goal goal() const { return goal_; }
   // The first syntax error, if any; the tree is then incomplete.
   const std::vector<Diagnostic>& syntax_errors() const { return syntax_errors_; }
   const Tree& tree() const { return *tree_; }
 
  private:
-  friend ParsedModule parse_module(std::string_view text);
+  friend ParsedModule parse_module(std::string_view text, Goal goal);
   std::string_view text_;
+  Goal goal_ = Goal::module;
   std::unique_ptr<Tree> tree_ = std::make_unique<Tree>();
   std::vector<Diagnostic> syntax_errors_;
 };
 
-ParsedModule parse_module(std::string_view text);
+ParsedModule parse_module(std::string_view text, Goal goal = Goal::module);
 
 struct SemanticModel {
   std::vector<Diagnostic> errors;  // the first early error that needs scopes; scoping data is then partial

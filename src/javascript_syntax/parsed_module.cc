@@ -5,9 +5,10 @@
 
 namespace javascript_syntax {
 
-ParsedModule parse_module(std::string_view text) {
+ParsedModule parse_module(std::string_view text, Goal goal) {
   ParsedModule module;
   module.text_ = text;
+  module.goal_ = goal;
   // Offsets are 32-bit; a text beyond them is refused rather than misread.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
     module.syntax_errors_.push_back({message_text(Message::text_too_long), {}});
@@ -15,8 +16,12 @@ ParsedModule parse_module(std::string_view text) {
   }
   FirstError error;
   module.tree_->nodes.reserve(text.size() / 4 + 16);
-  Parser parser(text, *module.tree_, error);
-  parser.parse_program();
+  Parser parser(text, *module.tree_, error, goal == Goal::module);
+  switch (goal) {
+    case Goal::module: parser.parse_program(); break;
+    case Goal::async_function_body: parser.parse_async_function_body(); break;
+    case Goal::returned_expression: parser.parse_returned_expression(); break;
+  }
   if (error.failed) module.syntax_errors_.push_back({message_text(error.message, error.name), {error.start, error.end}});
   return module;
 }

@@ -61,12 +61,18 @@ class SemanticBuilder {
   SemanticBuilder(const Tree& tree, std::string_view text, SemanticModel& model)
       : tree_(tree), text_(text), model_(model), visible_(tree.names.size(), kNone) {}
 
-  void run() {
+  void run(Goal goal) {
     std::uint32_t program = tree_.root();
-    open_scope(ScopeKind::module, true);
-    hoist_lexical(program, BindingKind::lexical);
-    hoist_vars(program);
-    hoist_imports(program);
+    if (goal == Goal::module) {
+      open_scope(ScopeKind::module, true);
+      hoist_lexical(program, BindingKind::lexical);
+      hoist_vars(program);
+      hoist_imports(program);
+    } else {
+      open_scope(ScopeKind::function_body, true);
+      hoist_lexical(program, BindingKind::function_var);
+      hoist_vars(program);
+    }
     push_children(program, Action::visit);
     drain();
     link_symbol_references();
@@ -725,7 +731,7 @@ SemanticModel build_semantic_model(const ParsedModule& module) {
     model.errors = module.syntax_errors();
     return model;
   }
-  SemanticBuilder(module.tree(), module.text(), model).run();
+  SemanticBuilder(module.tree(), module.text(), model).run(module.goal());
   return model;
 }
 

@@ -4,8 +4,8 @@
 
 namespace javascript_syntax {
 
-Parser::Parser(std::string_view text, Tree& tree, FirstError& error)
-    : tree_(tree), error_(error), scanner_(text, error, tree.decoded) {
+Parser::Parser(std::string_view text, Tree& tree, FirstError& error, bool module_start)
+    : tree_(tree), error_(error), scanner_(text, error, tree.decoded, module_start) {
   context_.await_ok = true;  // a module's top level
   token_ = scanner_.next();
 }
@@ -82,6 +82,25 @@ void Parser::parse_program() {
   while (!at_end()) parse_statement_list_item(true);
   auto end = static_cast<std::uint32_t>(scanner_.text().size());
   emit(NodeKind::program, first, 0, end);
+}
+
+void Parser::parse_async_function_body() {
+  context_ = function_context(true, false);
+  std::uint32_t first = mark();
+  while (!at_end()) parse_statement_list_item(false);
+  emit(NodeKind::program, first, 0, static_cast<std::uint32_t>(scanner_.text().size()));
+}
+
+void Parser::parse_returned_expression() {
+  context_ = function_context(true, false);
+  std::uint32_t first = mark();
+  std::uint32_t start = token_.start;
+  // Right after `return (`: a function here is compiled at once.
+  eager_function_next_ = at(TokenKind::kw_function) || (at_word(TokenKind::kw_async) && peek().kind == TokenKind::kw_function);
+  parse_expression(true);
+  if (!at_end()) unexpected();
+  emit(NodeKind::expression_statement, first, start, previous_end_);
+  emit(NodeKind::program, first, 0, static_cast<std::uint32_t>(scanner_.text().size()));
 }
 
 }  // namespace javascript_syntax

@@ -16,8 +16,13 @@ inline constexpr std::uint32_t kMaxNesting = 1000;
 
 class Parser {
  public:
-  Parser(std::string_view text, Tree& tree, FirstError& error);
+  // `module_start`: the text begins a module, where a `#!` line may stand.
+  Parser(std::string_view text, Tree& tree, FirstError& error, bool module_start);
   void parse_program();
+  // The body of an async function that a module declares (a lazily compiled one), or the
+  // expression in `return ( ... )` there; the tree's root is a program all the same.
+  void parse_async_function_body();
+  void parse_returned_expression();
 
  private:
   // What a function body (or class field initializer, or static block) allows; arrows take

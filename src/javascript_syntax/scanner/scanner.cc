@@ -2,9 +2,9 @@
 
 namespace javascript_syntax {
 
-Scanner::Scanner(std::string_view text, FirstError& error, std::deque<std::string>& decoded)
+Scanner::Scanner(std::string_view text, FirstError& error, std::deque<std::string>& decoded, bool module_start)
     : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), error_(error), decoded_(decoded) {
-  skip_hashbang();
+  if (module_start) skip_hashbang();
 }
 
 Token Scanner::make(TokenKind kind, const char* from) {

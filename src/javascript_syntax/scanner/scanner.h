@@ -43,8 +43,9 @@ constexpr std::uint32_t name_hash(std::string_view value) {
 
 class Scanner {
  public:
-  // Escaped names are decoded into `decoded`, which must outlive the views into it.
-  Scanner(std::string_view text, FirstError& error, std::deque<std::string>& decoded);
+  // Escaped names are decoded into `decoded`, which must outlive the views into it. A text that
+  // begins a module may begin with a `#!` line.
+  Scanner(std::string_view text, FirstError& error, std::deque<std::string>& decoded, bool module_start = true);
 
   // The next token in the default reading. After an error, only `end`.
   Token next();
