@@ -8,7 +8,7 @@ ASAN_BUILD := build-asan
 TSAN_BUILD := build-tsan
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
-            libgtest-dev libtree-sitter-dev ccache \
+            libgtest-dev ccache \
             python3-setuptools python3-wheel python3-build python3-pip python3-venv binutils mypy
 BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 
@@ -22,11 +22,8 @@ TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions
 
 all: build
 
-# npm fetches the JavaScript grammar's sources at configure time; Debian's nodejs and npm come
-# in only when no npm is on the machine.
 deps:
 	@./.ci/install-packages $(PACKAGES)
-	@command -v npm >/dev/null || ./.ci/install-packages nodejs npm
 
 bench-deps: deps
 	@./.ci/install-packages $(BENCH_PACKAGES)

@@ -7,8 +7,6 @@ import os
 import pathlib
 import shutil
 
-import re
-
 import pytest
 
 import js_corpus
@@ -30,16 +28,6 @@ def corpus_files():
     return js_corpus.corpus_files(MAX_FILE_BYTES, SAMPLE_FILES, FULL)
 
 
-# Valid code the grammar misreads (listed in the README): an arrow function whose block body ends
-# a line that the next line continues with `(`, `[` or a template, where JavaScript inserts a
-# semicolon. Where only such a place explains a refusal, the difference is expected.
-ARROW_THEN_CONTINUATION = re.compile(r"=>\s*\{[^\n]*(\n[^\n]*)*?\n\s*\}\)?\s*\n\s*[\[(`]")
-
-
-def known_grammar_gap(source, expected_ok, ok):
-    return expected_ok and not ok and ARROW_THEN_CONTINUATION.search(source) is not None
-
-
 @pytest.fixture(scope="module")
 def worker():
     peer = js_corpus.NodePeer([str(ORACLE / "worker.mjs")])
@@ -51,7 +39,7 @@ def compare(worker, source, mode, mismatches, label):
     expected = worker.ask({"input": source, "mode": mode})
     ok, references = template_parser.analyze_browser_source(source, mode)
     actual = [ok, [list(reference) for reference in references]]
-    if actual != expected and not known_grammar_gap(source, expected[0], ok):
+    if actual != expected:
         mismatches.append((label, mode, source if len(source) < 300 else source[:300] + "...", expected[0], ok,
                            [r for r in expected[1] if r not in actual[1]][:3],
                            [r for r in actual[1] if r not in expected[1]][:3]))
@@ -65,7 +53,7 @@ def compare_initializer(worker, source, mismatches, label):
     actual = [ok, [list(r) for r in free] if ok else [], scope_references if ok else []]
     if not expected[0]:
         expected = [False, [], []]
-    if actual != expected and not known_grammar_gap(source, expected[0], ok):
+    if actual != expected:
         mismatches.append((label, "initializer", expected[0], ok, [r for r in expected[1] if r not in actual[1]][:3],
                            [r for r in actual[1] if r not in expected[1]][:3], expected[2][:3], actual[2][:3]))
 
