@@ -276,6 +276,16 @@ def ours_us_per_call(rounds=200):
     return best_seconds(run, rounds, lambda: [(fresh(source), mode) for mode, source in CORPUS]) / len(CORPUS) * 1e6
 
 
+# What js_analysis_bench times, on the wrapped text (the analysis itself reads a valid input
+# without its wrapper, so the stages need not add up to the whole).
+STAGE_LABELS = {
+    "grammar": "scanner alone, every token",
+    "parse_module": "+ parser and tree",
+    "semantic_model": "+ scopes and references",
+    "analysis": "the whole analyze_browser_source",
+}
+
+
 def stages():
     """Cumulative microseconds per call of each stage js_analysis_bench times, in its order."""
     if not STAGES_BENCH.exists() or pathlib.Path(nelvo_core.__file__).parents[1] != ROOT / "python":
@@ -310,12 +320,10 @@ def show_directives(worker):
     print(f"  analyze_browser_source from Python        {ours:8.2f} us/call")
     breakdown = stages()
     if breakdown:
-        print("  where the time goes (C++, per call, each stage beyond the one before):")
-        previous = 0.0
+        print("  where the time goes (C++, per call, each stage with those before it):")
         for name, value in breakdown:
-            print(f"    {name:38} {value - previous:8.2f} us")
-            previous = value
-        print(f"    {'binding (str in, tuples out)':38} {ours - previous:8.2f} us")
+            print(f"    {STAGE_LABELS.get(name, name):38} {value:8.2f} us")
+        print(f"    {'+ binding (str in, tuples out)':38} {ours:8.2f} us")
     if worker:
         piped = node_worker_us_per_call(worker)
         print(f"  acorn + eslint-scope, node worker (b)     {piped:8.2f} us/call, ours is N times faster: "
