@@ -161,6 +161,17 @@ def test_mark_html_reads_every_kind_of_str(c):
     assert mark_html(f"<template {c}=1></template>", [c], c) == (["", ""], [("1", f'<template {c}=1 {c}=""></template>', [c])])
 
 
+# A segment with root tags is one str made at the width its own characters and the names need:
+# equal strs of different widths do not compare equal, so equality checks the width too.
+@pytest.mark.parametrize("wide", ["\xe9", "\u20ac", "\U0001f600"])
+@pytest.mark.parametrize("name", ["a", "\xe9", "\u20ac", "\U0001f600"])
+def test_mark_html_segments_are_stored_at_their_own_width(wide, name):
+    html = f'<p>x</p><b>{wide}</b><template n-render-id="t"></template>{wide}<i>x</i>'
+    segments, _ = mark_html(html, [name], PH)
+    assert segments == [f'<p {name}="">x</p><b {name}="">{wide}</b>', f'{wide}<i {name}="">x</i>']
+    assert mark_html("<br>" * 40 + wide, [name], PH)[0] == [f'<br {name}="">' * 40 + wide]
+
+
 def test_mark_html_accepts_any_sequence_and_returns_fresh_lists():
     attributes = ("a", "b")
     _, placeholders = mark_html('<template n-render-id="c"></template>', attributes, PH)

@@ -1,5 +1,6 @@
 #include "bindings/html_transform/html_transform_bindings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <initializer_list>
@@ -29,7 +30,7 @@ constexpr Parameter kTransformHtmlParameters[] = {{"html"},
 constexpr Signature kTransformHtmlSignature{"transform_html", kTransformHtmlParameters};
 
 // Builds the Python side of a marked text straight from the input str: a substring, or, for
-// a root-level tag, the substrings joined around the splice.
+// one with root-level tags, one str of its length with the pieces and splices copied in.
 class MarkedStrings {
  public:
   MarkedStrings(PyObject* html, PyObject* splice) : html_(html), splice_(splice) {}
@@ -48,25 +49,69 @@ class MarkedStrings {
 
   PyResult<PyRef> text(const html_transform::MarkedText& marked) const {
     if (marked.splice_points.empty()) return substring(marked.start, marked.end);
-    PyRef parts = PyRef::steal(PyList_New(0));
-    if (!parts) return fail_fetched();
+    auto widest = widest_in(marked.start, marked.end);
+    if (!widest) return std::unexpected(std::move(widest.error()));
+    const auto splice_length = static_cast<std::size_t>(PyUnicode_GET_LENGTH(splice_));
+    const std::size_t length = marked.end - marked.start + marked.splice_points.size() * splice_length;
+    PyRef str = PyRef::steal(
+        PyUnicode_New(static_cast<Py_ssize_t>(length), std::max(*widest, PyUnicode_MAX_CHAR_VALUE(splice_))));
+    if (!str) return fail_fetched();
+    std::size_t at = 0;
+    const auto copy = [&](PyObject* from, std::size_t start, std::size_t count) {
+      const bool copied = narrowed_into(str.get(), at, from, start, count) ||
+                          PyUnicode_CopyCharacters(str.get(), static_cast<Py_ssize_t>(at), from,
+                                                   static_cast<Py_ssize_t>(start), static_cast<Py_ssize_t>(count)) >= 0;
+      at += count;
+      return copied;
+    };
     std::size_t from = marked.start;
-    for (std::size_t i = 0; i <= marked.splice_points.size(); ++i) {
-      const std::size_t to = i < marked.splice_points.size() ? marked.splice_points[i] : marked.end;
-      auto part = substring(from, to);
-      if (!part) return part;
-      if (PyList_Append(parts.get(), part->get()) < 0) return fail_fetched();
-      if (i < marked.splice_points.size() && PyList_Append(parts.get(), splice_) < 0) return fail_fetched();
-      from = to;
+    for (std::size_t point : marked.splice_points) {
+      if (!copy(html_, from, point - from) || !copy(splice_, 0, splice_length)) return fail_fetched();
+      from = point;
     }
-    PyRef empty = PyRef::steal(PyUnicode_New(0, 0));
-    if (!empty) return fail_fetched();
-    PyRef joined = PyRef::steal(PyUnicode_Join(empty.get(), parts.get()));
-    if (!joined) return fail_fetched();
-    return joined;
+    if (!copy(html_, from, marked.end - from)) return fail_fetched();
+    return str;
   }
 
  private:
+  // The widest character of the HTML from `start` to `end`, as PyUnicode_New takes it; a lone
+  // surrogate there fails as asking the HTML for its UTF-8 form does.
+  PyResult<Py_UCS4> widest_in(std::size_t start, std::size_t end) const {
+    UnitSummary summary;
+    switch (PyUnicode_KIND(html_)) {
+      case PyUnicode_1BYTE_KIND:
+        if (PyUnicode_IS_ASCII(html_)) return Py_UCS4{0x7F};
+        for (char unit : units_of<char>(html_).substr(start, end - start)) {
+          summary.bits |= static_cast<unsigned char>(unit);
+        }
+        break;
+      case PyUnicode_2BYTE_KIND: summary = summarize_units(units_of<char16_t>(html_).substr(start, end - start)); break;
+      default: summary = summarize_units(units_of<char32_t>(html_).substr(start, end - start)); break;
+    }
+    if (summary.surrogate && PyUnicode_AsUTF8AndSize(html_, nullptr) == nullptr) return fail_fetched();
+    return widest_character(summary.bits);
+  }
+
+  // Copies units of `from` into `to` at `at` when `to` is as wide or narrower, many at a time,
+  // which CPython's copy does one by one when it narrows; false leaves widening to it.
+  static bool narrowed_into(PyObject* to, std::size_t at, PyObject* from, std::size_t start, std::size_t count) {
+    const int to_kind = PyUnicode_KIND(to);
+    const int from_kind = PyUnicode_KIND(from);
+    char* out = static_cast<char*>(PyUnicode_DATA(to)) + at * to_kind;
+    if (from_kind == to_kind) {
+      std::memcpy(out, static_cast<const char*>(PyUnicode_DATA(from)) + start * from_kind, count * from_kind);
+    } else if (from_kind == PyUnicode_2BYTE_KIND && to_kind == PyUnicode_1BYTE_KIND) {
+      narrow_units(units_of<char16_t>(from).substr(start, count), reinterpret_cast<Py_UCS1*>(out));
+    } else if (from_kind == PyUnicode_4BYTE_KIND && to_kind == PyUnicode_1BYTE_KIND) {
+      narrow_units(units_of<char32_t>(from).substr(start, count), reinterpret_cast<Py_UCS1*>(out));
+    } else if (from_kind == PyUnicode_4BYTE_KIND && to_kind == PyUnicode_2BYTE_KIND) {
+      narrow_units(units_of<char32_t>(from).substr(start, count), reinterpret_cast<Py_UCS2*>(out));
+    } else {
+      return false;
+    }
+    return true;
+  }
+
   PyObject* html_;
   PyObject* splice_;
 };

@@ -96,6 +96,12 @@ UnitSummary summarize_units(std::basic_string_view<Unit> units) {
   return summary;
 }
 
+// The widest character PyUnicode_New must be told of for units whose bits are `bits`: it picks the
+// str's width from it.
+constexpr Py_UCS4 widest_character(std::uint32_t bits) {
+  return bits < 0x80 ? 0x7F : bits < 0x100 ? 0xFF : bits < 0x10000 ? 0xFFFF : 0x10FFFF;
+}
+
 // Whether UTF-16 or UTF-32 units hold a lone surrogate.
 template <class Unit>
 bool holds_surrogate(std::basic_string_view<Unit> units) {
@@ -142,9 +148,7 @@ PyResult<PyRef> str_of_wide_units(std::basic_string_view<Unit> units, PyObject* 
   if (summary.surrogate && whole != nullptr && PyUnicode_AsUTF8AndSize(whole, nullptr) == nullptr) {
     return fail_fetched();
   }
-  const std::uint32_t bits = summary.bits;
-  const Py_UCS4 widest = bits < 0x80 ? 0x7F : bits < 0x100 ? 0xFF : bits < 0x10000 ? 0xFFFF : 0x10FFFF;
-  PyRef str = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(units.size()), widest));
+  PyRef str = PyRef::steal(PyUnicode_New(static_cast<Py_ssize_t>(units.size()), widest_character(summary.bits)));
   if (!str) return fail_fetched();
   void* data = PyUnicode_DATA(str.get());
   switch (PyUnicode_KIND(str.get())) {
