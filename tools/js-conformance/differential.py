@@ -6,8 +6,8 @@ Inputs: the JavaScript files the V8 and acorn oracles read (Debian's packages: e
 statement list and as a module, three cuts of it, the expressions acorn finds in it when
 `make js-oracle` has installed acorn, and the file as the body of a `$component` initializer
 whose parameters destructure names the file uses and whose `this.` and `exports.` writes become
-`scope.` writes), plus every applicable test262 file (as test262.py reads it, and as an
-initializer body). Each module analyses every input in a process of its own; where both accept,
+`scope.` writes), plus the test262 files test262_suite.py keeps (as test262.py reads them, with
+the features V8 cannot read, and as initializer bodies). Each module analyses every input in a process of its own; where both accept,
 every result must be identical: free references, init parameters with their references, scope
 writes, and every range. The counts are printed per input group; --list writes each input on
 which the two differ (results included) as a JSON line.

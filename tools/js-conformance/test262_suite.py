@@ -5,7 +5,8 @@ test is a statement list: `analyze_browser_source` reads it in statement mode, i
 function it wraps statements in. Tests that must run as sloppy scripts (`noStrict`), scripts whose
 text must stand alone (`raw`: a hashbang or a directive prologue means nothing inside the wrapper;
 a raw module is read unchanged and stays), and module fixtures (`_FIXTURE`, imported by other
-tests, no tests of their own) are left out here; features V8 cannot read are left out by the caller, which asks V8.
+tests, no tests of their own) are left out here; features V8 cannot read are left out by the
+caller, which asks V8.
 """
 import dataclasses
 import json
