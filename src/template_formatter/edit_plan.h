@@ -52,6 +52,11 @@ struct StartTagLayout {
   std::uint64_t close_start = 0;  // the ">" or "/>"
   std::uint64_t close_end = 0;
   std::uint64_t indent = 0;  // the element's column
+  // For a tag that does not begin its line: the indentation of that line, where its attributes
+  // (two columns deeper) and its closing delimiter go when it breaks. Breaking at the tag's own
+  // column would push whatever follows it on the line further right, and the next tag there
+  // would break further right again.
+  std::optional<std::uint64_t> line_indent;
   friend bool operator==(const StartTagLayout&, const StartTagLayout&) = default;
 };
 

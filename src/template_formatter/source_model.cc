@@ -45,6 +45,26 @@ bool overlaps_any(ByteRange span, std::span<const ProtectedRange> ranges) {
   return std::ranges::any_of(ranges, [&](const ProtectedRange& r) { return r.start < span.end && span.start < r.end; });
 }
 
+// Where `offset` will stand after this pass, counted from the nearer of `anchor` and the last
+// relaid start tag when it lies before `offset` on its line; else where it stands now.
+FormatResult<LinePlace> place_after_pass(const SourceModelContext& context, std::optional<LinePlace> anchor,
+                                         std::uint64_t offset) {
+  if (context.relaid_tag != nullptr && context.relaid_tag->has_value()) {
+    const LinePlace& tag = **context.relaid_tag;
+    if (tag.offset <= offset && (!anchor || tag.offset > anchor->offset)) anchor = tag;
+  }
+  if (anchor && context.index->on_one_line(anchor->offset, offset)) {
+    auto column = context.index->column_after(anchor->offset, anchor->column, offset);
+    if (!column) return std::unexpected(std::move(column.error()));
+    return LinePlace{offset, *column, anchor->line_indent};
+  }
+  auto column = context.index->column(offset);
+  if (!column) return std::unexpected(std::move(column.error()));
+  auto indentation = context.index->indentation(offset);
+  if (!indentation) return std::unexpected(std::move(indentation.error()));
+  return LinePlace{offset, *column, *indentation};
+}
+
 // The edges beside gap `gap`: the trailing edge of the nearest entry before it that is seen on
 // both sides, and the leading edge of the nearest entry after it that is seen on its leading side.
 std::pair<std::optional<EdgeKind>, std::optional<EdgeKind>> gap_edges(std::span<const BodyEntry> entries,
@@ -98,24 +118,28 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges) || is_python_left_as_written(value)) {
     return {};
   }
-  auto column = parent.name ? context.index->column_after(parent.start, parent.indent, span.start)
-                            : context.index->column(span.start);
-  if (!column) return std::unexpected(std::move(column.error()));
-  const std::uint64_t c = expr.token.start_index() == body_start && parent.name ? parent.indent : *column;
+  auto place = place_after_pass(context, parent.name ? std::optional(parent.start) : std::nullopt, span.start);
+  if (!place) return std::unexpected(std::move(place.error()));
+  // An expression opening its parent's body counts from the parent; a block it becomes is
+  // indented like the parent's body, and any other one like its own line.
+  const bool opens_body = expr.token.start_index() == body_start && parent.name;
+  const std::uint64_t c = opens_body ? parent.indent.column : place->column;
+  const std::uint64_t block_indent = opens_body ? parent.indent.indent : place->line_indent;
   auto suffix = context.index->chars_to_line_end(span.end, next_break);
   if (!suffix) return std::unexpected(std::move(suffix.error()));
   const std::uint64_t used = c + *suffix + 6;  // "{{ " and " }}"
   const std::uint64_t width = used < kLineWidth ? kLineWidth - used : 0;
   auto formatted = context.layouts->expression(value, width, context.line_ending);
   if (!formatted) return std::unexpected(std::move(formatted.error()));
-  plan.edits.push_back(SourceEdit{
-      render_expression_block(*formatted, c, context.line_ending, contains_line_break(token_text(expr.token))),
-      span.start, span.end});
+  plan.edits.push_back(SourceEdit{render_expression_block(*formatted, block_indent, context.line_ending,
+                                                  contains_line_break(token_text(expr.token))),
+                                  span.start, span.end});
   return {};
 }
 
-FormatResult<bool> format_element_item(const SourceModelContext& context, const template_tree::Node& node, std::uint64_t column,
-                                       bool body_layout, bool enabled, std::uint64_t next_break, EditPlan& plan);
+FormatResult<bool> format_element_item(const SourceModelContext& context, const template_tree::Node& node,
+                                       const LinePlace& place, bool body_layout, bool enabled, std::uint64_t next_break,
+                                       EditPlan& plan);
 
 }  // namespace
 
@@ -213,8 +237,8 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
   std::uint64_t child_indent = 0;
   std::uint64_t closing_indent = 0;
   if (parent.name) {
-    child_indent = parent.indent + kIndentStep;
-    closing_indent = parent.indent;
+    child_indent = parent.indent.indent + kIndentStep;
+    closing_indent = parent.indent.indent;
   } else {
     if (context.base_indent) {
       child_indent = *context.base_indent;
@@ -245,24 +269,24 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
 
   // Where each element will stand after this pass, and whether its own body may be laid out.
   // An element that starts no line is counted from the nearest place before it on its line whose
-  // column this pass fixes (a line break of this body, or the parent's start): counting from
-  // where its line starts now would, on one long line, lay it out far to the right of where it
-  // will stand, and that layout would be thrown away by the next pass.
-  std::vector<std::uint64_t> columns(items.size(), 0);
+  // column this pass fixes (a line break of this body, the parent's start, or a start tag this
+  // pass relays): counting from where its line starts now would, on one long line, lay it out far
+  // to the right of where it will stand, and that layout would be thrown away by the next pass.
+  // The anchors of this body are known before the walk; relaid tags only as it goes.
+  std::vector<std::optional<LinePlace>> anchors(items.size());
+  std::vector<bool> starts_line(items.size(), false);
   std::vector<bool> body_layout(items.size(), true);
   const bool forced_indent = !parent.name && context.base_indent.has_value();
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> anchor;  // offset, column
-  if (parent.name) anchor.emplace(parent.start, parent.indent);
+  std::optional<LinePlace> anchor;
+  if (parent.name) anchor = parent.start;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     const bool breaks_here = breaks_allowed && gaps[e] == GapKind::Break && (e == 0 || interior_breaks);
-    if (breaks_here) anchor.emplace(entries[e].start, child_indent);
+    if (breaks_here) anchor = LinePlace{entries[e].start, child_indent, child_indent};
     if (!entries[e].index) continue;
     const std::size_t i = *entries[e].index;
     if (!std::holds_alternative<template_tree::Node>(items[i].payload)) continue;
-    const auto column = anchor ? context.index->column_after(anchor->first, anchor->second, entries[e].start)
-                               : context.index->column(entries[e].start);
-    columns[i] = column.value_or(child_indent);
-    if (breaks_here || forced_indent) columns[i] = child_indent;
+    anchors[i] = anchor;
+    starts_line[i] = breaks_here || forced_indent;
     body_layout[i] = !is_mixed_control(layouts[i]);
   }
 
@@ -283,8 +307,12 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
         return std::unexpected(std::move(r.error()));
       }
     } else {
-      auto r = format_element_item(context, std::get<template_tree::Node>(payload), columns[i], body_layout[i],
-                                   suppression->item_enabled[i], next_breaks[i], plan);
+      const auto& node = std::get<template_tree::Node>(payload);
+      const std::uint64_t start = element_span(items[i], context.base_offset).start;
+      LinePlace place{start, child_indent, child_indent};
+      if (!starts_line[i]) place = place_after_pass(context, anchors[i], start).value_or(place);
+      auto r = format_element_item(context, node, place, body_layout[i], suppression->item_enabled[i], next_breaks[i],
+                                   plan);
       if (!r) return std::unexpected(std::move(r.error()));
     }
   }
@@ -293,9 +321,11 @@ FormatResult<bool> build_source_model(const SourceModelContext& context, std::sp
 
 namespace {
 
-FormatResult<bool> format_element_item(const SourceModelContext& context, const template_tree::Node& node, std::uint64_t column,
-                                       bool body_layout, bool enabled, std::uint64_t next_break, EditPlan& plan) {
-  if (auto r = process_start_tag(context, node, column, enabled, plan); !r) return std::unexpected(std::move(r.error()));
+FormatResult<bool> format_element_item(const SourceModelContext& context, const template_tree::Node& node,
+                                       const LinePlace& place, bool body_layout, bool enabled, std::uint64_t next_break,
+                                       EditPlan& plan) {
+  const auto indent = process_start_tag(context, node, place, enabled, plan);
+  if (!indent) return std::unexpected(std::move(indent.error()));
   const auto* with_body = std::get_if<template_tree::Node::WithBody>(&node.variant());
   if (with_body == nullptr) return enabled;
   const template_tree::HtmlStartTag& start_tag = with_body->start_tag;
@@ -312,7 +342,7 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
     const bool has_expression = std::ranges::any_of(
         items, [](const template_tree::TemplateElement& item) { return std::holds_alternative<template_tree::Expr>(item.payload); });
     plan.embedded_regions.push_back(
-        EmbeddedRegion{body.start, body.end, column, embedded->language, embedded->kind, has_expression});
+        EmbeddedRegion{body.start, body.end, indent->indent, embedded->language, embedded->kind, has_expression});
   }
   const ElementClass element = element_class(name);
   if (element == ElementClass::Verbatim) {
@@ -328,8 +358,7 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   inner.expressions_enabled = context.expressions_enabled && element != ElementClass::Verbatim;
   inner.next_break = next_break;
   auto state = build_source_model(inner, items, start_tag.token.end_index(), end_tag.token.start_index(),
-                                  ParentLayout{name, column, token_span(start_tag.token, context.base_offset).start},
-                                  enabled, plan);
+                                  ParentLayout{name, *indent, place}, enabled, plan);
   if (!state) return state;
   if (auto r = apply_end_tag_suppression(end_tag, context.base_offset, *state, plan.protected_ranges); !r) {
     return std::unexpected(std::move(r.error()));

@@ -21,6 +21,14 @@ namespace template_formatter {
 
 inline constexpr std::uint64_t kIndentStep = 2;
 
+// A place in the document as it will stand after this pass: its column, and the indentation of
+// the line it will be on.
+struct LinePlace {
+  std::uint64_t offset = 0;
+  std::uint64_t column = 0;
+  std::uint64_t line_indent = 0;
+};
+
 struct SourceModelContext {
   // For a body without enclosing element: the indent of its items instead of the first
   // item's column, and the indent of its last gap.
@@ -36,14 +44,29 @@ struct SourceModelContext {
   // Where the first line break this pass writes after the body starts, if any: the end of the
   // line an item of the body will stand on, unless the text breaks it earlier.
   std::uint64_t next_break = UINT64_MAX;
+  // Of the pass, moved as the walk goes: the end of the last start tag, not first on its line,
+  // that this pass breaks over several lines or joins onto one. What follows it on its line is
+  // counted from there, so that a row of such tags on one line settles in one pass, not one tag
+  // a pass.
+  std::optional<LinePlace>* relaid_tag = nullptr;
   bool layout_enabled = true;
   bool expressions_enabled = true;
 };
 
+// Where an element's parts go after this pass. For an element that begins its line both are its
+// column. For one that does not, its body is indented from its line's indentation, not from its
+// column: indenting from far-right columns would push what follows further right, line after
+// line. Its attributes and an expression opening its body count from its column, unless its
+// start tag breaks over several lines, which start at that indentation too.
+struct ElementIndent {
+  std::uint64_t indent = 0;  // what its body's lines are indented from
+  std::uint64_t column = 0;  // what its attribute values and an expression opening its body count from
+};
+
 struct ParentLayout {
   std::optional<std::string_view> name;  // the enclosing element's tag
-  std::uint64_t indent = 0;              // its column after this pass
-  std::uint64_t start = 0;               // where it starts in the document
+  ElementIndent indent;
+  LinePlace start;  // where it starts in the document
 };
 
 // Appends what the body `items` (spanning body_start..body_end of `context.source`) asks of
@@ -54,10 +77,10 @@ FormatResult<bool> build_source_model(const SourceModelContext& context,
                                       std::uint64_t body_start, std::uint64_t body_end, const ParentLayout& parent,
                                       bool enabled, EditPlan& plan);
 
-// The start tag of `node` at `column`: its checks, its layout, its rewritten values and its
-// template-kind values walked as nested templates.
-FormatResult<void> process_start_tag(const SourceModelContext& context, const template_tree::Node& node,
-                                     std::uint64_t column, bool enabled, EditPlan& plan);
+// The start tag of `node` at `place`: its checks, its layout, its rewritten values and its
+// template-kind values walked as nested templates. Gives where the element's parts go.
+FormatResult<ElementIndent> process_start_tag(const SourceModelContext& context, const template_tree::Node& node,
+                                              const LinePlace& place, bool enabled, EditPlan& plan);
 
 // The token's span must hold its content in the parsed source and, shifted, in the document;
 // otherwise a `Source` error "{label} span does not match its source content".

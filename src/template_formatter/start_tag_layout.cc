@@ -20,30 +20,6 @@ FormatResult<std::uint64_t> span_chars(std::string_view text, ByteRange span) {
   return unicode::count_chars(*read);
 }
 
-FormatResult<bool> is_multi_line(std::string_view text, std::span<const ProtectedRange> protected_ranges,
-                                 const StartTagLayout& layout) {
-  std::uint64_t width = layout.indent;
-  bool has_long_attribute = false;
-  bool has_line_break = false;
-  for (const AttributeLayout& attribute : layout.attributes) {
-    const auto measure = measure_attribute(text, protected_ranges, attribute);
-    if (!measure) return std::unexpected(measure.error());
-    has_line_break = has_line_break || measure->has_line_break;
-    has_long_attribute = has_long_attribute || measure->chars > kLongAttributeChars;
-    width += 1 + measure->chars;
-  }
-  if (has_line_break) return true;
-  if (layout.attributes.size() >= 2 && has_long_attribute) return true;
-  std::vector<ByteRange> counted = {{layout.tag_start, layout.name_end}, {layout.close_start, layout.close_end}};
-  if (layout.trailing_range) counted.push_back(*layout.trailing_range);
-  for (ByteRange span : counted) {
-    const auto chars = span_chars(text, span);
-    if (!chars) return std::unexpected(chars.error());
-    width += *chars;
-  }
-  return width > kLineWidth;
-}
-
 }  // namespace
 
 FormatResult<AttributeMeasure> measure_attribute(std::string_view text, std::span<const ProtectedRange> protected_ranges,
@@ -64,11 +40,38 @@ FormatResult<AttributeMeasure> measure_attribute(std::string_view text, std::spa
                           name_measure.has_line_break || value_measure.has_line_break};
 }
 
+FormatResult<StartTagShape> start_tag_shape(std::string_view text, std::span<const ProtectedRange> protected_ranges,
+                                            const StartTagLayout& layout) {
+  std::uint64_t chars = 0;
+  bool has_long_attribute = false;
+  bool has_line_break = false;
+  for (const AttributeLayout& attribute : layout.attributes) {
+    const auto measure = measure_attribute(text, protected_ranges, attribute);
+    if (!measure) return std::unexpected(measure.error());
+    has_line_break = has_line_break || measure->has_line_break;
+    has_long_attribute = has_long_attribute || measure->chars > kLongAttributeChars;
+    chars += 1 + measure->chars;
+  }
+  if (has_line_break || (layout.attributes.size() >= 2 && has_long_attribute)) return StartTagShape{true, 0};
+  for (ByteRange span : {ByteRange{layout.tag_start, layout.name_end}, ByteRange{layout.close_start, layout.close_end}}) {
+    const auto span_width = span_chars(text, span);
+    if (!span_width) return std::unexpected(span_width.error());
+    chars += *span_width;
+  }
+  std::uint64_t width = layout.indent + chars;
+  if (layout.trailing_range) {
+    const auto trailing = span_chars(text, *layout.trailing_range);
+    if (!trailing) return std::unexpected(trailing.error());
+    width += *trailing;
+  }
+  return StartTagShape{width > kLineWidth, chars};
+}
+
 FormatResult<void> layout_start_tag(std::string_view text, std::span<const ProtectedRange> protected_ranges,
                                     std::vector<SourceEdit>& edits, std::string_view newline,
                                     const StartTagLayout& layout) {
-  const auto multi_line = is_multi_line(text, protected_ranges, layout);
-  if (!multi_line) return std::unexpected(multi_line.error());
+  const auto shape = start_tag_shape(text, protected_ranges, layout);
+  if (!shape) return std::unexpected(shape.error());
   const auto edit = [&](std::uint64_t start, std::uint64_t end, std::string_view replacement) {
     return add_edit(text, protected_ranges, edits, start, end, replacement);
   };
@@ -80,9 +83,10 @@ FormatResult<void> layout_start_tag(std::string_view text, std::span<const Prote
 
   std::string separator = " ";
   std::string closing_separator;
-  if (*multi_line) {
-    separator = std::string(newline) + std::string(layout.indent + 2, ' ');
-    closing_separator = std::string(newline) + std::string(layout.indent, ' ');
+  if (shape->multi_line) {
+    const std::uint64_t indent = layout.line_indent.value_or(layout.indent);
+    separator = std::string(newline) + std::string(indent + 2, ' ');
+    closing_separator = std::string(newline) + std::string(indent, ' ');
   }
   std::uint64_t previous_end = layout.name_end;
   for (const AttributeLayout& attribute : layout.attributes) {

@@ -9,6 +9,7 @@
 #include "template_formatter/comment_association.h"
 #include "template_formatter/source_model.h"
 #include "template_formatter/source_spans.h"
+#include "template_formatter/start_tag_layout.h"
 #include "template_formatter/text_layout.h"
 #include "template_formatter/tree_access.h"
 #include "template_grammar/parse_error.h"
@@ -74,6 +75,9 @@ FormatResult<void> walk_template_values(const SourceModelContext& context, const
     inner.base_offset = context.base_offset + attribute.inner_value->start_index() + fragment.offset;
     const TemplateCommentIndex comments(nested->comments, inner.base_offset);
     inner.comments = &comments;
+    // Tags relaid inside a value stay inside it: what follows the value is counted without them.
+    std::optional<LinePlace> relaid;
+    inner.relaid_tag = &relaid;
     auto state = build_source_model(inner, nested->elements, 0, fragment.text.size(), ParentLayout{},
                                     attribute_enabled[i], plan);
     if (!state) return std::unexpected(std::move(state.error()));
@@ -83,25 +87,26 @@ FormatResult<void> walk_template_values(const SourceModelContext& context, const
 
 }  // namespace
 
-FormatResult<void> process_start_tag(const SourceModelContext& context, const template_tree::Node& node, std::uint64_t column,
-                                     bool enabled, EditPlan& plan) {
+FormatResult<ElementIndent> process_start_tag(const SourceModelContext& context, const template_tree::Node& node,
+                                              const LinePlace& place, bool enabled, EditPlan& plan) {
+  const auto failed = [](FormatError error) { return std::unexpected(std::move(error)); };
   const template_tree::HtmlStartTag& start_tag = node.start_tag();
-  if (auto r = check_source_span(context, "start tag", start_tag.token); !r) return r;
-  if (auto r = check_source_span(context, "start tag name", start_tag.name); !r) return r;
+  if (auto r = check_source_span(context, "start tag", start_tag.token); !r) return failed(r.error());
+  if (auto r = check_source_span(context, "start tag name", start_tag.name); !r) return failed(r.error());
   const ByteRange tag = token_span(start_tag.token, context.base_offset);
   const std::string_view delimiter = start_tag.is_self_closing ? "/>" : ">";
   if (tag.end - tag.start < delimiter.size()) {
-    return std::unexpected(source_error("start tag is shorter than its delimiter", tag));
+    return failed(source_error("start tag is shorter than its delimiter", tag));
   }
   const ByteRange close{tag.end - delimiter.size(), tag.end};
   if (!unicode::is_char_boundary(context.document, close.start) || span_text(context.document, close) != delimiter) {
-    return std::unexpected(source_error("start tag delimiter does not match its parser flag", close));
+    return failed(source_error("start tag delimiter does not match its parser flag", close));
   }
 
   std::vector<AttributeLayout> items;
   items.reserve(start_tag.attrs.size() + start_tag.comments.size());
   for (const template_tree::HtmlAttr& attribute : start_tag.attrs) {
-    if (auto r = check_attribute_spans(context, attribute); !r) return r;
+    if (auto r = check_attribute_spans(context, attribute); !r) return failed(r.error());
     AttributeLayout item;
     item.kind = attribute.value ? AttributeLayout::Kind::Assigned : AttributeLayout::Kind::Plain;
     item.span = token_span(attribute.token, context.base_offset);
@@ -111,7 +116,7 @@ FormatResult<void> process_start_tag(const SourceModelContext& context, const te
   }
   const std::size_t attribute_count = items.size();
   for (const template_tree::Comment& comment : start_tag.comments) {
-    if (auto r = check_source_span(context, "start tag comment", comment.token); !r) return r;
+    if (auto r = check_source_span(context, "start tag comment", comment.token); !r) return failed(r.error());
     const ByteRange span = token_span(comment.token, context.base_offset);
     const bool seen = std::any_of(items.begin() + attribute_count, items.end(),
                                   [&](const AttributeLayout& other) { return other.span == span; });
@@ -119,13 +124,17 @@ FormatResult<void> process_start_tag(const SourceModelContext& context, const te
   }
   std::ranges::stable_sort(items, {}, [](const AttributeLayout& item) { return item.span.start; });
   const ByteRange name = token_span(start_tag.name, context.base_offset);
-  if (auto r = check_start_tag_items(context.document, tag, name, close.start, items); !r) return r;
+  if (auto r = check_start_tag_items(context.document, tag, name, close.start, items); !r) return failed(r.error());
 
   auto attribute_enabled = apply_start_tag_suppression(start_tag, context.base_offset, enabled, plan.protected_ranges);
-  if (!attribute_enabled) return std::unexpected(std::move(attribute_enabled.error()));
-  if (auto r = associate_start_tag_comments(plan.comments, context.document, start_tag, context.base_offset); !r) return r;
-  if (auto r = associate_attribute_comments(plan.comments, start_tag, context.base_offset); !r) return r;
+  if (!attribute_enabled) return failed(std::move(attribute_enabled.error()));
+  if (auto r = associate_start_tag_comments(plan.comments, context.document, start_tag, context.base_offset); !r) {
+    return failed(r.error());
+  }
+  if (auto r = associate_attribute_comments(plan.comments, start_tag, context.base_offset); !r) return failed(r.error());
 
+  ElementIndent indent{place.line_indent, place.column};
+  std::optional<LinePlace> relaid;
   if (context.layout_enabled) {
     StartTagLayout layout;
     if (const auto* end_tag = end_tag_of(node); end_tag != nullptr && end_tag->token.start_index() == start_tag.token.end_index()) {
@@ -138,15 +147,30 @@ FormatResult<void> process_start_tag(const SourceModelContext& context, const te
     layout.name_end = name.end;
     layout.close_start = close.start;
     layout.close_end = close.end;
-    layout.indent = column;
+    layout.indent = place.column;
+    if (place.line_indent != place.column && !layout.attributes.empty()) {
+      layout.line_indent = place.line_indent;
+      const auto shape = start_tag_shape(context.document, plan.protected_ranges, layout);
+      if (!shape) return failed(shape.error());
+      if (shape->multi_line) {
+        indent.column = place.line_indent;
+        relaid = LinePlace{close.start, place.line_indent, place.line_indent};
+      } else if (contains_line_break(span_text(context.document, ByteRange{tag.start, close.start}))) {
+        relaid = LinePlace{close.end, place.column + shape->one_line_chars, place.line_indent};
+      }
+    }
     plan.start_tags.push_back(std::move(layout));
   }
   if (context.expressions_enabled) {
-    auto r = format_template_attributes(context.line_ending, context.base_offset, start_tag, column, plan.protected_ranges,
-                                        *context.layouts, plan.edits);
-    if (!r) return r;
+    auto r = format_template_attributes(context.line_ending, context.base_offset, start_tag, indent.column,
+                                        plan.protected_ranges, *context.layouts, plan.edits);
+    if (!r) return failed(r.error());
   }
-  return walk_template_values(context, start_tag, column, *attribute_enabled, plan);
+  if (auto r = walk_template_values(context, start_tag, indent.column, *attribute_enabled, plan); !r) {
+    return failed(r.error());
+  }
+  if (relaid && context.relaid_tag != nullptr) *context.relaid_tag = relaid;
+  return indent;
 }
 
 }  // namespace template_formatter

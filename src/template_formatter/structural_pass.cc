@@ -36,6 +36,8 @@ FormatResult<EditPlan> structural_pass(std::string_view text, const template_tre
   context.index = &index;
   context.layouts = &layouts;
   context.comments = &comments;
+  std::optional<LinePlace> relaid_tag;
+  context.relaid_tag = &relaid_tag;
   auto state = build_source_model(context, template_tree.elements, 0, text.size(), ParentLayout{}, true, plan);
   if (!state) return std::unexpected(std::move(state.error()));
   const auto pending = std::ranges::count_if(plan.comments, [](const auto& entry) {

@@ -74,6 +74,10 @@ FormatResult<std::uint64_t> TextIndex::column(std::uint64_t offset) const {
   return chars_before(offset) - chars_before(line_start(offset));
 }
 
+bool TextIndex::on_one_line(std::uint64_t anchor, std::uint64_t offset) const {
+  return anchor <= offset && offset <= text_.size() && line_start(offset) <= anchor;
+}
+
 FormatResult<std::uint64_t> TextIndex::column_after(std::uint64_t anchor, std::uint64_t anchor_column,
                                                    std::uint64_t offset) const {
   if (!unicode::is_char_boundary(text_, offset) || !unicode::is_char_boundary(text_, anchor)) {
@@ -81,6 +85,16 @@ FormatResult<std::uint64_t> TextIndex::column_after(std::uint64_t anchor, std::u
   }
   if (anchor > offset || line_start(offset) > anchor) return column(offset);
   return anchor_column + chars_before(offset) - chars_before(anchor);
+}
+
+FormatResult<std::uint64_t> TextIndex::indentation(std::uint64_t offset) const {
+  if (!unicode::is_char_boundary(text_, offset)) {
+    return std::unexpected(source_error("layout position is not valid UTF-8 source", ByteRange{offset, offset}));
+  }
+  const std::uint64_t start = line_start(offset);
+  std::uint64_t end = start;
+  while (end < offset && (text_[end] == ' ' || text_[end] == '\t' || text_[end] == '\f')) ++end;
+  return end - start;
 }
 
 FormatResult<std::uint64_t> TextIndex::chars_to_line_end(std::uint64_t offset, std::uint64_t limit) const {

@@ -24,10 +24,18 @@ class TextIndex {
   // column: it is not shown, and counting it would indent the whole first line's tree by one.
   FormatResult<std::uint64_t> column(std::uint64_t offset) const;
 
+  // Whether `anchor` lies before `offset`, or at it, on the same line.
+  bool on_one_line(std::uint64_t anchor, std::uint64_t offset) const;
+
   // The column `offset` will have once `anchor`, before it, stands at `anchor_column`: counted
   // from the anchor when no line break lies between them, else the present column.
   FormatResult<std::uint64_t> column_after(std::uint64_t anchor, std::uint64_t anchor_column,
                                            std::uint64_t offset) const;
+
+  // The indentation of the line holding `offset`: the blanks, tabs and form feeds that begin it,
+  // in characters, counted no further than `offset`. So an offset preceded on its line by white
+  // space alone has its own column as indentation.
+  FormatResult<std::uint64_t> indentation(std::uint64_t offset) const;
 
   // Characters from `offset` up to the next CR or LF, or to `limit` or the end of the text when
   // they come first.

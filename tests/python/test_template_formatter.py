@@ -116,11 +116,15 @@ def test_fill_patterns_on_one_line(data, expected):
     assert formatted(fill(data)) == fill(expected)
 
 
-def test_fill_pattern_at_a_deep_column_takes_one_piece_a_line():
-    indent = " " * 70
-    source = f"<div>\n{indent}<n-card><n-fill name='x' data='{{a,b as c,**rest}}'></n-fill></n-card></div>"
+@pytest.mark.parametrize("source", [
+    # The n-fill tag begins its line at column 82 and breaks there; its value counts from it.
+    f"<div>\n<n-card>\n{' ' * 82}<n-fill name='x' data='{{a,b as c,**rest}}'></n-fill></n-card></div>",
+    # It follows <n-card> on a line indented by 82: it breaks from that indentation, and so does its value.
+    f"<div>\n{' ' * 82}<n-card><n-fill name='x' data='{{a,b as c,**rest}}'></n-fill></n-card></div>",
+])
+def test_fill_pattern_at_a_deep_column_takes_one_piece_a_line(source):
     result = formatted(source)
-    continuation = " " * (70 + len("<n-card>") + 2)  # the n-fill tag's column + 2
+    continuation = " " * (82 + 2)
     assert f"data='{{\n{continuation}  a,\n{continuation}  b as c,\n{continuation}  **rest,\n{continuation}}}'" in result
 
 
@@ -306,6 +310,74 @@ def test_fragment_values_padded_with_unicode_white_space(space):
 def test_a_lone_surrogate_cannot_be_encoded(function):
     with pytest.raises(UnicodeEncodeError):
         function("<p>\ud800</p>")
+
+
+# --- start tags that do not begin their line ------------------------------------------------
+
+LINK = '<a class="doc-link" href="https://example.com/docs/page.html" title="The page of the documentation">page</a>'
+LINK_ATTRIBUTES = ['class="doc-link"', 'href="https://example.com/docs/page.html"', 'title="The page of the documentation"']
+
+
+def broken_link(indent):
+    """LINK broken over lines: its attributes two columns deeper than `indent`, its ">" at `indent`."""
+    return "<a\n" + "".join(" " * (indent + 2) + a + "\n" for a in LINK_ATTRIBUTES) + " " * indent + ">page</a>"
+
+
+@pytest.mark.parametrize("source, expected", [
+    # A tag that begins its line breaks at its column.
+    (f"<div>\n  {LINK}\n</div>", f"<div>\n  {broken_link(2)}\n</div>"),
+    # One that does not breaks from the indentation of its line, and the line goes on after its ">".
+    (f"<p>See {LINK} and more.</p>", f"<p>See {broken_link(0)} and more.</p>"),
+    (f"<div>\n  <p>See {LINK} and {LINK}.</p>\n</div>",
+     f"<div>\n  <p>See {broken_link(2)} and {broken_link(2)}.</p>\n</div>"),
+    ("<p>" + " ".join([LINK] * 3) + "</p>", "<p>" + " ".join([broken_link(0)] * 3) + "</p>"),
+    # A row of siblings on one line: each one that would pass column 100 breaks, and the next
+    # counts from its ">".
+    ("<div n-if='a'>x</div>" * 6, "<div n-if='a'>x</div>" * 5 + "<div\n  n-if='a'\n>x</div>"),
+    # The body of an element that does not begin its line, and an expression block there, are
+    # indented from the line too.
+    ("<span>x</span><div><p>a</p></div>", "<span>x</span><div>\n  <p>a</p>\n</div>"),
+    ("<div>\n  <p>Total: <b>{{ units(aaaaaaaaaaaaaaaa, bbbbbbbbbbbbbbbbbbbbbbbbb, cccccccccccccccccccc, ddddddddddd) }}</b></p>"
+     "\n</div>",
+     "<div>\n  <p>Total: <b>{{\n    units(\n      aaaaaaaaaaaaaaaa,\n      bbbbbbbbbbbbbbbbbbbbbbbbb,\n"
+     "      cccccccccccccccccccc,\n      ddddddddddd,\n    )\n  }}</b></p>\n</div>"),
+])
+def test_start_tags_break_from_the_indentation_of_their_line(source, expected):
+    assert formatted(source) == expected
+
+
+def one_line(make):
+    return lambda k: make(k).replace("\n", "")
+
+
+# Rows that used to grow with the square of their length when written on one line.
+ONE_LINE_SHAPES = {
+    "n-if": lambda k: "".join(f"<div n-if='a{i}'>x</div>" for i in range(k)),
+    "n-for": lambda k: "".join(f"<li n-for='x in xs{i}'>{{{{ x }}}}</li>" for i in range(k)),
+    "component fills": lambda k: "".join(
+        f'<n-card><n-fill name="row" data="{{a as x, b as y}}">{{{{x}}}}{i}</n-fill></n-card>' for i in range(k)),
+    "fills in one component": lambda k: "<n-card>" + "".join(
+        f'<n-fill name="row{i}" data="{{a as x, b as y}}">{{{{x}}}}{i}</n-fill>' for i in range(k)) + "</n-card>",
+    "nested n-for": lambda k: "".join(f"<div n-for='x{i} in xs'>" for i in range(k)) + "y" + "</div>" * k,
+    "paragraph of links": lambda k: "<p>" + " ".join(LINK for _ in range(k)) + "</p>",
+    "comments": lambda k: "<div>" + "".join(f"<!-- c{i} --><p>a</p> {{# t{i} #}}" for i in range(k)) + "</div>",
+    "long values": lambda k: "".join(f'<p title="{"word " * 40}{i}" class="a b" n-data="row_{i}">t</p>' for i in range(k)),
+    "blocks after inline": lambda k: "<span>x</span><div><p>a</p></div>" * k,
+    "expression blocks": lambda k: "<p>" + "{{ f(aaaa, bbbb, cccc) }} " * k + "</p>",
+}
+
+
+@pytest.mark.parametrize("name", ONE_LINE_SHAPES)
+def test_rows_on_one_line_format_to_fixed_points_of_about_their_size(name):
+    ratios = []
+    for k in (10, 80):
+        source = ONE_LINE_SHAPES[name](k)
+        assert "\n" not in source
+        result = formatted(source)
+        lines = result.split("\n")
+        assert max(len(line) - len(line.lstrip(" ")) for line in lines) <= 8, name
+        ratios.append(len(result.encode()) / len(source.encode()))
+    assert ratios[1] <= 2 and ratios[1] <= ratios[0] * 1.1, (name, ratios)
 
 
 def test_a_page_of_one_long_line_formats_to_a_fixed_point():

@@ -49,6 +49,7 @@ struct LayoutCase {
   std::uint64_t indent;
   std::string expected;
   std::vector<ProtectedRange> protected_ranges = {};
+  std::optional<std::uint64_t> line_indent = {};  // for a tag that does not begin its line
 };
 
 void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
@@ -59,7 +60,9 @@ TEST_P(LayoutStartTag, LaysOutTheAttributeGaps) {
   const LayoutCase& c = GetParam();
   const auto tree = testing::parse(c.source);
   std::vector<SourceEdit> edits;
-  ASSERT_TRUE(layout_start_tag(c.source, c.protected_ranges, edits, "\n", layout_of_first_element(tree, c.indent)));
+  StartTagLayout layout = layout_of_first_element(tree, c.indent);
+  layout.line_indent = c.line_indent;
+  ASSERT_TRUE(layout_start_tag(c.source, c.protected_ranges, edits, "\n", layout));
   sort_edits(edits);
   const auto applied = apply_edits(c.source, edits, c.protected_ranges);
   ASSERT_TRUE(applied) << testing::describe(applied.error());
@@ -101,7 +104,14 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"protected_name_gap", "<div a x =  \"" + chars(44) + "\"></div>", 0,
                    "<div\n  a\n  x =  \"" + chars(44) + "\"\n></div>", {{8, 11, false}}},
         LayoutCase{"unprotected_name_gap", "<div a x =  \"" + chars(44) + "\"></div>", 0, "<div a x=\"" + chars(44) + "\"></div>"},
-        LayoutCase{"protected_tag", "<div   a =\"1\"  b></div>", 0, "<div   a =\"1\"  b></div>", {{4, 16, false}}}));
+        LayoutCase{"protected_tag", "<div   a =\"1\"  b></div>", 0, "<div   a =\"1\"  b></div>", {{4, 16, false}}},
+        // The same tag at column 10 of a line indented by 2: its width counts from its column, its
+        // attributes and delimiter go from the line's indentation.
+        LayoutCase{"mid_line_width_100", "<div " + attribute(78) + "></div>", 10, "<div " + attribute(78) + "></div>", {}, 2},
+        LayoutCase{"mid_line_width_101", "<div " + attribute(79) + "></div>", 10,
+                   "<div\n    " + attribute(79) + "\n  ></div>", {}, 2},
+        LayoutCase{"mid_line_long_attribute_of_two", "<div a " + attribute(51) + "> </div>", 40,
+                   "<div\n      a\n      " + attribute(51) + "\n    > </div>", {}, 4}));
 
 TEST(LayoutStartTag, RefusesASpanOffTheText) {
   const std::string text = "<p a=\"\xC3\xA9\">";

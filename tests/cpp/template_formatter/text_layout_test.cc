@@ -57,6 +57,21 @@ TEST(LayoutColumn, CountsFromAnAnchorOnTheSameLine) {
   EXPECT_EQ(index.column_after(3, 10, 11).value(), 0u);  // a line break between: the present column
 }
 
+TEST(LayoutColumn, IndentationOfALine) {
+  const std::string text = "  \t<p>a <b>\n\f x\n<i>\xEF\xBB\xBF";
+  const TextIndex index(text);
+  EXPECT_EQ(index.indentation(3).value(), 3u);   // at the first item of its line: its column
+  EXPECT_EQ(index.indentation(9).value(), 3u);   // further on the line
+  EXPECT_EQ(index.indentation(1).value(), 1u);   // counted no further than the offset
+  EXPECT_EQ(index.indentation(15).value(), 2u);  // a form feed is white space
+  EXPECT_EQ(index.indentation(17).value(), 0u);
+  EXPECT_EQ(TextIndex("\xEF\xBB\xBF  <a>").indentation(5).value(), 2u);  // the mark takes no column
+  EXPECT_FALSE(TextIndex("\xC3\xA9").indentation(1));
+  EXPECT_TRUE(index.on_one_line(3, 9));
+  EXPECT_FALSE(index.on_one_line(9, 15));
+  EXPECT_FALSE(index.on_one_line(9, 3));
+}
+
 TEST(DetectLineEnding, TheFirstBreakDecides) {
   EXPECT_EQ(detect_line_ending("a\r\nb\nc"), "\r\n");
   EXPECT_EQ(detect_line_ending("a\rb\r\n"), "\r");
