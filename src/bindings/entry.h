@@ -15,7 +15,8 @@ PyObject* guarded_call(Body&& body) noexcept {
     if (result) return result->release();
     std::move(result.error()).raise();
   } catch (const std::bad_alloc&) {
-    PyErr_NoMemory();
+    // The call's own memory is released by now, so the message can be made.
+    PyErr_SetString(PyExc_MemoryError, "out of memory: the native call could not allocate what it needed");
   } catch (const std::exception& fault) {
     PyErr_Format(PyExc_SystemError, "Internal error: %s", fault.what());
   } catch (...) {

@@ -6,6 +6,7 @@
 #include <span>
 
 #include "template_formatter/contract_projection.h"
+#include "template_formatter/source_model.h"
 #include "template_formatter/source_edits.h"
 #include "template_formatter/start_tag_layout.h"
 #include "template_formatter/structural_pass.h"
@@ -22,43 +23,85 @@ FormatResult<template_tree::Template> parse(std::string_view text) {
   return std::move(*parsed);
 }
 
-// How far one pass may grow a text: a small multiple of it, plus the line breaks and the
-// indentation it writes. Anything beyond is a fault of the plan, and stops here instead of
-// allocating the text.
+// How far one pass may grow a text: a small multiple of it, plus the line breaks it writes and
+// the indentation that the depth of its tree calls for. Indentation beyond that counts against
+// the bound like any other text: a layout that indents lines from far-right columns can grow a
+// page without limit, and such a pass stops here instead of allocating it.
 constexpr std::uint64_t kPassGrowthFactor = 4;
 
-// The line breaks (LF, CR LF or a lone CR) an edit writes, with the spaces after each.
-std::uint64_t written_indentation(std::string_view replacement) {
-  std::uint64_t bytes = 0;
-  bool after_break = false;
-  for (const char c : replacement) {
-    if (c == '\r' || c == '\n') {
-      after_break = true;
-    } else if (c != ' ') {
-      after_break = false;
-      continue;
-    } else if (!after_break) {
-      continue;
+// The deepest indentation a well laid out tree of `depth` levels writes for a line of its own:
+// two a level, with room for a nested template value's levels.
+std::uint64_t indentation_allowance(std::uint64_t depth) { return kIndentStep * (depth + 1) + kLineWidth; }
+
+// How deep elements nest in `tree`, walked without recursion.
+std::uint64_t nesting_depth(const template_tree::Template& tree) {
+  std::uint64_t deepest = 0;
+  std::vector<std::pair<const template_tree::Template*, std::uint64_t>> pending{{&tree, 0}};
+  while (!pending.empty()) {
+    const auto [body, depth] = pending.back();
+    pending.pop_back();
+    deepest = std::max(deepest, depth);
+    for (const template_tree::TemplateElement& element : body->elements) {
+      const auto* node = std::get_if<template_tree::Node>(&element.payload);
+      if (node != nullptr && node->body() != nullptr) pending.emplace_back(node->body(), depth + 1);
     }
-    ++bytes;
   }
-  return bytes;
+  return deepest;
 }
 
-FormatResult<void> check_pass_growth(std::string_view text, std::span<const SourceEdit> edits) {
+// The line breaks (LF, CR LF or a lone CR) of a replacement and the blanks after each.
+struct WrittenLines {
+  std::uint64_t break_bytes = 0;
+  std::vector<std::uint64_t> indentations;
+};
+
+WrittenLines written_lines(std::string_view replacement) {
+  WrittenLines lines;
+  for (std::size_t i = 0; i < replacement.size(); ++i) {
+    if (replacement[i] != '\r' && replacement[i] != '\n') continue;
+    ++lines.break_bytes;
+    if (replacement[i] == '\r' && i + 1 < replacement.size() && replacement[i + 1] == '\n') {
+      ++lines.break_bytes;
+      ++i;
+    }
+    std::uint64_t blanks = 0;
+    while (i + 1 + blanks < replacement.size() && replacement[i + 1 + blanks] == ' ') ++blanks;
+    lines.indentations.push_back(blanks);
+  }
+  return lines;
+}
+
+// The line breaks and indentation an edit may write beyond the bound: every break, and the blanks
+// after it, except how far the replacement's shallowest line lies beyond `allowance`, once a
+// line. What its lines add to that (a formatted expression's own nesting) is free.
+std::uint64_t allowed_layout(std::string_view replacement, std::uint64_t allowance) {
+  const WrittenLines lines = written_lines(replacement);
+  if (lines.indentations.empty()) return 0;
+  const std::uint64_t base = std::ranges::min(lines.indentations);
+  const std::uint64_t excess = base > allowance ? base - allowance : 0;
+  std::uint64_t allowed = lines.break_bytes;
+  for (const std::uint64_t blanks : lines.indentations) allowed += blanks - excess;
+  return allowed;
+}
+
+FormatResult<void> check_pass_growth(std::string_view text, std::span<const SourceEdit> edits, std::uint64_t depth) {
+  const std::uint64_t allowance = indentation_allowance(depth);
   std::uint64_t size = text.size();
   std::uint64_t bound = kPassGrowthFactor * text.size();
   for (const SourceEdit& edit : edits) {
-    size += edit.replacement.size() - std::min<std::uint64_t>(edit.replacement.size(), edit.end - edit.start);
-    bound += written_indentation(edit.replacement);
+    const std::uint64_t written = edit.replacement.size();
+    size += written - std::min<std::uint64_t>(written, edit.end - edit.start);
+    bound += allowed_layout(edit.replacement, allowance);
   }
   if (size <= bound) return {};
-  return std::unexpected(invariant_error(fmt::format(
-      "a formatter pass would grow the text from {} to {} bytes, beyond its bound of {}", text.size(), size, bound)));
+  return std::unexpected(unsupported_error(fmt::format(
+      "formatting would grow the page from {} to {} bytes in one pass, beyond its bound of {} bytes", text.size(),
+      size, bound)));
 }
 
-// One pass: the plan's line breaks, edits and start-tag layouts applied to `text`.
-FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan) {
+// One pass: the plan's line breaks, edits and start-tag layouts applied to `text`, whose tree
+// nests `depth` levels deep.
+FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan, std::uint64_t depth) {
   const std::string_view newline = detect_line_ending(text);
   std::vector<SourceEdit> edits;
   edits.reserve(plan.line_breaks.size() + plan.edits.size());
@@ -77,7 +120,7 @@ FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan
     if (!r) return std::unexpected(std::move(r.error()));
   }
   sort_edits(edits);
-  if (auto bounded = check_pass_growth(text, edits); !bounded) return std::unexpected(std::move(bounded.error()));
+  if (auto bounded = check_pass_growth(text, edits, depth); !bounded) return std::unexpected(std::move(bounded.error()));
   return apply_edits(text, edits, plan.protected_ranges);
 }
 
@@ -119,15 +162,17 @@ std::size_t pass_limit(const EditPlan& plan) {
 FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts, const PlanFault& fault) {
   // Every tree is dropped as soon as its plan is built, and no plan is copied: a page's tree and
   // plan are each many times its size, and only the current pair is needed.
+  std::uint64_t depth = 0;
   auto first = [&]() -> FormatResult<EditPlan> {
     auto parsed = parse(input);
     if (!parsed) return std::unexpected(std::move(parsed.error()));
+    depth = nesting_depth(*parsed);
     return structural_pass(input, *parsed, layouts);
   }();
   if (!first) return std::unexpected(std::move(first.error()));
   if (fault) fault(*first);
   const std::size_t limit = pass_limit(*first);
-  auto next = apply_plan(input, *first);
+  auto next = apply_plan(input, *first, depth);
   if (!next) return std::unexpected(std::move(next.error()));
   // The verification reads only these parts of the input's plan; its layout lists are done with.
   release_layout_lists(*first);
@@ -141,6 +186,7 @@ FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLay
         return std::unexpected(invariant_error(
             fmt::format("an intermediate formatter pass did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
       }
+      depth = nesting_depth(*reparsed);
       auto plan = structural_pass(*next, *reparsed, layouts);
       if (!plan) {
         return std::unexpected(invariant_error(
@@ -155,7 +201,7 @@ FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLay
     }
     current = std::move(*next);
     current_text = current;
-    next = apply_plan(current_text, *next_plan);
+    next = apply_plan(current_text, *next_plan, depth);
     if (!next) return std::unexpected(std::move(next.error()));
   }
 }

@@ -18,7 +18,7 @@ enum class FormatErrorKind : std::uint8_t {
   Syntax = 0,           // the input does not parse as a template
   Suppression = 1,      // a misused "fmt: off", "fmt: on" or "fmt: skip"
   Source = 2,           // a byte-range check on a text failed; always with a range
-  Unsupported = 3,      // reserved, so that the set of codes callers can receive is fixed
+  Unsupported = 3,      // a valid template whose layout would outgrow the formatter's bound
   ProviderInvalid = 4,  // an embedded-format provider broke the protocol
   Invariant = 5,        // a self-check of the formatter; no range, no diagnostic
 };
@@ -44,6 +44,8 @@ template <class T>
 using FormatResult = std::expected<T, FormatError>;
 
 FormatError invariant_error(std::string message);
+// A valid template the formatter will not lay out; no range, no diagnostic.
+FormatError unsupported_error(std::string message);
 FormatError source_error(std::string message, ByteRange range);
 FormatError suppression_error(std::string message, ByteRange range);
 

@@ -1,8 +1,11 @@
 """format_template: layout tables, refusals, the Python surface, and properties over a corpus."""
 import inspect
+import os
 import pathlib
 import re
+import subprocess
 import sys
+import textwrap
 
 import pytest
 
@@ -378,6 +381,40 @@ def test_rows_on_one_line_format_to_fixed_points_of_about_their_size(name):
         assert max(len(line) - len(line.lstrip(" ")) for line in lines) <= 8, name
         ratios.append(len(result.encode()) / len(source.encode()))
     assert ratios[1] <= 2 and ratios[1] <= ratios[0] * 1.1, (name, ratios)
+
+
+def test_a_layout_that_would_outgrow_the_page_is_refused_without_output():
+    # The first element stands at column 3000 and lays its body out from there: every one of
+    # its lines would carry 3000 blanks, about 140 times the page.
+    source = " " * 3000 + "<div>" + "<p>a</p>" * 200 + "</div>"
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template(source)
+    error = caught.value
+    assert error.code == "nelvo.format.unsupported"
+    assert re.fullmatch(r"formatting would grow the page from 4611 to \d+ bytes in one pass, beyond its bound of \d+ bytes",
+                        error.message), error.message
+    assert (error.range, error.diagnostic) == (None, None)
+    # The same page at a column its depth calls for formats.
+    assert formatted(" " * 30 + "<div>" + "<p>a</p>" * 200 + "</div>").count("\n") == 202
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a limit on address space stops the sanitizer")
+def test_an_allocation_failure_is_a_memory_error_with_a_message():
+    script = textwrap.dedent("""
+        import resource
+        from nelvo_core._native import template_formatter
+        page = "<div>" + "<p><a href='#x' class='c'>x</a></p>" * 200_000 + "</div>"
+        used = int(next(l for l in open("/proc/self/status") if l.startswith("VmSize")).split()[1]) * 1024
+        resource.setrlimit(resource.RLIMIT_AS, (used + 64 * 2**20, resource.RLIM_INFINITY))
+        try:
+            template_formatter.format_template(page)
+        except MemoryError as error:
+            print(repr(error))
+    """)
+    run = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True,
+                         env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)))
+    assert run.returncode == 0, run.stderr
+    assert run.stdout.strip() == "MemoryError('out of memory: the native call could not allocate what it needed')"
 
 
 def test_a_page_of_one_long_line_formats_to_a_fixed_point():

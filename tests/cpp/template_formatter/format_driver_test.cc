@@ -72,25 +72,47 @@ TEST(FormatDriver, EditThatNeverSettlesStopsAtThePassLimit) {
   EXPECT_EQ(message, fmt::format("formatter did not converge after {} passes", limit));
 }
 
-TEST(FormatDriver, PassThatWouldGrowTheTextBeyondItsBoundIsRefused) {
-  // Text that is not indentation, ten times the input: refused before it is made.
-  CountingFault fault{[](int n, EditPlan& plan) {
-    const std::uint64_t text = plan.start_tags.at(1).close_end;
-    if (n == 1) plan.edits.push_back(SourceEdit{std::string(10 * kSource.size(), 'a'), text, text});
-  }};
-  const std::string message = refusal(fault());
-  EXPECT_TRUE(message.starts_with(fmt::format("a formatter pass would grow the text from {} to ", kSource.size())))
-      << message;
+// The refusal of a pass that would grow the text beyond its bound: no text, no range.
+std::string growth_refusal(const PlanFault& fault) {
+  auto result = format_source(kSource, fault);
+  if (result) return "formatted: " + *result;
+  EXPECT_EQ(result.error().kind, FormatErrorKind::Unsupported);
+  EXPECT_EQ(format_error_code(result.error().kind), "nelvo.format.unsupported");
+  EXPECT_FALSE(result.error().range);
+  EXPECT_FALSE(result.error().diagnostic);
+  return result.error().message;
 }
 
-TEST(FormatDriver, IndentationCountsTowardTheBound) {
-  // Deep indentation is what laying out a deep tree writes: not refused however wide.
-  CountingFault fault{[](int n, EditPlan& plan) {
-    const std::uint64_t text = plan.start_tags.at(1).close_end;
-    if (n == 1) plan.edits.push_back(SourceEdit{"\n" + std::string(10 * kSource.size(), ' '), text, text});
+// A fault that inserts `text` after the first `p` start tag in the first pass.
+CountingFault inserting(std::string text) {
+  return CountingFault{[text = std::move(text)](int n, EditPlan& plan) {
+    const std::uint64_t at = plan.start_tags.at(1).close_end;
+    if (n == 1) plan.edits.push_back(SourceEdit{text, at, at});
   }};
-  const std::string message = refusal(fault());
-  EXPECT_FALSE(message.starts_with("a formatter pass would grow")) << message;
+}
+
+TEST(FormatDriver, PassThatWouldGrowTheTextBeyondItsBoundIsRefused) {
+  // Text that is not indentation, ten times the input: refused before it is made.
+  CountingFault fault = inserting(std::string(10 * kSource.size(), 'a'));
+  const std::string message = growth_refusal(fault());
+  EXPECT_TRUE(message.starts_with(fmt::format("formatting would grow the page from {} to ", kSource.size()))) << message;
+  EXPECT_TRUE(message.find(" bytes in one pass, beyond its bound of ") != std::string::npos) << message;
+}
+
+TEST(FormatDriver, IndentationCountsTowardTheBoundBeyondWhatTheTreeCallsFor) {
+  // Lines indented as deep as a tree of this depth calls for, with a formatted expression's own
+  // nesting under them, are what laying out writes: never refused, however many.
+  std::string deep;
+  for (int line = 0; line < 40; ++line) deep += "\n" + std::string(50 + line % 7, ' ') + "x";
+  CountingFault allowed = inserting(deep);
+  const auto result = format_source(kSource, allowed());
+  ASSERT_FALSE(result);  // the second run, without the fault, gives other text
+  EXPECT_EQ(result.error().message, "formatted template does not match the deterministic structural edit plan");
+  // The same lines counted from a far-right column are a layout gone wrong.
+  std::string far_right;
+  for (int line = 0; line < 40; ++line) far_right += "\n" + std::string(1000, ' ') + "x";
+  CountingFault refused = inserting(far_right);
+  EXPECT_TRUE(growth_refusal(refused()).starts_with("formatting would grow the page")) << far_right;
 }
 
 TEST(FormatDriver, EveryRunAndCheckRefusesItsOwnFault) {
