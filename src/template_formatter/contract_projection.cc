@@ -9,8 +9,10 @@
 #include "python_syntax/comment_placement.h"
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
+#include "python_syntax/tokenizer.h"
 #include "tag_vocabulary/fragment_delimiters.h"
 #include "template_formatter/layout_classes.h"
+#include "template_formatter/python_expressions.h"
 #include "template_formatter/source_spans.h"
 #include "template_formatter/suppression.h"
 #include "template_formatter/tree_access.h"
@@ -301,19 +303,25 @@ std::string optional_token_text(const std::optional<std::string>& description) {
 }  // namespace
 
 ProjectionResult<PythonProjection> project_python(std::string_view text, std::string_view label) {
+  const auto placements = [&](const std::vector<python_syntax::Token>& tokens) {
+    std::vector<std::string> comments;
+    for (const auto& placement : python_syntax::collect_expression_comments(text, tokens)) {
+      comments.push_back(fmt::format("{}|{}|{}|{}", placement.text, optional_token_text(placement.previous),
+                                     placement.same_line, optional_token_text(placement.next)));
+    }
+    return comments;
+  };
   auto parsed = python_syntax::parse_expression(text, python_syntax::ExpressionMode::Bracketed);
   if (!parsed) {
+    // An interpolation without an expression: an empty syntax, and its comments where they stand.
+    if (comments_without_expression(text)) {
+      return PythonProjection{{}, placements(*python_syntax::tokenize(text, python_syntax::ExpressionMode::Bracketed))};
+    }
     const auto& error = parsed.error();
     return fail<PythonProjection>(fmt::format("Python projection failed for {}: {} at byte range {}..{}", label,
                                               error.description, error.range.start, error.range.end));
   }
-  PythonProjection projection;
-  projection.syntax = python_syntax::comparable_form(parsed->tree);
-  for (const auto& placement : python_syntax::collect_expression_comments(text, parsed->tokens)) {
-    projection.comments.push_back(fmt::format("{}|{}|{}|{}", placement.text, optional_token_text(placement.previous),
-                                              placement.same_line, optional_token_text(placement.next)));
-  }
-  return projection;
+  return PythonProjection{python_syntax::comparable_form(parsed->tree), placements(parsed->tokens)};
 }
 
 ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text) {

@@ -10,6 +10,7 @@
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/suppression.h"
+#include "python_syntax/tokenizer.h"
 #include "template_formatter/source_spans.h"
 #include "unicode/ascii.h"
 #include "unicode/utf8.h"
@@ -64,6 +65,22 @@ FormatResult<std::string> format_python_expression(std::string_view expression, 
 
 bool is_python_left_as_written(std::string_view expression) {
   return python_syntax::has_suppression_comment(expression) || python_syntax::has_multiline_string(expression);
+}
+
+std::optional<std::vector<std::string_view>> comments_without_expression(std::string_view text) {
+  // Only a text that is blank or opens with a comment can hold nothing else; any other is not
+  // tokenized here.
+  const std::string_view trimmed = unicode::trim_ascii_whitespace(text);
+  if (!trimmed.empty() && !trimmed.starts_with('#')) return std::nullopt;
+  const auto tokens = python_syntax::tokenize(text, ExpressionMode::Bracketed);
+  if (!tokens) return std::nullopt;
+  std::vector<std::string_view> comments;
+  for (const python_syntax::Token& token : *tokens) {
+    if (!python_syntax::is_comment_neighbour_skipped(token.kind)) return std::nullopt;
+    if (token.kind != python_syntax::TokenKind::Comment) continue;
+    comments.push_back(unicode::trim_ascii_whitespace(text.substr(token.range.start, token.range.end - token.range.start)));
+  }
+  return comments;
 }
 
 std::string loop_clause_wrapper(std::string_view clause, std::string_view line_ending) {

@@ -3,9 +3,11 @@
 // through the expression formatter of python_syntax; its refusals become invariant errors,
 // since the template parser accepted the text first.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "python_syntax/formatter.h"
 #include "template_formatter/format_error.h"
@@ -22,6 +24,11 @@ FormatResult<std::string> format_python_expression(std::string_view expression, 
 // A text the formatter leaves as written: it holds a suppression comment or a string over
 // several lines.
 bool is_python_left_as_written(std::string_view expression);
+
+// The comments of an interpolation that holds no expression ("{{ }}", or comments alone), in
+// text order and without the blanks after them; none when it holds only white space. Nothing
+// when `text` holds an expression.
+std::optional<std::vector<std::string_view>> comments_without_expression(std::string_view text);
 
 // The n-for clause `clause` laid out as the body of a generator, `(None for clause)`, and
 // checked to be the same clause with the same comments.

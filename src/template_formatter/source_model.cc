@@ -1,11 +1,13 @@
 #include "template_formatter/source_model.h"
 
 #include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "python_syntax/suppression.h"
 #include "template_formatter/comment_association.h"
 #include "template_formatter/embedded_element.h"
 #include "template_formatter/layout_classes.h"
@@ -129,10 +131,20 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   if (!suffix) return std::unexpected(std::move(suffix.error()));
   const std::uint64_t used = c + *suffix + 6;  // "{{ " and " }}"
   const std::uint64_t width = used < kLineWidth ? kLineWidth - used : 0;
+  const bool was_block = contains_line_break(token_text(expr.token));
+  // The parser takes an interpolation without an expression (an empty tuple to Python), so the
+  // formatter keeps it: "{{ }}", or its comments, one a line.
+  if (const auto comments = comments_without_expression(value)) {
+    if (std::ranges::any_of(*comments, python_syntax::is_suppression_comment)) return {};
+    std::string replacement = comments->empty() ? "{{ }}"
+                                                : render_expression_block(fmt::format("{}", fmt::join(*comments, "\n")),
+                                                                          block_indent, context.line_ending, was_block);
+    plan.edits.push_back(SourceEdit{std::move(replacement), span.start, span.end});
+    return {};
+  }
   auto formatted = context.layouts->expression(value, width, context.line_ending);
   if (!formatted) return std::unexpected(std::move(formatted.error()));
-  plan.edits.push_back(SourceEdit{render_expression_block(*formatted, block_indent, context.line_ending,
-                                                  contains_line_break(token_text(expr.token))),
+  plan.edits.push_back(SourceEdit{render_expression_block(*formatted, block_indent, context.line_ending, was_block),
                                   span.start, span.end});
   return {};
 }

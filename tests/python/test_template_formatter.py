@@ -177,13 +177,21 @@ def test_syntax_refusals_carry_the_diagnostic(source, span):
     assert (error.diagnostic.start_index, error.diagnostic.end_index) == span
 
 
-def test_empty_interpolation_is_refused_as_a_formatter_invariant():
-    with pytest.raises(TemplateFormatError) as caught:
-        format_template("<p>{{ }}</p>")
-    error = caught.value
-    assert error.code == "nelvo.format.invariant"
-    assert error.message.startswith("Nelvo accepted a Python expression that the formatter provider rejected: ")
-    assert (error.range, error.diagnostic) == (None, None)
+@pytest.mark.parametrize("source, expected", [
+    ("<p>{{}}</p>", "<p>{{ }}</p>"),
+    ("<p>{{   }}</p>", "<p>{{ }}</p>"),
+    ("<p>{{\n}}</p>", "<p>{{ }}</p>"),
+    ("<p>{{ # c }}</p>", "<p>{{ # c }}</p>"),
+    ("<p>{{  # c\n }}</p>", "<p>{{\n  # c\n}}</p>"),
+    ("<div>\n  <p>{{ # a\n # b\n}}</p>\n</div>", "<div>\n  <p>{{\n    # a\n    # b\n  }}</p>\n</div>"),
+    ("<p>{{ # fmt: skip\n}}</p>", "<p>{{ # fmt: skip\n}}</p>"),
+    ("<section><h1>Title</h1><code>{{}}</code><p>{{a}}</p></section>",
+     "<section><h1>Title</h1><code>{{ }}</code><p>{{ a }}</p></section>"),
+])
+def test_an_interpolation_without_an_expression_keeps_its_comments(source, expected):
+    template_parser.compile_template(template_parser.parse_template(source))
+    assert formatted(source) == expected
+    template_parser.compile_template(template_parser.parse_template(expected))
 
 
 def test_python_surface():
