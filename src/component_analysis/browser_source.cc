@@ -32,15 +32,16 @@ constexpr Wrapper kWrappers[] = {
 const Wrapper& wrapper_of(BrowserMode mode) { return kWrappers[mode == BrowserMode::expression ? 0 : 1]; }
 
 // The free references of an analysed text that lie inside the input, which starts at byte
-// `offset`; `wrapped` says whether the text holds the wrapper function itself.
+// `offset`; the goal says whether the text holds the wrapper function itself.
 bool collect_free_references(std::string_view text, javascript_syntax::Goal goal, std::uint32_t offset,
-                             std::uint32_t length, std::vector<FreeReference>& out) {
+                             std::uint32_t length, FreeReferences& out) {
   javascript_syntax::ParsedModule module = javascript_syntax::parse_module(text, goal);
   if (!module.syntax_errors().empty()) return false;
   javascript_syntax::SemanticModel model = javascript_syntax::build_semantic_model(module);
   if (!model.errors.empty()) return false;
   const javascript_syntax::Tree& tree = module.tree();
   bool wrapped = goal == javascript_syntax::Goal::module;
+  std::vector<std::uint32_t> listed(tree.names.size(), javascript_syntax::kNone);  // by the tree's name
   for (const javascript_syntax::Reference& reference : model.scoping.references) {
     bool free = reference.symbol == javascript_syntax::kNoSymbol;
     if (!free && wrapped) {
@@ -53,12 +54,25 @@ bool collect_free_references(std::string_view text, javascript_syntax::Goal goal
     if (!wrapped && free && name == kWrapperName) free = false;
     const javascript_syntax::Span& span = reference.span;
     if (!free || span.start >= span.end || span.start < offset || span.end > offset + length) continue;
-    out.push_back({std::string(name), span.start - offset, span.end - offset});
+    if (listed[reference.name] == javascript_syntax::kNone) {
+      listed[reference.name] = static_cast<std::uint32_t>(out.names.size());
+      out.names.emplace_back(name);
+    }
+    out.references.push_back({listed[reference.name], span.start - offset, span.end - offset});
   }
   return true;
 }
 
 }  // namespace
+
+void sort_free_references(FreeReferences& free) {
+  const std::vector<std::string>& names = free.names;
+  std::sort(free.references.begin(), free.references.end(), [&](const FreeReference& a, const FreeReference& b) {
+    if (a.start != b.start || a.end != b.end) return std::tie(a.start, a.end) < std::tie(b.start, b.end);
+    return names[a.name] < names[b.name];
+  });
+  free.references.erase(std::unique(free.references.begin(), free.references.end()), free.references.end());
+}
 
 std::optional<BrowserMode> browser_mode_named(std::string_view name) {
   if (name == kWrappers[0].mode) return BrowserMode::expression;
@@ -70,22 +84,20 @@ BrowserAnalysis analyze_browser_source(std::string_view input, BrowserMode mode)
   const Wrapper& wrapper = wrapper_of(mode);
   const auto length = static_cast<std::uint32_t>(input.size());
   BrowserAnalysis result;
-  bool ok = collect_free_references(input, wrapper.goal, 0, length, result.references);
+  bool ok = collect_free_references(input, wrapper.goal, 0, length, result.free);
   if (!ok) {
-    result.references.clear();
+    result.free = {};
     std::string wrapped;
     wrapped.reserve(wrapper.prefix.size() + input.size() + wrapper.suffix.size());
     wrapped.append(wrapper.prefix).append(input).append(wrapper.suffix);
     ok = collect_free_references(wrapped, javascript_syntax::Goal::module,
-                                 static_cast<std::uint32_t>(wrapper.prefix.size()), length, result.references);
+                                 static_cast<std::uint32_t>(wrapper.prefix.size()), length, result.free);
   }
   if (!ok) {
-    result.references.clear();
+    result.free = {};
     return result;
   }
-  std::sort(result.references.begin(), result.references.end(), [](const FreeReference& a, const FreeReference& b) {
-    return std::tie(a.start, a.end, a.name) < std::tie(b.start, b.end, b.name);
-  });
+  sort_free_references(result.free);
   result.ok = true;
   return result;
 }

@@ -245,19 +245,15 @@ class ComponentAnalysis {
                            std::vector<ScopeWrite>& writes) const {
     NodeKind kind = tree_[target].kind;
     if (kind != NodeKind::member_expression && kind != NodeKind::computed_member_expression) return;
-    std::uint32_t object = kind == NodeKind::member_expression ? tree_.last_child(target) : tree_.child_from_end(target, 1);
-    if (!is_scope_reference(object, binding)) return;
-    std::uint32_t key_start = tree_[target].data;
-    std::uint32_t key_end = tree_[target].end;
-    if (kind == NodeKind::computed_member_expression) {
-      std::uint32_t key = tree_.last_child(target);
-      if (tree_[key].kind != NodeKind::string_literal && tree_[key].kind != NodeKind::template_literal) return;
-      key_start = tree_[key].start;
-      key_end = tree_[key].end;
+    if (!is_scope_reference(tree_.child_from_end(target, 1), binding)) return;
+    std::uint32_t key = tree_.last_child(target);
+    if (kind == NodeKind::computed_member_expression && tree_[key].kind != NodeKind::string_literal &&
+        tree_[key].kind != NodeKind::template_literal) {
+      return;
     }
     auto name = javascript_syntax::static_member_name(tree_, text_, target);
     if (!name) return;
-    writes.push_back({std::move(*name), key_start, key_end, tree_[value].start, tree_[value].end});
+    writes.push_back({std::move(*name), tree_[key].start, tree_[key].end, tree_[value].start, tree_[value].end});
   }
 
   void record_object_assign(std::uint32_t call, const ScopeBinding& binding, std::vector<ScopeWrite>& writes) const {
@@ -267,7 +263,7 @@ class ComponentAnalysis {
     std::uint32_t callee = javascript_syntax::without_parentheses(tree_, parts[0]);
     NodeKind kind = tree_[callee].kind;
     if (kind != NodeKind::member_expression && kind != NodeKind::computed_member_expression) return;
-    std::uint32_t object = kind == NodeKind::member_expression ? tree_.last_child(callee) : tree_.child_from_end(callee, 1);
+    std::uint32_t object = tree_.child_from_end(callee, 1);
     if (tree_[object].kind != NodeKind::identifier_reference || !is_reference_named(object, "Object")) return;
     if (javascript_syntax::static_member_name(tree_, text_, callee) != "assign") return;
     if (tree_[parts[1]].kind == NodeKind::spread_element || !is_scope_reference(parts[1], binding)) return;
@@ -314,21 +310,24 @@ class ComponentAnalysis {
     return parameters;
   }
 
-  std::vector<FreeReference> free_references() const {
-    std::vector<FreeReference> references;
-    if (init_spans_.empty()) return references;
+  FreeReferences free_references() const {
+    FreeReferences free;
+    if (init_spans_.empty()) return free;
+    std::vector<std::uint32_t> listed(tree_.names.size(), kNone);  // by the tree's name
     for (const auto& reference : scoping_.references) {
       if (reference.symbol != kNoSymbol || reference.span.start >= reference.span.end) continue;
       bool inside = std::any_of(init_spans_.begin(), init_spans_.end(), [&](const javascript_syntax::Span& span) {
         return reference.span.start >= span.start && reference.span.end <= span.end;
       });
-      if (inside) references.push_back({std::string(tree_.names[reference.name]), reference.span.start, reference.span.end});
+      if (!inside) continue;
+      if (listed[reference.name] == kNone) {
+        listed[reference.name] = static_cast<std::uint32_t>(free.names.size());
+        free.names.emplace_back(tree_.names[reference.name]);
+      }
+      free.references.push_back({listed[reference.name], reference.span.start, reference.span.end});
     }
-    std::sort(references.begin(), references.end(), [](const FreeReference& a, const FreeReference& b) {
-      return std::tie(a.start, a.end, a.name) < std::tie(b.start, b.end, b.name);
-    });
-    references.erase(std::unique(references.begin(), references.end()), references.end());
-    return references;
+    sort_free_references(free);
+    return free;
   }
 
   const javascript_syntax::Tree& tree_;

@@ -31,7 +31,7 @@ struct ScopeWrite {
 
 struct ComponentSourceFacts {
   bool ok = false;  // false when the source does not parse or breaks an early rule; lists empty
-  std::vector<FreeReference> free_references;
+  FreeReferences free_references;
   std::vector<InitParameter> init_parameters;
   std::vector<ScopeWrite> scope_writes;
 };

@@ -15,7 +15,8 @@ ParsedModule parse_module(std::string_view text, Goal goal) {
     return module;
   }
   FirstError error;
-  module.tree_->nodes.reserve(text.size() / 4 + 16);
+  // About one node for four bytes of real code; the reservation is only address space until used.
+  module.tree_->nodes.reserve(text.size() / 2 + 16);
   Parser parser(text, *module.tree_, error, goal == Goal::module);
   switch (goal) {
     case Goal::module: parser.parse_program(); break;

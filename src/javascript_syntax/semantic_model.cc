@@ -63,6 +63,8 @@ class SemanticBuilder {
 
   void run(Goal goal) {
     std::uint32_t program = tree_.root();
+    model_.scoping.references.reserve(tree_.identifiers);
+    model_.scoping.symbols.reserve(tree_.identifiers + tree_.functions);
     if (goal == Goal::module) {
       open_scope(ScopeKind::module, true);
       hoist_lexical(program, BindingKind::lexical);
@@ -151,7 +153,7 @@ class SemanticBuilder {
   // Declares the binding identifier at `index` in the innermost scope.
   void declare(std::uint32_t index, BindingKind kind) {
     const Node& identifier = tree_[index];
-    std::uint32_t name = identifier.data;
+    std::uint32_t name = identifier.data();
     std::uint32_t here = depth();
     std::uint32_t existing = visible_[name];
     if (existing != kNone && bindings_[existing].scope == here) {
@@ -247,7 +249,7 @@ class SemanticBuilder {
   // its function body.
   void check_var_crossing(std::uint32_t index) {
     std::uint32_t var_scope = var_scopes_.back();
-    for (std::uint32_t b = visible_[tree_[index].data]; b != kNone && bindings_[b].scope > var_scope;
+    for (std::uint32_t b = visible_[tree_[index].data()]; b != kNone && bindings_[b].scope > var_scope;
          b = bindings_[b].previous) {
       BindingKind kind = bindings_[b].kind;
       if (kind != BindingKind::simple_catch && !is_var_like(kind)) {
@@ -258,9 +260,9 @@ class SemanticBuilder {
 
   std::uint32_t resolve(std::uint32_t index) {
     const Node& identifier = tree_[index];
-    std::uint32_t binding = visible_[identifier.data];
+    std::uint32_t binding = visible_[identifier.data()];
     std::uint32_t symbol = binding == kNone ? kNoSymbol : bindings_[binding].symbol;
-    model_.scoping.references.push_back({identifier.data, {identifier.start, identifier.end}, symbol, index});
+    model_.scoping.references.push_back({identifier.data(), {identifier.start, identifier.end}, symbol, index});
     return symbol;
   }
 
@@ -418,7 +420,7 @@ class SemanticBuilder {
       case NodeKind::export_all:
         if (tree_.child_from_end(index, 1) != kNone) add_export_name(tree_.first_child(index));
         return;
-      case NodeKind::member_expression: return push(tree_.last_child(index));
+      case NodeKind::member_expression:
       case NodeKind::private_member_expression: return push(tree_.child_from_end(index, 1));
       case NodeKind::property: return visit_property(index);
       case NodeKind::assignment_expression:

@@ -173,11 +173,7 @@ std::optional<std::string> static_key_name(const Tree& tree, std::string_view te
 std::optional<std::string> static_member_name(const Tree& tree, std::string_view text, std::uint32_t member) {
   if (member == kNone) return std::nullopt;
   const Node& node = tree[member];
-  if (node.kind == NodeKind::member_expression) {
-    std::string_view written = text.substr(node.data, node.end - node.data);
-    if (written.find('\\') == std::string_view::npos) return std::string(written);
-    return identifier_value(written);
-  }
+  if (node.kind == NodeKind::member_expression) return static_key_name(tree, text, tree.last_child(member));
   if (node.kind == NodeKind::computed_member_expression) return cooked_value(tree, text, tree.last_child(member));
   return std::nullopt;
 }

@@ -4,7 +4,8 @@
 // are therefore the subtrees that tile [first, index): the last child is `index - 1`, and the
 // one before a child `c` ends at `first(c) - 1`. No node points forward, so the parser emits each
 // node when it has read it, and the cover grammar turns an expression into a pattern by changing
-// kinds in place. Byte offsets into the parsed text on every node.
+// kinds in place. Byte offsets into the parsed text on every node; 16 bytes a node, as a leaf
+// keeps its datum (a name) where a parent keeps its subtree's start.
 #include <cstdint>
 #include <deque>
 #include <span>
@@ -40,7 +41,7 @@ enum class NodeKind : std::uint8_t {
   return_statement,     // argument?
   switch_statement,     // discriminant, cases
   switch_case,          // test?, statements; flags: is_default
-  labeled_statement,    // body; data: the label's name
+  labeled_statement,    // label (an identifier name with the label's name), body
   throw_statement,      // argument
   try_statement,        // block, handler?, finalizer?; flags: has_handler, has_finalizer
   catch_clause,         // parameter?, block; flags: has_parameter
@@ -85,7 +86,7 @@ enum class NodeKind : std::uint8_t {
   property,          // key, value | shorthand: name | shorthand with default: name, default; flags
   spread_element,    // argument
   computed_key,      // expression (its span holds the brackets)
-  member_expression,             // object; data: where the property name starts (it ends with the node)
+  member_expression,             // object, property (an identifier name)
   private_member_expression,     // object, private name
   computed_member_expression,    // object, property
   call_expression,               // callee, arguments
@@ -110,6 +111,31 @@ enum class NodeKind : std::uint8_t {
   assignment_pattern,  // target, default
   error,               // stands in for what a failed parse did not read
 };
+
+// Kinds that never have children: their node keeps a datum instead of a subtree start.
+constexpr bool is_leaf(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::identifier_reference:
+    case NodeKind::binding_identifier:
+    case NodeKind::identifier_name:
+    case NodeKind::private_name:
+    case NodeKind::this_expression:
+    case NodeKind::super_keyword:
+    case NodeKind::null_literal:
+    case NodeKind::boolean_literal:
+    case NodeKind::number_literal:
+    case NodeKind::bigint_literal:
+    case NodeKind::string_literal:
+    case NodeKind::regexp_literal:
+    case NodeKind::empty_statement:
+    case NodeKind::debugger_statement:
+    case NodeKind::continue_statement:
+    case NodeKind::break_statement:
+    case NodeKind::meta_property:
+    case NodeKind::error: return true;
+    default: return false;
+  }
+}
 
 // Flag bits. Each kind uses the few that its comment names.
 namespace node_flags {
@@ -153,14 +179,16 @@ enum class MethodKind : std::uint16_t { method, getter, setter, constructor };
 struct Node {
   std::uint32_t start = 0;
   std::uint32_t end = 0;
-  std::uint32_t first = 0;  // where this node's subtree begins; a leaf's is its own index
-  std::uint32_t data = 0;
+  std::uint32_t link = 0;  // a leaf's datum (data() below), or where a parent's subtree begins
   NodeKind kind = NodeKind::error;
   std::uint8_t flags = 0;
   std::uint16_t aux = 0;
 
   bool has(std::uint8_t flag) const { return (flags & flag) != 0; }
+  std::uint32_t data() const { return link; }  // for a leaf only
 };
+
+static_assert(sizeof(Node) == 16);
 
 // The distinct names of one parse (identifier values, escapes decoded), each with a number.
 class NameTable {
@@ -181,15 +209,20 @@ class Tree {
   std::vector<Node> nodes;
   NameTable names;
   std::deque<std::string> decoded;  // the values of escaped names; views into them stay valid
+  std::uint32_t identifiers = 0;    // identifier references and binding identifiers emitted
+  std::uint32_t functions = 0;      // functions emitted (each may own an `arguments`)
 
   const Node& operator[](std::uint32_t index) const { return nodes[index]; }
   std::uint32_t root() const { return static_cast<std::uint32_t>(nodes.size() - 1); }
-  bool has_children(std::uint32_t index) const { return nodes[index].first < index; }
+  // Where the subtree of `index` begins.
+  std::uint32_t first(std::uint32_t index) const { return is_leaf(nodes[index].kind) ? index : nodes[index].link; }
+  bool has_children(std::uint32_t index) const { return first(index) < index; }
   // The last child, or kNone.
   std::uint32_t last_child(std::uint32_t index) const { return has_children(index) ? index - 1 : kNone; }
   // The child before `child` of `parent`, or kNone.
   std::uint32_t previous_sibling(std::uint32_t parent, std::uint32_t child) const {
-    return nodes[child].first > nodes[parent].first ? nodes[child].first - 1 : kNone;
+    std::uint32_t begins = first(child);
+    return begins > first(parent) ? begins - 1 : kNone;
   }
   // The children in source order.
   void children(std::uint32_t index, std::vector<std::uint32_t>& out) const;
@@ -197,7 +230,7 @@ class Tree {
   std::uint32_t first_child(std::uint32_t index) const;
   // The child `n` places before the last (0 is the last), or kNone.
   std::uint32_t child_from_end(std::uint32_t index, std::uint32_t n) const;
-  std::string_view name(std::uint32_t node) const { return names[nodes[node].data]; }
+  std::string_view name(std::uint32_t node) const { return names[nodes[node].data()]; }
 };
 
 // Skips enclosing parentheses.

@@ -14,18 +14,30 @@ namespace {
 constexpr Parameter kParameters[] = {{"input"}, {"mode"}};
 constexpr Signature kSignature{"analyze_browser_source", kParameters};
 
-PyResult<PyRef> reference_tuple(const component_analysis::FreeReference& reference) {
-  std::array<PyRef, 3> items;
-  auto name = new_str(reference.name);
-  if (!name) return name;
-  items[0] = std::move(*name);
-  items[1] = PyRef::steal(PyLong_FromUnsignedLong(reference.start));
-  items[2] = PyRef::steal(PyLong_FromUnsignedLong(reference.end));
-  if (!items[1] || !items[2]) return fail_fetched();
-  return new_tuple(items);
-}
-
 }  // namespace
+
+PyResult<PyRef> free_reference_list(const component_analysis::FreeReferences& free) {
+  std::vector<PyRef> names;
+  names.reserve(free.names.size());
+  for (const std::string& name : free.names) {
+    auto str = new_str(name);
+    if (!str) return str;
+    names.push_back(std::move(*str));
+  }
+  PyRef list = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(free.references.size())));
+  if (!list) return fail_fetched();
+  for (std::size_t i = 0; i < free.references.size(); ++i) {
+    const component_analysis::FreeReference& reference = free.references[i];
+    std::array<PyRef, 3> items{PyRef::borrow(names[reference.name].get()),
+                               PyRef::steal(PyLong_FromUnsignedLong(reference.start)),
+                               PyRef::steal(PyLong_FromUnsignedLong(reference.end))};
+    if (!items[1] || !items[2]) return fail_fetched();
+    auto item = new_tuple(items);
+    if (!item) return item;
+    PyList_SET_ITEM(list.get(), static_cast<Py_ssize_t>(i), item->release());
+  }
+  return list;
+}
 
 PyResult<PyRef> analyze_browser_source(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto bound = bind<2>(kSignature, args, nargs, kwnames);
@@ -39,14 +51,9 @@ PyResult<PyRef> analyze_browser_source(PyObject* const* args, Py_ssize_t nargs, 
 
   const component_analysis::BrowserAnalysis analysis =
       without_interpreter_lock([&] { return component_analysis::analyze_browser_source(*input, *mode); });
-  PyRef references = PyRef::steal(PyList_New(static_cast<Py_ssize_t>(analysis.references.size())));
-  if (!references) return fail_fetched();
-  for (std::size_t i = 0; i < analysis.references.size(); ++i) {
-    auto item = reference_tuple(analysis.references[i]);
-    if (!item) return item;
-    PyList_SET_ITEM(references.get(), static_cast<Py_ssize_t>(i), item->release());
-  }
-  std::array<PyRef, 2> result{PyRef::borrow(analysis.ok ? Py_True : Py_False), std::move(references)};
+  auto references = free_reference_list(analysis.free);
+  if (!references) return references;
+  std::array<PyRef, 2> result{PyRef::borrow(analysis.ok ? Py_True : Py_False), std::move(*references)};
   return new_tuple(result);
 }
 

@@ -5,6 +5,7 @@
 
 #include "bindings/py_values.h"
 #include "bindings/released_lock.h"
+#include "bindings/template_parser/browser_source_binding.h"
 #include "component_analysis/component_source.h"
 
 namespace bindings {
@@ -71,9 +72,7 @@ PyResult<PyRef> scope_writes_list(const std::vector<component_analysis::ScopeWri
 PyResult<PyRef> analyze_component_source(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto facts = analyze(kSourceSignature, args, nargs, kwnames);
   if (!facts) return std::unexpected(std::move(facts.error()));
-  auto free_references = list_of(facts->free_references, [](const component_analysis::FreeReference& reference) {
-    return named_tuple(new_str(reference.name), {reference.start, reference.end});
-  });
+  auto free_references = free_reference_list(facts->free_references);
   if (!free_references) return free_references;
   auto parameters = list_of(facts->init_parameters, [](const component_analysis::InitParameter& parameter) -> PyResult<PyRef> {
     auto references = list_of(parameter.references, [](const std::pair<std::uint32_t, std::uint32_t>& span) -> PyResult<PyRef> {

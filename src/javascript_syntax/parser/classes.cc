@@ -155,7 +155,7 @@ void Parser::parse_class_member(bool derived, bool& has_constructor) {
 }
 
 void Parser::declare_private(std::uint32_t key, bool is_static, MethodKind kind) {
-  private_declared_.push_back({node(key).data, static_cast<std::uint32_t>(private_declared_.size()), start_of(key),
+  private_declared_.push_back({node(key).data(), static_cast<std::uint32_t>(private_declared_.size()), start_of(key),
                                end_of(key), is_static, kind});
 }
 

@@ -152,7 +152,7 @@ std::uint32_t Parser::parse_binary(bool in) {
                      ? is_coalesce(left) || is_coalesce(right)
                      : false;
     if (mixed && !failed()) fail(Message::mixed_coalesce, left.start, right.end);
-    operand = emit(NodeKind::binary_expression, left.first, left.start, right.end, 0,
+    operand = emit(NodeKind::binary_expression, tree_.first(pending.left), left.start, right.end, 0,
                    static_cast<std::uint16_t>(pending.op));
   };
   while (true) {
@@ -303,8 +303,8 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
           unexpected();
           break;
         }
-        callee = emit(NodeKind::member_expression, first, start, token_.end, link | node_flags::in_optional_chain, 0,
-                      token_.start);
+        leaf(NodeKind::identifier_name, token_, token_.escaped ? node_flags::escaped : 0);
+        callee = emit(NodeKind::member_expression, first, start, token_.end, link | node_flags::in_optional_chain);
         advance();
         continue;
       }
@@ -321,7 +321,8 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
           advance();
           callee = emit(NodeKind::private_member_expression, first, start, end, flags);
         } else if (is_identifier_name(token_.kind)) {
-          callee = emit(NodeKind::member_expression, first, start, token_.end, flags, 0, token_.start);
+          leaf(NodeKind::identifier_name, token_, token_.escaped ? node_flags::escaped : 0);
+          callee = emit(NodeKind::member_expression, first, start, token_.end, flags);
           advance();
         } else {
           unexpected();

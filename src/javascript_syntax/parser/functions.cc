@@ -270,9 +270,12 @@ std::uint32_t Parser::parse_async_arrow_or_call(bool in) {
   cover_.pattern_only = outer.pattern_only;
   cover_.pattern_only_message = outer.pattern_only_message;
   // The callee was not emitted before its arguments: it goes in front of them now.
-  Node callee{async_token.start, async_token.end, first, intern(async_token), NodeKind::identifier_reference, 0, 0};
+  Node callee{async_token.start, async_token.end, intern(async_token), NodeKind::identifier_reference, 0, 0};
+  ++tree_.identifiers;
   tree_.nodes.insert(tree_.nodes.begin() + first, callee);
-  for (std::size_t i = first + 1; i < tree_.nodes.size(); ++i) ++tree_.nodes[i].first;
+  for (std::size_t i = first + 1; i < tree_.nodes.size(); ++i) {
+    if (!is_leaf(tree_.nodes[i].kind)) ++tree_.nodes[i].link;
+  }
   return emit(NodeKind::call_expression, first, async_token.start, close);
 }
 

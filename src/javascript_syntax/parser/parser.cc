@@ -64,7 +64,11 @@ void Parser::unexpected() {
 std::uint32_t Parser::emit(NodeKind kind, std::uint32_t first, std::uint32_t start, std::uint32_t end,
                            std::uint8_t flags, std::uint16_t aux, std::uint32_t data) {
   auto index = static_cast<std::uint32_t>(tree_.nodes.size());
-  tree_.nodes.push_back({start, end, first, data, kind, flags, aux});
+  tree_.nodes.push_back({start, end, is_leaf(kind) ? data : first, kind, flags, aux});
+  if (kind == NodeKind::identifier_reference || kind == NodeKind::binding_identifier) ++tree_.identifiers;
+  if (kind == NodeKind::function_declaration || kind == NodeKind::function_expression || kind == NodeKind::method) {
+    ++tree_.functions;
+  }
   return index;
 }
 

@@ -99,7 +99,7 @@ class Parser {
   Node& node(std::uint32_t index) { return tree_.nodes[index]; }
   std::uint32_t end_of(std::uint32_t index) const { return tree_.nodes[index].end; }
   std::uint32_t start_of(std::uint32_t index) const { return tree_.nodes[index].start; }
-  std::uint32_t first_of(std::uint32_t index) const { return tree_.nodes[index].first; }
+  std::uint32_t first_of(std::uint32_t index) const { return tree_.first(index); }
 
   // ---- statements (statements.cc) -------------------------------------------------------------
   void parse_statement_list_item(bool top_level);

@@ -168,7 +168,7 @@ void Parser::to_binding(std::uint32_t index) {
   switch (target.kind) {
     case NodeKind::binding_identifier: return;
     case NodeKind::identifier_reference: {
-      std::string_view name = tree_.names[target.data];
+      std::string_view name = tree_.names[target.data()];
       if ((name == "eval" || name == "arguments") && !(target.has(node_flags::escaped) && context_.lazy)) {
         fail(Message::strict_binding, target.start, target.end, name);
         return;
@@ -233,7 +233,7 @@ void Parser::to_binding(std::uint32_t index) {
 
 // The identifier of an assignment target: `eval` and `arguments` may not be assigned.
 void Parser::check_reference_target(std::uint32_t index) {
-  std::string_view name = tree_.names[node(index).data];
+  std::string_view name = tree_.names[node(index).data()];
   if ((name == "eval" || name == "arguments") && !(node(index).has(node_flags::escaped) && context_.lazy)) {
     fail(Message::strict_binding, start_of(index), end_of(index), name);
   }

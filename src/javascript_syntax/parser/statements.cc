@@ -431,6 +431,7 @@ std::uint32_t Parser::parse_labeled() {
   for (std::uint32_t i = context_.labels_from; i < labels_.size(); ++i) {
     if (labels_[i].name == name) fail(Message::duplicate_label, label.start, label.end, tree_.names[name]);
   }
+  leaf(NodeKind::identifier_name, label, 0, name);
   advance();
   expect(TokenKind::colon);
   if (at(TokenKind::kw_function)) {
@@ -441,7 +442,7 @@ std::uint32_t Parser::parse_labeled() {
   ++label_run_;
   parse_statement();
   labels_.pop_back();
-  return emit(NodeKind::labeled_statement, first, label.start, previous_end_, 0, 0, name);
+  return emit(NodeKind::labeled_statement, first, label.start, previous_end_);
 }
 
 std::uint32_t Parser::parse_expression_statement() {

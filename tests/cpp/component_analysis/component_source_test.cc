@@ -9,8 +9,9 @@ using component_analysis::analyze_component_js;
 TEST(ComponentSource, FactsOfOneInitializer) {
   auto facts = analyze_component_js("$component({ init({ scope, count }) { scope.total = Math.max(count, limit); } })");
   ASSERT_TRUE(facts.ok);
-  EXPECT_EQ(facts.free_references,
-            (std::vector<component_analysis::FreeReference>{{"Math", 52, 56}, {"limit", 68, 73}}));
+  EXPECT_EQ(facts.free_references.names, (std::vector<std::string>{"Math", "limit"}));
+  EXPECT_EQ(facts.free_references.references,
+            (std::vector<component_analysis::FreeReference>{{0, 52, 56}, {1, 68, 73}}));
   ASSERT_EQ(facts.init_parameters.size(), 2u);
   EXPECT_EQ(facts.init_parameters[1].references, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{61, 66}}));
   EXPECT_EQ(facts.scope_writes, (std::vector<component_analysis::ScopeWrite>{{"total", 44, 49, 52, 74}}));
@@ -19,7 +20,7 @@ TEST(ComponentSource, FactsOfOneInitializer) {
 TEST(ComponentSource, MalformedSourceHasNoFacts) {
   auto facts = analyze_component_js("$component({ init({ scope }) { scope.a = } })");
   EXPECT_FALSE(facts.ok);
-  EXPECT_TRUE(facts.free_references.empty() && facts.init_parameters.empty() && facts.scope_writes.empty());
+  EXPECT_TRUE(facts.free_references.references.empty() && facts.init_parameters.empty() && facts.scope_writes.empty());
 }
 
 TEST(ComponentSource, EveryTruncationIsAnsweredWithoutFault) {
