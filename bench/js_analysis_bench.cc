@@ -52,7 +52,7 @@ int main(int argc, char** argv) {
     std::size_t tokens = 0;
     for (const Input& input : inputs) {
       javascript_syntax::FirstError error;
-      std::deque<std::string> decoded;
+      javascript_syntax::DecodedNames decoded;
       javascript_syntax::Scanner scanner(input.wrapped, error, decoded);
       while (scanner.next().kind != javascript_syntax::TokenKind::end) ++tokens;
     }

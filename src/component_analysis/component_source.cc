@@ -291,14 +291,22 @@ class ComponentAnalysis {
 
   std::vector<InitParameter> sorted_parameters() {
     std::vector<InitParameter> parameters;
-    for (Candidate& candidate : candidates_) {
-      auto& references = candidate.parameter.references;
-      if (candidate.symbol != kNoSymbol) {
-        for (std::uint32_t r : scoping_.references_of(candidate.symbol)) {
-          const auto& span = scoping_.references[r].span;
-          references.emplace_back(span.start, span.end);
+    // The candidates' symbols and the positions of their parameters in `parameters`.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> wanted;
+    for (std::uint32_t c = 0; c < candidates_.size(); ++c) {
+      if (candidates_[c].symbol != kNoSymbol) wanted.emplace_back(candidates_[c].symbol, c);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    if (!wanted.empty()) {
+      for (const auto& reference : scoping_.references) {
+        auto found = std::lower_bound(wanted.begin(), wanted.end(), std::pair{reference.symbol, std::uint32_t{0}});
+        for (; found != wanted.end() && found->first == reference.symbol; ++found) {
+          candidates_[found->second].parameter.references.emplace_back(reference.span.start, reference.span.end);
         }
       }
+    }
+    for (Candidate& candidate : candidates_) {
+      auto& references = candidate.parameter.references;
       std::sort(references.begin(), references.end());
       references.erase(std::unique(references.begin(), references.end()), references.end());
       parameters.push_back(std::move(candidate.parameter));

@@ -3,7 +3,6 @@
 // into a tree, and the scopes, bindings and references of that tree.
 #include <cstdint>
 #include <memory>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,15 +44,7 @@ struct Reference {
 
 struct ScopingData {
   std::vector<Symbol> symbols;
-  std::vector<Reference> references;
-  // The references of each symbol, in source order.
-  std::span<const std::uint32_t> references_of(std::uint32_t symbol) const {
-    return std::span<const std::uint32_t>(symbol_references).subspan(symbol_reference_starts[symbol],
-                                                                     symbol_reference_starts[symbol + 1] -
-                                                                         symbol_reference_starts[symbol]);
-  }
-  std::vector<std::uint32_t> symbol_reference_starts;  // one more than there are symbols
-  std::vector<std::uint32_t> symbol_references;
+  std::vector<Reference> references;  // in source order
 };
 
 // What a parsed text is: a whole module (strict code, `await` at the top level); or, inside a

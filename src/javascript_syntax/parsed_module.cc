@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <limits>
 
 #include "javascript_syntax/module_analysis.h"
@@ -17,6 +18,7 @@ ParsedModule parse_module(std::string_view text, Goal goal) {
   FirstError error;
   // About one node for four bytes of real code; the reservation is only address space until used.
   module.tree_->nodes.reserve(text.size() / 2 + 16);
+  module.tree_->names.reserve(std::min<std::size_t>(text.size() / 16 + 16, 4096));
   Parser parser(text, *module.tree_, error, goal == Goal::module);
   switch (goal) {
     case Goal::module: parser.parse_program(); break;

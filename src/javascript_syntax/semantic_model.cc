@@ -65,6 +65,10 @@ class SemanticBuilder {
     std::uint32_t program = tree_.root();
     model_.scoping.references.reserve(tree_.identifiers);
     model_.scoping.symbols.reserve(tree_.identifiers + tree_.functions);
+    tasks_.reserve(32);
+    for (auto* stack : {&forward_, &scratch_, &pending_}) stack->reserve(32);
+    scopes_.reserve(16);
+    bindings_.reserve(32);
     if (goal == Goal::module) {
       open_scope(ScopeKind::module, true);
       hoist_lexical(program, BindingKind::lexical);
@@ -77,7 +81,6 @@ class SemanticBuilder {
     }
     push_children(program, Action::visit);
     drain();
-    link_symbol_references();
   }
 
  private:
@@ -200,10 +203,12 @@ class SemanticBuilder {
   }
 
   // The binding identifiers of a pattern (not those of its defaults and keys), in source order.
-  void collect_bound(std::uint32_t pattern, std::vector<std::uint32_t>& out) const {
+  void collect_bound(std::uint32_t pattern, std::vector<std::uint32_t>& out) {
     out.clear();
-    std::vector<std::uint32_t> stack{pattern};
-    while (!stack.empty()) {
+    std::vector<std::uint32_t>& stack = pending_;
+    std::size_t base = stack.size();
+    stack.push_back(pattern);
+    while (stack.size() > base) {
       std::uint32_t index = stack.back();
       stack.pop_back();
       const Node& node = tree_[index];
@@ -266,30 +271,6 @@ class SemanticBuilder {
     return symbol;
   }
 
-  void link_symbol_references() {
-    ScopingData& scoping = model_.scoping;
-    std::vector<std::uint32_t>& starts = scoping.symbol_reference_starts;
-    starts.assign(scoping.symbols.size() + 1, 0);
-    for (const Reference& reference : scoping.references) {
-      if (reference.symbol != kNoSymbol) ++starts[reference.symbol + 1];
-    }
-    for (std::size_t s = 1; s < starts.size(); ++s) starts[s] += starts[s - 1];
-    scoping.symbol_references.resize(starts.back());
-    std::vector<std::uint32_t> next(starts.begin(), starts.end() - 1);
-    // References are recorded in walk order; each symbol's list is put in source order.
-    for (std::uint32_t r = 0; r < scoping.references.size(); ++r) {
-      std::uint32_t symbol = scoping.references[r].symbol;
-      if (symbol != kNoSymbol) scoping.symbol_references[next[symbol]++] = r;
-    }
-    for (std::uint32_t s = 0; s < scoping.symbols.size(); ++s) {
-      auto begin = scoping.symbol_references.begin() + starts[s];
-      auto end = scoping.symbol_references.begin() + starts[s + 1];
-      std::sort(begin, end, [&](std::uint32_t a, std::uint32_t b) {
-        return scoping.references[a].span.start < scoping.references[b].span.start;
-      });
-    }
-  }
-
   // ---- hoisting ------------------------------------------------------------------------------
 
   void hoist_statement(std::uint32_t statement, BindingKind function_kind) {
@@ -344,16 +325,16 @@ class SemanticBuilder {
   // Every `var` of a function body (or module, or static block), through nested statements but
   // not into functions or classes; expressions never hold a `var` outside a function.
   void hoist_vars(std::uint32_t body) {
-    std::vector<std::uint32_t> stack;
-    std::vector<std::uint32_t> found;
+    std::vector<std::uint32_t>& stack = pending_;
+    std::size_t base = stack.size();
     for (std::uint32_t c = tree_.last_child(body); c != kNone; c = tree_.previous_sibling(body, c)) stack.push_back(c);
-    while (!stack.empty()) {
+    while (stack.size() > base) {
       std::uint32_t index = stack.back();
       stack.pop_back();
       const Node& node = tree_[index];
       switch (node.kind) {
         case NodeKind::variable_declaration:
-          if (node.aux == static_cast<std::uint16_t>(DeclarationKind::var_)) found.push_back(index);
+          if (node.aux == static_cast<std::uint16_t>(DeclarationKind::var_)) declare_declarators(index, BindingKind::var);
           break;
         case NodeKind::export_declaration:
         case NodeKind::block:
@@ -375,7 +356,6 @@ class SemanticBuilder {
         default: break;
       }
     }
-    for (std::uint32_t declaration : found) declare_declarators(declaration, BindingKind::var);
   }
 
   void hoist_imports(std::uint32_t program) {
@@ -722,6 +702,7 @@ class SemanticBuilder {
   std::vector<std::string> exported_;
   std::vector<std::uint32_t> scratch_;
   std::vector<std::uint32_t> forward_;
+  std::vector<std::uint32_t> pending_;  // the nodes left to look at in a walk of patterns or statements
   std::uint32_t arguments_name_ = kNone;
 };
 

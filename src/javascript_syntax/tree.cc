@@ -4,28 +4,34 @@
 
 namespace javascript_syntax {
 
+void NameTable::reserve(std::size_t names) {
+  entries_.reserve(names);
+  std::size_t slots = 64;
+  while (slots < names * 2) slots *= 2;
+  if (slots > slots_.size()) grow(slots);
+}
+
 std::uint32_t NameTable::intern(std::string_view value, std::uint32_t hash) {
-  if ((values_.size() + 1) * 2 > slots_.size()) grow();
+  if ((entries_.size() + 1) * 2 > slots_.size()) grow(std::max<std::size_t>(64, slots_.size() * 2));
   std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {
     std::uint32_t entry = slots_[slot];
     if (entry == 0) {
-      auto name = static_cast<std::uint32_t>(values_.size());
-      values_.push_back(value);
-      hashes_.push_back(hash);
+      auto name = static_cast<std::uint32_t>(entries_.size());
+      entries_.push_back({value, hash});
       slots_[slot] = name + 1;
       return name;
     }
-    if (hashes_[entry - 1] == hash && values_[entry - 1] == value) return entry - 1;
+    const Entry& existing = entries_[entry - 1];
+    if (existing.hash == hash && existing.value == value) return entry - 1;
   }
 }
 
-void NameTable::grow() {
-  std::size_t size = std::max<std::size_t>(64, slots_.size() * 2);
-  slots_.assign(size, 0);
-  std::size_t mask = size - 1;
-  for (std::uint32_t name = 0; name < values_.size(); ++name) {
-    std::size_t slot = hashes_[name] & mask;
+void NameTable::grow(std::size_t slots) {
+  slots_.assign(slots, 0);
+  std::size_t mask = slots - 1;
+  for (std::uint32_t name = 0; name < entries_.size(); ++name) {
+    std::size_t slot = entries_[name].hash & mask;
     while (slots_[slot] != 0) slot = (slot + 1) & mask;
     slots_[slot] = name + 1;
   }

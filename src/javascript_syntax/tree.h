@@ -7,7 +7,7 @@
 // kinds in place. Byte offsets into the parsed text on every node; 16 bytes a node, as a leaf
 // keeps its datum (a name) where a parent keeps its subtree's start.
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -190,17 +190,36 @@ struct Node {
 
 static_assert(sizeof(Node) == 16);
 
+// The values of the names written with escapes, each in a string of its own so that views into
+// it stay valid while more are added. Most texts have none, and then it allocates nothing.
+class DecodedNames {
+ public:
+  std::uint32_t add(std::string value) {
+    values_.push_back(std::make_unique<std::string>(std::move(value)));
+    return static_cast<std::uint32_t>(values_.size() - 1);
+  }
+  std::string_view operator[](std::uint32_t index) const { return *values_[index]; }
+
+ private:
+  std::vector<std::unique_ptr<std::string>> values_;
+};
+
 // The distinct names of one parse (identifier values, escapes decoded), each with a number.
 class NameTable {
  public:
+  // Room for about `names` names before the table grows.
+  void reserve(std::size_t names);
   std::uint32_t intern(std::string_view value, std::uint32_t hash);
-  std::string_view operator[](std::uint32_t name) const { return values_[name]; }
-  std::size_t size() const { return values_.size(); }
+  std::string_view operator[](std::uint32_t name) const { return entries_[name].value; }
+  std::size_t size() const { return entries_.size(); }
 
  private:
-  void grow();
-  std::vector<std::string_view> values_;
-  std::vector<std::uint32_t> hashes_;
+  struct Entry {
+    std::string_view value;
+    std::uint32_t hash;
+  };
+  void grow(std::size_t slots);
+  std::vector<Entry> entries_;
   std::vector<std::uint32_t> slots_;  // name + 1, or 0 for an empty slot
 };
 
@@ -208,7 +227,7 @@ class Tree {
  public:
   std::vector<Node> nodes;
   NameTable names;
-  std::deque<std::string> decoded;  // the values of escaped names; views into them stay valid
+  DecodedNames decoded;
   std::uint32_t identifiers = 0;    // identifier references and binding identifiers emitted
   std::uint32_t functions = 0;      // functions emitted (each may own an `arguments`)
 

@@ -249,8 +249,7 @@ Token Scanner::scan_escaped_name(const char* from) {
   }
   token.escaped = escaped;
   if (escaped) {
-    token.decoded = static_cast<std::uint32_t>(decoded_.size());
-    decoded_.push_back(std::move(value));
+    token.decoded = decoded_.add(std::move(value));
   }
   return token;
 }

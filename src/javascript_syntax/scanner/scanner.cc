@@ -2,7 +2,7 @@
 
 namespace javascript_syntax {
 
-Scanner::Scanner(std::string_view text, FirstError& error, std::deque<std::string>& decoded, bool module_start)
+Scanner::Scanner(std::string_view text, FirstError& error, DecodedNames& decoded, bool module_start)
     : begin_(text.data()), at_(text.data()), end_(text.data() + text.size()), error_(error), decoded_(decoded) {
   if (module_start) skip_hashbang();
 }

@@ -4,13 +4,13 @@
 // continuation stands there, asks for the same place to be read again as a regular expression or
 // as template text. Bytes are tested as bytes until one is not ASCII.
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "javascript_syntax/diagnostics.h"
 #include "javascript_syntax/scanner/token.h"
+#include "javascript_syntax/tree.h"
 
 namespace javascript_syntax {
 
@@ -45,7 +45,7 @@ class Scanner {
  public:
   // Escaped names are decoded into `decoded`, which must outlive the views into it. A text that
   // begins a module may begin with a `#!` line.
-  Scanner(std::string_view text, FirstError& error, std::deque<std::string>& decoded, bool module_start = true);
+  Scanner(std::string_view text, FirstError& error, DecodedNames& decoded, bool module_start = true);
 
   // The next token in the default reading. After an error, only `end`.
   Token next();
@@ -92,7 +92,7 @@ class Scanner {
   const char* end_;
   FirstError& error_;
   bool line_break_ = false;  // seen since the last token
-  std::deque<std::string>& decoded_;
+  DecodedNames& decoded_;
 };
 
 // Code points: whether `c` may begin or continue a name (ID_Start, ID_Continue, `$`, `_`,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -100,9 +101,10 @@ TEST(ScopingData, ReferencesResolveToTheirDeclarations) {
   EXPECT_NE(outer_a->symbol, inner_a->symbol);
   EXPECT_EQ(scoping.symbols[outer_a->symbol].span, (javascript_syntax::Span{4, 5}));
   EXPECT_EQ(module.tree().names[scoping.symbols[b->symbol].name], "b");
-  // A symbol lists its references; a declaration's own identifier is not one of them.
-  ASSERT_EQ(scoping.references_of(outer_a->symbol).size(), 1u);
-  EXPECT_EQ(&scoping.references[scoping.references_of(outer_a->symbol)[0]], outer_a);
+  // A declaration's own identifier is no reference.
+  EXPECT_EQ(std::count_if(scoping.references.begin(), scoping.references.end(),
+                          [&](const auto& reference) { return reference.symbol == outer_a->symbol; }),
+            1);
 }
 
 TEST(ScopingData, NamesAreDecodedAndArgumentsIsImplicit) {

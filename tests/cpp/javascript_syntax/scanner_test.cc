@@ -20,7 +20,7 @@ struct Scanned {
 
 Scanned scan(std::string_view text) {
   FirstError error;
-  std::deque<std::string> decoded;
+  javascript_syntax::DecodedNames decoded;
   Scanner scanner(text, error, decoded);
   Scanned out;
   for (Token token = scanner.next(); token.kind != TokenKind::end; token = scanner.next()) {
@@ -132,7 +132,7 @@ TEST(Scanner, Numbers) {
 TEST(Scanner, RegularExpressionsAreReadAgainFromTheSlash) {
   auto regexp = [](std::string_view text) {
     FirstError error;
-    std::deque<std::string> decoded;
+    javascript_syntax::DecodedNames decoded;
     Scanner scanner(text, error, decoded);
     Token slash = scanner.next();
     Token token = scanner.regexp_at(slash);
