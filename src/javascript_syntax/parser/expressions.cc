@@ -188,9 +188,7 @@ std::uint32_t Parser::parse_operand(bool in, int pending_precedence) {
   }
   std::uint32_t name = intern(token_);
   reference_private(token_, name);
-  std::uint32_t index = leaf(NodeKind::private_name, token_, 0, name);
-  advance();
-  return index;
+  return take(NodeKind::private_name, name);
 }
 
 std::uint32_t Parser::parse_unary(bool in) {
@@ -275,7 +273,8 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
   std::uint32_t start = start_of(callee);
   bool optional = false;  // a `?.` link in this chain so far
   while (!failed()) {
-    std::uint8_t link = 0;
+    std::uint8_t flags = optional ? node_flags::in_optional_chain : 0;
+    bool property = false;  // a name or private name follows, as after `.`
     if (at(TokenKind::question_dot)) {
       if (!allow_calls) {
         fail_at_token(Message::optional_chain_new);
@@ -283,51 +282,30 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
       }
       advance();
       optional = true;
-      link = node_flags::is_optional;
+      flags = node_flags::is_optional | node_flags::in_optional_chain;
       if (at(TokenKind::template_full) || at(TokenKind::template_head)) {
         fail_at_token(Message::optional_chain_tag);
         break;
       }
-      if (!at(TokenKind::l_paren) && !at(TokenKind::l_bracket)) {
-        // `a?.b` and `a?.#b`, read below as after a `.`.
-        if (at(TokenKind::private_name)) {
-          std::uint32_t name = intern(token_);
-          reference_private(token_, name);
-          leaf(NodeKind::private_name, token_, 0, name);
-          std::uint32_t end = token_.end;
-          advance();
-          callee = emit(NodeKind::private_member_expression, first, start, end, link | node_flags::in_optional_chain);
-          continue;
-        }
-        if (!is_identifier_name(token_.kind)) {
-          unexpected();
-          break;
-        }
-        leaf(NodeKind::identifier_name, token_, token_.escaped ? node_flags::escaped : 0);
-        callee = emit(NodeKind::member_expression, first, start, token_.end, link | node_flags::in_optional_chain);
-        advance();
-        continue;
-      }
+      property = !at(TokenKind::l_paren) && !at(TokenKind::l_bracket);
+    } else if (eat(TokenKind::dot)) {
+      property = true;
     }
-    std::uint8_t flags = link | (optional ? node_flags::in_optional_chain : 0);
+    if (property) {
+      if (at(TokenKind::private_name)) {
+        std::uint32_t name = intern(token_);
+        reference_private(token_, name);
+        take(NodeKind::private_name, name);
+        callee = emit(NodeKind::private_member_expression, first, start, previous_end_, flags);
+      } else if (is_identifier_name(token_.kind)) {
+        take(NodeKind::identifier_name);
+        callee = emit(NodeKind::member_expression, first, start, previous_end_, flags);
+      } else {
+        unexpected();
+      }
+      continue;
+    }
     switch (token_.kind) {
-      case TokenKind::dot:
-        advance();
-        if (at(TokenKind::private_name)) {
-          std::uint32_t name = intern(token_);
-          reference_private(token_, name);
-          leaf(NodeKind::private_name, token_, 0, name);
-          std::uint32_t end = token_.end;
-          advance();
-          callee = emit(NodeKind::private_member_expression, first, start, end, flags);
-        } else if (is_identifier_name(token_.kind)) {
-          leaf(NodeKind::identifier_name, token_, token_.escaped ? node_flags::escaped : 0);
-          callee = emit(NodeKind::member_expression, first, start, token_.end, flags);
-          advance();
-        } else {
-          unexpected();
-        }
-        continue;
       case TokenKind::l_bracket: {
         advance();
         parse_expression(true);
@@ -338,9 +316,7 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
       }
       case TokenKind::l_paren: {
         if (!allow_calls) return callee;
-        std::uint32_t count = 0;
-        bool spread_comma = false;
-        parse_arguments(count, spread_comma);
+        parse_arguments();
         callee = emit(NodeKind::call_expression, first, start, previous_end_, flags);
         continue;
       }
@@ -359,24 +335,31 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
   return callee;
 }
 
-// `( arguments )`, each maybe spread, a trailing comma allowed.
-void Parser::parse_arguments(std::uint32_t& count, bool& spread_comma) {
+// `( arguments )`, each maybe spread, a trailing comma allowed. Returns whether a comma follows
+// a spread (which an async arrow's rest parameter may not have).
+bool Parser::parse_arguments() {
+  bool spread_comma = false;
   expect(TokenKind::l_paren);
   while (!at(TokenKind::r_paren) && !at_end()) {
     if (at(TokenKind::ellipsis)) {
-      std::uint32_t spread_first = mark();
-      std::uint32_t spread_start = token_.start;
-      advance();
-      parse_assignment(true, true);
-      emit(NodeKind::spread_element, spread_first, spread_start, previous_end_);
-      if (at(TokenKind::comma)) spread_comma = true;
+      parse_spread();
+      spread_comma = spread_comma || at(TokenKind::comma);
     } else {
       parse_assignment(true, true);
     }
-    ++count;
     if (!at(TokenKind::r_paren)) expect(TokenKind::comma);
   }
   expect(TokenKind::r_paren);
+  return spread_comma;
+}
+
+// `...expression` in an array literal, an object literal or arguments.
+std::uint32_t Parser::parse_spread() {
+  std::uint32_t first = mark();
+  std::uint32_t start = token_.start;
+  advance();
+  parse_assignment(true, true);
+  return emit(NodeKind::spread_element, first, start, previous_end_);
 }
 
 std::uint32_t Parser::parse_new() {
@@ -415,9 +398,7 @@ std::uint32_t Parser::parse_new() {
   parse_chain(first, callee, false);
   std::uint8_t flags = 0;
   if (at(TokenKind::l_paren)) {
-    std::uint32_t count = 0;
-    bool spread_comma = false;
-    parse_arguments(count, spread_comma);
+    parse_arguments();
     flags = node_flags::has_arguments;
   }
   return emit(NodeKind::new_expression, first, start, previous_end_, flags);
@@ -468,9 +449,7 @@ std::uint32_t Parser::parse_import_expression() {
 std::uint32_t Parser::parse_identifier_reference() {
   check_reference_name(token_);
   std::uint32_t name = intern(token_);
-  std::uint32_t index = leaf(NodeKind::identifier_reference, token_, token_.escaped ? node_flags::escaped : 0, name);
-  advance();
-  return index;
+  return take(NodeKind::identifier_reference, name);
 }
 
 std::uint32_t Parser::parse_primary(bool in) {
@@ -525,40 +504,28 @@ std::uint32_t Parser::parse_primary(bool in) {
       return parse_identifier_reference();
     }
     case TokenKind::kw_this: {
-      std::uint32_t index = leaf(NodeKind::this_expression, token_);
-      advance();
-      return index;
+      return take(NodeKind::this_expression);
     }
     case TokenKind::kw_null: {
-      std::uint32_t index = leaf(NodeKind::null_literal, token_);
-      advance();
-      return index;
+      return take(NodeKind::null_literal);
     }
     case TokenKind::kw_true:
     case TokenKind::kw_false: {
-      std::uint32_t index = leaf(NodeKind::boolean_literal, token_);
-      advance();
-      return index;
+      return take(NodeKind::boolean_literal);
     }
     case TokenKind::number:
     case TokenKind::bigint: {
-      std::uint32_t index = leaf(at(TokenKind::number) ? NodeKind::number_literal : NodeKind::bigint_literal, token_);
-      advance();
-      return index;
+      return take(at(TokenKind::number) ? NodeKind::number_literal : NodeKind::bigint_literal);
     }
     case TokenKind::string: {
-      std::uint32_t index = leaf(NodeKind::string_literal, token_, token_.escaped ? node_flags::escaped : 0);
-      advance();
-      return index;
+      return take(NodeKind::string_literal);
     }
     case TokenKind::slash:
     case TokenKind::slash_equal: {
       has_peeked_ = false;
       token_ = scanner_.regexp_at(token_);
       if (failed()) return error_node();
-      std::uint32_t index = leaf(NodeKind::regexp_literal, token_);
-      advance();
-      return index;
+      return take(NodeKind::regexp_literal);
     }
     case TokenKind::template_full:
     case TokenKind::template_head: return parse_template(false);
@@ -670,11 +637,7 @@ std::uint32_t Parser::parse_array_literal() {
   while (!at(TokenKind::r_bracket) && !at_end()) {
     if (eat(TokenKind::comma)) continue;  // a hole
     if (at(TokenKind::ellipsis)) {
-      std::uint32_t spread_first = mark();
-      std::uint32_t spread_start = token_.start;
-      advance();
-      parse_assignment(true, true);
-      emit(NodeKind::spread_element, spread_first, spread_start, previous_end_);
+      parse_spread();
       if (at(TokenKind::comma)) flags |= node_flags::rest_then_comma;
     } else {
       parse_assignment(true, true);
@@ -689,15 +652,11 @@ std::uint32_t Parser::parse_array_literal() {
 std::uint32_t Parser::parse_property_key(bool in_class) {
   switch (token_.kind) {
     case TokenKind::string: {
-      std::uint32_t key = leaf(NodeKind::string_literal, token_, token_.escaped ? node_flags::escaped : 0);
-      advance();
-      return key;
+      return take(NodeKind::string_literal);
     }
     case TokenKind::number:
     case TokenKind::bigint: {
-      std::uint32_t key = leaf(at(TokenKind::number) ? NodeKind::number_literal : NodeKind::bigint_literal, token_);
-      advance();
-      return key;
+      return take(at(TokenKind::number) ? NodeKind::number_literal : NodeKind::bigint_literal);
     }
     case TokenKind::l_bracket: {
       std::uint32_t start = token_.start;
@@ -713,18 +672,14 @@ std::uint32_t Parser::parse_property_key(bool in_class) {
         unexpected();
         return error_node();
       }
-      std::uint32_t key = leaf(NodeKind::private_name, token_, 0, intern(token_));
-      advance();
-      return key;
+      return take(NodeKind::private_name, intern(token_));
     }
     default: {
       if (!is_identifier_name(token_.kind)) {
         unexpected();
         return error_node();
       }
-      std::uint32_t key = leaf(NodeKind::identifier_name, token_, token_.escaped ? node_flags::escaped : 0);
-      advance();
-      return key;
+      return take(NodeKind::identifier_name);
     }
   }
 }
@@ -739,9 +694,7 @@ std::uint32_t Parser::parse_object_literal() {
     std::uint32_t property_start = token_.start;
     std::uint32_t property_first = mark();
     if (at(TokenKind::ellipsis)) {
-      advance();
-      parse_assignment(true, true);
-      emit(NodeKind::spread_element, property_first, property_start, previous_end_);
+      parse_spread();
       if (at(TokenKind::comma)) flags |= node_flags::rest_then_comma;
     } else {
       auto ends_name = [](TokenKind kind) {

@@ -97,11 +97,7 @@ std::uint32_t Parser::parse_formal_parameters(bool& simple) {
   expect(TokenKind::l_paren);
   while (!at(TokenKind::r_paren) && !at_end()) {
     if (at(TokenKind::ellipsis)) {
-      std::uint32_t rest_first = mark();
-      std::uint32_t rest_start = token_.start;
-      advance();
-      parse_binding_target();
-      emit(NodeKind::rest_element, rest_first, rest_start, previous_end_);
+      parse_binding_rest();
       simple = false;
       if (!at(TokenKind::r_paren)) fail_at_token(Message::rest_not_last);
       break;
@@ -191,11 +187,7 @@ std::uint32_t Parser::parse_parenthesized_or_arrow(bool in) {
   bool rest = false;
   while (!at(TokenKind::r_paren) && !at_end()) {
     if (at(TokenKind::ellipsis)) {
-      std::uint32_t rest_first = mark();
-      std::uint32_t rest_start = token_.start;
-      advance();
-      parse_binding_target();
-      cover_elements_.push_back(emit(NodeKind::rest_element, rest_first, rest_start, previous_end_));
+      cover_elements_.push_back(parse_binding_rest());
       rest = true;
       break;
     }
@@ -237,10 +229,8 @@ std::uint32_t Parser::parse_async_arrow_or_call(bool in) {
   std::uint32_t first = mark();
   Cover outer = cover_;
   cover_ = {};
-  std::uint32_t count = 0;
-  bool spread_comma = false;
   std::uint32_t open = token_.start;
-  parse_arguments(count, spread_comma);
+  bool spread_comma = parse_arguments();
   std::uint32_t close = previous_end_;
   if (at(TokenKind::arrow) && !failed()) {
     if (cover_.await_or_yield != kNone) {

@@ -25,16 +25,21 @@ std::uint32_t Parser::parse_module_source() {
     unexpected();
     return error_node();
   }
-  std::uint32_t source = leaf(NodeKind::string_literal, token_, token_.escaped ? node_flags::escaped : 0);
+  return take(NodeKind::string_literal);
+}
+
+// `from 'module'` and its attributes.
+void Parser::parse_from_clause() {
+  if (!at_word(TokenKind::kw_from)) unexpected();
   advance();
-  return source;
+  parse_module_source();
+  parse_import_attributes();
 }
 
 // An IdentifierName (any word, reserved or not) or a string literal.
 std::uint32_t Parser::parse_module_export_name() {
   if (at(TokenKind::string)) {
-    std::uint32_t name = leaf(NodeKind::string_literal, token_, token_.escaped ? node_flags::escaped : 0);
-    advance();
+    std::uint32_t name = take(NodeKind::string_literal);
     check_module_export_name(name);
     return name;
   }
@@ -136,11 +141,11 @@ std::uint32_t Parser::parse_import_declaration() {
     } else if (more) {
       unexpected();
     }
-    if (!at_word(TokenKind::kw_from)) unexpected();
-    advance();
+    parse_from_clause();
+  } else {
+    parse_module_source();
+    parse_import_attributes();
   }
-  parse_module_source();
-  parse_import_attributes();
   std::uint32_t end = previous_end_;
   consume_semicolon();
   return emit(NodeKind::import_declaration, first, start, end);
@@ -157,10 +162,7 @@ std::uint32_t Parser::parse_export_declaration() {
         advance();
         parse_module_export_name();
       }
-      if (!at_word(TokenKind::kw_from)) unexpected();
-      advance();
-      parse_module_source();
-      parse_import_attributes();
+      parse_from_clause();
       std::uint32_t end = previous_end_;
       consume_semicolon();
       return emit(NodeKind::export_all, first, start, end);
@@ -182,9 +184,7 @@ std::uint32_t Parser::parse_export_declaration() {
       expect(TokenKind::r_brace);
       std::uint8_t flags = 0;
       if (at_word(TokenKind::kw_from)) {
-        advance();
-        parse_module_source();
-        parse_import_attributes();
+        parse_from_clause();
         flags = node_flags::has_source;
       } else {
         // Without a source the local names are references to this module's bindings.

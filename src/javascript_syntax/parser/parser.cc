@@ -76,6 +76,12 @@ std::uint32_t Parser::leaf(NodeKind kind, const Token& token, std::uint8_t flags
   return emit(kind, mark(), token.start, token.end, flags, 0, data);
 }
 
+std::uint32_t Parser::take(NodeKind kind, std::uint32_t data) {
+  std::uint32_t index = leaf(kind, token_, token_.escaped ? node_flags::escaped : 0, data);
+  advance();
+  return index;
+}
+
 std::uint32_t Parser::error_node() {
   if (!failed()) unexpected();
   return emit(NodeKind::error, mark(), token_.start, token_.start);

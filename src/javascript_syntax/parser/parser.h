@@ -95,6 +95,8 @@ class Parser {
   std::uint32_t emit(NodeKind kind, std::uint32_t first, std::uint32_t start, std::uint32_t end,
                      std::uint8_t flags = 0, std::uint16_t aux = 0, std::uint32_t data = 0);
   std::uint32_t leaf(NodeKind kind, const Token& token, std::uint8_t flags = 0, std::uint32_t data = 0);
+  // The current token as a leaf (marked when written with escapes), then the next token.
+  std::uint32_t take(NodeKind kind, std::uint32_t data = 0);
   std::uint32_t error_node();
   Node& node(std::uint32_t index) { return tree_.nodes[index]; }
   std::uint32_t end_of(std::uint32_t index) const { return tree_.nodes[index].end; }
@@ -143,7 +145,8 @@ class Parser {
   std::uint32_t parse_array_literal();
   std::uint32_t parse_object_literal();
   std::uint32_t parse_property_key(bool in_class);
-  void parse_arguments(std::uint32_t& count, bool& spread_last_comma);
+  bool parse_arguments();
+  std::uint32_t parse_spread();
   bool starts_expression(const Token& token) const;
   void reject_arrow_operand(std::uint32_t index);
   void note_await_or_yield(std::uint32_t start);
@@ -166,6 +169,7 @@ class Parser {
   std::uint32_t parse_binding_target();
   std::uint32_t parse_binding_element();
   std::uint32_t parse_binding_identifier();
+  std::uint32_t parse_binding_rest();
   std::uint32_t parse_object_binding_pattern();
   std::uint32_t parse_array_binding_pattern();
   void check_binding_name(const Token& token);
@@ -192,6 +196,7 @@ class Parser {
   std::uint32_t parse_export_declaration();
   std::uint32_t parse_module_export_name();
   std::uint32_t parse_module_source();
+  void parse_from_clause();
   void parse_import_attributes();
   void check_module_export_name(std::uint32_t index);
 

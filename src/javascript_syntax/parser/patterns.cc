@@ -44,9 +44,16 @@ void Parser::check_reference_name(const Token& token) {
 std::uint32_t Parser::parse_binding_identifier() {
   check_binding_name(token_);
   if (failed()) return error_node();
-  std::uint32_t index = leaf(NodeKind::binding_identifier, token_, token_.escaped ? node_flags::escaped : 0, intern(token_));
+  return take(NodeKind::binding_identifier, intern(token_));
+}
+
+// `...` and a binding pattern or name: a rest parameter or element.
+std::uint32_t Parser::parse_binding_rest() {
+  std::uint32_t first = mark();
+  std::uint32_t start = token_.start;
   advance();
-  return index;
+  parse_binding_target();
+  return emit(NodeKind::rest_element, first, start, previous_end_);
 }
 
 std::uint32_t Parser::parse_binding_target() {
@@ -72,11 +79,7 @@ std::uint32_t Parser::parse_array_binding_pattern() {
   while (!at(TokenKind::r_bracket) && !at_end()) {
     if (eat(TokenKind::comma)) continue;
     if (at(TokenKind::ellipsis)) {
-      std::uint32_t rest_first = mark();
-      std::uint32_t rest_start = token_.start;
-      advance();
-      parse_binding_target();
-      emit(NodeKind::rest_element, rest_first, rest_start, previous_end_);
+      parse_binding_rest();
       if (!at(TokenKind::r_bracket)) fail_at_token(Message::rest_not_last);
       break;
     }

@@ -65,9 +65,7 @@ std::uint32_t Parser::parse_statement() {
       return declaration;
     }
     case TokenKind::semicolon: {
-      std::uint32_t empty = leaf(NodeKind::empty_statement, token_);
-      advance();
-      return empty;
+      return take(NodeKind::empty_statement);
     }
     case TokenKind::kw_if: return parse_if();
     case TokenKind::kw_for:
@@ -85,8 +83,7 @@ std::uint32_t Parser::parse_statement() {
     case TokenKind::kw_throw: return parse_throw();
     case TokenKind::kw_try: return parse_try();
     case TokenKind::kw_debugger: {
-      std::uint32_t statement = leaf(NodeKind::debugger_statement, token_);
-      advance();
+      std::uint32_t statement = take(NodeKind::debugger_statement);
       consume_semicolon();
       return statement;
     }
