@@ -25,7 +25,6 @@ constexpr std::pair<Message, std::string_view> kMessages[] = {
     {Message::escaped_keyword, "Keyword must not contain escaped characters"},
     {Message::reserved_word, "Reserved word used as a name"},
     {Message::strict_binding, "Binding '{}' in strict mode"},
-    {Message::line_break_after_async, "No line break is allowed after async"},
     {Message::line_break_before_arrow, "No line break is allowed before =>"},
     {Message::line_break_after_throw, "Illegal newline after throw"},
     {Message::needs_parentheses, "This expression needs parentheses here"},

@@ -27,7 +27,6 @@ enum class Message : std::uint8_t {
   escaped_keyword,
   reserved_word,
   strict_binding,
-  line_break_after_async,
   line_break_before_arrow,
   line_break_after_throw,
   needs_parentheses,

@@ -74,6 +74,20 @@ void Parser::note_await_or_yield(std::uint32_t start) {
   if (cover_.await_or_yield == kNone) cover_.await_or_yield = start;
 }
 
+void Parser::fail_pattern_only() {
+  if (cover_.pattern_only != kNone) fail(cover_.pattern_only_message, cover_.pattern_only, cover_.pattern_only + 1);
+}
+
+// Back to the cover of the enclosing expression: it keeps its own first place of each kind, and
+// when `propagate` takes this expression's pattern-only place if it has none.
+void Parser::rejoin_cover(const Cover& outer, bool propagate) {
+  if (!propagate || outer.pattern_only != kNone) {
+    cover_.pattern_only = outer.pattern_only;
+    cover_.pattern_only_message = outer.pattern_only_message;
+  }
+  if (outer.await_or_yield != kNone) cover_.await_or_yield = outer.await_or_yield;
+}
+
 void Parser::reject_arrow_operand(std::uint32_t index) {
   if (!failed() && node(index).kind == NodeKind::arrow_function) {
     fail(Message::needs_parentheses, start_of(index), end_of(index));
@@ -106,23 +120,17 @@ std::uint32_t Parser::parse_assignment(bool in, bool candidate) {
       to_assignment_target(target, true);
       cover_.pattern_only = kNone;
     } else {
-      if (cover_.pattern_only != kNone) fail(cover_.pattern_only_message, cover_.pattern_only, cover_.pattern_only + 1);
+      fail_pattern_only();
       check_simple_target(target, op);
     }
     advance();
     parse_assignment(in);
     target = emit(NodeKind::assignment_expression, first, start, previous_end_, 0, static_cast<std::uint16_t>(op));
-  } else if (cover_.pattern_only != kNone) {
+  } else {
     NodeKind kind = node(target).kind;
-    if (!candidate || (kind != NodeKind::object_literal && kind != NodeKind::array_literal)) {
-      fail(cover_.pattern_only_message, cover_.pattern_only, cover_.pattern_only + 1);
-    }
+    if (!candidate || (kind != NodeKind::object_literal && kind != NodeKind::array_literal)) fail_pattern_only();
   }
-  if (outer.pattern_only != kNone) {
-    cover_.pattern_only = outer.pattern_only;
-    cover_.pattern_only_message = outer.pattern_only_message;
-  }
-  if (outer.await_or_yield != kNone) cover_.await_or_yield = outer.await_or_yield;
+  rejoin_cover(outer, true);
   return target;
 }
 

@@ -1,6 +1,8 @@
 // Functions and arrows. A parenthesised expression and an async call are read as expressions
 // first (the cover grammar); when `=>` follows, the nodes already emitted are turned into
 // parameters in place.
+#include <algorithm>
+#include <span>
 #include <utility>
 
 #include "javascript_syntax/parser/parser.h"
@@ -197,15 +199,14 @@ std::uint32_t Parser::parse_parenthesized_or_arrow(bool in) {
   }
   std::uint32_t close = token_.end;
   expect(TokenKind::r_paren);
-  std::vector<std::uint32_t> elements(cover_elements_.begin() + static_cast<std::ptrdiff_t>(elements_from),
-                                      cover_elements_.end());
-  cover_elements_.resize(elements_from);
+  std::span<const std::uint32_t> elements(cover_elements_.data() + elements_from, cover_elements_.size() - elements_from);
   if (at(TokenKind::arrow) && !failed()) {
     if (cover_.await_or_yield != kNone) {
       fail(Message::await_in_parameters, cover_.await_or_yield, cover_.await_or_yield + 1);
       return error_node();
     }
     bool simple = convert_parameters(elements);
+    cover_elements_.resize(elements_from);
     cover_ = outer;
     std::uint32_t parameters = emit(NodeKind::formal_parameters, first, start, close);
     return parse_arrow_body(first, start, parameters, false, simple, in);
@@ -214,11 +215,10 @@ std::uint32_t Parser::parse_parenthesized_or_arrow(bool in) {
     unexpected();
     return error_node();
   }
-  if (cover_.pattern_only != kNone) fail(cover_.pattern_only_message, cover_.pattern_only, cover_.pattern_only + 1);
-  if (outer.await_or_yield != kNone) cover_.await_or_yield = outer.await_or_yield;
-  cover_.pattern_only = outer.pattern_only;
-  cover_.pattern_only_message = outer.pattern_only_message;
   if (elements.size() > 1) emit(NodeKind::sequence_expression, first, start_of(elements.front()), end_of(elements.back()));
+  cover_elements_.resize(elements_from);
+  fail_pattern_only();
+  rejoin_cover(outer, false);
   return emit(NodeKind::parenthesized_expression, first, start, close);
 }
 
@@ -237,12 +237,13 @@ std::uint32_t Parser::parse_async_arrow_or_call(bool in) {
       fail(Message::await_in_parameters, cover_.await_or_yield, cover_.await_or_yield + 1);
       return error_node();
     }
-    scratch_.clear();
+    std::vector<std::uint32_t>& elements = scratch_;
+    elements.clear();
     for (std::uint32_t c = mark() > first ? mark() - 1 : kNone; c != kNone;
          c = first_of(c) > first ? first_of(c) - 1 : kNone) {
-      scratch_.push_back(c);
+      elements.push_back(c);
     }
-    std::vector<std::uint32_t> elements(scratch_.rbegin(), scratch_.rend());
+    std::reverse(elements.begin(), elements.end());
     if (spread_comma) fail(Message::rest_not_last, open, close);
     for (std::uint32_t element : elements) {
       if (node(element).kind == NodeKind::spread_element) {
@@ -255,10 +256,8 @@ std::uint32_t Parser::parse_async_arrow_or_call(bool in) {
     std::uint32_t parameters = emit(NodeKind::formal_parameters, first, open, close);
     return parse_arrow_body(first, async_token.start, parameters, true, simple, in);
   }
-  if (cover_.pattern_only != kNone) fail(cover_.pattern_only_message, cover_.pattern_only, cover_.pattern_only + 1);
-  if (outer.await_or_yield != kNone) cover_.await_or_yield = outer.await_or_yield;
-  cover_.pattern_only = outer.pattern_only;
-  cover_.pattern_only_message = outer.pattern_only_message;
+  fail_pattern_only();
+  rejoin_cover(outer, false);
   // The callee was not emitted before its arguments: it goes in front of them now.
   Node callee{async_token.start, async_token.end, intern(async_token), NodeKind::identifier_reference, 0, 0};
   ++tree_.identifiers;

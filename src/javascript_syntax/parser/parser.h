@@ -3,6 +3,7 @@
 // token of lookahead, emits the tree in post-order as it goes, and stops at the first error
 // (every later token is `end`, so every loop unwinds). Nesting is bounded by a depth counter.
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -149,6 +150,8 @@ class Parser {
   std::uint32_t parse_spread();
   bool starts_expression(const Token& token) const;
   void reject_arrow_operand(std::uint32_t index);
+  void fail_pattern_only();
+  void rejoin_cover(const Cover& outer, bool propagate);
   void note_await_or_yield(std::uint32_t start);
 
   // ---- functions and arrows (functions.cc) ----------------------------------------------------
@@ -181,7 +184,7 @@ class Parser {
   void check_simple_target(std::uint32_t index, TokenKind op, bool whole = true);
   bool is_call_target(std::uint32_t index) const;
   void check_reference_target(std::uint32_t index);
-  bool convert_parameters(const std::vector<std::uint32_t>& elements);
+  bool convert_parameters(std::span<const std::uint32_t> elements);
 
   // ---- classes (classes.cc) -------------------------------------------------------------------
   std::uint32_t parse_class(std::uint32_t start, bool declaration, bool name_optional);

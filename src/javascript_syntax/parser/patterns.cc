@@ -128,7 +128,7 @@ std::uint32_t Parser::parse_object_binding_pattern() {
 
 // ---- the cover grammar's conversions ------------------------------------------------------------
 
-bool Parser::convert_parameters(const std::vector<std::uint32_t>& elements) {
+bool Parser::convert_parameters(std::span<const std::uint32_t> elements) {
   bool simple = true;
   for (std::uint32_t element : elements) {
     if (failed()) return false;

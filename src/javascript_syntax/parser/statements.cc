@@ -231,7 +231,7 @@ std::uint32_t Parser::parse_for_rest(std::uint32_t start, std::uint32_t first, b
         // The head may turn into a pattern (`for ({ a = 1 } of b)`) unless it is a sequence.
         head = parse_assignment(false, true);
         if (at(TokenKind::comma)) {
-          if (cover_.pattern_only != kNone) fail(cover_.pattern_only_message, cover_.pattern_only, cover_.pattern_only + 1);
+          fail_pattern_only();
           while (eat(TokenKind::comma)) parse_assignment(false);
           head = emit(NodeKind::sequence_expression, head_first, head_start, previous_end_);
         }
@@ -242,7 +242,7 @@ std::uint32_t Parser::parse_for_rest(std::uint32_t start, std::uint32_t first, b
         cover_ = outer;
         return parse_for_each(start, first, is_await, of);
       }
-      if (cover_.pattern_only != kNone) fail(Message::shorthand_initializer, cover_.pattern_only, cover_.pattern_only + 1);
+      fail_pattern_only();
       cover_ = outer;
     }
     flags |= node_flags::has_initializer;
