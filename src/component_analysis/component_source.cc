@@ -1,6 +1,7 @@
 #include "component_analysis/component_source.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -25,6 +26,16 @@ struct ScopeBinding {
   std::string name;
   std::uint32_t symbol;
 };
+
+// The first three children of a call (callee and up to two arguments), kNone where there are
+// fewer; taken in one walk from the last child, without a list.
+std::array<std::uint32_t, 3> call_parts(const javascript_syntax::Tree& tree, std::uint32_t call) {
+  std::array<std::uint32_t, 3> parts{kNone, kNone, kNone};
+  for (std::uint32_t c = tree.last_child(call); c != kNone; c = tree.previous_sibling(call, c)) {
+    parts = {c, parts[0], parts[1]};
+  }
+  return parts;
+}
 
 bool is_function_value(NodeKind kind) {
   return kind == NodeKind::function_expression || kind == NodeKind::arrow_function || kind == NodeKind::method;
@@ -92,9 +103,8 @@ class ComponentAnalysis {
   }
 
   void visit_component_call(std::uint32_t call) {
-    std::vector<std::uint32_t> parts;
-    tree_.children(call, parts);
-    if (parts.size() < 2) return;
+    std::array<std::uint32_t, 3> parts = call_parts(tree_, call);
+    if (parts[1] == kNone) return;
     std::uint32_t callee = javascript_syntax::without_parentheses(tree_, parts[0]);
     if (tree_[callee].kind != NodeKind::identifier_reference || !is_reference_named(callee, "$component") ||
         resolved_symbol(callee) != kNoSymbol) {
@@ -257,9 +267,8 @@ class ComponentAnalysis {
   }
 
   void record_object_assign(std::uint32_t call, const ScopeBinding& binding, std::vector<ScopeWrite>& writes) const {
-    std::vector<std::uint32_t> parts;
-    tree_.children(call, parts);
-    if (parts.size() < 3) return;
+    std::array<std::uint32_t, 3> parts = call_parts(tree_, call);
+    if (parts[2] == kNone) return;
     std::uint32_t callee = javascript_syntax::without_parentheses(tree_, parts[0]);
     NodeKind kind = tree_[callee].kind;
     if (kind != NodeKind::member_expression && kind != NodeKind::computed_member_expression) return;
