@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "javascript_syntax/scanner/scanner.h"
 #include "javascript_syntax/unicode_properties.h"
 #include "unicode/utf8.h"
 
@@ -134,7 +135,7 @@ class PatternChecker {
         ++pos_;
       }
       bool fits = c == '$' || c == '_' ||
-                  u_hasBinaryProperty(static_cast<UChar32>(c), name.empty() ? UCHAR_ID_START : UCHAR_ID_CONTINUE) ||
+                  (name.empty() ? is_name_start(c) : is_name_part(c)) ||
                   (!name.empty() && (c == 0x200C || c == 0x200D));
       if (!fits) return std::nullopt;
       name.push_back(c);

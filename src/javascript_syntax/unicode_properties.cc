@@ -49,9 +49,17 @@ bool contains(const std::string_view (&sorted)[N], std::string_view name) {
   return std::binary_search(std::begin(sorted), std::end(sorted), name);
 }
 
+// The scripts of Unicode 16 and 17, long and short names, which the ICU of the build may not know
+// yet (regular expressions follow the Unicode version of the identifier tables). Sorted.
+constexpr std::string_view kNewerScripts[] = {
+    "Berf", "Beria_Erfe", "Gara", "Garay", "Gukh", "Gurung_Khema", "Kirat_Rai", "Krai", "Ol_Onal", "Onao", "Sidetic",
+    "Sidt", "Sunu", "Sunuwar", "Tai_Yo", "Tayo", "Todhri", "Todr", "Tolong_Siki", "Tols", "Tulu_Tigalari", "Tutg",
+};
+
 // A script's short or long name (or a listed alias) as the Unicode data spells it. The character
 // database names the scripts; Katakana_Or_Hiragana has no characters and is not a value here.
 bool is_script(std::string_view value) {
+  if (contains(kNewerScripts, value)) return true;
   std::string name(value);
   int32_t script = u_getPropertyValueEnum(UCHAR_SCRIPT, name.c_str());
   if (script == UCHAR_INVALID_CODE || script == USCRIPT_KATAKANA_OR_HIRAGANA) return false;

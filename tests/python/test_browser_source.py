@@ -373,6 +373,9 @@ VALIDITY_CASES = [
     ("/\\p{L}/u", "expression", True),
     ("/\\p{L&}/u", "expression", False),
     ("/\\p{Script=Greek}/u", "expression", True),
+    ("/\\p{Script=Garay}/u", "expression", True),  # Unicode 16
+    ("/\\p{sc=Tols}/u", "expression", True),  # Unicode 17
+    ("/(?<\\u{1E5D0}>a)/u", "expression", True),
     ("/\\p{sc=Grek}/u", "expression", True),
     ("/\\p{Script=greek}/u", "expression", False),
     ("/\\p{Foo}/u", "expression", False),
