@@ -19,7 +19,7 @@ using i18n_common::I18nDiagnostic;
 using i18n_common::make_diagnostic;
 
 constexpr std::string_view kEntrySeparator = " = ";
-const std::string kNoSource;
+const std::string& kNoSource = *new std::string;  // never destroyed, as threads may read it at exit
 
 bool is_character_boundary(std::string_view text, std::uint64_t offset) {
   return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);

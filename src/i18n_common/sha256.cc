@@ -1,42 +1,31 @@
 #include "i18n_common/sha256.h"
 
-#include <openssl/evp.h>
+// OpenSSL's own SHA-256 functions, not its EVP layer: EVP looks the digest up in library state
+// that OpenSSL frees from an atexit handler, while threads may still be digesting as the process
+// exits. These functions keep all their state in the context they are given. OpenSSL 3 marks
+// them deprecated in favour of EVP.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <array>
-#include <new>
 
 namespace i18n_common {
-namespace {
 
-// OpenSSL's digest calls fail only when they cannot allocate.
-void check(int status) {
-  if (status != 1) throw std::bad_alloc();
-}
+Sha256Stream::Sha256Stream() : context_(std::make_unique<SHA256state_st>()) { SHA256_Init(context_.get()); }
 
-}  // namespace
+Sha256Stream::~Sha256Stream() = default;
 
-Sha256Stream::Sha256Stream() : context_(EVP_MD_CTX_new()) {
-  if (context_ == nullptr) throw std::bad_alloc();
-  if (EVP_DigestInit_ex(context_, EVP_sha256(), nullptr) != 1) {
-    EVP_MD_CTX_free(context_);
-    throw std::bad_alloc();
-  }
-}
-
-Sha256Stream::~Sha256Stream() { EVP_MD_CTX_free(context_); }
-
-void Sha256Stream::update(std::string_view bytes) { check(EVP_DigestUpdate(context_, bytes.data(), bytes.size())); }
+void Sha256Stream::update(std::string_view bytes) { SHA256_Update(context_.get(), bytes.data(), bytes.size()); }
 
 std::string Sha256Stream::hex() {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest;
-  unsigned int length = 0;
-  check(EVP_DigestFinal_ex(context_, digest.data(), &length));
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest;
+  SHA256_Final(digest.data(), context_.get());
   constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
-  hex.reserve(2 * length);
-  for (unsigned int i = 0; i < length; ++i) {
-    hex.push_back(kHex[digest[i] >> 4]);
-    hex.push_back(kHex[digest[i] & 0xF]);
+  hex.reserve(2 * digest.size());
+  for (const unsigned char byte : digest) {
+    hex.push_back(kHex[byte >> 4]);
+    hex.push_back(kHex[byte & 0xF]);
   }
   return hex;
 }

@@ -1,8 +1,9 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <string_view>
 
-struct evp_md_ctx_st;
+struct SHA256state_st;
 
 namespace i18n_common {
 
@@ -25,7 +26,7 @@ class Sha256Stream {
   std::string hex();
 
  private:
-  evp_md_ctx_st* context_;
+  std::unique_ptr<SHA256state_st> context_;
 };
 
 }  // namespace i18n_common

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <charconv>
-#include <memory>
 #include <optional>
 
 #include "icu_locale/icu_setup.h"
@@ -31,12 +30,13 @@ LocalizedNumberFormatter operand_formatter(int fraction_digits) {
 }
 
 const LocalizedNumberFormatter& cached_operand_formatter(int fraction_digits) {
-  static const auto formatters = [] {
-    auto built = std::make_unique<std::array<LocalizedNumberFormatter, kCachedFractionDigits + 1>>();
+  // Never destroyed, as threads may still use them while the process exits.
+  static const auto& formatters = *[] {
+    auto* built = new std::array<LocalizedNumberFormatter, kCachedFractionDigits + 1>;
     for (int digits = 0; digits <= kCachedFractionDigits; ++digits) (*built)[digits] = operand_formatter(digits);
     return built;
   }();
-  return (*formatters)[fraction_digits];
+  return formatters[fraction_digits];
 }
 
 // The integer a text of digits (after an optional "-") stands for, when a double holds it exactly.

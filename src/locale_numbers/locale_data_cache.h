@@ -4,6 +4,8 @@
 // cached entry equals a fresh one byte for byte; only successes are kept. When full, the oldest
 // entry goes. One cache serves every thread: its mutex guards the map and the order, and an entry
 // is never changed once made, so a value found stays valid for its holder even after eviction.
+// Each cache is made once and never destroyed (`static auto& cache = *new LocaleDataCache<...>`):
+// threads may still be reading it while the process exits.
 #include <cstddef>
 #include <deque>
 #include <expected>

@@ -15,7 +15,7 @@ namespace {
 // Parsing a locale text costs ICU several microseconds, ten times the rest of a call. Shared by
 // every thread: the cache locks itself, and its entries are never changed.
 LocaleDataCache<LocaleNumberData>& number_data_by_text() {
-  static LocaleDataCache<LocaleNumberData> cache;
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>;
   return cache;
 }
 

@@ -95,7 +95,7 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 LocaleDataCache<LocaleNumberData>& number_data_cache() {
-  static LocaleDataCache<LocaleNumberData> cache;
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>;
   return cache;
 }
 

@@ -40,7 +40,7 @@ std::expected<PercentAffixes, std::string> build_percent_affixes(const icu::Loca
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 LocaleDataCache<PercentAffixes>& percent_affix_cache() {
-  static LocaleDataCache<PercentAffixes> cache;
+  static auto& cache = *new LocaleDataCache<PercentAffixes>;
   return cache;
 }
 

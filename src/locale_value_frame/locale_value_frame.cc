@@ -9,7 +9,7 @@ namespace {
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
 locale_numbers::LocaleDataCache<icu::Locale>& locales_by_text() {
-  static locale_numbers::LocaleDataCache<icu::Locale> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::Locale>;
   return cache;
 }
 

@@ -80,8 +80,9 @@ TagRulesMap build_builtin_tag_rules() {
 }  // namespace
 
 const TagRulesMap& builtin_tag_rules() {
-  // Built once under the compiler's one-time guard, then only read, by any thread.
-  static const TagRulesMap rules = build_builtin_tag_rules();
+  // Built once under the compiler's one-time guard, then only read, by any thread; never
+  // destroyed, as threads may still read it while the process exits.
+  static const TagRulesMap& rules = *new TagRulesMap(build_builtin_tag_rules());
   return rules;
 }
 

@@ -1,11 +1,14 @@
 // The first step of the embedded-format protocol: the formatted template, its script and style
 // bodies, and for each body a request or the notice that says why it stays as it is.
-#include <openssl/evp.h>
+
+// OpenSSL's own SHA-256 functions, not its EVP layer: EVP looks the digest up in library state
+// that OpenSSL frees from an atexit handler, while threads may still be formatting as the process
+// exits. OpenSSL 3 marks them deprecated in favour of EVP.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/sha.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
-#include <new>
 
 #include <fmt/format.h>
 
@@ -104,22 +107,19 @@ FormatNotice make_format_notice(std::string_view code, std::string_view message,
 }
 
 std::string plan_id_for(std::string_view text) {
-  std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-  unsigned int length = 0;
-  const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+  SHA256_CTX context;
+  SHA256_Init(&context);
   constexpr unsigned char separator = 0;
-  if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1 ||
-      EVP_DigestUpdate(context.get(), kPlanIdDomain.data(), kPlanIdDomain.size()) != 1 ||
-      EVP_DigestUpdate(context.get(), &separator, 1) != 1 ||
-      EVP_DigestUpdate(context.get(), text.data(), text.size()) != 1 ||
-      EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1 || length != 32) {
-    throw std::bad_alloc();  // OpenSSL fails a digest of memory only when it cannot allocate
-  }
+  SHA256_Update(&context, kPlanIdDomain.data(), kPlanIdDomain.size());
+  SHA256_Update(&context, &separator, 1);
+  SHA256_Update(&context, text.data(), text.size());
+  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest;
+  SHA256_Final(digest.data(), &context);
   std::string id = "sha256:";
   constexpr std::string_view hex = "0123456789abcdef";
-  for (unsigned int i = 0; i < length; ++i) {
-    id.push_back(hex[digest[i] >> 4]);
-    id.push_back(hex[digest[i] & 0xF]);
+  for (const unsigned char byte : digest) {
+    id.push_back(hex[byte >> 4]);
+    id.push_back(hex[byte & 0xF]);
   }
   return id;
 }

@@ -60,13 +60,14 @@ class RefusingBackend final : public LanguageBackend {
 
 }  // namespace
 
-// Backends hold no state: built once under the compiler's one-time guard, then shared by every thread.
+// Backends hold no state: built once under the compiler's one-time guard, then shared by every
+// thread, and never destroyed, as threads may still use them while the process exits.
 const LanguageBackend& make_language_backend(TemplateLanguage language) {
-  static const PythonBackend python;
-  static const RefusingBackend php(kPhpRefusals);
-  static const RefusingBackend js(kJsRefusals);
-  static const RefusingBackend go(kGoRefusals);
-  static const RefusingBackend rust(kRustRefusals);
+  static const PythonBackend& python = *new PythonBackend;
+  static const RefusingBackend& php = *new RefusingBackend(kPhpRefusals);
+  static const RefusingBackend& js = *new RefusingBackend(kJsRefusals);
+  static const RefusingBackend& go = *new RefusingBackend(kGoRefusals);
+  static const RefusingBackend& rust = *new RefusingBackend(kRustRefusals);
   switch (language) {
     case TemplateLanguage::php:
       return php;

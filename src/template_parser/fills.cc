@@ -158,7 +158,7 @@ ParseResult<void> check_slots_and_fills(const Node& node, const std::vector<Fill
                                         const ParserContext& context) {
   const std::string_view tag = node.name();
   if (!tag.starts_with("n-") || is_reserved_structural_tag(tag)) return {};
-  static const TagRules kNoRules;
+  static const TagRules& kNoRules = *new TagRules;  // never destroyed, as threads may read it at exit
   const TagRules* found = find_tag_rules(tag, context.user_rules);
   const TagRules& rules = found ? *found : kNoRules;
   const std::string_view source = context.source;

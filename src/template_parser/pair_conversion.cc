@@ -333,7 +333,7 @@ ParseResult<Template> convert_pairs(const TokenText& text, const ParserContext& 
 
 ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
                                             const TagRulesMap* user_rules) {
-  static const TagRulesMap kNoRules;
+  static const TagRulesMap& kNoRules = *new TagRulesMap;  // never destroyed, as threads may read it at exit
   if (source.size() > kMostGrammarBytes) {
     return std::unexpected(ValueError{fmt::format("Template is too large: {} bytes, at most {} are supported.",
                                                   source.size(), kMostGrammarBytes)});

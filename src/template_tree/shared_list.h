@@ -220,7 +220,7 @@ class SharedList {
   SharedList(std::vector<T> items, Own) : block_(new Block(std::move(items))) {}
 
   static const std::vector<T>& none() {
-    static const std::vector<T> kNone;
+    static const std::vector<T>& kNone = *new std::vector<T>;  // never destroyed, as threads may read it at exit
     return kNone;
   }
 

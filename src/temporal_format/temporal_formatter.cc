@@ -156,7 +156,7 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
 locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
-  static locale_numbers::LocaleDataCache<icu::SimpleDateFormat> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>;
   return cache;
 }
 

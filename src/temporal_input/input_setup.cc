@@ -113,7 +113,7 @@ std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
 locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
-  static locale_numbers::LocaleDataCache<TemporalInputSetup> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>;
   return cache;
 }
 

@@ -13,7 +13,8 @@ std::expected<void, I18nDiagnostic> check_fallback_cycles(std::string_view local
     const std::vector<std::string>* targets;
     std::size_t next = 0;
   };
-  static const std::vector<std::string> kNoTargets;
+  // Never destroyed, as threads may read it at exit.
+  static const std::vector<std::string>& kNoTargets = *new std::vector<std::string>;
   std::vector<Frame> frames;
   auto enter = [&](std::string_view entered) -> std::expected<void, I18nDiagnostic> {
     std::string key(entered);

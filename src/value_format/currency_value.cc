@@ -77,7 +77,7 @@ std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Lo
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 locale_numbers::LocaleDataCache<CurrencyAffixes>& currency_affix_cache() {
-  static locale_numbers::LocaleDataCache<CurrencyAffixes> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyAffixes>;
   return cache;
 }
 

@@ -40,7 +40,7 @@ std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
 locale_numbers::LocaleDataCache<ListPatterns>& list_pattern_cache() {
-  static locale_numbers::LocaleDataCache<ListPatterns> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<ListPatterns>;
   return cache;
 }
 

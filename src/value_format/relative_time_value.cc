@@ -66,7 +66,7 @@ std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& lo
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 locale_numbers::LocaleDataCache<DayPatterns>& day_pattern_cache() {
-  static locale_numbers::LocaleDataCache<DayPatterns> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>;
   return cache;
 }
 

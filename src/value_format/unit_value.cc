@@ -63,7 +63,7 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 locale_numbers::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
-  static locale_numbers::LocaleDataCache<PluralPatterns> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<PluralPatterns>;
   return cache;
 }
 

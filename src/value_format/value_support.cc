@@ -18,7 +18,7 @@ constexpr int kOperandDigits = 18;
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
 locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
-  static locale_numbers::LocaleDataCache<icu::PluralRules> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::PluralRules>;
   return cache;
 }
 

@@ -39,13 +39,13 @@ std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& loca
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once.
 locale_numbers::LocaleDataCache<ZoneNaming>& zone_naming_cache() {
-  static locale_numbers::LocaleDataCache<ZoneNaming> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<ZoneNaming>;
   return cache;
 }
 
 // As zone_naming_cache.
 locale_numbers::LocaleDataCache<Zone>& zone_cache() {
-  static locale_numbers::LocaleDataCache<Zone> cache;
+  static auto& cache = *new locale_numbers::LocaleDataCache<Zone>;
   return cache;
 }
 
