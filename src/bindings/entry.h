@@ -1,19 +1,25 @@
 #pragma once
+#include <cxxabi.h>
+
 #include <exception>
 #include <new>
 
 #include "bindings/py_error.h"
+#include "bindings/thread_end.h"
 
 namespace bindings {
 
 // Runs a binding body at the C API boundary: its error value is raised, and no C++
-// exception crosses into the interpreter (an internal fault becomes SystemError).
+// exception crosses into the interpreter (an internal fault becomes SystemError). A thread that
+// the finalizing interpreter ends inside a Python call of the body stops here.
 template <class Body>
 PyObject* guarded_call(Body&& body) noexcept {
   try {
     PyResult<PyRef> result = body();
     if (result) return result->release();
     std::move(result.error()).raise();
+  } catch (abi::__forced_unwind&) {
+    stay_until_exit();
   } catch (const std::bad_alloc&) {
     // The call's own memory is released by now, so the message can be made.
     PyErr_SetString(PyExc_MemoryError, "out of memory: the native call could not allocate what it needed");

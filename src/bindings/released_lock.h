@@ -10,16 +10,26 @@ namespace bindings {
 
 // Releases the interpreter lock for its lifetime and takes it back when it goes, also when an
 // exception leaves the scope (so the handler that raises it holds the lock again).
+//
+// While the interpreter finalizes, the lock is kept: only the finalizing thread can hold it then,
+// and other threads must not run again. A thread that comes back from its work once finalizing
+// has begun never gets the lock again: the interpreter would end it with pthread_exit, whose
+// unwinding would run our callers' destructors on Python objects without the lock, so the thread
+// stays where it is until the process ends (as newer interpreters do with such threads).
 class ReleasedInterpreterLock {
  public:
-  explicit ReleasedInterpreterLock(bool release = true) : saved_(release ? PyEval_SaveThread() : nullptr) {}
+  explicit ReleasedInterpreterLock(bool release = true) : saved_(release ? release_interpreter_lock() : nullptr) {}
   ReleasedInterpreterLock(const ReleasedInterpreterLock&) = delete;
   ReleasedInterpreterLock& operator=(const ReleasedInterpreterLock&) = delete;
   ~ReleasedInterpreterLock() {
-    if (saved_ != nullptr) PyEval_RestoreThread(saved_);
+    if (saved_ != nullptr) take_back_interpreter_lock(saved_);
   }
 
  private:
+  // The thread's state, or null when the lock is kept.
+  static PyThreadState* release_interpreter_lock();
+  static void take_back_interpreter_lock(PyThreadState* saved) noexcept;
+
   PyThreadState* saved_;
 };
 

@@ -1,0 +1,24 @@
+#include "bindings/released_lock.h"
+
+#include <cxxabi.h>
+
+#include "bindings/thread_end.h"
+
+namespace bindings {
+
+PyThreadState* ReleasedInterpreterLock::release_interpreter_lock() {
+  if (interpreter_finalizing()) return nullptr;
+  return PyEval_SaveThread();
+}
+
+void ReleasedInterpreterLock::take_back_interpreter_lock(PyThreadState* saved) noexcept {
+  // Finalizing began during the work, on another thread.
+  if (interpreter_finalizing()) stay_until_exit();
+  try {
+    PyEval_RestoreThread(saved);
+  } catch (abi::__forced_unwind&) {
+    stay_until_exit();  // finalizing began while this thread waited for the lock
+  }
+}
+
+}  // namespace bindings

@@ -1,0 +1,130 @@
+"""Exit while other threads are inside native work that runs without the interpreter lock. Each
+case runs in a child interpreter under a timeout, RUNS times (NELVO_THREAD_FAULT_RUNS=50 for a
+longer proof): a child that aborts, crashes or hangs fails."""
+import os
+import pathlib
+import signal
+import subprocess
+import sys
+import textwrap
+import time
+
+import pytest
+
+import nelvo_core
+
+RUNS = int(os.environ.get("NELVO_THREAD_FAULT_RUNS", "3"))
+TIMEOUT = 60
+PACKAGE_ROOT = str(pathlib.Path(nelvo_core.__file__).resolve().parents[1])
+
+# What every child has: one long call of each kind, on inputs made before any thread starts.
+PRELUDE = """
+import gc, json, os, random, signal, sys, threading, time
+from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
+
+SECTION = '''<section class="card" id="s{n}">
+  <h2 class="title">{{{{ region_{n}.name }}}} &mdash; Q{{{{ quarter }}}}</h2>
+  <ul><li n-for="row in region_{n}.rows" n-class="row.css">{{{{ row.month }}}}: {{{{ row.units * 100 }}}}%</li></ul>
+  <n-if cond="region_{n}.alerts"><p>{{{{ region_{n}.alerts | length }}}}</p></n-if>
+  <n-else><p class="muted">No alerts.</p></n-else>
+</section>
+'''
+PAGE = "<main>\\n" + "".join(SECTION.format(n=n) for n in range(40)) + "</main>\\n"
+FORMAT_PAGE = "<main>\\n" + "".join(SECTION.format(n=n) for n in range(6)) + "</main>\\n"
+EMBEDDED_PAGE = FORMAT_PAGE + "<script>\\n  const a = 1;\\n    f(a);\\n</script>\\n"
+TEMPLATE = template_parser.parse_template(PAGE)
+HTML = "<div id=root><p class=x>" + "<span n-render-id=ph1>caf\\u00e9 text</span> " * 400 + "</p></div>"
+COMPONENT = "$component({ init({ scope, count, props: { title } }) {\\n" + "".join(
+    f"  scope.value{i} = count * {i} + title.length;\\n  const local{i} = scope.value{i} || other{i};\\n"
+    for i in range(80)) + "} })"
+EXPRESSION = " + ".join(f"f(a{i}.b[{i}], *rest, key=lambda x: x.y{i})" for i in range(60))
+
+
+# Two messages; the source locale declares the types of their parameters.
+def catalog_source(n, typed):
+    return (("# @param {str} $name - who\\n" if typed else "") + f"hello-{n} = Hello {{ $name }} {n}\\n"
+            + ("# @param {int} $count - how many\\n" if typed else "") + f"items-{n} = {{ NUMBER($count, profile: \\"plain\\") }} items\\n")
+
+
+def compile_request(count=40, locales=("en", "de")):
+    catalogs = [{"path": f"app/{locale}/{n}.ftl", "package": "app", "layer": "base", "precedence": 0,
+                 "locale": locale, "source": catalog_source(n, locale == "en")}
+                for locale in locales for n in range(count)]
+    return json.dumps({"schema_version": 1, "active_locales": list(locales),
+                       "packages": [{"name": "app", "source_locale": "en"}], "catalogs": catalogs,
+                       "formats": {"number": {"plain": {}}, "date": {"long": {"length": "long"}}}})
+
+
+REQUEST = compile_request()
+CATALOG = i18n.CatalogCompiler().compile(REQUEST)
+LONG_NAME = json.dumps({"name": {"type": "str", "value": "Ada " * 2000}})
+
+CALLS = {
+    "parse_template": lambda: template_parser.parse_template(PAGE),
+    "format_template": lambda: template_formatter.format_template(FORMAT_PAGE),
+    "prepare_embedded_format": lambda: template_formatter.prepare_embedded_format(EMBEDDED_PAGE),
+    "compile_template": lambda: template_parser.compile_template(TEMPLATE),
+    "safe_eval": lambda: safe_eval.safe_eval(EXPRESSION),
+    "CatalogCompiler.compile": lambda: i18n.CatalogCompiler().compile(REQUEST),
+    "transform_html": lambda: html_transform.transform_html(HTML, ["data-root"], ["data-all"], True, "id"),
+    "analyze_component_source": lambda: template_parser.analyze_component_source(COMPONENT),
+    "CompiledCatalog.format": lambda: CATALOG.format("de", "hello-3", LONG_NAME),
+    # The last share of a large record is freed without the lock.
+    "Template dealloc": lambda: template_parser.parse_template(PAGE).elements and gc.collect(0),
+    "CompiledCatalog dealloc": lambda: i18n.CatalogCompiler().compile(REQUEST).artifact_json() and gc.collect(0),
+}
+
+
+def loop(call):
+    while True:
+        call()
+
+
+def start_daemons(call, count=8):
+    for _ in range(count):
+        threading.Thread(target=loop, args=(call,), daemon=True).start()
+"""
+
+EXIT_CHILD = PRELUDE + """
+start_daemons(CALLS[sys.argv[1]])
+time.sleep(random.uniform(0.05, 0.3))
+"""
+
+
+def run_children(script, arguments, runs=RUNS, parallel=4):
+    """Runs `script` `runs` times (at most `parallel` at once); the outcome of each as
+    (exit code or "hung", the end of its error output)."""
+    outcomes, running, started = [], [], 0
+    env = dict(os.environ, PYTHONPATH=PACKAGE_ROOT)
+    while started < runs or running:
+        while started < runs and len(running) < parallel:
+            process = subprocess.Popen([sys.executable, "-c", script, *arguments], env=env, start_new_session=True,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            running.append((process, time.monotonic()))
+            started += 1
+        process, begun = running.pop(0)
+        try:
+            out, err = process.communicate(timeout=max(1, TIMEOUT - (time.monotonic() - begun)))
+            outcomes.append((process.returncode, out, err[-2000:]))
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)  # with the children it forked
+            out, err = process.communicate()
+            outcomes.append(("hung", out, err[-2000:]))
+    return outcomes
+
+
+def failures(outcomes, expected_out=None):
+    return [outcome for outcome in outcomes
+            if outcome[0] != 0 or (expected_out is not None and outcome[1] != expected_out)]
+
+
+KINDS = ["parse_template", "format_template", "prepare_embedded_format", "compile_template", "safe_eval",
+         "CatalogCompiler.compile", "transform_html", "analyze_component_source", "CompiledCatalog.format",
+         "Template dealloc", "CompiledCatalog dealloc"]
+
+
+@pytest.mark.parametrize("kind", KINDS)
+def test_exit_while_daemon_threads_work(kind):
+    """The main thread returns while eight daemon threads loop on one kind of call: the process
+    ends with status 0, whatever each thread was doing."""
+    assert failures(run_children(EXIT_CHILD, [kind])) == []
