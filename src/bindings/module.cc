@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "bindings/entry.h"
+#include "bindings/fork_gate.h"
 #include "bindings/pickling.h"
 #include "bindings/submodules.h"
 
@@ -45,6 +46,7 @@ PyResult<PyRef> initialise() {
                 "once per process, from the main interpreter");
   }
   if (module_cell != nullptr) return PyRef::borrow(module_cell);
+  install_fork_gate();
   PyRef module = PyRef::steal(PyModule_Create2(&module_definition, 1013));
   if (!module) return fail_fetched();
   auto built = build_module_body(module.get());

@@ -2,16 +2,20 @@
 
 #include <cxxabi.h>
 
+#include "bindings/fork_gate.h"
 #include "bindings/thread_end.h"
 
 namespace bindings {
 
 PyThreadState* ReleasedInterpreterLock::release_interpreter_lock() {
   if (interpreter_finalizing()) return nullptr;
-  return PyEval_SaveThread();
+  PyThreadState* saved = PyEval_SaveThread();
+  enter_native_work();
+  return saved;
 }
 
 void ReleasedInterpreterLock::take_back_interpreter_lock(PyThreadState* saved) noexcept {
+  leave_native_work();
   // Finalizing began during the work, on another thread.
   if (interpreter_finalizing()) stay_until_exit();
   try {

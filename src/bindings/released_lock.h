@@ -9,7 +9,8 @@
 namespace bindings {
 
 // Releases the interpreter lock for its lifetime and takes it back when it goes, also when an
-// exception leaves the scope (so the handler that raises it holds the lock again).
+// exception leaves the scope (so the handler that raises it holds the lock again). The work in
+// between passes through the fork gate.
 //
 // While the interpreter finalizes, the lock is kept: only the finalizing thread can hold it then,
 // and other threads must not run again. A thread that comes back from its work once finalizing

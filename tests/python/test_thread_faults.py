@@ -1,6 +1,6 @@
-"""Exit while other threads are inside native work that runs without the interpreter lock. Each
-case runs in a child interpreter under a timeout, RUNS times (NELVO_THREAD_FAULT_RUNS=50 for a
-longer proof): a child that aborts, crashes or hangs fails."""
+"""Exit, fork and signals while other threads are inside native work that runs without the
+interpreter lock. Each case runs in a child interpreter under a timeout, RUNS times
+(NELVO_THREAD_FAULT_RUNS=50 for a longer proof): a child that aborts, crashes or hangs fails."""
 import os
 import pathlib
 import signal
@@ -128,3 +128,74 @@ def test_exit_while_daemon_threads_work(kind):
     """The main thread returns while eight daemon threads loop on one kind of call: the process
     ends with status 0, whatever each thread was doing."""
     assert failures(run_children(EXIT_CHILD, [kind])) == []
+
+
+FORK_CHILD = PRELUDE + """
+kind = sys.argv[1]
+compiler = i18n.CatalogCompiler()
+big = compile_request(400)
+work = {
+    "CatalogCompiler.compile": lambda: compiler.compile(big),
+    "CatalogCompiler.clear": lambda: (compiler.compile(REQUEST), compiler.clear()),
+    "parse_template": CALLS["parse_template"],
+}[kind]
+started = threading.Event()
+
+
+def busy():
+    started.set()
+    loop(work)
+
+
+threading.Thread(target=busy, daemon=True).start()
+started.wait()
+time.sleep(random.uniform(0, 0.05))
+pid = os.fork()
+if pid == 0:
+    # The child's only thread uses what the parent's other thread was using at the fork.
+    try:
+        compiler.compile(REQUEST)
+        work()
+        CALLS["parse_template"]()
+        print("child done", flush=True)
+    finally:
+        os._exit(0)
+_, status = os.waitpid(pid, 0)
+os._exit(os.waitstatus_to_exitcode(status))  # without finalizing beside the busy thread: that is another test
+"""
+
+
+@pytest.mark.parametrize("kind", ["CatalogCompiler.compile", "CatalogCompiler.clear", "parse_template"])
+def test_fork_while_a_thread_works_then_work_in_the_child(kind):
+    assert failures(run_children(FORK_CHILD, [kind]), expected_out="child done\n") == []
+
+
+SIGNAL_CHILD = PRELUDE + """
+class Interrupted(Exception):
+    pass
+
+
+def interrupt(signum, frame):
+    raise Interrupted
+
+
+start_daemons(CALLS[sys.argv[1]], 2)
+signal.signal(signal.SIGALRM, interrupt)
+signal.setitimer(signal.ITIMER_REAL, 0.02)
+try:
+    for _ in range(10_000):
+        CALLS[sys.argv[1]]()
+    print("never interrupted")
+except Interrupted:
+    pass
+print("same" if template_parser.parse_template(PAGE).used_variables == TEMPLATE.used_variables else "changed",
+      flush=True)
+os._exit(0)  # without finalizing beside the busy threads: that is another test
+"""
+
+
+@pytest.mark.parametrize("kind", ["parse_template", "CatalogCompiler.compile", "format_template"])
+def test_a_signal_handler_raises_during_a_long_call(kind):
+    """The handler's exception reaches the main thread once the call returns; the module keeps
+    working, in the main thread and in the others."""
+    assert failures(run_children(SIGNAL_CHILD, [kind]), expected_out="same\n") == []
