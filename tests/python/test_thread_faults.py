@@ -3,6 +3,7 @@ interpreter lock. Each case runs in a child interpreter under a timeout, RUNS ti
 (NELVO_THREAD_FAULT_RUNS=50 for a longer proof): a child that aborts, crashes or hangs fails."""
 import os
 import pathlib
+import shutil
 import signal
 import subprocess
 import sys
@@ -12,6 +13,7 @@ import time
 import pytest
 
 import nelvo_core
+from nelvo_core import _native
 
 RUNS = int(os.environ.get("NELVO_THREAD_FAULT_RUNS", "3"))
 TIMEOUT = 60
@@ -121,6 +123,17 @@ def failures(outcomes, expected_out=None):
 KINDS = ["parse_template", "format_template", "prepare_embedded_format", "compile_template", "safe_eval",
          "CatalogCompiler.compile", "transform_html", "analyze_component_source", "CompiledCatalog.format",
          "Template dealloc", "CompiledCatalog dealloc"]
+
+
+def test_no_static_of_the_module_is_destroyed_at_exit():
+    """exit() would run such a destructor while threads still read the static: the module asks
+    the C library for none."""
+    nm = shutil.which("nm")
+    if nm is None:
+        pytest.skip("nm is not installed")
+    listing = subprocess.run([nm, "-D", "--undefined-only", _native.__file__], capture_output=True, text=True,
+                             check=True).stdout
+    assert {line.split()[-1].split("@")[0] for line in listing.splitlines()} & {"__cxa_atexit", "atexit"} == set()
 
 
 @pytest.mark.parametrize("kind", KINDS)
