@@ -478,13 +478,8 @@ std::uint32_t Parser::parse_primary(bool in) {
             advance();
             std::uint32_t parameter_first = mark();
             parse_binding_identifier();
-            std::uint32_t parameters = emit(NodeKind::formal_parameters, parameter_first, start_of(parameter_first),
-                                            previous_end_);
-            if (!at(TokenKind::arrow) || token_.line_break_before) {
-              unexpected();
-              return error_node();
-            }
-            return parse_arrow_body(first, start, parameters, true, true, in);
+            emit(NodeKind::formal_parameters, parameter_first, start_of(parameter_first), previous_end_);
+            return parse_arrow_body(first, start, true, true, in);
           }
           if (next.kind == TokenKind::l_paren) return parse_async_arrow_or_call(in);
         }
@@ -506,8 +501,8 @@ std::uint32_t Parser::parse_primary(bool in) {
         std::uint32_t start = token_.start;
         std::uint32_t first = mark();
         parse_binding_identifier();
-        std::uint32_t parameters = emit(NodeKind::formal_parameters, first, start, previous_end_);
-        return parse_arrow_body(first, start, parameters, false, true, in);
+        emit(NodeKind::formal_parameters, first, start, previous_end_);
+        return parse_arrow_body(first, start, false, true, in);
       }
       return parse_identifier_reference();
     }

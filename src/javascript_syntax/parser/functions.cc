@@ -87,7 +87,7 @@ std::uint32_t Parser::parse_function_rest(std::uint32_t first, std::uint32_t sta
   }
   context_.await_ok = context.await_ok;
   context_.yield_ok = context.yield_ok;
-  parse_function_body(simple, parameters);
+  parse_function_body(simple);
   context_ = outer;
   cover_ = outer_cover;
   return emit(kind, first, start, previous_end_, flags, static_cast<std::uint16_t>(method_kind));
@@ -114,7 +114,7 @@ std::uint32_t Parser::parse_formal_parameters(bool& simple) {
 }
 
 // `{ directives and statements }`: a "use strict" directive needs simple parameters.
-std::uint32_t Parser::parse_function_body(bool simple_parameters, std::uint32_t parameters) {
+std::uint32_t Parser::parse_function_body(bool simple_parameters) {
   std::uint32_t start = token_.start;
   std::uint32_t first = mark();
   expect(TokenKind::l_brace);
@@ -135,7 +135,6 @@ std::uint32_t Parser::parse_function_body(bool simple_parameters, std::uint32_t 
       std::string_view raw = scanner_.text().substr(directive.start, directive.end - directive.start);
       if ((raw == "'use strict'" || raw == "\"use strict\"") && !simple_parameters) {
         fail(Message::use_strict_parameters, directive.start, directive.end);
-        (void)parameters;
       }
       continue;
     }
@@ -148,8 +147,8 @@ std::uint32_t Parser::parse_function_body(bool simple_parameters, std::uint32_t 
 }
 
 // After `=>`'s parameters: the body, as a block or an expression, in the arrow's own context.
-std::uint32_t Parser::parse_arrow_body(std::uint32_t first, std::uint32_t start, std::uint32_t parameters,
-                                       bool is_async, bool simple, bool in) {
+std::uint32_t Parser::parse_arrow_body(std::uint32_t first, std::uint32_t start, bool is_async, bool simple,
+                                       bool in) {
   if (!at(TokenKind::arrow)) {
     unexpected();
     return error_node();
@@ -165,7 +164,7 @@ std::uint32_t Parser::parse_arrow_body(std::uint32_t first, std::uint32_t start,
   cover_ = {};
   std::uint8_t flags = is_async ? node_flags::is_async : 0;
   if (at(TokenKind::l_brace)) {
-    parse_function_body(simple, parameters);
+    parse_function_body(simple);
   } else {
     parse_assignment(in);
     flags |= node_flags::expression_body;
@@ -208,8 +207,8 @@ std::uint32_t Parser::parse_parenthesized_or_arrow(bool in) {
     bool simple = convert_parameters(elements);
     cover_elements_.resize(elements_from);
     cover_ = outer;
-    std::uint32_t parameters = emit(NodeKind::formal_parameters, first, start, close);
-    return parse_arrow_body(first, start, parameters, false, simple, in);
+    emit(NodeKind::formal_parameters, first, start, close);
+    return parse_arrow_body(first, start, false, simple, in);
   }
   if (elements.empty() || trailing_comma || rest) {
     unexpected();
@@ -253,8 +252,8 @@ std::uint32_t Parser::parse_async_arrow_or_call(bool in) {
     }
     bool simple = convert_parameters(elements);
     cover_ = outer;
-    std::uint32_t parameters = emit(NodeKind::formal_parameters, first, open, close);
-    return parse_arrow_body(first, async_token.start, parameters, true, simple, in);
+    emit(NodeKind::formal_parameters, first, open, close);
+    return parse_arrow_body(first, async_token.start, true, simple, in);
   }
   fail_pattern_only();
   rejoin_cover(outer, false);

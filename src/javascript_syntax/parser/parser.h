@@ -107,7 +107,7 @@ class Parser {
   // ---- statements (statements.cc) -------------------------------------------------------------
   void parse_statement_list_item(bool top_level);
   std::uint32_t parse_statement();
-  std::uint32_t parse_block(NodeKind kind = NodeKind::block);
+  std::uint32_t parse_block();
   std::uint32_t parse_variable_declaration(DeclarationKind kind, bool in, bool for_head, std::uint32_t start);
   std::uint32_t parse_if();
   std::uint32_t parse_for();
@@ -159,11 +159,10 @@ class Parser {
   std::uint32_t parse_function_rest(std::uint32_t first, std::uint32_t start, NodeKind kind, std::uint8_t flags,
                                     Context context, MethodKind method_kind);
   std::uint32_t parse_formal_parameters(bool& simple);
-  std::uint32_t parse_function_body(bool simple_parameters, std::uint32_t parameters);
+  std::uint32_t parse_function_body(bool simple_parameters);
   std::uint32_t parse_parenthesized_or_arrow(bool in);
   std::uint32_t parse_async_arrow_or_call(bool in);
-  std::uint32_t parse_arrow_body(std::uint32_t first, std::uint32_t start, std::uint32_t parameters, bool is_async,
-                                 bool simple, bool in);
+  std::uint32_t parse_arrow_body(std::uint32_t first, std::uint32_t start, bool is_async, bool simple, bool in);
   Context arrow_context(bool is_async) const;
   Context function_context(bool is_async, bool is_generator, bool eager = false) const;
   Context initializer_context() const;

@@ -106,14 +106,14 @@ std::uint32_t Parser::parse_statement() {
   return parse_expression_statement();
 }
 
-std::uint32_t Parser::parse_block(NodeKind kind) {
+std::uint32_t Parser::parse_block() {
   std::uint32_t start = token_.start;
   std::uint32_t first = mark();
   expect(TokenKind::l_brace);
   while (!at(TokenKind::r_brace) && !at_end()) parse_statement_list_item(false);
   std::uint32_t end = token_.end;
   expect(TokenKind::r_brace);
-  return emit(kind, first, start, end);
+  return emit(NodeKind::block, first, start, end);
 }
 
 // `var`, `let` or `const` and its declarators, without the `;`. In a for head (`for_head`) the
