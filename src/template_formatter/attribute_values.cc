@@ -51,7 +51,7 @@ bool fits_value_quotes(std::string_view text, std::optional<char32_t> quote) {
   return true;
 }
 
-// Continuation lines of `text` start at the tag's column + 2.
+// Continuation lines of `text` start two columns deeper than the tag's line.
 std::string indent_continuation(std::string_view text, std::uint64_t column, std::string_view line_ending) {
   const auto normalized = normalize_newlines(text);
   std::string_view rest = normalized.text();

@@ -15,8 +15,9 @@
 namespace template_formatter {
 
 // Appends one edit per rewritable value of `start_tag` (even an unchanged one: `add_edit` drops
-// those); `column` is the tag's layout column, `base_offset` where its parsed text starts in the
-// document, `line_ending` the document's.
+// those); `column` is the indentation of the line the tag starts on (its own column when it
+// begins the line): its attributes stand two columns deeper once it breaks. `base_offset` is where
+// its parsed text starts in the document, `line_ending` the document's.
 FormatResult<void> format_template_attributes(std::string_view line_ending, std::uint64_t base_offset,
                                               const template_tree::HtmlStartTag& start_tag,
                                               std::uint64_t column, std::span<const ProtectedRange> protected_ranges,

@@ -56,11 +56,14 @@ struct SourceModelContext {
 // Where an element's parts go after this pass. For an element that begins its line both are its
 // column. For one that does not, its body is indented from its line's indentation, not from its
 // column: indenting from far-right columns would push what follows further right, line after
-// line. Its attributes and an expression opening its body count from its column, unless its
-// start tag breaks over several lines, which start at that indentation too.
+// line. An expression opening its body counts from its column, unless its start tag breaks over
+// several lines, which start at that indentation too. (Its attribute values count from the line's
+// indentation whether it breaks or not, where they stand once it does: counting them from the
+// column while the tag is on one line would narrow a value until it broke the tag, which would
+// widen it again, and so on.)
 struct ElementIndent {
   std::uint64_t indent = 0;  // what its body's lines are indented from
-  std::uint64_t column = 0;  // what its attribute values and an expression opening its body count from
+  std::uint64_t column = 0;  // what an expression opening its body counts from
 };
 
 struct ParentLayout {

@@ -54,8 +54,8 @@ FormatResult<void> check_start_tag_items(std::string_view document, ByteRange ta
   return {};
 }
 
-// Template-kind values are templates of their own, laid out two columns deeper than their
-// element, or four inside a `<>`...`</>` fragment whose closing marker takes the two.
+// Template-kind values are templates of their own, laid out two columns deeper than the line
+// their element starts on, or four inside a `<>`...`</>` fragment whose closing marker takes the two.
 FormatResult<void> walk_template_values(const SourceModelContext& context, const template_tree::HtmlStartTag& start_tag,
                                         std::uint64_t column, const std::vector<bool>& attribute_enabled,
                                         EditPlan& plan) {
@@ -162,11 +162,11 @@ FormatResult<ElementIndent> process_start_tag(const SourceModelContext& context,
     plan.start_tags.push_back(std::move(layout));
   }
   if (context.expressions_enabled) {
-    auto r = format_template_attributes(context.line_ending, context.base_offset, start_tag, indent.column,
+    auto r = format_template_attributes(context.line_ending, context.base_offset, start_tag, place.line_indent,
                                         plan.protected_ranges, *context.layouts, plan.edits);
     if (!r) return failed(r.error());
   }
-  if (auto r = walk_template_values(context, start_tag, indent.column, *attribute_enabled, plan); !r) {
+  if (auto r = walk_template_values(context, start_tag, place.line_indent, *attribute_enabled, plan); !r) {
     return failed(r.error());
   }
   if (relaid && context.relaid_tag != nullptr) *context.relaid_tag = relaid;

@@ -345,6 +345,12 @@ def broken_link(indent):
     # A row of siblings on one line: each one that would pass column 100 breaks, and the next
     # counts from its ">".
     ("<div n-if='a'>x</div>" * 6, "<div n-if='a'>x</div>" * 5 + "<div\n  n-if='a'\n>x</div>"),
+    # Its attribute values count from its line's indentation too, even while it stays on one line:
+    # counted from its column, this loop clause broke over two lines, which broke the tag, which
+    # gave the clause room again, pass after pass.
+    ("<tr data-k0='390370' title='word ' class='c3 c949494'>x<dd n-for='x178186159 in items.values()'><tr></tr></dd></tr>",
+     "<tr data-k0='390370' title='word ' class='c3 c949494'>x<dd n-for='x178186159 in items.values()'>\n  <tr></tr>\n"
+     "</dd></tr>"),
     # The body of an element that does not begin its line, and an expression block there, are
     # indented from the line too.
     ("<span>x</span><div><p>a</p></div>", "<span>x</span><div>\n  <p>a</p>\n</div>"),
