@@ -57,6 +57,10 @@ struct StartTagLayout {
   // column would push whatever follows it on the line further right, and the next tag there
   // would break further right again.
   std::optional<std::uint64_t> line_indent;
+  // Whether it goes on several lines, when the source model has measured it already (it does for
+  // a tag that does not begin its line, to count what follows it): the same measure of the same
+  // text, taken once.
+  std::optional<bool> multi_line;
   friend bool operator==(const StartTagLayout&, const StartTagLayout&) = default;
 };
 

@@ -70,8 +70,14 @@ FormatResult<StartTagShape> start_tag_shape(std::string_view text, std::span<con
 FormatResult<void> layout_start_tag(std::string_view text, std::span<const ProtectedRange> protected_ranges,
                                     std::vector<SourceEdit>& edits, std::string_view newline,
                                     const StartTagLayout& layout) {
-  const auto shape = start_tag_shape(text, protected_ranges, layout);
-  if (!shape) return std::unexpected(shape.error());
+  bool multi_line = false;
+  if (layout.multi_line) {
+    multi_line = *layout.multi_line;
+  } else {
+    const auto shape = start_tag_shape(text, protected_ranges, layout);
+    if (!shape) return std::unexpected(shape.error());
+    multi_line = shape->multi_line;
+  }
   const auto edit = [&](std::uint64_t start, std::uint64_t end, std::string_view replacement) {
     return add_edit(text, protected_ranges, edits, start, end, replacement);
   };
@@ -83,7 +89,7 @@ FormatResult<void> layout_start_tag(std::string_view text, std::span<const Prote
 
   std::string separator = " ";
   std::string closing_separator;
-  if (shape->multi_line) {
+  if (multi_line) {
     const std::uint64_t indent = layout.line_indent.value_or(layout.indent);
     separator = std::string(newline) + std::string(indent + 2, ' ');
     closing_separator = std::string(newline) + std::string(indent, ' ');

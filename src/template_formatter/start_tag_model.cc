@@ -152,6 +152,7 @@ FormatResult<ElementIndent> process_start_tag(const SourceModelContext& context,
       layout.line_indent = place.line_indent;
       const auto shape = start_tag_shape(context.document, plan.protected_ranges, layout);
       if (!shape) return failed(shape.error());
+      layout.multi_line = shape->multi_line;
       if (shape->multi_line) {
         indent.column = place.line_indent;
         relaid = LinePlace{close.start, place.line_indent, place.line_indent};

@@ -106,8 +106,14 @@ FormatResult<std::uint64_t> TextIndex::chars_to_line_end(std::uint64_t offset, s
   return chars_before(limited ? limit : end) - chars_before(offset);
 }
 
+std::size_t find_line_break(std::string_view text) {
+  const std::size_t line_feed = text.find('\n');
+  const std::size_t carriage_return = text.substr(0, line_feed).find('\r');
+  return carriage_return != std::string_view::npos ? carriage_return : line_feed;
+}
+
 std::string_view detect_line_ending(std::string_view text) {
-  const std::size_t first = text.find_first_of("\r\n");
+  const std::size_t first = find_line_break(text);
   if (first == std::string_view::npos || text[first] == '\n') return "\n";
   return text.substr(first + 1).starts_with('\n') ? "\r\n" : "\r";
 }

@@ -58,7 +58,11 @@ class TextIndex {
 // "\r\n" or "\r" as the first CR or LF of the text begins, "\n" otherwise.
 std::string_view detect_line_ending(std::string_view text);
 
-inline bool contains_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+// Where the first CR or LF of the text is, or npos. Two scans for one byte each: a search for
+// either of two bytes goes through the text one byte at a time.
+std::size_t find_line_break(std::string_view text);
+
+inline bool contains_line_break(std::string_view text) { return find_line_break(text) != std::string_view::npos; }
 
 // A text whose every CR LF and every other CR became LF. A text without CR is only borrowed.
 class NormalizedNewlines {
