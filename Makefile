@@ -18,7 +18,7 @@ TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
 .PHONY: all deps bench-deps native build asan-build test cpp-test py-test asan-test tsan-test demo bench \
-        format-corpus js-oracle js-test262 js-differential html-oracle xid-tables clean
+        format-corpus format-pages js-oracle js-test262 js-differential html-oracle xid-tables clean
 
 all: build
 
@@ -78,6 +78,13 @@ tsan-test: deps $(TSAN_BUILD)/build.ninja
 	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(TSAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
 	LD_PRELOAD=$(TSAN_RUNTIME) PYTHONMALLOC=malloc TSAN_OPTIONS=$(TSAN_OPTIONS) \
 	  PYTHONPATH=$(TSAN_BUILD)/python $(PYTHON) -m pytest -q -s -p no:cacheprovider tests/python/test_threads.py
+
+# Dev only: format_template over every HTML page of the machine's documentation (Debian packages'
+# docs, node's and npm's, and a sample of the Rust toolchain's when rustc is installed), each page
+# in a process of its own with a time and memory limit; FORMAT_BASELINE names the directory holding
+# an earlier build's nelvo_core package to count the pages both format alike.
+format-pages: native
+	$(PYTHON) tools/format-pages/format_pages.py $(if $(FORMAT_BASELINE),--baseline $(FORMAT_BASELINE))
 
 # Dev only: acorn and eslint-scope (pinned in tools/js-oracle/) as the oracle of the JavaScript
 # analyses, and V8 as the judge of validity, over the JavaScript of the machine's Debian packages

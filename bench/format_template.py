@@ -1,17 +1,24 @@
-"""format_template: how its time grows with the shape of a page, against prettier's HTML
-formatter under node, its throughput and peak memory on a large plain page, and the cost of the
+"""format_template: how its time and output grow with the shape of a page, against prettier's HTML
+formatter under node, its throughput and peak memory on large pages, and the cost of the
 embedded-format round trip.
 
-1. Shapes at 1x and 8x: siblings with `n-if`, `n-for`, components with fills, nested directives,
-   one-line pages, long attribute values, many comments. Prints milliseconds and the ratio of
-   the two times; a linear shape takes 8x the input in about 8x the time (goal: at most 10x).
-2. Pages against prettier (parser html, 100 columns): 20 generated pages of several kinds and
-   sizes, and the dashboard of parse_template.py at 1x, 4x and 16x. Both sides get the same
-   texts and are timed warm: ours through the Python call on a fresh str each call, theirs
-   inside node after a warm-up. Prints milliseconds (best of runs) and how many times faster
-   ours is (goal: at least 2x over the 20 pages).
-3. A plain multi-line HTML page of 1 MB: MB/s, and the growth of the peak resident size during
-   one call (in a fresh interpreter) per input byte (goal: at most 40).
+1. Shapes at 1x and 8x, each written one item a line and all on one line: siblings with `n-if`
+   and `n-for`, components with fills, fills in one component, nested `n-for`, a paragraph of
+   links with long attributes, a page of sections, comments, long attribute values, and deep
+   nesting. Prints milliseconds, the ratio of the two times (goal: 8x the input in at most 10x
+   the time) and the output's size over the input's (goal: at most 2, the same at 1x and 8x).
+   Deep nesting writes more indentation the deeper it goes, by design: there the time per output
+   byte must stay flat (goal: 8x over 1x at most 1.25).
+2. Pages against prettier (parser html, 100 columns), in two sets: generated documentation
+   pages (long lines of inline elements, as documentation generators write them) and ordinary
+   pages (dashboards with directives and plain generated documents), 2 KB to 300 KB, and the
+   dashboard of parse_template.py at 1x, 4x and 16x. Both sides get the same texts and are timed
+   warm: ours through the Python call on a fresh str each call, theirs inside node after a
+   warm-up. Prints milliseconds (best of runs) and how many times faster ours is (goal: at least
+   2x over each set).
+3. A 1 MB page of inline elements with long attributes on one line (goal: under 2 s), and a plain
+   multi-line HTML page of 1 MB: MB/s, and the growth of the peak resident size during one call
+   (in a fresh interpreter) per input byte (goal: at most 40 for both).
 4. prepare_embedded_format + finish_embedded_format with every body unchanged, over one
    format_template of the same page (goal: at most 2.5x its time).
 
@@ -38,38 +45,100 @@ PEER_PACKAGE = "prettier@3.3.3"
 BASE_SECTIONS = 100  # as in parse_template.py
 SCALES = (1, 4, 16)
 SECTION = '<section><h4><a href="#x{i}">x</a></h4><span>t {{{{ v{i} }}}}</span></section>'
+LINK = ('<a class="doc-link" href="https://example.com/docs/section/page-{i}.html" '
+        'title="Page {i} of the documentation">page {i}</a>')
 LINEAR = at_most(10)  # 8x the input in at most 10x the time
+OUTPUT = at_most(2, "")  # output bytes per input byte
+FLAT = at_most(1.25)  # time per output byte at 8x over 1x
 PRETTIER = at_least(2)
+ONE_LINE_SECONDS = at_most(2, " s")
 PEAK_PER_BYTE = at_most(40, "")
 EMBEDDED = at_most(2.5)
+DEEP = "deep nesting"
 
 
 def shapes():
-    """(name, base count, page of k repetitions) for every shape of the table."""
+    """(name, base count, page of k repetitions written one item a line) for every shape of the
+    table; each is also measured with its line breaks taken out."""
     return [
-        ("siblings n-if", 50, lambda k: "".join(f"<div n-if='a{i}'>x</div>" for i in range(k))),
-        ("siblings n-for", 50, lambda k: "".join(f"<li n-for='x in xs{i}'>{{{{ x }}}}</li>" for i in range(k))),
+        ("n-if", 50, lambda k: "".join(f"<div n-if='a{i}'>x</div>\n" for i in range(k))),
+        ("n-for", 50, lambda k: "".join(f"<li n-for='x in xs{i}'>{{{{ x }}}}</li>\n" for i in range(k))),
         ("component fills", 50,
-         lambda k: "".join(f'<n-card><n-fill name="row" data="{{a as x, b as y}}">{{{{x}}}}{i}</n-fill></n-card>'
+         lambda k: "".join(f'<n-card><n-fill name="row" data="{{a as x, b as y}}">{{{{x}}}}{i}</n-fill></n-card>\n'
                            for i in range(k))),
+        ("fills in one component", 50,
+         lambda k: "<n-card>\n" + "".join(f'<n-fill name="row{i}" data="{{a as x, b as y}}">{{{{x}}}}{i}</n-fill>\n'
+                                          for i in range(k)) + "</n-card>"),
         ("nested n-for", 50,
-         lambda k: "".join(f"<div n-for='x{i} in xs'>" for i in range(k)) + "y" + "</div>" * k),
-        ("one-line page", 400, lambda k: "<div>" + "".join(SECTION.format(i=i) for i in range(k)) + "</div>"),
-        ("lines page", 400, lambda k: "<div>\n" + "".join(SECTION.format(i=i) + "\n" for i in range(k)) + "</div>"),
-        ("long attributes", 200,
-         lambda k: "".join(f'<p title="{"word " * 40}{i}" class="a b c" n-data="row_{i}">t</p>\n' for i in range(k))),
-        ("many comments", 400,
+         lambda k: "".join(f"<div n-for='x{i} in xs'>\n" for i in range(k)) + "y" + "</div>\n" * k),
+        ("paragraph of links", 100, lambda k: "<p>\n" + "".join(LINK.format(i=i) + "\n" for i in range(k)) + "</p>"),
+        ("sections", 400, lambda k: "<div>\n" + "".join(SECTION.format(i=i) + "\n" for i in range(k)) + "</div>"),
+        ("comments", 400,
          lambda k: "<div>\n" + "".join(f"<!-- c{i} -->\n<p>a</p> {{# t{i} #}}\n" for i in range(k)) + "</div>"),
+        ("long values", 200,
+         lambda k: "".join(f'<p title="{"word " * 40}{i}" class="a b c" n-data="row_{i}">t</p>\n' for i in range(k))),
+        (DEEP, 50, lambda k: "".join(f"<div class='d{i}'>\n" for i in range(k)) + "x" + "\n</div>" * k),
     ]
 
 
-def real_pages():
+DOC_HEAD = ('<!DOCTYPE html><html lang="en"><head><meta charset="utf-8"><meta name="viewport" '
+            'content="width=device-width, initial-scale=1.0"><meta name="generator" content="docs"><title>{title} '
+            '- Docs</title><link rel="stylesheet" href="../../static/normalize-9960930a.css"><link rel="stylesheet" '
+            'href="../../static/docs-b7b9f40b.css"></head><body class="docs module"><nav class="sidebar"><div '
+            'class="sidebar-crate"><a class="logo-container" href="../../core/index.html"><img class="logo" '
+            'src="../../static/logo-9a9549ea.svg" alt="logo"></a><h2><a href="../../core/index.html">core</a><span '
+            'class="version">1.0.0</span></h2></div><div class="sidebar-elems"><section id="toc"><h3><a '
+            'href="#functions">Functions</a></h3><ul class="block fn">')
+DOC_SIDEBAR_ITEM = '<li><a href="fn.{name}.html" title="{name}">{name}</a></li>'
+DOC_MAIN = ('</ul></section></div></nav><main><div class="width-limiter"><section id="main-content" '
+            'class="content"><div class="main-heading"><h1>Module <a href="../index.html">core</a>::<wbr><a '
+            'class="mod" href="#">{title}</a></h1></div><h2 id="functions" class="section-header">Functions<a '
+            'href="#functions" class="anchor">§</a></h2><dl class="item-table">')
+DOC_ITEM = ('<dt><a class="fn" href="fn.{name}.html" title="fn core::arch::{name}">{name}</a><span class="stab '
+            'portability" title="Available on target feature sse2 only"><code>sse2</code></span></dt><dd>Computes '
+            'the <code>{name}</code> of packed values in <a href="struct.Vec.html" title="struct core::Vec"><code>'
+            'Vec</code></a> with rounding, as <a class="fn" href="fn.round.html" title="fn core::round">round</a> '
+            'does.</dd>')
+DOC_TAIL = '</dl></section></div></main></body></html>'
+
+
+def doc_page(target_bytes):
+    """A generated documentation page: a head, a sidebar and a table of items, each part one long
+    line of inline elements."""
+    names = []
+    size = len(DOC_HEAD) + len(DOC_MAIN) + len(DOC_TAIL)
+    while size < target_bytes:
+        name = f"_mm_op{len(names)}_epi32"
+        names.append(name)
+        size += len(DOC_SIDEBAR_ITEM.format(name=name)) + len(DOC_ITEM.format(name=name))
+    title = f"module{target_bytes}"
+    return (DOC_HEAD.format(title=title) + "".join(DOC_SIDEBAR_ITEM.format(name=n) for n in names) + "\n"
+            + DOC_MAIN.format(title=title) + "".join(DOC_ITEM.format(name=n) for n in names) + DOC_TAIL)
+
+
+def one_line_links(target_bytes):
+    """A paragraph of links with long attributes, on one line."""
+    links = []
+    size = len("<p></p>")
+    while size < target_bytes:
+        links.append(LINK.format(i=len(links)))
+        size += len(links[-1]) + 1
+    return "<p>" + " ".join(links) + "</p>"
+
+
+PAGE_SIZES = (2_000, 5_000, 10_000, 20_000, 40_000, 60_000, 100_000, 150_000, 220_000, 300_000)
+
+
+def ordinary_pages():
     """Twenty pages of the kinds users format: dashboards with directives, and plain generated
     documents, from 2 KB to 300 KB."""
     pages = [build_page(NELVO_SECTION, sections) for sections in (1, 2, 3, 5, 8, 12, 20, 30, 45, 60)]
-    pages += [plain_page(size) for size in (2_000, 5_000, 10_000, 20_000, 40_000, 60_000, 100_000, 150_000,
-                                            220_000, 300_000)]
-    return pages
+    return pages + [plain_page(size) for size in PAGE_SIZES]
+
+
+def documentation_pages():
+    """Ten generated documentation pages, from 2 KB to 300 KB."""
+    return [doc_page(size) for size in PAGE_SIZES]
 
 
 def fresh(text):
@@ -94,38 +163,71 @@ def peer_milliseconds(modules, pages):
 
 
 def shape_table():
-    print("shapes: milliseconds at 1x and 8x the repetitions, best of runs; 8x time over 1x time")
-    print(f"{'shape':>16} {'k':>5} {'bytes':>8} {'1x ms':>10} {'8x ms':>10}  8x/1x")
+    print("shapes: milliseconds at 1x and 8x the repetitions, best of 5 runs in turns; 8x time over 1x time; output "
+          "bytes per input byte")
+    print(f"{'shape':>22} {'written':>9} {'k':>4} {'bytes':>7} {'1x ms':>8} {'8x ms':>9}  {'8x/1x':<24}  "
+          f"{'out/in 1x':>9}  out/in 8x")
     for name, k, make in shapes():
-        small, large = make(k), make(8 * k)
-        one = ours_milliseconds(small, 3)
-        eight = ours_milliseconds(large, 1)
-        print(f"{name:>16} {k:>5} {len(small.encode()):>8} {one:10.2f} {eight:10.2f}  "
-              f"{figure(eight / one, LINEAR, f'shape {name}', digits=1)}")
+        for written in ("by line", "one line"):
+            small, large = make(k), make(8 * k)
+            if written == "one line":
+                small, large = small.replace("\n", ""), large.replace("\n", "")
+            # In turns, so that a machine busy with other work slows both sizes alike.
+            one, eight = (1000 * seconds for seconds in best_seconds_in_turns(
+                [lambda: template_formatter.format_template(fresh(small)),
+                 lambda: template_formatter.format_template(fresh(large))], 5))
+            out_small = template_formatter.format_template(small).encode()
+            out_large = template_formatter.format_template(large).encode()
+            grown_small, grown_large = len(out_small) / len(small.encode()), len(out_large) / len(large.encode())
+            what = f"shape {name}, {written}"
+            if name == DEEP:  # more output the deeper: the time per output byte must stay flat
+                ratio = figure((eight / len(out_large)) / (one / len(out_small)), FLAT, f"{what}, per output byte",
+                               digits=2) + " per out byte"
+                grown = f"{grown_large:.2f}"
+            else:
+                ratio = figure(eight / one, LINEAR, what, digits=1)
+                grown = figure(grown_large, OUTPUT, f"{what}, output", digits=2)
+            print(f"{name:>22} {written:>9} {k:>4} {len(small.encode()):>7} {one:8.2f} {eight:9.2f}  {ratio:<24}  "
+                  f"{grown_small:9.2f}  {grown}")
 
 
 def peer_table():
-    pages = real_pages()
+    ordinary, documentation = ordinary_pages(), documentation_pages()
     dashboards = [build_page(NELVO_SECTION, BASE_SECTIONS * scale) for scale in SCALES]
     modules = npm_peer_modules(PEER_PACKAGE, "prettier")
-    theirs = peer_milliseconds(modules, pages + dashboards) if modules is not None else None
+    theirs = peer_milliseconds(modules, documentation + ordinary + dashboards) if modules is not None else None
     print("format_template vs prettier (parser html), milliseconds, best of runs; ours is N times faster")
-    print(f"{'page':>12} {'bytes':>9} {'nelvo':>9} {'prettier':>9}  ours faster")
-    total_ours = total_theirs = 0.0
-    rows = [(f"page {i + 1}", page) for i, page in enumerate(pages)]
-    rows += [(f"dashboard {scale}x", page) for scale, page in zip(SCALES, dashboards)]
-    for index, (label, page) in enumerate(rows):
+    print(f"{'page':>16} {'bytes':>9} {'nelvo':>9} {'prettier':>9}  ours faster")
+    rows = [("docs", f"docs {i + 1}", page) for i, page in enumerate(documentation)]
+    rows += [("ordinary", f"page {i + 1}", page) for i, page in enumerate(ordinary)]
+    rows += [("", f"dashboard {scale}x", page) for scale, page in zip(SCALES, dashboards)]
+    totals = {"docs": [0.0, 0.0], "ordinary": [0.0, 0.0]}
+    for index, (kind, label, page) in enumerate(rows):
         ours = ours_milliseconds(page, 3 if len(page) < 1_000_000 else 1)
-        line = f"{label:>12} {len(page.encode()):>9} {ours:9.2f}"
+        line = f"{label:>16} {len(page.encode()):>9} {ours:9.2f}"
         if theirs is not None:
             line += f" {theirs[index]:9.2f}  {figure(faster(ours, theirs[index]))}"
-            if index < len(pages):
-                total_ours += ours
-                total_theirs += theirs[index]
+            if kind:
+                totals[kind][0] += ours
+                totals[kind][1] += theirs[index]
         print(line)
     if theirs is not None:
-        print(f"{'20 pages':>12} {'':>9} {total_ours:9.2f} {total_theirs:9.2f}  "
-              f"{figure(faster(total_ours, total_theirs), PRETTIER, '20 pages against prettier')}")
+        for kind, label in (("docs", "10 doc pages"), ("ordinary", "20 pages")):
+            ours, peer = totals[kind]
+            print(f"{label:>16} {'':>9} {ours:9.2f} {peer:9.2f}  "
+                  f"{figure(faster(ours, peer), PRETTIER, f'{label} against prettier')}")
+
+
+def one_line_page():
+    page = one_line_links(1_000_000)
+    seconds = best_seconds(template_formatter.format_template, 3, make_input=lambda: fresh(page))
+    setup = "from format_template import one_line_links\nfrom nelvo_core._native import template_formatter\n" \
+            "page = one_line_links(1_000_000)"
+    peak = peak_bytes(setup, "template_formatter.format_template(page)")
+    size = len(page.encode())
+    print(f"one-line page of links: {size} bytes, "
+          f"{figure(seconds, ONE_LINE_SECONDS, 'one-line page of links time', unit=' s', digits=2)}, "
+          f"peak bytes per input byte {figure(peak / size, PEAK_PER_BYTE, 'one-line page peak memory', digits=1)}")
 
 
 def throughput():
@@ -148,7 +250,8 @@ def embedded_overhead():
 
 
 def main():
-    parts = {"shapes": shape_table, "peer": peer_table, "throughput": throughput, "embedded": embedded_overhead}
+    parts = {"shapes": shape_table, "peer": peer_table, "one-line": one_line_page, "throughput": throughput,
+             "embedded": embedded_overhead}
     for name in sys.argv[1:] or parts:
         parts[name]()
 

@@ -1,0 +1,145 @@
+"""format_template over the HTML pages of the machine's documentation: the pages of Debian
+packages (/usr/share/doc, /usr/share/gtk-doc), of node's and npm's docs, and, when rustc is
+installed, a sample of its toolchain's generated documentation (pages chosen by a hash of their
+path, and its largest pages). Each page is formatted in a process of its own, with a limit on its
+time and address space, so a page that runs away is counted, not waited for.
+
+Prints how many pages were tried, formatted, refused (by code) and cut off, the growth of the
+formatted pages (output bytes over input bytes), the deepest indentation, the slowest page per
+byte, and every refusal other than a page that is no template. With --baseline DIR (the directory
+holding an earlier build's nelvo_core package), also how many pages both builds format and how
+many of those come out byte-identical.
+
+Usage: format_pages.py [--baseline DIR] [--jobs N] [--seconds S] [--rust-sample N]
+"""
+import argparse
+import concurrent.futures
+import hashlib
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DOC_ROOTS = ["/usr/share/doc", "/usr/share/gtk-doc", "/usr/lib/node_modules"]
+ADDRESS_SPACE = 4 * 2**30
+
+# Formats one page in this process; prints one JSON line. argv: page, output file or "".
+PROBE = """
+import json, resource, sys, time
+resource.setrlimit(resource.RLIMIT_AS, ({limit}, {limit}))
+from nelvo_core._native import template_formatter
+path, keep = sys.argv[1], sys.argv[2]
+with open(path, encoding="utf-8", errors="replace") as handle:
+    text = handle.read()
+row = {{"in": len(text.encode())}}
+start = time.perf_counter()
+try:
+    out = template_formatter.format_template(text)
+    lines = out.split("\\n")
+    row.update(status="formatted", out=len(out.encode()),
+               indent=max(len(line) - len(line.lstrip(" ")) for line in lines))
+    if keep:
+        with open(keep, "w", encoding="utf-8") as handle:
+            handle.write(out)
+except template_formatter.TemplateFormatError as error:
+    row.update(status=error.code, message=error.message[:200])
+except MemoryError as error:
+    row.update(status="MemoryError", message=str(error))
+row["seconds"] = time.perf_counter() - start
+print(json.dumps(row))
+"""
+
+
+def html_files(root):
+    found = []
+    for directory, _, names in os.walk(root):
+        found += [os.path.join(directory, name) for name in names if name.endswith((".html", ".htm"))]
+    return found
+
+
+def pages(rust_sample):
+    listed = sorted({path for root in DOC_ROOTS for path in html_files(root)})
+    rustc = shutil.which("rustc")
+    if rustc and rust_sample:
+        sysroot = subprocess.run([rustc, "--print", "sysroot"], capture_output=True, text=True).stdout.strip()
+        rust = html_files(os.path.join(sysroot, "share", "doc", "rust", "html"))
+        sample = sorted(rust, key=lambda path: hashlib.sha256(path.encode()).hexdigest())[:rust_sample]
+        largest = sorted(rust, key=lambda path: (-os.path.getsize(path), path))[:20]
+        listed += sample + [path for path in largest if path not in sample]
+    return listed
+
+
+def format_page(package_dir, path, keep, seconds):
+    environment = dict(os.environ, PYTHONPATH=package_dir)
+    probe = PROBE.format(limit=ADDRESS_SPACE)
+    try:
+        run = subprocess.run([sys.executable, "-c", probe, path, keep], capture_output=True, text=True,
+                             env=environment, timeout=seconds)
+    except subprocess.TimeoutExpired:
+        return {"status": "cut off", "seconds": seconds}
+    if run.returncode != 0 or not run.stdout.strip():
+        return {"status": f"crashed ({run.returncode})", "message": run.stderr[-200:]}
+    return json.loads(run.stdout.strip().splitlines()[-1])
+
+
+def format_all(package_dir, paths, jobs, seconds, keep_dir):
+    def one(path):
+        keep = os.path.join(keep_dir, hashlib.sha256(path.encode()).hexdigest()) if keep_dir else ""
+        return dict(format_page(package_dir, path, keep, seconds), path=path, keep=keep)
+    with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
+        return list(pool.map(one, paths))
+
+
+def report(rows):
+    counts = {}
+    for row in rows:
+        counts[row["status"]] = counts.get(row["status"], 0) + 1
+    print(f"pages tried: {len(rows)}; " + ", ".join(f"{status}: {n}" for status, n in sorted(counts.items())))
+    done = [row for row in rows if row["status"] == "formatted"]
+    if not done:
+        return
+    growth = sorted(row["out"] / row["in"] for row in done)
+    print(f"output bytes over input bytes: median {growth[len(growth) // 2]:.2f}, largest {growth[-1]:.2f}; "
+          f"over 1.5: {sum(g > 1.5 for g in growth)}, over 2: {sum(g > 2 for g in growth)}")
+    deepest = max(done, key=lambda row: row["indent"])
+    print(f"deepest indentation: {deepest['indent']} ({deepest['path']})")
+    large = [row for row in done if row["in"] >= 100_000]
+    if large:
+        slowest = max(large, key=lambda row: row["seconds"] / row["in"])
+        print(f"slowest page of 100 KB or more: {1e6 * slowest['seconds'] / slowest['in']:.2f} s per MB "
+              f"({slowest['in']} bytes, {slowest['path']})")
+    for row in rows:
+        if row["status"] not in ("formatted", "nelvo.format.syntax"):
+            print(f"  {row['status']}: {row['path']} {row.get('message', '')}")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--baseline", help="the directory holding an earlier build's nelvo_core package")
+    parser.add_argument("--jobs", type=int, default=max(1, len(os.sched_getaffinity(0)) // 2))
+    parser.add_argument("--seconds", type=float, default=120)
+    parser.add_argument("--rust-sample", type=int, default=250)
+    arguments = parser.parse_args()
+    paths = pages(arguments.rust_sample)
+    with tempfile.TemporaryDirectory() as ours_dir, tempfile.TemporaryDirectory() as theirs_dir:
+        keep = ours_dir if arguments.baseline else None
+        rows = format_all(os.path.join(ROOT, "python"), paths, arguments.jobs, arguments.seconds, keep)
+        report(rows)
+        if not arguments.baseline:
+            return
+        earlier = format_all(arguments.baseline, paths, arguments.jobs, arguments.seconds, theirs_dir)
+        print("\nthe earlier build:")
+        report(earlier)
+        both = [(a, b) for a, b in zip(rows, earlier) if a["status"] == b["status"] == "formatted"]
+        same = 0
+        for a, b in both:
+            with open(a["keep"], encoding="utf-8") as x, open(b["keep"], encoding="utf-8") as y:
+                same += x.read() == y.read()
+        print(f"\nformatted by both: {len(both)}; byte-identical: {same}")
+
+
+if __name__ == "__main__":
+    main()
