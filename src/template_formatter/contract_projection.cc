@@ -330,12 +330,16 @@ ProjectionResult<DocumentProjection> build_contract_projection(std::string_view 
     return fail<DocumentProjection>(fmt::format(
         "Nelvo parse failed while building the formatter contract projection: {}", template_grammar::fmt_parse_error(parsed.error())));
   }
-  const TemplateCommentIndex comments(parsed->comments, 0);
-  auto body = project_body(text, parsed->elements, ByteRange{0, text.size()}, std::nullopt, comments);
+  return build_contract_projection(text, *parsed);
+}
+
+ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text, const template_tree::Template& tree) {
+  const TemplateCommentIndex comments(tree.comments, 0);
+  auto body = project_body(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments);
   if (!body) return std::unexpected(std::move(body.error()));
   DocumentProjection projection{std::move(*body), {}};
   std::set<std::tuple<std::uint64_t, std::uint64_t, CommentProjectionKind, std::string_view>> seen;
-  for (const template_tree::Comment& comment : parsed->comments) {
+  for (const template_tree::Comment& comment : tree.comments) {
     if (auto r = check_token(text, "comment", comment.token); !r) return std::unexpected(std::move(r.error()));
     if (auto r = check_token(text, "comment value", comment.value); !r) return std::unexpected(std::move(r.error()));
     const std::string_view token = token_text(comment.token);

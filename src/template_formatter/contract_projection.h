@@ -147,6 +147,8 @@ template <class T>
 using ProjectionResult = std::expected<T, ProjectionError>;
 
 ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text);
+// The same, from `tree`, the parse of exactly `text`.
+ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text, const template_tree::Template& tree);
 
 // The Python projection of one expression, parsed whole in bracketed mode; `label` names the
 // use in a refusal.

@@ -131,55 +131,48 @@ void release_layout_lists(EditPlan& plan) {
   plan.edits = std::vector<SourceEdit>();
 }
 
-// The structural layout contract of the input and of its formatting must be equal. The input's
-// projection is held in its compact form while the output's is built, and built again only to
-// tell how the two differ.
-FormatResult<void> check_layout_contract(std::string_view source, std::string_view result) {
+// The layout contract of a text, in its compact form (two are equal exactly when the projections
+// are), or why it could not be projected.
+using ContractForm = std::expected<std::string, std::string>;
+
+ContractForm contract_form(ProjectionResult<DocumentProjection> projection) {
+  if (!projection) return std::unexpected(std::move(projection.error().message));
+  return encoded_projection(*projection);
+}
+
+// The structural layout contract of the input and of its formatting must be equal. Both forms
+// come from parses the formatting makes anyway; the projections are built again only to tell how
+// the two differ.
+FormatResult<void> check_layout_contract(std::string_view source, const ContractForm& before, std::string_view result,
+                                         const ContractForm& after) {
   const auto changed = [](std::string_view detail) {
     return std::unexpected(
         invariant_error(fmt::format("formatted template changed the structural layout contract: {}", detail)));
   };
-  std::string before_form;
-  {
-    auto before = build_contract_projection(source);
-    if (!before) return changed(before.error().message);
-    before_form = encoded_projection(*before);
-  }
-  auto after = build_contract_projection(result);
-  if (!after) return changed(after.error().message);
-  if (encoded_projection(*after) == before_form) return {};
-  auto before = build_contract_projection(source);
-  if (!before) return changed(before.error().message);
-  return changed(projection_changed_message(*before, *after));
+  if (!before) return changed(before.error());
+  if (!after) return changed(after.error());
+  if (*after == *before) return {};
+  auto before_projection = build_contract_projection(source);
+  if (!before_projection) return changed(before_projection.error().message);
+  auto after_projection = build_contract_projection(result);
+  if (!after_projection) return changed(after_projection.error().message);
+  return changed(projection_changed_message(*before_projection, *after_projection));
 }
 
-}  // namespace
-
-std::size_t pass_limit(const EditPlan& plan) {
-  return plan.start_tags.size() + plan.line_breaks.size() + plan.edits.size() + 2;
-}
-
-FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts, const PlanFault& fault) {
-  // Every tree is dropped as soon as its plan is built, and no plan is copied: a page's tree and
-  // plan are each many times its size, and only the current pair is needed.
-  std::uint64_t depth = 0;
-  auto first = [&]() -> FormatResult<EditPlan> {
-    auto parsed = parse(input);
-    if (!parsed) return std::unexpected(std::move(parsed.error()));
-    depth = nesting_depth(*parsed);
-    return structural_pass(input, *parsed, layouts);
-  }();
-  if (!first) return std::unexpected(std::move(first.error()));
-  if (fault) fault(*first);
-  const std::size_t limit = pass_limit(*first);
-  auto next = apply_plan(input, *first, depth);
+// Applies `plan`, the plan of `input`, whose tree nests `depth` levels deep, and passes again until
+// the text stops changing. The plan's layout lists are released once applied.
+FormatResult<std::string> settle(std::string_view input, EditPlan& plan, std::uint64_t depth, ExpressionLayouts& layouts,
+                                 const PlanFault& fault) {
+  if (fault) fault(plan);
+  const std::size_t limit = pass_limit(plan);
+  auto next = apply_plan(input, plan, depth);
   if (!next) return std::unexpected(std::move(next.error()));
-  // The verification reads only these parts of the input's plan; its layout lists are done with.
-  release_layout_lists(*first);
+  // The verification reads only the other parts of the input's plan.
+  release_layout_lists(plan);
   std::string current;  // the text the pass worked on, once it is no longer the input
   std::string_view current_text = input;
   for (std::size_t passes = 0;;) {
-    if (*next == current_text) return PassResult{std::move(*next), std::move(*first)};
+    if (*next == current_text) return std::move(*next);
     auto next_plan = [&]() -> FormatResult<EditPlan> {
       auto reparsed = template_parser::parse_template_source(*next, std::nullopt, nullptr);
       if (!reparsed) {
@@ -206,6 +199,30 @@ FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLay
   }
 }
 
+}  // namespace
+
+std::size_t pass_limit(const EditPlan& plan) {
+  return plan.start_tags.size() + plan.line_breaks.size() + plan.edits.size() + 2;
+}
+
+FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts, const PlanFault& fault,
+                                           const InputTreeVisit& visit_input_tree) {
+  // Every tree is dropped as soon as its plan is built, and no plan is copied: a page's tree and
+  // plan are each many times its size, and only the current pair is needed.
+  std::uint64_t depth = 0;
+  auto first = [&]() -> FormatResult<EditPlan> {
+    auto parsed = parse(input);
+    if (!parsed) return std::unexpected(std::move(parsed.error()));
+    if (visit_input_tree) visit_input_tree(*parsed);
+    depth = nesting_depth(*parsed);
+    return structural_pass(input, *parsed, layouts);
+  }();
+  if (!first) return std::unexpected(std::move(first.error()));
+  auto text = settle(input, *first, depth, layouts, fault);
+  if (!text) return std::unexpected(std::move(text.error()));
+  return PassResult{std::move(*text), std::move(*first)};
+}
+
 FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault) {
   auto formatted = format_source_with_plan(source, fault);
   if (!formatted) return std::unexpected(std::move(formatted.error()));
@@ -214,9 +231,15 @@ FormatResult<std::string> format_source(std::string_view source, const PlanFault
 
 FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
   // Each check's trees, plans and projections are dropped once it has compared them, so that a
-  // large page holds no more than one step's worth at a time.
+  // large page holds no more than one step's worth at a time. The source's layout contract comes
+  // from the first run's parse of it, and the output's parse serves its contract, its plan and the
+  // third run's first pass: the same results of the same texts, computed once.
   ExpressionLayouts layouts;
-  auto first = run_format_passes(source, layouts, fault);
+  ContractForm before = std::unexpected(std::string());
+  auto first = run_format_passes(source, layouts, fault,
+                                 [&](const template_tree::Template& tree) {
+                                   before = contract_form(build_contract_projection(source, tree));
+                                 });
   if (!first) return std::unexpected(std::move(first.error()));
   const std::string& result = first->text;
 
@@ -227,14 +250,23 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
     return std::unexpected(invariant_error("formatted template does not match the deterministic structural edit plan"));
   }
 
-  if (auto contract = check_layout_contract(source, result); !contract) return std::unexpected(std::move(contract.error()));
-
+  std::uint64_t output_depth = 0;
   auto output_plan = [&]() -> FormatResult<EditPlan> {
     auto reparsed = template_parser::parse_template_source(result, std::nullopt, nullptr);
     if (!reparsed) {
+      // The contract is checked first, and its projection reports the failed parse.
+      const ContractForm after = contract_form(build_contract_projection(result));
+      if (auto contract = check_layout_contract(source, before, result, after); !contract) {
+        return std::unexpected(std::move(contract.error()));
+      }
       return std::unexpected(invariant_error(
           fmt::format("formatted template did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
     }
+    const ContractForm after = contract_form(build_contract_projection(result, *reparsed));
+    if (auto contract = check_layout_contract(source, before, result, after); !contract) {
+      return std::unexpected(std::move(contract.error()));
+    }
+    output_depth = nesting_depth(*reparsed);
     return structural_pass(result, *reparsed, layouts);
   }();
   if (!output_plan) return std::unexpected(std::move(output_plan.error()));
@@ -256,10 +288,11 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
   }
   first->first_plan = EditPlan();
 
-  if (auto third = run_format_passes(result, layouts, fault); !third) {
+  // The third run: its first pass is the output's own plan.
+  if (auto third = settle(result, *output_plan, output_depth, layouts, fault); !third) {
     return std::unexpected(
         invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));
-  } else if (third->text != result) {
+  } else if (*third != result) {
     return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
   }
   return FormattedSource{std::move(first->text), std::move(*output_plan)};

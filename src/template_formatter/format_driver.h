@@ -11,6 +11,7 @@
 #include "template_formatter/edit_plan.h"
 #include "template_formatter/format_error.h"
 #include "template_formatter/python_expressions.h"
+#include "template_tree/syntax_tree.h"
 
 namespace template_formatter {
 
@@ -28,15 +29,19 @@ std::size_t pass_limit(const EditPlan& plan);
 // plan made wrong on purpose shows that the verification refuses it.
 using PlanFault = std::function<void(EditPlan&)>;
 
+// Shown the tree of the input, before its first pass's plan is made from it.
+using InputTreeVisit = std::function<void(const template_tree::Template&)>;
+
 // `layouts` may be shared by the runs of one formatting call: each run still behaves as if it
 // were alone, since a layout is a pure function of its expression.
 FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLayouts& layouts,
-                                           const PlanFault& fault = {});
+                                           const PlanFault& fault = {}, const InputTreeVisit& visit_input_tree = {});
 
 FormatResult<std::string> format_source(std::string_view source, const PlanFault& fault = {});
 
 // The formatted text with the plan of its own structural pass, which the verification builds
-// anyway and the embedded-format protocol reads.
+// anyway and the embedded-format protocol reads (its layout lists are released: the last run
+// applied them).
 struct FormattedSource {
   std::string text;
   EditPlan plan;
