@@ -1,11 +1,16 @@
 """Every entry point that lets go of the interpreter lock, called from eight threads at once: each
 thread gets what one thread alone gets (results and refusals), while the others run beside it."""
 import json
+import os
+import pathlib
+import subprocess
+import sys
 import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import pytest
 
+import nelvo_core
 from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
 
 THREADS = 8
@@ -201,3 +206,52 @@ def test_a_catalog_formats_while_another_compiles():
         results = [future.result() for future in formatting]
     assert all(result == expected for thread in results for result in thread)
     assert len(compiled) == ROUNDS and all(artifact == compiled[0] for artifact in compiled)
+
+
+# A process whose first calls of every kind come from many threads at once, in waves: each wave's
+# threads start while the last wave's are still ending (their thread-local buffers destroyed,
+# their stacks handed to the next threads), so one-time initialisations, per-thread state and
+# thread teardown all meet other threads' work.
+COLD_START_CHILD = """
+import json, sys, threading
+from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
+
+given = json.load(sys.stdin)
+
+
+def first_calls():
+    catalog = i18n.CatalogCompiler().compile(given["request"])
+    return [template_parser.parse_template(given["page"]).used_variables,
+            template_formatter.format_template(given["format_page"]),
+            safe_eval.safe_eval(given["expression"]),
+            template_parser.analyze_component_source(given["component"]),
+            html_transform.transform_html(given["html"], ["data-root"], ["data-all"], True, "id"),
+            catalog.format("de", "hello", given["long_name"]),
+            catalog.format_date("de", "long", 2024, 2, 29),
+            catalog.format_list("en", "and", given["list"])]
+
+
+results = []
+for _ in range(3):
+    barrier = threading.Barrier(12)
+
+    def thread():
+        barrier.wait()
+        results.append(first_calls())
+
+    wave = [threading.Thread(target=thread) for _ in range(12)]
+    for each in wave:
+        each.start()
+    for each in wave:
+        each.join()
+print("same" if all(result == results[0] for result in results) and len(results) == 36 else "differ")
+"""
+
+
+def test_a_cold_process_makes_its_first_calls_from_many_threads():
+    given = {"request": REQUEST, "page": PAGE, "format_page": FORMAT_PAGE, "expression": EXPRESSION,
+             "component": COMPONENT, "html": HTML_PAGES[1], "long_name": LONG_NAME, "list": LONG_LIST}
+    package_root = str(pathlib.Path(nelvo_core.__file__).resolve().parents[1])
+    child = subprocess.run([sys.executable, "-c", COLD_START_CHILD], input=json.dumps(given), capture_output=True,
+                           text=True, timeout=600, env=dict(os.environ, PYTHONPATH=package_root))
+    assert (child.returncode, child.stdout) == (0, "same\n"), child.stderr[-4000:]
