@@ -7,6 +7,11 @@ the speed-up, four threads being N times faster than one (at most the number of 
 at least 3x for parse, format and transform). Each side is timed several times, the two
 alternating, and the best of each is kept.
 
+The threads live as long as a threaded server's workers do: one pool of four per workload, whose
+first thread also runs the one-thread side. A new thread faults in its memory on its first calls
+(the C library gives a finished thread's memory back to the system), so the first run of the
+pool is reported apart, with its page faults.
+
 With `--old PATH` (a copy of an earlier `_native*.so`), one thread of each workload is also
 timed against that module in the same process, the two alternating call by call: the median
 ratio (this module is N times faster) shows that the single thread pays nothing for the release.
@@ -15,9 +20,10 @@ The cores this process may use and the load average are printed first: four thre
 show four times the throughput when four cores are free. The first row is a yardstick of what
 the machine allows at the moment: CPython's own SHA-256, which also lets the lock go while it
 hashes.
-Beside the speed-up, the cores the threads kept busy and how often a thread blocked tell a busy
-machine (threads ready to run but not given a core, blocking seldom) from work that serialises
-(threads blocked on a lock).
+Beside the speed-up, the cores the threads kept busy, how often a thread blocked and the CPU time
+the work took in four threads against one tell a busy machine (threads ready to run but not given
+a core, blocking seldom, the same CPU time) from work that serialises (threads blocked on a lock)
+or that slows the other threads down (more CPU time for the same work).
 """
 import argparse
 import hashlib
@@ -25,6 +31,7 @@ import importlib.machinery
 import importlib.util
 import json
 import os
+import queue
 import resource
 import statistics
 import threading
@@ -73,50 +80,79 @@ def workloads(module, scale):
 
 
 class Run:
-    """One timed run: its wall time, the CPU time its threads got, and how often a thread blocked
-    (voluntary context switches: a wait for the interpreter lock or any other lock that blocks)."""
+    """One timed run: its wall time, the CPU time its threads got, how often a thread blocked
+    (voluntary context switches: a wait for the interpreter lock or any other lock that blocks),
+    and the page faults its threads took."""
 
-    def __init__(self, wall, cpu, blocked):
-        self.wall, self.cpu, self.blocked = wall, cpu, blocked
+    def __init__(self, wall, cpu, blocked, faults):
+        self.wall, self.cpu, self.blocked, self.faults = wall, cpu, blocked, faults
 
 
-def timed_run(call, inputs_per_thread):
-    """Every thread calling `call` on its own inputs, all started together."""
-    barrier = threading.Barrier(len(inputs_per_thread) + 1)
-    cpu = []
+class Pool:
+    """THREADS long-lived threads, as a threaded server's workers are: each takes its share of a
+    run and keeps what it holds (its allocator arena, its stack, its buffers) for the next. A
+    thread's first run pays for faulting that memory in, which a new thread per run would pay
+    every time."""
 
-    def run(inputs):
+    def __init__(self, size):
+        self.shares = [queue.SimpleQueue() for _ in range(size)]
+        self.done = queue.SimpleQueue()
+        self.threads = [threading.Thread(target=self.serve, args=(shares,)) for shares in self.shares]
+        for thread in self.threads:
+            thread.start()
+
+    def serve(self, shares):
+        while (share := shares.get()) is not None:
+            call, inputs, barrier = share
+            barrier.wait()
+            before = resource.getrusage(resource.RUSAGE_THREAD)
+            for item in inputs:
+                call(item)
+            after = resource.getrusage(resource.RUSAGE_THREAD)
+            self.done.put((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime,
+                           after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt))
+
+    def run(self, call, inputs_per_thread):
+        """The first len(inputs_per_thread) threads calling `call` on their own inputs, all
+        released together."""
+        barrier = threading.Barrier(len(inputs_per_thread) + 1)
+        for shares, inputs in zip(self.shares, inputs_per_thread):
+            shares.put((call, inputs, barrier))
+        switches = resource.getrusage(resource.RUSAGE_SELF).ru_nvcsw
         barrier.wait()
-        start = time.thread_time()
-        for item in inputs:
-            call(item)
-        cpu.append(time.thread_time() - start)
+        start = time.perf_counter()
+        finished = [self.done.get() for _ in inputs_per_thread]
+        wall = time.perf_counter() - start
+        # The main thread's own waits in get() are a few of these.
+        return Run(wall, sum(cpu for cpu, _ in finished), resource.getrusage(resource.RUSAGE_SELF).ru_nvcsw - switches,
+                   sum(faults for _, faults in finished))
 
-    threads = [threading.Thread(target=run, args=(inputs,)) for inputs in inputs_per_thread]
-    for thread in threads:
-        thread.start()
-    switches = resource.getrusage(resource.RUSAGE_SELF).ru_nvcsw
-    barrier.wait()
-    start = time.perf_counter()
-    for thread in threads:
-        thread.join()
-    wall = time.perf_counter() - start
-    # The main thread's own waits in join() are two or three of these.
-    return Run(wall, sum(cpu), resource.getrusage(resource.RUSAGE_SELF).ru_nvcsw - switches)
+    def close(self):
+        for shares in self.shares:
+            shares.put(None)
+        for thread in self.threads:
+            thread.join()
 
 
 def speedup(calls, make_input, call):
-    """(one thread's best run, four threads' best run) for 4 * calls calls, best of ROUNDS each
-    (of one each for a single call of seconds)."""
-    one, four = None, None
-    for _ in range(ROUNDS if calls > 1 else 1):
-        inputs = [make_input() for _ in range(THREADS * calls)]
-        run = timed_run(call, [inputs])
-        one = run if one is None or run.wall < one.wall else one
-        inputs = [make_input() for _ in range(THREADS * calls)]
-        run = timed_run(call, [inputs[i::THREADS] for i in range(THREADS)])
-        four = run if four is None or run.wall < four.wall else four
-    return one, four
+    """(the first run of four new threads, one thread's best run, four threads' best run) for
+    4 * calls calls, on one pool; best of ROUNDS each (of one each for a single call of seconds)."""
+    pool = Pool(THREADS)
+    try:
+        def split_run(count):
+            inputs = [make_input() for _ in range(THREADS * calls)]
+            return pool.run(call, [inputs[i::count] for i in range(count)])
+
+        cold = split_run(THREADS)
+        one, four = None, None
+        for _ in range(ROUNDS if calls > 1 else 1):
+            run = split_run(1)
+            one = run if one is None or run.wall < one.wall else one
+            run = split_run(THREADS)
+            four = run if four is None or run.wall < four.wall else four
+        return cold, one, four
+    finally:
+        pool.close()
 
 
 def load_module(path):
@@ -156,13 +192,24 @@ def main():
         print(f"this process may use {allowed_cores()} cores: four threads cannot be four times faster here")
     print("speed-up: four threads are N times faster than one; cores busy: the CPU time the threads got over\n"
           "the wall time; blocked: voluntary context switches (a thread waiting for the interpreter lock, or any\n"
-          "lock, blocks) per call")
-    print(f"{'workload':44} {'1 thread':>10} {'4 threads':>10} {'cores busy':>11} {'blocked':>8}  speed-up")
+          "lock, blocks) per call; CPU 4/1: the CPU time of the work in four threads over that in one (1.00 when\n"
+          "the threads slow each other down in nothing: a speed-up short of four is then the machine's); faults:\n"
+          "page faults per call. All on the same four long-lived threads, after their first run.")
+    print(f"{'workload':44} {'1 thread':>10} {'4 threads':>10} {'cores busy':>11} {'blocked':>8} {'CPU 4/1':>8} "
+          f"{'faults':>7}  speed-up")
+    first_runs = []
     for name, calls, make_input, call, goal in workloads(native, options.scale):
-        one, four = speedup(calls, make_input, call)
+        cold, one, four = speedup(calls, make_input, call)
         print(f"{name:44} {one.wall * 1000:8.1f}ms {four.wall * 1000:8.1f}ms "
-              f"{one.cpu / one.wall:5.2f} {four.cpu / four.wall:5.2f} {four.blocked / (THREADS * calls):8.2f}  "
-              f"{figure(faster(four.wall, one.wall), goal, f'four threads, {name}')}")
+              f"{one.cpu / one.wall:5.2f} {four.cpu / four.wall:5.2f} {four.blocked / (THREADS * calls):8.2f} "
+              f"{four.cpu / one.cpu:8.2f} {four.faults / (THREADS * calls):7.1f}  "
+              f"{figure(faster(four.wall, one.wall), goal, f'four threads, {name}')}", flush=True)
+        first_runs.append((name, calls, cold, four))
+    print("\nthe first run of the four threads (new threads: their memory is faulted in), against their best run")
+    print(f"{'workload':44} {'4 threads':>10} {'faults':>7}  slower")
+    for name, calls, cold, four in first_runs:
+        print(f"{name:44} {cold.wall * 1000:8.1f}ms {cold.faults / (THREADS * calls):7.1f}  "
+              f"{figure(faster(four.wall, cold.wall))}")
     print(f"load average after: {' '.join(f'{x:.2f}' for x in os.getloadavg())}")
     if options.old:
         old = load_module(options.old)
