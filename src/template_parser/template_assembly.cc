@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/tag_kinds.h"
@@ -60,31 +62,56 @@ Node assemble_self_closing(ParseArena& arena, HtmlStartTag&& start_tag, std::vec
               std::move(introduced), std::move(comments), false);
 }
 
+namespace {
+
+// The names a tag introduces, compared in NFKC form as Python compares identifiers.
+class IntroducedNames {
+ public:
+  explicit IntroducedNames(const std::vector<Token>& introduced) {
+    names_.reserve(introduced.size());
+    for (const Token& token : introduced) names_.push_back(unicode::nfkc(token.content));
+    // A tag introduces a handful of names: a scan beats hashing, until there are many.
+    constexpr std::size_t kMostScanned = 8;
+    if (names_.size() > kMostScanned) hashed_.insert(names_.begin(), names_.end());
+  }
+
+  bool contains(std::string_view name) const {
+    // ASCII is its own NFKC form, and most names are ASCII: those are compared as they are.
+    std::string normalized;
+    if (!std::ranges::all_of(name, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
+      normalized = unicode::nfkc(name);
+      name = normalized;
+    }
+    if (hashed_.empty()) return std::ranges::find(names_, name) != names_.end();
+    return hashed_.contains(std::string(name));
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::unordered_set<std::string> hashed_;
+};
+
+}  // namespace
+
 std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vector<Token>& introduced) {
   if (introduced.empty() || tokens.empty()) return tokens;
-  std::vector<std::string> names;
-  names.reserve(introduced.size());
-  for (const Token& token : introduced) names.push_back(unicode::nfkc(token.content));
-  // A tag introduces a handful of names: a scan beats hashing, until there are many.
-  constexpr std::size_t kMostScanned = 8;
-  if (names.size() <= kMostScanned) {
-    std::erase_if(tokens, [&](const Token& token) {
-      return std::ranges::find(names, unicode::nfkc(token.content)) != names.end();
-    });
-    return tokens;
-  }
-  const std::unordered_set<std::string> hashed(names.begin(), names.end());
-  std::erase_if(tokens, [&](const Token& token) { return hashed.contains(unicode::nfkc(token.content)); });
+  const IntroducedNames names(introduced);
+  std::erase_if(tokens, [&](const Token& token) { return names.contains(token.content); });
   return tokens;
 }
 
 SharedList<Token> exclude_introduced(const SharedList<Token>& tokens, const std::vector<Token>& introduced) {
   if (introduced.empty() || tokens.empty()) return tokens;
-  std::vector<Token> all;
-  all.reserve(tokens.size());
-  tokens.for_each([&all](const Token& token) { all.push_back(token); });
-  std::vector<Token> kept = exclude_introduced(std::move(all), introduced);
-  if (kept.size() == tokens.size()) return tokens;
+  const IntroducedNames names(introduced);
+  // A body nested in many scopes is filtered once by each, and mostly reads none of a scope's
+  // names: finding none costs a scan, without a copy.
+  bool reads_one = false;
+  tokens.for_each([&](const Token& token) { reads_one = reads_one || names.contains(token.content); });
+  if (!reads_one) return tokens;
+  std::vector<Token> kept;
+  tokens.for_each([&](const Token& token) {
+    if (!names.contains(token.content)) kept.push_back(token);
+  });
   return kept;
 }
 

@@ -50,6 +50,26 @@ TEST(ExcludeIntroduced, ComparesNormalFormsAndKeepsOrder) {
   EXPECT_EQ(exclude_introduced(used, {}), used);
 }
 
+TEST(ExcludeIntroduced, ManyNamesAreHashedAndCompareInNormalForm) {
+  std::vector<Token> introduced;
+  for (int i = 0; i < 12; ++i) introduced.push_back(token("n" + std::to_string(i)));
+  introduced.push_back(token("\uff59"));  // a fullwidth y introduces y
+  const std::vector<Token> used = {token("y"), token("n3"), token("z"), token("\uff4e1"), token("n12")};
+  std::vector<std::string> left;
+  for (const Token& kept : exclude_introduced(used, introduced)) left.emplace_back(kept.content);
+  EXPECT_EQ(left, (std::vector<std::string>{"z", "n12"}));
+}
+
+TEST(ExcludeIntroduced, SharedListStaysSharedWhenNothingIsTakenOut) {
+  SharedList<Token> used = std::vector<Token>{token("a"), token("\uff58")};
+  used.append(std::vector<Token>{token("b"), token("x")});
+  EXPECT_EQ(exclude_introduced(used, {token("q")}).identity(), used.identity());
+  const SharedList<Token> left = exclude_introduced(used, {token("x")});
+  ASSERT_EQ(left.size(), 2u);
+  EXPECT_EQ(left[0].content, "a");
+  EXPECT_EQ(left[1].content, "b");
+}
+
 TEST(ShiftToken, MovesColumnsOnTheFirstLineOnly) {
   const SourceOffsets at{40, 2, 7};
   EXPECT_EQ(shift_token(token("a", 0, {1, 1}), at), (Token{"a", 40, 41, {3, 8}}));
