@@ -188,6 +188,15 @@ def test_composition_at_column_zero_in_a_crlf_document():
     assert "<script>\r\n  x();\r\n  y();\r\n</script>" in composed
 
 
+def test_a_script_in_the_middle_of_a_line_is_indented_from_that_line():
+    # Its body lines stand two columns deeper than the line's indentation, its end tag at it,
+    # wherever on the line the script starts.
+    plan = prepare("<div>\n  <p>some text <script>a();</script></p>\n</div>")
+    assert plan.requests[0][6] == 4
+    composed, _, _ = finish(plan, [formatted(plan, plan.requests[0][0], "x();\ny();\n")])
+    assert composed == "<div>\n  <p>some text <script>\n    x();\n    y();\n  </script></p>\n</div>"
+
+
 def test_replies_in_any_order_and_providers_sorted_once():
     plan = prepare(PAGE + "<script>\n  c()\n</script>\n")
     ids = [request[0] for request in plan.requests]
