@@ -157,7 +157,7 @@ ParseResult<void> PairWalk::raw_block(const GrammarNode& node) {
   auto end = convert_end_tag(*child, conversion_);
   if (!end) return failed(end);
   log_childless(start->tag, start->introduced_variables);
-  Node raw = assemble_node(context().arena, std::move(start->tag), std::move(*end), std::move(body),
+  Node raw = assemble_node(context().arena, context().read_masks, std::move(start->tag), std::move(*end), std::move(body),
                            std::move(start->introduced_variables));
   const std::string_view source = context().source;
   if (auto r = check_client_props_directive(raw.start_tag(), source); !r) return failed(r);
@@ -233,7 +233,7 @@ ParseResult<void> PairWalk::text_container(const GrammarNode& node) {
   auto end = convert_end_tag(*child, conversion_);
   if (!end) return failed(end);
   log_childless(start->tag, start->introduced_variables);
-  Node container = assemble_node(context().arena, std::move(start->tag), std::move(*end), std::move(body),
+  Node container = assemble_node(context().arena, context().read_masks, std::move(start->tag), std::move(*end), std::move(body),
                                  std::move(start->introduced_variables));
   return finish_node(std::move(container), std::move(start->pending_slots), open_, context());
 }
@@ -288,7 +288,7 @@ ParseResult<void> PairWalk::end_tag(const GrammarNode& html_tag, const GrammarNo
   OpenTagFrame& frame = open_.frames.back();
   if (frame.defines) definitions_.leave();
   frame.body.elements = open_.take_elements();
-  Node element = assemble_node(context().arena, std::move(frame.start_tag), std::move(*end), std::move(frame.body),
+  Node element = assemble_node(context().arena, context().read_masks, std::move(frame.start_tag), std::move(*end), std::move(frame.body),
                                std::move(frame.introduced_variables));
   std::vector<StaticNamedSlot> pending_slots = std::move(frame.pending_slots);
   open_.frames.pop_back();
@@ -341,11 +341,12 @@ ParseResult<Template> parse_template_source(std::string_view source, std::option
   const LanguageBackend& backend = make_language_backend(language.value_or(TemplateLanguage::python));
   DefinitionRegistry defined_variables;
   ExpressionAnalyses expression_analyses;
+  ReadMasks read_masks;
   // A page takes a few bytes of node fields per byte of text: blocks of half its size leave
   // little unused.
   const ArenaHandle arena(source.size() / 2);
   const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables,
-                              expression_analyses, *arena};
+                              expression_analyses, *arena, read_masks};
   // The one copy of the source that every token of the tree shares; it stays with this thread
   // until the tree is done.
   const TokenText text = TokenText::local(source);

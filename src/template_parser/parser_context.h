@@ -1,8 +1,7 @@
 #pragma once
 // The state every conversion step of one parse reads: the caller's tag rules, the expression
-// backend, the complete source, the definition registry, the arena of its nodes, and where the
-// text being converted
-// starts inside the source (all zero at top level; set for templates nested in attribute values).
+// backend, the complete source, the definition registry, the arena of its nodes, what it knows
+// of its lists of reads, and where the text being converted starts inside the source (all zero at top level; set for templates nested in attribute values).
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "tag_vocabulary/tag_rules.h"
+#include "template_parser/read_masks.h"
 #include "template_language/language_backend.h"
 #include "template_tree/parse_arena.h"
 #include "template_tree/syntax_tree.h"
@@ -81,6 +81,7 @@ struct ParserContext {
   DefinitionRegistry& defined_variables;
   ExpressionAnalyses& expression_analyses;
   ParseArena& arena;  // where the tree's nodes are cut from
+  ReadMasks& read_masks;
   std::uint64_t line_offset = 0;
   std::uint64_t column_offset = 0;
   std::uint64_t byte_offset = 0;

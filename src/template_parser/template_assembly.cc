@@ -1,6 +1,7 @@
 #include "template_parser/template_assembly.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -9,7 +10,6 @@
 
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/tag_kinds.h"
-#include "unicode/properties.h"
 
 namespace template_parser {
 
@@ -41,14 +41,14 @@ SharedList<Token> node_uses(const HtmlStartTag& start_tag, const std::vector<Tok
 
 }  // namespace
 
-Node assemble_node(ParseArena& arena, HtmlStartTag&& start_tag, HtmlEndTag&& end_tag, Template&& body,
-                   std::vector<Token>&& introduced) {
+Node assemble_node(ParseArena& arena, ReadMasks& masks, HtmlStartTag&& start_tag, HtmlEndTag&& end_tag,
+                   Template&& body, std::vector<Token>&& introduced) {
   SharedList<Comment> comments = body.comments;
   comments.append(end_tag.comments);
   for (const HtmlAttr& attr : start_tag.attrs) comments.append(attr.comments);
   comments.append(start_tag.comments);
   collect_used_variables(body);
-  SharedList<Token> uses = node_uses(start_tag, introduced, exclude_introduced(body.used_variables, introduced));
+  SharedList<Token> uses = node_uses(start_tag, introduced, exclude_introduced(body.used_variables, introduced, masks));
   return Node(std::in_place_type<Node::WithBody>, arena, std::move(start_tag), std::move(end_tag), std::move(body),
               std::move(uses), std::move(introduced), std::move(comments), false);
 }
@@ -69,26 +69,30 @@ class IntroducedNames {
  public:
   explicit IntroducedNames(const std::vector<Token>& introduced) {
     names_.reserve(introduced.size());
-    for (const Token& token : introduced) names_.push_back(unicode::nfkc(token.content));
+    std::string storage;
+    for (const Token& token : introduced) {
+      names_.emplace_back(normalized_name(token.content, storage));
+      mask_ |= ReadMasks::bit(names_.back());
+    }
     // A tag introduces a handful of names: a scan beats hashing, until there are many.
     constexpr std::size_t kMostScanned = 8;
     if (names_.size() > kMostScanned) hashed_.insert(names_.begin(), names_.end());
   }
 
   bool contains(std::string_view name) const {
-    // ASCII is its own NFKC form, and most names are ASCII: those are compared as they are.
-    std::string normalized;
-    if (!std::ranges::all_of(name, [](char byte) { return static_cast<unsigned char>(byte) < 0x80; })) {
-      normalized = unicode::nfkc(name);
-      name = normalized;
-    }
+    std::string storage;
+    name = normalized_name(name, storage);
     if (hashed_.empty()) return std::ranges::find(names_, name) != names_.end();
     return hashed_.contains(std::string(name));
   }
 
+  // Whether a list of reads with this mask may hold one of the names.
+  bool may_be_in(std::uint64_t reads_mask) const { return (reads_mask & mask_) != 0; }
+
  private:
   std::vector<std::string> names_;
   std::unordered_set<std::string> hashed_;
+  std::uint64_t mask_ = 0;
 };
 
 }  // namespace
@@ -100,19 +104,15 @@ std::vector<Token> exclude_introduced(std::vector<Token> tokens, const std::vect
   return tokens;
 }
 
-SharedList<Token> exclude_introduced(const SharedList<Token>& tokens, const std::vector<Token>& introduced) {
+SharedList<Token> exclude_introduced(const SharedList<Token>& tokens, const std::vector<Token>& introduced,
+                                     ReadMasks& masks) {
   if (introduced.empty() || tokens.empty()) return tokens;
   const IntroducedNames names(introduced);
-  // A body nested in many scopes is filtered once by each, and mostly reads none of a scope's
-  // names: finding none costs a scan, without a copy.
-  bool reads_one = false;
-  tokens.for_each([&](const Token& token) { reads_one = reads_one || names.contains(token.content); });
-  if (!reads_one) return tokens;
-  std::vector<Token> kept;
-  tokens.for_each([&](const Token& token) {
-    if (!names.contains(token.content)) kept.push_back(token);
-  });
-  return kept;
+  const auto drop = [&](const Token& token) { return names.contains(token.content); };
+  // A list of its own is read here once: a mask would not save reading it.
+  if (tokens.parts().empty()) return tokens.without(drop);
+  // Parts whose masks miss the names are kept shared, unread.
+  return tokens.without(drop, [&](const SharedList<Token>& part) { return names.may_be_in(masks.of(part)); });
 }
 
 // A body with one element that uses anything shares that element's list.

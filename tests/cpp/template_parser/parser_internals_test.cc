@@ -7,6 +7,7 @@
 #include "tag_vocabulary/fragment_delimiters.h"
 #include "tag_vocabulary/name_list.h"
 #include "template_parser/conversion.h"
+#include "template_parser/read_masks.h"
 #include "template_parser/template_assembly.h"
 #include "template_parser/template_parser.h"
 
@@ -60,14 +61,28 @@ TEST(ExcludeIntroduced, ManyNamesAreHashedAndCompareInNormalForm) {
   EXPECT_EQ(left, (std::vector<std::string>{"z", "n12"}));
 }
 
-TEST(ExcludeIntroduced, SharedListStaysSharedWhenNothingIsTakenOut) {
-  SharedList<Token> used = std::vector<Token>{token("a"), token("\uff58")};
-  used.append(std::vector<Token>{token("b"), token("x")});
-  EXPECT_EQ(exclude_introduced(used, {token("q")}).identity(), used.identity());
-  const SharedList<Token> left = exclude_introduced(used, {token("x")});
-  ASSERT_EQ(left.size(), 2u);
+TEST(ExcludeIntroduced, SharedListIsGivenBackWhenNothingIsTakenOut) {
+  const SharedList<Token> first = std::vector<Token>{token("a"), token("\uff58")};
+  const SharedList<Token> second = std::vector<Token>{token("b"), token("c")};
+  SharedList<Token> used = first;
+  used.append(second);
+  ReadMasks masks;
+  EXPECT_EQ(exclude_introduced(used, {token("q")}, masks).identity(), used.identity());
+  const SharedList<Token> left = exclude_introduced(used, {token("x")}, masks);
+  ASSERT_EQ(left.size(), 3u);
   EXPECT_EQ(left[0].content, "a");
   EXPECT_EQ(left[1].content, "b");
+  EXPECT_EQ(left[2].content, "c");
+}
+
+TEST(ReadMasks, AJoinHasTheBitsOfItsPartsInNormalForm) {
+  const SharedList<Token> first = std::vector<Token>{token("\uff58")};
+  SharedList<Token> joined = first;
+  joined.append(std::vector<Token>{token("y")});
+  ReadMasks masks;
+  EXPECT_EQ(masks.of(first), ReadMasks::bit("x"));
+  EXPECT_EQ(masks.of(joined), ReadMasks::bit("x") | ReadMasks::bit("y"));
+  EXPECT_EQ(masks.of(SharedList<Token>()), 0u);
 }
 
 TEST(ShiftToken, MovesColumnsOnTheFirstLineOnly) {
