@@ -45,15 +45,15 @@ def median_seconds(function, calls, make_input=None, warmup=3):
     return statistics.median(times)
 
 
-def best_seconds_in_turns(functions, repeat):
+def best_seconds_in_turns(functions, repeat, clock=time.perf_counter):
     """The best time of each function over `repeat` rounds, the functions taking turns so that
-    a busy machine slows them alike."""
+    a busy machine slows them alike; `clock` may be time.process_time to count CPU time only."""
     best = [float("inf")] * len(functions)
     for _ in range(repeat):
         for index, function in enumerate(functions):
-            start = time.perf_counter()
+            start = clock()
             function()
-            best[index] = min(best[index], time.perf_counter() - start)
+            best[index] = min(best[index], clock() - start)
     return best
 
 

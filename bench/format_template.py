@@ -5,7 +5,8 @@ embedded-format round trip.
 1. Shapes at 1x and 8x, each written one item a line and all on one line: siblings with `n-if`
    and `n-for`, components with fills, fills in one component, nested `n-for`, a paragraph of
    links with long attributes, a page of sections, comments, long attribute values, and deep
-   nesting. Prints milliseconds, the ratio of the two times (goal: 8x the input in at most 10x
+   nesting. Prints milliseconds of CPU time (a machine shared with other work stretches wall
+   time unevenly, small pages most), the ratio of the two times (goal: 8x the input in at most 10x
    the time) and the output's size over the input's (goal: at most 2, the same at 1x and 8x).
    Deep nesting writes more indentation the deeper it goes, by design: there the time per output
    byte must stay flat (goal: 8x over 1x at most 1.25).
@@ -29,6 +30,7 @@ import os
 import subprocess
 import sys
 import tempfile
+import time
 
 from _npm_peer import npm_peer_modules
 from _peak_memory import peak_bytes
@@ -163,8 +165,8 @@ def peer_milliseconds(modules, pages):
 
 
 def shape_table():
-    print("shapes: milliseconds at 1x and 8x the repetitions, best of 5 runs in turns; 8x time over 1x time; output "
-          "bytes per input byte")
+    print("shapes: milliseconds of CPU time at 1x and 8x the repetitions, best of 7 runs in turns; 8x time over 1x "
+          "time; output bytes per input byte")
     print(f"{'shape':>22} {'written':>9} {'k':>4} {'bytes':>7} {'1x ms':>8} {'8x ms':>9}  {'8x/1x':<24}  "
           f"{'out/in 1x':>9}  out/in 8x")
     for name, k, make in shapes():
@@ -175,7 +177,7 @@ def shape_table():
             # In turns, so that a machine busy with other work slows both sizes alike.
             one, eight = (1000 * seconds for seconds in best_seconds_in_turns(
                 [lambda: template_formatter.format_template(fresh(small)),
-                 lambda: template_formatter.format_template(fresh(large))], 5))
+                 lambda: template_formatter.format_template(fresh(large))], 7, clock=time.process_time))
             out_small = template_formatter.format_template(small).encode()
             out_large = template_formatter.format_template(large).encode()
             grown_small, grown_large = len(out_small) / len(small.encode()), len(out_large) / len(large.encode())
