@@ -2,10 +2,13 @@
 
 The entry points do their native work without the interpreter lock, so threads that call them
 run side by side. For each workload the same calls, on fresh input objects made before the
-timing, run once in one thread and once split over four threads; the ratio of the wall times is
-the speed-up, four threads being N times faster than one (at most the number of free cores; goal:
-at least 3x for parse, format and transform). Each side is timed several times, the two
-alternating, and the best of each is kept.
+timing, run once in one thread and once in four threads that take them from one queue, as a
+server's workers take requests; the ratio of the wall times is the speed-up, four threads being
+N times faster than one (at most the number of free cores; goal: at least 3x for parse, format
+and transform). Each side is timed several times, the two alternating, and the best of each is
+kept. The cores of a shared machine differ in speed from moment to moment (the same calls may
+take twice the CPU time on one core as on another): from one queue a thread on a slow core takes
+fewer calls, where with fixed shares the slowest core would set the time of the run.
 
 The threads live as long as a threaded server's workers do: one pool of four per workload, whose
 first thread also runs the one-thread side. A new thread faults in its memory on its first calls
@@ -39,7 +42,7 @@ import time
 
 from _report import allowed_cores, at_least, faster, figure, run
 from compile_catalogs import request as bench_project
-from format_template import real_pages
+from format_template import ordinary_pages
 from html_transform import ALL_ATTRIBUTES, ROOT_ATTRIBUTES, build_page as html_page
 from js_analysis import COMPONENT_DEFINITION
 from parse_template import NELVO_SECTION, build_page
@@ -55,22 +58,24 @@ def fresh(text):
 
 
 def workloads(module, scale):
-    """(name, calls per thread, make the input of one call, the call, the goal of its speed-up) per workload."""
+    """(name, calls per thread, make the input of one call, the call, the goal of its speed-up) per workload.
+    Every run of four threads lasts tens of milliseconds or more: on a busy machine waking the four
+    threads may take a few milliseconds, which would weigh on shorter runs."""
     i18n, parser, formatter, transform = module.i18n, module.template_parser, module.template_formatter, \
         module.html_transform
     parse_page = build_page(NELVO_SECTION, 100)
-    format_page = real_pages()[9]
+    format_page = ordinary_pages()[9]
     transform_page = html_page(1_000_000)
     project = json.dumps(bench_project(), ensure_ascii=False)
     initializer = COMPONENT_DEFINITION * -(-7000 // len(COMPONENT_DEFINITION))  # at least 7 KB
     return [
         ("(yardstick) hashlib.sha256 of 8 MB", 4 * scale, lambda: os.urandom(8 << 20),
          lambda data: hashlib.sha256(data).digest(), None),
-        (f"parse_template ({len(parse_page) // 1000} KB page)", 4 * scale, lambda: fresh(parse_page),
+        (f"parse_template ({len(parse_page) // 1000} KB page)", 16 * scale, lambda: fresh(parse_page),
          parser.parse_template, SPEEDUP),
-        (f"format_template ({len(format_page) // 1000} KB page)", 2 * scale, lambda: fresh(format_page),
+        (f"format_template ({len(format_page) // 1000} KB page)", 4 * scale, lambda: fresh(format_page),
          formatter.format_template, SPEEDUP),
-        (f"transform_html ({len(transform_page) // 1000} KB)", 4 * scale, lambda: fresh(transform_page),
+        (f"transform_html ({len(transform_page) // 1000} KB)", 32 * scale, lambda: fresh(transform_page),
          lambda page: transform.transform_html(page, ROOT_ATTRIBUTES, ALL_ATTRIBUTES), SPEEDUP),
         (f"CatalogCompiler.compile ({len(project) // 1000} KB project)", 1, lambda: fresh(project),
          lambda text: i18n.CatalogCompiler().compile(text), None),
@@ -89,10 +94,10 @@ class Run:
 
 
 class Pool:
-    """THREADS long-lived threads, as a threaded server's workers are: each takes its share of a
-    run and keeps what it holds (its allocator arena, its stack, its buffers) for the next. A
-    thread's first run pays for faulting that memory in, which a new thread per run would pay
-    every time."""
+    """THREADS long-lived threads, as a threaded server's workers are: each takes the calls of a
+    run one by one from a queue they share and keeps what it holds (its allocator arena, its
+    stack, its buffers) for the next. A thread's first run pays for faulting that memory in,
+    which a new thread per run would pay every time."""
 
     def __init__(self, size):
         self.shares = [queue.SimpleQueue() for _ in range(size)]
@@ -106,22 +111,29 @@ class Pool:
             call, inputs, barrier = share
             barrier.wait()
             before = resource.getrusage(resource.RUSAGE_THREAD)
-            for item in inputs:
+            while True:
+                try:
+                    item = inputs.get_nowait()
+                except queue.Empty:
+                    break
                 call(item)
             after = resource.getrusage(resource.RUSAGE_THREAD)
             self.done.put((after.ru_utime + after.ru_stime - before.ru_utime - before.ru_stime,
                            after.ru_minflt + after.ru_majflt - before.ru_minflt - before.ru_majflt))
 
-    def run(self, call, inputs_per_thread):
-        """The first len(inputs_per_thread) threads calling `call` on their own inputs, all
-        released together."""
-        barrier = threading.Barrier(len(inputs_per_thread) + 1)
-        for shares, inputs in zip(self.shares, inputs_per_thread):
-            shares.put((call, inputs, barrier))
+    def run(self, call, inputs, count):
+        """The first `count` threads calling `call` on the inputs, each taking the next from one
+        queue, all released together."""
+        shared = queue.SimpleQueue()
+        for item in inputs:
+            shared.put(item)
+        barrier = threading.Barrier(count + 1)
+        for shares in self.shares[:count]:
+            shares.put((call, shared, barrier))
         switches = resource.getrusage(resource.RUSAGE_SELF).ru_nvcsw
         barrier.wait()
         start = time.perf_counter()
-        finished = [self.done.get() for _ in inputs_per_thread]
+        finished = [self.done.get() for _ in range(count)]
         wall = time.perf_counter() - start
         # The main thread's own waits in get() are a few of these.
         return Run(wall, sum(cpu for cpu, _ in finished), resource.getrusage(resource.RUSAGE_SELF).ru_nvcsw - switches,
@@ -141,7 +153,7 @@ def speedup(calls, make_input, call):
     try:
         def split_run(count):
             inputs = [make_input() for _ in range(THREADS * calls)]
-            return pool.run(call, [inputs[i::count] for i in range(count)])
+            return pool.run(call, inputs, count)
 
         cold = split_run(THREADS)
         one, four = None, None
