@@ -462,44 +462,96 @@ class Rewriter {
   FormatSpec format_spec(const FStringElement& field) {
     FormatSpec spec;
     spec.is_template = has_nested_fields(field);
-    for (const FStringElement& element : field.format_spec) {
-      if (!element.is_field) {
-        if (spec.is_template) {
-          append_doubling_braces(spec.text, element.literal);
-        } else {
-          spec.text += element.literal;
-        }
-        continue;
-      }
-      walk(element.expression);
-      spec.values.push_back(element.expression);
-      append_nested_field(spec, element);
+    if (spec.is_template) {
+      append_template(spec, field.format_spec);
+    } else {
+      for (const FStringElement& element : field.format_spec) spec.text += element.literal;
     }
     return spec;
   }
 
-  // {!r}, {:>3}, or {:{}} with the specifier as one more value when it holds a brace, which
-  // str.format cannot take inside a specifier. (The parser refuses fields nested any deeper, so
-  // a nested field's own specifier is literal text.)
-  void append_nested_field(FormatSpec& spec, const FStringElement& field) {
-    append_doubling_braces(spec.text, field.debug_text);
+  void append_template(FormatSpec& spec, const std::vector<FStringElement>& elements) {
+    for (const FStringElement& element : elements) {
+      if (!element.is_field) {
+        append_doubling_braces(spec.text, element.literal);
+        continue;
+      }
+      walk(element.expression);
+      spec.values.push_back(element.expression);
+      append_doubling_braces(spec.text, element.debug_text);
+      append_field(spec, element, [&] { append_nested_spec(spec, element); });
+    }
+  }
+
+  // {!r}, {:>3} or {:{}}: a str.format field with the field's conversion and, written by
+  // `write_spec`, its specifier.
+  template <class WriteSpec>
+  void append_field(FormatSpec& spec, const FStringElement& field, WriteSpec write_spec) {
     spec.text += '{';
     if (const Conversion conversion = effective_conversion(field); conversion != Conversion::None) {
       spec.text += '!';
       spec.text += static_cast<char>(conversion);
     }
     if (field.has_format_spec) {
-      std::string own;
-      for (const FStringElement& element : field.format_spec) own += element.literal;
       spec.text += ':';
-      if (own.find_first_of("{}") == std::string::npos) {
-        spec.text += own;
-      } else {
-        spec.text += "{}";
-        spec.values.push_back(add_string(tree_, std::move(own), field.range));
-      }
+      write_spec();
     }
     spec.text += '}';
+  }
+
+  // The specifier of a nested field. Inside a specifier str.format reads no escaped brace and
+  // nests fields one level deep, without their `=` text: a specifier it can read as written
+  // stays in the template, its own fields becoming str.format fields; any other is "{}" with
+  // the specifier, text or computed, as one more value.
+  void append_nested_spec(FormatSpec& spec, const FStringElement& field) {
+    if (!readable_inside_spec(field.format_spec)) {
+      spec.text += "{}";
+      spec.values.push_back(computed_spec(field));
+      return;
+    }
+    for (const FStringElement& element : field.format_spec) {
+      if (!element.is_field) {
+        spec.text += element.literal;
+        continue;
+      }
+      walk(element.expression);
+      spec.values.push_back(element.expression);
+      spec.text += element.debug_text;
+      append_field(spec, element, [&] {
+        for (const FStringElement& literal : element.format_spec) spec.text += literal.literal;
+      });
+    }
+  }
+
+  static bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
+
+  static bool readable_inside_spec(const std::vector<FStringElement>& elements) {
+    return std::ranges::none_of(elements, [](const FStringElement& element) {
+      if (!element.is_field) return has_brace(element.literal);
+      return has_brace(element.debug_text) ||
+             std::ranges::any_of(element.format_spec, [](const FStringElement& inner) {
+               return inner.is_field || has_brace(inner.literal);
+             });
+    });
+  }
+
+  // A nested field's specifier as a value: its text, or, when it has fields of its own,
+  // 'template'.format(values...), a plain method call on a literal the rewrite made.
+  NodeId computed_spec(const FStringElement& field) {
+    if (!has_nested_fields(field)) {
+      std::string text;
+      for (const FStringElement& element : field.format_spec) text += element.literal;
+      return add_string(tree_, std::move(text), field.range);
+    }
+    FormatSpec inner;
+    append_template(inner, field.format_spec);
+    return format_call(std::move(inner), field.range);
+  }
+
+  NodeId format_call(FormatSpec spec, ByteRange range) {
+    const NodeId text = add_string(tree_, std::move(spec.text), range);
+    const NodeId method = tree_.add(Attribute{text, "format", range}, range);
+    return tree_.add(Call{method, std::move(spec.values), {}}, range);
   }
 
   // '' without a format specifier, its text when it has no nested field, else
@@ -517,10 +569,8 @@ class Rewriter {
   // through the helpers.
   NodeId tstring_spec(const FStringElement& field) {
     FormatSpec spec = format_spec(field);
-    const NodeId text = add_string(tree_, std::move(spec.text), field.range);
-    if (!spec.is_template) return text;
-    const NodeId method = tree_.add(Attribute{text, "format", field.range}, field.range);
-    return tree_.add(Call{method, std::move(spec.values), {}}, field.range);
+    if (spec.is_template) return format_call(std::move(spec), field.range);
+    return add_string(tree_, std::move(spec.text), field.range);
   }
 
   // The template text of an f-string: its literal text with braces single, each field's `=` text,
@@ -559,13 +609,17 @@ class Rewriter {
       for (const FStringElement& element : part.elements) {
         if (!element.is_field) continue;
         walk(element.expression);
-        if (element.has_format_spec) {
-          for (const FStringElement& nested : element.format_spec) {
-            if (nested.is_field) walk(nested.expression);
-          }
-        }
+        walk_spec_fields(element.format_spec);
         if (interpolations) check_helper_names("interpolation");
       }
+    }
+  }
+
+  void walk_spec_fields(const std::vector<FStringElement>& elements) {
+    for (const FStringElement& element : elements) {
+      if (!element.is_field) continue;
+      walk(element.expression);
+      walk_spec_fields(element.format_spec);
     }
   }
 

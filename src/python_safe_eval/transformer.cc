@@ -3,11 +3,13 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "python_safe_eval/byte_range_text.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/line_table.h"
 #include "python_safe_eval/sandbox_rewrite.h"
+#include "python_syntax/compile_checks.h"
 #include "python_syntax/parser.h"
 
 namespace python_safe_eval {
@@ -73,10 +75,15 @@ std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(s
                                                                                std::string_view source,
                                                                                std::uint32_t source_offset) {
   auto tree = python_syntax::parse_expression(wrapped, python_syntax::Enclosure::whole_text);
-  if (tree) return std::move(*tree);
-  const python_syntax::SyntaxError& error = tree.error();
+  std::optional<python_syntax::SyntaxError> error;
+  if (!tree) {
+    error = std::move(tree.error());
+  } else {
+    error = python_syntax::find_compile_error(*tree);
+  }
+  if (!error) return std::move(*tree);
   const std::string message =
-      fmt::format("Parse error: {} at byte range {}..{}", error.description, error.range.start, error.range.end);
+      fmt::format("Parse error: {} at byte range {}..{}", error->description, error->range.start, error->range.end);
   return std::unexpected(rebase_byte_ranges(message, source, source_offset));
 }
 

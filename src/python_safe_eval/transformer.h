@@ -63,7 +63,8 @@ std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
 
 // Parses `wrapped`, a text made of `source_offset` bytes of wrapper, then `source`, then more
 // wrapper, as one expression; the wrapper's first byte opens a bracket that only its last byte
-// closes. A syntax error comes back as "Parse error: {description} at byte
+// closes. A syntax error, or an error Python's compiler would find in the expression (see
+// python_syntax::find_compile_error), comes back as "Parse error: {description} at byte
 // range {start}..{end}" with the range made relative to `source`, followed by ": '{snippet}'"
 // when the range is a non-empty slice of `source`. Node ranges stay relative to `wrapped`.
 std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,

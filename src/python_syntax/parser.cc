@@ -21,6 +21,9 @@ namespace {
 // even for shapes that build no nodes, such as ((((x)))).
 constexpr int kMaxRecursion = 2 * static_cast<int>(kMaxNesting) + 50;
 
+// Python's default limit on the digits of a decimal integer it converts from text.
+constexpr std::size_t kMaxIntegerDigits = 4300;
+
 struct BinaryOperatorInfo {
   TokenKind token;
   BinaryOperator op;
@@ -453,6 +456,7 @@ class Parser {
         const NumberKind number_kind = current.kind == TokenKind::Int     ? NumberKind::Integer
                                        : current.kind == TokenKind::Float ? NumberKind::Float
                                                                           : NumberKind::Complex;
+        if (number_kind == NumberKind::Integer) check_decimal_digits(current);
         return make<NumberLiteral>(current.range.start, current.range.end, number_kind, std::string(text_of(current)));
       }
       case TokenKind::String:
@@ -464,6 +468,21 @@ class Parser {
       case TokenKind::Lbrace: return parse_braces();
       default: return unexpected();
     }
+  }
+
+  // Python converts a decimal integer literal to an int while it parses, and refuses one of
+  // more digits than its conversion limit (by default; a program may lower it, never below
+  // 640). Zeros alone are no such conversion, and the other bases have no limit.
+  NOINLINE void check_decimal_digits(const Token& literal) {
+    const std::string_view text = text_of(literal);
+    if (text.empty() || text.front() == '0') return;
+    const auto digits = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != '_'; }));
+    if (digits <= kMaxIntegerDigits) return;
+    fail(fmt::format("Exceeds the limit ({} digits) for integer string conversion: value has {} digits; use "
+                     "sys.set_int_max_str_digits() to increase the limit - Consider hexadecimal for huge integer "
+                     "literals to avoid decimal conversion limits.",
+                     kMaxIntegerDigits, digits),
+         literal.range);
   }
 
   NOINLINE NodeId parse_parenthesized() {

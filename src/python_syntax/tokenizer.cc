@@ -31,6 +31,10 @@ struct OpenField {
   bool in_format_spec = false;
 };
 
+// A replacement field, a field in its format spec and a field in that one's spec: Python
+// nests no deeper within one f- or t-string.
+constexpr std::size_t kMostNestedFields = 3;
+
 // An open f- or t-string: its literal text, fields and format specs are read in text mode.
 struct OpenString {
   char quote;
@@ -422,7 +426,7 @@ class Tokenizer {
           pos_ += 2;
           continue;
         }
-        if (open.fields.size() >= 2) return fail("f-string: expressions nested too deeply", pos_, pos_ + 1);
+        if (open.fields.size() >= kMostNestedFields) return fail("f-string: expressions nested too deeply", pos_, pos_ + 1);
         if (brackets_.size() >= kMaxNesting) return fail("too many nested parentheses", pos_, pos_ + 1);
         flush();
         emit(TokenKind::Lbrace, pos_, pos_ + 1);

@@ -363,7 +363,7 @@ void visit_elements(const std::vector<FStringElement>& elements, Visit& visit) {
   for (const FStringElement& element : elements) {
     if (!element.is_field) continue;
     visit(element.expression);
-    visit_elements(element.format_spec, visit);  // specs nest at most two fields deep
+    visit_elements(element.format_spec, visit);  // specs nest at most three fields deep
   }
 }
 

@@ -88,6 +88,26 @@ def test_format_strings_compute_what_python_computes(source, rewritten):
     assert sandbox_value(source, rewritten) == python_value(source)
 
 
+# A field in a format specifier may have one more in its own specifier (Python 3.12 on): the
+# specifier template nests it as str.format nests a field in a specifier, or hands over the
+# computed specifier where str.format could not read it there.
+@pytest.mark.parametrize("source, rewritten, value", [
+    ("f'{x:{y:{w}}}'",
+     f"format(context, source, (0, 14), '{{}}', ({v(3, 4, 'x')}, None, ('{{:{{}}}}', {v(6, 7, 'y')}, {v(9, 10, 'w')})))",
+     "<    3>"),
+    ("f'{x:{w=:{y}}}'",
+     f"format(context, source, (0, 15), '{{}}', ({v(3, 4, 'x')}, None, ('w={{:{{}}}}', {v(6, 7, 'w')}, {v(10, 11, 'y')})))",
+     "<w=  5>"),
+    (r"f'{x:{when:\x7b{w}}}'",
+     f"format(context, source, (0, 21), '{{}}', ({v(3, 4, 'x')}, None, ('{{:{{}}}}', {v(6, 10, 'when')}, "
+     f"'{{{{{{}}'.format({v(16, 17, 'w')}))))",
+     "<<{5>>"),
+])
+def test_specifiers_nest_two_deep(source, rewritten, value):
+    assert safe_eval(source) == rewritten
+    assert sandbox_value(source, rewritten) == value
+
+
 def test_a_specifier_template_cannot_read_the_globals_of_its_values():
     source = FORMAT_STRINGS[0][0]
     value = sandbox_value(source, safe_eval(source))

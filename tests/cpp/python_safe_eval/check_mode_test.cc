@@ -23,6 +23,7 @@ constexpr std::string_view kSources[] = {
     "f'a{{b}}{x!r:>{w}}' 'tail' + f'{x=}' + f'{y=:{z}}'",
     "t'{x} and {y!s:{w}.{p}}' + t'{z=}'",
     "f'{x:{y!r}\\x7b{z=:>3}}' + t'{x:{y=}}'",
+    "f'{x:{y:{z}}}' + f'{x:{y=:\\x7b{z!r}}}' + t'{x:>{y:{w=}}}'",
     "f'{{}}{x}' + f'{y}'",
     "f'{x}' + f'{d[\"{}\"]=}'",
     "a) + (b",

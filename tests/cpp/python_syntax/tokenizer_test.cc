@@ -129,6 +129,10 @@ TEST(Tokenizer, FStringsFollowTheNewRules) {
             "FStringStart:f' FStringMiddle:\\N{DIGIT ONE} Lbrace:{ Name:x Rbrace:} FStringEnd:'");
   EXPECT_EQ(describe("rf'\\{x}'"), "FStringStart:rf' FStringMiddle:\\ Lbrace:{ Name:x Rbrace:} FStringEnd:'");
   EXPECT_EQ(describe("f'{x=}'"), "FStringStart:f' Lbrace:{ Name:x Equal:= Rbrace:} FStringEnd:'");
+  // A format spec may hold a field whose spec holds one more.
+  EXPECT_EQ(describe("f'{x:{y:>{z}}}'"),
+            "FStringStart:f' Lbrace:{ Name:x Colon:: Lbrace:{ Name:y Colon:: FStringMiddle:> Lbrace:{ Name:z Rbrace:} "
+            "Rbrace:} Rbrace:} FStringEnd:'");
 }
 
 TEST(Tokenizer, MalformedFStrings) {
@@ -136,7 +140,8 @@ TEST(Tokenizer, MalformedFStrings) {
   EXPECT_EQ(error_of("f'{x'").description, "f-string: expecting '}'");
   EXPECT_EQ(error_of("f'{x:abc'").description, "f-string: expecting '}'");
   EXPECT_EQ(error_of("f'{x)}'").description, "f-string: unmatched ')'");
-  EXPECT_EQ(error_of("f'{x:{y:{z}}}'").description, "f-string: expressions nested too deeply");
+  EXPECT_EQ(error_of("f'{x:{y:{z:{w}}}}'").description, "f-string: expressions nested too deeply");
+  EXPECT_EQ(error_of("t'{x:{y:{z:{w}}}}'").description, "f-string: expressions nested too deeply");
   EXPECT_EQ(error_of("f'abc").description, "unterminated f-string literal (detected at line 1)");
   EXPECT_EQ(error_of("f'{x:\n}'").description,
             "f-string: newlines are not allowed in format specifiers for single quoted f-strings");

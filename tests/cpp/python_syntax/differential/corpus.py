@@ -64,7 +64,7 @@ INVALID = [
     "f(a.b=1)", "{1: 2, 3}", "{1, 2: 3}", "a[1:2:3:4]", "a[]", "a.1", "a.if", "1.__class__", "007", "1_",
     "1__0", "0b2", "0o8", "0x", "1e", "1e+", "1jx", "'abc", "'a\nb'", "'''abc", "b'é'", "b'a' 'b'", "'a' b'b'",
     "'\\N{no such name}'", "'\\N{<control-0000>}'", "'\\N{KEYCAP NUMBER SIGN}'", "'\\x4'", "'\\u12'", "'\\U0011ffff'", "f'a}'", "f'{x'", "f'{}'", "f'{!r}'",
-    "f'{x!z}'", "f'{x!}'", "f'{x:{y:{z}}}'", "f'{lambda x: 1}'", "f'{x)}'", "a\\ b", "x\\", "$", "a ? b",
+    "f'{x!z}'", "f'{x!}'", "f'{x:{y:{z:{w}}}}'", "f'{lambda x: 1}'", "f'{x)}'", "a\\ b", "x\\", "$", "a ? b",
     "a <> b", "not", "a not b", "a is not", "await", "(yield from)", "[1 for x in y if]", "[x for x in]",
     "[x for in y]", "{1:}", "{:1}", "(1, 2", "a[1", "f(", "f(**)", "f(*)", "a if b else lambda", "x\x00",
     "1 if 2", "(x for x in y", "def f(): pass", "import os", "a; b", "a = b = c", "a += 1", "del a", "pass",

@@ -152,6 +152,74 @@ def test_mutations_agree(probe):
     compare_all(probe, corpus.mutations(sources) + corpus.mutations(sources, seed=3))
 
 
+# ----- what Python's compiler refuses in an expression its parser accepts
+
+# Refusals a caller of the parser makes itself (the sandbox does), or none at all.
+LEFT_TO_CALLERS = ("'await' outside", "'yield' outside", "'yield' inside", "asynchronous comprehension outside",
+                   "assignment expression", "comprehension inner loop")
+
+# Python 3.11 refuses a starred replacement field in its f-string parser, with its own message.
+OLDER_MESSAGES = {"can't use starred expression here": "cannot use starred expression here"}
+
+
+def python_compile_error(source):
+    try:
+        compile(source, "<probe>", "eval")
+    except (SyntaxError, ValueError) as error:
+        return getattr(error, "msg", str(error)).removeprefix("f-string: ")
+    except (RecursionError, MemoryError):
+        return None
+    return None
+
+
+def compile_verdicts_differ(source, result):
+    if not result["ok"]:
+        return ""
+    theirs = python_compile_error(source)
+    ours = result["compile_error"]
+    if theirs is not None and theirs.startswith(LEFT_TO_CALLERS):
+        return ""
+    if ours is None and theirs is None:
+        return ""
+    if ours is None or theirs is None:
+        return f"CPython's compiler {'refuses: ' + theirs if theirs else 'accepts'}, we {'refuse: ' + ours['description'] if ours else 'accept'}"
+    if OLDER_MESSAGES.get(ours["description"], ours["description"]) != theirs:
+        return f"CPython's compiler refuses with {theirs!r}, we with {ours['description']!r}"
+    return ""
+
+
+COMPILE_ERRORS = [
+    "f(a=1, a=2)", "f(**k, a=1, a=2)", "f(a=1, *b, a=2)", "f(a=1, b=2, b=3, a=4)", "f(\uff41=1, a=2)",
+    "lambda a, a: 1", "lambda a, *b, b: 1", "lambda *a, **a: 1", "lambda a, /, b, *, c, **a: 1",
+    "f(b=1, b=2, c=lambda a, a: 1)", "lambda a=(lambda b, b: 1), a=2: 1", "(lambda a, a: 1, lambda b, b: 1)",
+    "lambda __debug__: 1", "lambda *__debug__: 1", "lambda *, __debug__=1: 1", "(__debug__ := 1)",
+    "lambda: (__debug__ := 1)", "f(__debug__=1)", "f(__debug__=1, __debug__=2)", "[x for __debug__ in y]",
+    "[x for a, (b, __debug__) in y]", "[x for a.__debug__ in y]", "[x for a[0].b.__debug__ in y]",
+    "[x for *__debug__, b in y]", "[x for *a in y]", "[x for *a.b in y]", "[x for a, *b, *c in y]",
+    "[x for [*a, *b] in y]", "[x for (a, b), *c, *d in y]", "[x for a.__debug__, *b, *c in y]",
+    "[x for f(a=1, a=2).b in y]", "[x for a[f(b=1, b=2)] in y]", "(__debug__ := f(a=1, a=2))",
+    "[x for x in y for __debug__ in f(a=1, a=2)]", "[f(a=1, a=2) for __debug__ in y]",
+    "(f(a=1, a=2) for __debug__ in g(b=1, b=2))", "{f(a=1,a=2): g(b=1,b=2) for x in y}",
+    "f(a=1, a=2)(b=1, b=2)", "lambda __debug__: f(a=1, a=2)", "f(a=1, a=2, b=lambda __debug__: 1)",
+    "f'{*a}'", "f'{x:{*a}}'", "f'{x!r:{*a}}'", "[x for x in f'{*a}']", "f'{*a=}'",
+    "[x for " + ", ".join(f"a{i}" for i in range(256)) + ", *b in y]",
+    "[x for " + ", ".join(f"a{i}" for i in range(255)) + ", *b in y]",
+    "[x for *b, " + ", ".join(f"a{i}" for i in range(300)) + " in y]",
+    "f(a.__debug__)", "[x for a[__debug__] in y]", "__debug__", "f(**{}, **{})", "lambda a, b: f(a=a, b=b)",
+]
+
+
+def test_compile_errors_agree(probe):
+    failures = []
+    sources = COMPILE_ERRORS + corpus.HAND_WRITTEN + corpus.generated(2000, seed=5)
+    sources += corpus.mutations(sources, seed=13)
+    for source, result in zip(sources, probe.run(sources)):
+        problem = compile_verdicts_differ(source, result)
+        if problem:
+            failures.append(f"{source!r}: {problem}")
+    assert not failures, f"{len(failures)} differences, the first:\n" + "\n".join(failures[:10])
+
+
 # ----- syntax newer than Python 3.11: our own round trip must hold
 
 NEWER_SYNTAX = [
@@ -164,6 +232,8 @@ NEWER_SYNTAX = [
     "f'{a +\n b}'",
     "f'''{\n  x!r:>{w}\n}'''",
     "f'{x:{y}}{z!s:<5}'",
+    "f'{x:{y:{z}}}'",
+    "f'{x:>{y!r:{z=}}}'",
     'f"{x = !r:^{w}}"',
     # t-strings (3.14)
     "t'a{x}b'",

@@ -1,7 +1,8 @@
 // Differential-test driver: our parser on expressions read from stdin, for comparison with
 // CPython. Input: records of "<byte length>\n<bytes>". Output, one JSON line per record:
-//   {"ok":true,"nodes":[[kind,start,end],...],"printed":"..."}   kind is the node kind number,
-//                                                               or "keyword"/"arg"
+//   {"ok":true,"nodes":[[kind,start,end],...],"printed":"...","compile_error":null}
+//     kind is the node kind number, or "keyword"/"arg"; compile_error is what
+//     find_compile_error finds, as {"description":"...","start":s,"end":e}
 //   {"ok":false,"error":"...","start":s,"end":e}
 #include <iostream>
 #include <iterator>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "json_text.h"
+#include "python_syntax/compile_checks.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/printer.h"
 
@@ -41,6 +43,14 @@ std::string report(std::string_view text) {
   }
   out += "],\"printed\":";
   append_json_string(out, print_expression(*tree));
+  out += ",\"compile_error\":";
+  if (const std::optional<SyntaxError> error = find_compile_error(*tree)) {
+    out += "{\"description\":";
+    append_json_string(out, error->description);
+    out += ",\"start\":" + std::to_string(error->range.start) + ",\"end\":" + std::to_string(error->range.end) + "}";
+  } else {
+    out += "null";
+  }
   out += "}";
   return out;
 }

@@ -1,0 +1,375 @@
+#include "python_syntax/compile_checks.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <string_view>
+#include <vector>
+
+namespace python_syntax {
+namespace {
+
+constexpr std::string_view kDebugName = "__debug__";
+constexpr std::string_view kAssignToDebug = "cannot assign to __debug__";
+constexpr std::string_view kStarredField = "can't use starred expression here";
+
+// Python unpacks with one instruction whose argument holds the counts before and after the
+// starred target in 8 and 23 bits.
+constexpr std::size_t kMostTargetsBeforeStar = 255;
+constexpr std::size_t kMostTargetsAfterStar = (INT_MAX >> 8) - 1;
+
+// ----- the checks of one node, each giving the error Python reports first for it
+
+// Python binds the parameters in this order, and the second binding of a name is the error.
+std::optional<SyntaxError> repeated_parameter(const Lambda& lambda) {
+  constexpr std::array kBindingOrder{ParameterKind::PositionalOnly, ParameterKind::Regular, ParameterKind::KeywordOnly,
+                                     ParameterKind::VarPositional, ParameterKind::VarKeyword};
+  std::vector<const Parameter*> bound;
+  for (ParameterKind kind : kBindingOrder) {
+    for (const Parameter& parameter : lambda.parameters) {
+      if (parameter.kind != kind) continue;
+      for (const Parameter* earlier : bound) {
+        if (earlier->name == parameter.name) {
+          return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameter.name),
+                             parameter.range};
+        }
+      }
+      bound.push_back(&parameter);
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
+  for (const Parameter& parameter : lambda.parameters) {
+    if (parameter.name == kDebugName) return SyntaxError{std::string(kAssignToDebug), parameter.range};
+  }
+  return std::nullopt;
+}
+
+// Each keyword in turn: its own name, then whether a later keyword repeats it.
+std::optional<SyntaxError> keyword_error(const Call& call) {
+  const std::vector<Keyword>& keywords = call.keywords;
+  for (std::size_t i = 0; i < keywords.size(); ++i) {
+    if (keywords[i].name.empty()) continue;
+    if (keywords[i].name == kDebugName) return SyntaxError{std::string(kAssignToDebug), keywords[i].range};
+    for (std::size_t j = i + 1; j < keywords.size(); ++j) {
+      if (keywords[j].name == keywords[i].name) {
+        return SyntaxError{fmt::format("keyword argument repeated: {}", keywords[i].name), keywords[j].range};
+      }
+    }
+  }
+  return std::nullopt;
+}
+
+bool is_debug_name(const Expression& tree, NodeId id) {
+  const auto* name = std::get_if<Name>(&tree[id].data);
+  return name != nullptr && name->id == kDebugName;
+}
+
+const std::vector<NodeId>* unpacked_targets(const Node& node) {
+  if (const auto* tuple = std::get_if<TupleDisplay>(&node.data)) return &tuple->elements;
+  if (const auto* list = std::get_if<ListDisplay>(&node.data)) return &list->elements;
+  return nullptr;
+}
+
+// A tuple or list of targets: at most one starred, with few enough targets around it.
+std::optional<SyntaxError> unpacking_error(const Expression& tree, NodeId id, const std::vector<NodeId>& targets) {
+  std::optional<std::size_t> star;
+  for (std::size_t i = 0; i < targets.size(); ++i) {
+    if (tree[targets[i]].kind() != NodeKind::Starred) continue;
+    if (star) return SyntaxError{"multiple starred expressions in assignment", tree[id].range};
+    if (i > kMostTargetsBeforeStar || targets.size() - i - 1 > kMostTargetsAfterStar) {
+      return SyntaxError{"too many expressions in star-unpacking assignment", tree[id].range};
+    }
+    star = i;
+  }
+  return std::nullopt;
+}
+
+// The check of a target Python makes as it assigns to it, before its parts.
+std::optional<SyntaxError> store_error(const Expression& tree, NodeId id) {
+  const Node& node = tree[id];
+  if (const std::vector<NodeId>* targets = unpacked_targets(node)) return unpacking_error(tree, id, *targets);
+  switch (node.kind()) {
+    case NodeKind::Starred: return SyntaxError{"starred assignment target must be in a list or tuple", node.range};
+    case NodeKind::Name:
+      if (is_debug_name(tree, id)) return SyntaxError{std::string(kAssignToDebug), node.range};
+      return std::nullopt;
+    default: return std::nullopt;
+  }
+}
+
+// An attribute target is checked after its object is evaluated.
+std::optional<SyntaxError> attribute_store_error(const Expression& tree, NodeId id) {
+  const auto* attribute = std::get_if<Attribute>(&tree[id].data);
+  if (attribute == nullptr || attribute->name != kDebugName) return std::nullopt;
+  return SyntaxError{std::string(kAssignToDebug), tree[id].range};
+}
+
+// The expressions of replacement fields, those in format specs included, in source order.
+void field_expressions(const std::vector<FStringElement>& elements, std::vector<NodeId>& out) {
+  for (const FStringElement& element : elements) {
+    if (!element.is_field) continue;
+    out.push_back(element.expression);
+    field_expressions(element.format_spec, out);  // specs nest at most three fields deep
+  }
+}
+
+std::vector<NodeId> field_expressions(const std::vector<FormattedPart>& parts) {
+  std::vector<NodeId> expressions;
+  for (const FormattedPart& part : parts) field_expressions(part.elements, expressions);
+  return expressions;
+}
+
+bool has_starred_field(const Expression& tree, const std::vector<FStringElement>& elements) {
+  return std::ranges::any_of(elements, [&](const FStringElement& element) {
+    return element.is_field &&
+           (tree[element.expression].kind() == NodeKind::Starred || has_starred_field(tree, element.format_spec));
+  });
+}
+
+const std::vector<FormattedPart>* formatted_parts(const Node& node) {
+  if (const auto* fstring = std::get_if<FString>(&node.data)) return &fstring->parts;
+  if (const auto* tstring = std::get_if<TString>(&node.data)) return &tstring->parts;
+  return nullptr;
+}
+
+template <class T>
+const std::vector<Comprehension>* generators_of(const Node& node) {
+  const auto* comprehension = std::get_if<T>(&node.data);
+  return comprehension ? &comprehension->generators : nullptr;
+}
+
+const std::vector<Comprehension>* comprehension_generators(const Node& node) {
+  if (const auto* generators = generators_of<ListComprehension>(node)) return generators;
+  if (const auto* generators = generators_of<SetComprehension>(node)) return generators;
+  if (const auto* generators = generators_of<DictComprehension>(node)) return generators;
+  return generators_of<GeneratorExpression>(node);
+}
+
+// Whether assigning to the target fails anywhere in it, its parts that are read aside.
+bool target_fails(const Expression& tree, NodeId target) {
+  std::vector<NodeId> pending{target};
+  while (!pending.empty()) {
+    const NodeId id = pending.back();
+    pending.pop_back();
+    if (store_error(tree, id) || attribute_store_error(tree, id)) return true;
+    const Node& node = tree[id];
+    if (const std::vector<NodeId>* targets = unpacked_targets(node)) {
+      for (NodeId element : *targets) {
+        const auto* starred = std::get_if<Starred>(&tree[element].data);
+        pending.push_back(starred ? starred->value : element);
+      }
+    }
+  }
+  return false;
+}
+
+// Whether the node, apart from its children, holds an error: most expressions hold none, and
+// then no walk in Python's order is needed.
+bool holds_error(const Expression& tree, const Node& node) {
+  switch (node.kind()) {
+    case NodeKind::Lambda: {
+      const Lambda& lambda = std::get<Lambda>(node.data);
+      return lambda.parameters.size() > 0 && (repeated_parameter(lambda) || debug_parameter(lambda));
+    }
+    case NodeKind::Call: return !std::get<Call>(node.data).keywords.empty() && keyword_error(std::get<Call>(node.data));
+    case NodeKind::NamedExpression: return is_debug_name(tree, std::get<NamedExpression>(node.data).target);
+    case NodeKind::FString:
+    case NodeKind::TString:
+      return std::ranges::any_of(*formatted_parts(node), [&](const FormattedPart& part) {
+        return has_starred_field(tree, part.elements);
+      });
+    default:
+      if (const std::vector<Comprehension>* generators = comprehension_generators(node)) {
+        for (const Comprehension& generator : *generators) {
+          if (target_fails(tree, generator.target)) return true;
+        }
+      }
+      return false;
+  }
+}
+
+// ----- the walks in Python's order
+
+NodeId comprehension_element(const Node& node) {
+  if (const auto* list = std::get_if<ListComprehension>(&node.data)) return list->element;
+  if (const auto* set = std::get_if<SetComprehension>(&node.data)) return set->element;
+  if (const auto* generator = std::get_if<GeneratorExpression>(&node.data)) return generator->element;
+  return kNoNode;
+}
+
+// Repeated parameters are found while Python collects the names of each scope, before it
+// compiles anything. It visits a lambda's defaults before the lambda, and the fields of each
+// node in their order: a conditional's test first, all keys of a dict before its values, the
+// first iterable of a comprehension before its targets, a dict comprehension's value before
+// its key.
+void scope_children(const Node& node, std::vector<NodeId>& children) {
+  if (const auto* conditional = std::get_if<Conditional>(&node.data)) {
+    children = {conditional->test, conditional->body, conditional->orelse};
+  } else if (const auto* dict = std::get_if<DictDisplay>(&node.data)) {
+    for (const DictItem& item : dict->items) {
+      if (item.key != kNoNode) children.push_back(item.key);
+    }
+    for (const DictItem& item : dict->items) children.push_back(item.value);
+  } else if (const auto* walrus = std::get_if<NamedExpression>(&node.data)) {
+    children = {walrus->value, walrus->target};
+  } else if (const std::vector<Comprehension>* generators = comprehension_generators(node)) {
+    for (std::size_t i = 0; i < generators->size(); ++i) {
+      const Comprehension& generator = (*generators)[i];
+      if (i == 0) children.push_back(generator.iterable);
+      children.push_back(generator.target);
+      if (i > 0) children.push_back(generator.iterable);
+      children.insert(children.end(), generator.conditions.begin(), generator.conditions.end());
+    }
+    if (const auto* dict_comprehension = std::get_if<DictComprehension>(&node.data)) {
+      children.push_back(dict_comprehension->value);
+      children.push_back(dict_comprehension->key);
+    } else {
+      children.push_back(comprehension_element(node));
+    }
+  } else {
+    for_each_child(node, [&](NodeId child) { children.push_back(child); });
+  }
+}
+
+std::optional<SyntaxError> first_repeated_parameter(const Expression& tree) {
+  struct Step {
+    NodeId id;
+    bool parameters;  // the lambda's own parameters, after its defaults
+  };
+  std::vector<Step> pending{{tree.root, false}};
+  std::vector<NodeId> children;
+  while (!pending.empty()) {
+    const Step step = pending.back();
+    pending.pop_back();
+    const Node& node = tree[step.id];
+    if (const auto* lambda = std::get_if<Lambda>(&node.data)) {
+      if (step.parameters) {
+        if (auto error = repeated_parameter(*lambda)) return error;
+        continue;
+      }
+      pending.push_back({lambda->body, false});
+      pending.push_back({step.id, true});
+      for (auto parameter = lambda->parameters.rbegin(); parameter != lambda->parameters.rend(); ++parameter) {
+        if (parameter->default_value != kNoNode) pending.push_back({parameter->default_value, false});
+      }
+      continue;
+    }
+    children.clear();
+    scope_children(node, children);
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back({*child, false});
+  }
+  return std::nullopt;
+}
+
+// The other errors come as Python compiles the expression: a call's keywords and a lambda's
+// parameters before anything in them, a walrus target after its value, each target of a
+// comprehension after its iterable and before its conditions, the parts of a tuple or list of
+// targets after the check of their number. (Python 3.11 compiled the first iterable of every
+// comprehension last; the order here is that of Python 3.12 on.)
+std::optional<SyntaxError> first_error_in_compile_order(const Expression& tree) {
+  enum class Role : std::uint8_t { read, assigned, walrus_target, attribute_assigned, field };
+  struct Step {
+    NodeId id;
+    Role role;
+  };
+  std::vector<Step> pending{{tree.root, Role::read}};
+  std::vector<Step> children;
+  while (!pending.empty()) {
+    const Step step = pending.back();
+    pending.pop_back();
+    const Node& node = tree[step.id];
+    children.clear();
+    const auto read = [&](NodeId id) { children.push_back({id, Role::read}); };
+    switch (step.role) {
+      case Role::walrus_target:
+        if (is_debug_name(tree, step.id)) return SyntaxError{std::string(kAssignToDebug), node.range};
+        continue;
+      case Role::attribute_assigned:
+        if (auto error = attribute_store_error(tree, step.id)) return error;
+        continue;
+      case Role::assigned:
+        if (auto error = store_error(tree, step.id)) return error;
+        if (const std::vector<NodeId>* targets = unpacked_targets(node)) {
+          for (NodeId element : *targets) {
+            const auto* starred = std::get_if<Starred>(&tree[element].data);
+            children.push_back({starred ? starred->value : element, Role::assigned});
+          }
+        } else if (const auto* attribute = std::get_if<Attribute>(&node.data)) {
+          read(attribute->value);
+          children.push_back({step.id, Role::attribute_assigned});
+        } else if (const auto* subscript = std::get_if<Subscript>(&node.data)) {
+          read(subscript->value);
+          read(subscript->index);
+        }
+        break;
+      case Role::field:
+        if (node.kind() == NodeKind::Starred) return SyntaxError{std::string(kStarredField), node.range};
+        [[fallthrough]];
+      case Role::read:
+        if (const auto* lambda = std::get_if<Lambda>(&node.data)) {
+          if (auto error = debug_parameter(*lambda)) return error;
+          for (const Parameter& parameter : lambda->parameters) {
+            if (parameter.default_value != kNoNode) read(parameter.default_value);
+          }
+          read(lambda->body);
+        } else if (const auto* call = std::get_if<Call>(&node.data)) {
+          if (auto error = keyword_error(*call)) return error;
+          for_each_child(node, read);
+        } else if (const auto* walrus = std::get_if<NamedExpression>(&node.data)) {
+          read(walrus->value);
+          children.push_back({walrus->target, Role::walrus_target});
+        } else if (const auto* conditional = std::get_if<Conditional>(&node.data)) {
+          read(conditional->test);
+          read(conditional->body);
+          read(conditional->orelse);
+        } else if (const std::vector<Comprehension>* generators = comprehension_generators(node)) {
+          // A generator expression's function is compiled before its first iterable, which
+          // the other comprehensions, compiled in line, evaluate first.
+          const bool generator_function = node.kind() == NodeKind::GeneratorExpression;
+          for (std::size_t i = 0; i < generators->size(); ++i) {
+            const Comprehension& generator = (*generators)[i];
+            if (i > 0 || !generator_function) read(generator.iterable);
+            children.push_back({generator.target, Role::assigned});
+            for (NodeId condition : generator.conditions) read(condition);
+          }
+          if (const auto* dict_comprehension = std::get_if<DictComprehension>(&node.data)) {
+            read(dict_comprehension->key);
+            read(dict_comprehension->value);
+          } else {
+            read(comprehension_element(node));
+          }
+          if (generator_function && !generators->empty()) read(generators->front().iterable);
+        } else if (const std::vector<FormattedPart>* parts = formatted_parts(node)) {
+          for (NodeId expression : field_expressions(*parts)) children.push_back({expression, Role::field});
+        } else {
+          for_each_child(node, read);
+        }
+        break;
+    }
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<SyntaxError> find_compile_error(const Expression& tree) {
+  if (tree.root == kNoNode) return std::nullopt;
+  bool any = false;
+  for (const Node& node : tree.nodes) {
+    if (holds_error(tree, node)) {
+      any = true;
+      break;
+    }
+  }
+  if (!any) return std::nullopt;
+  if (auto repeated = first_repeated_parameter(tree)) return repeated;
+  return first_error_in_compile_order(tree);
+}
+
+}  // namespace python_syntax

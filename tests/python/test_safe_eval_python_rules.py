@@ -1,0 +1,169 @@
+"""What Python refuses in an expression beyond its grammar, and how deep an expression may
+nest. safe_eval and a template expression refuse the same texts, with Python's message at the
+user's position; every text they accept rewrites to one that this machine's Python compiles and
+evaluates as Python evaluates the original."""
+import sys
+
+import pytest
+import sandbox_helpers
+
+from nelvo_core._native import safe_eval as safe_eval_module
+from nelvo_core._native import template_parser as tp
+
+safe_eval = safe_eval_module.safe_eval
+
+# The messages of Python 3.11, this machine's Python, where they differ: it refuses a starred
+# field in its f-string parser, with a message of its own and "f-string: " before each
+# message from inside a field. It places `f(__debug__=1)` and a lambda parameter named
+# __debug__ at the whole call or lambda, which later versions place at the keyword or name.
+# Python 3.11 also compiled the first iterable of a list comprehension last.
+OLDER_MESSAGES = {"can't use starred expression here": "cannot use starred expression here",
+                  "[f(a=1, a=2) for __debug__ in g(b=1, b=2)]": "cannot assign to __debug__"}
+
+
+def located(message, source, start, end):
+    snippet = source.encode()[start:end].decode()
+    return f"{message} at byte range {start}..{end}" + (f": '{snippet}'" if snippet else "")
+
+
+def safe_eval_error(source):
+    with pytest.raises(SyntaxError) as info:
+        safe_eval(source)
+    return str(info.value)
+
+
+def template_error(source):
+    with pytest.raises(SyntaxError) as info:
+        tp.parse_template("{{" + source + "}}")
+    return str(info.value)
+
+
+def python_error(source):
+    with pytest.raises(SyntaxError) as info:
+        compile(source, "<expression>", "eval")
+    return info.value.msg
+
+
+MANY_TARGETS = ", ".join(f"t{i}" for i in range(256))
+DIGITS = "9" * 4301
+LIMIT = ("Exceeds the limit (4300 digits) for integer string conversion: value has 4301 digits; use "
+         "sys.set_int_max_str_digits() to increase the limit - Consider hexadecimal for huge integer literals to "
+         "avoid decimal conversion limits.")
+
+# (source, Python's message, the byte range it places it at)
+REFUSED = [
+    # a keyword repeated: at the later one, each keyword checked against those after it
+    ("f(a=1, a=2)", "keyword argument repeated: a", (7, 10)),
+    ("f(**k, a=1, a=2)", "keyword argument repeated: a", (12, 15)),
+    ("f(a=1, *b, a=2)", "keyword argument repeated: a", (11, 14)),
+    ("f(a=1, b=2, b=3, a=4)", "keyword argument repeated: a", (17, 20)),
+    ("f(\uff41=1, a=2)", "keyword argument repeated: a", (9, 12)),
+    ("f(a=1, a=2)(b=1, b=2)", "keyword argument repeated: b", (17, 20)),
+    # a lambda parameter repeated, found before anything the compiler finds
+    ("lambda a, a: 1", "duplicate argument 'a' in function definition", (10, 11)),
+    ("lambda a, /, b, *, c, **a: 1", "duplicate argument 'a' in function definition", (24, 25)),
+    ("lambda a, *b, b: 1", "duplicate argument 'b' in function definition", (11, 12)),
+    ("f(b=1, b=2, c=lambda a, a: 1)", "duplicate argument 'a' in function definition", (24, 25)),
+    ("lambda a=(lambda b, b: 1), a=2: 1", "duplicate argument 'b' in function definition", (20, 21)),
+    # __debug__ bound wherever an expression binds a name
+    ("lambda __debug__: 1", "cannot assign to __debug__", (7, 16)),
+    ("lambda a, *, __debug__=1: a", "cannot assign to __debug__", (13, 22)),
+    ("lambda **__debug__: 1", "cannot assign to __debug__", (9, 18)),
+    ("(__debug__ := 1)", "cannot assign to __debug__", (1, 10)),
+    ("lambda: (__debug__ := 1)", "cannot assign to __debug__", (9, 18)),
+    ("f(__debug__=1)", "cannot assign to __debug__", (2, 13)),
+    ("[x for __debug__ in y]", "cannot assign to __debug__", (7, 16)),
+    ("[x for a, (b, __debug__) in y]", "cannot assign to __debug__", (14, 23)),
+    ("{x: 1 for a.__debug__ in y}", "cannot assign to __debug__", (10, 21)),
+    # comprehension targets Python cannot unpack into
+    ("[x for *a in y]", "starred assignment target must be in a list or tuple", (7, 9)),
+    ("[x for a, *b, *c in y]", "multiple starred expressions in assignment", (7, 16)),
+    (f"[x for {MANY_TARGETS}, *b in y]", "too many expressions in star-unpacking assignment",
+     (7, 7 + len(MANY_TARGETS) + 4)),
+    # in Python's order: the iterable, the target, then the element
+    ("[f(a=1, a=2) for __debug__ in g(b=1, b=2)]", "keyword argument repeated: b", (37, 40)),
+    ("[f(a=1, a=2) for __debug__ in y]", "cannot assign to __debug__", (17, 26)),
+    # a generator expression's function before its first iterable
+    ("(f(a=1, a=2) for __debug__ in g(b=1, b=2))", "cannot assign to __debug__", (17, 26)),
+    # a starred replacement field, in the string or in a format specifier
+    ("f'{*a}'", "can't use starred expression here", (3, 5)),
+    ("f'{x:{*a}}'", "can't use starred expression here", (6, 8)),
+    ("f'{x:{y:{*a}}}'", "can't use starred expression here", (9, 11)),
+    ("t'{*a}'", "can't use starred expression here", (3, 5)),
+    # a decimal integer of more digits than Python converts
+    (DIGITS, LIMIT, (0, 4301)),
+    ("1_" * 4300 + "1", LIMIT, (0, 8601)),
+    ("f'{" + DIGITS + "}'", LIMIT, (3, 4304)),
+]
+
+
+@pytest.mark.parametrize("source, message, where", REFUSED)
+def test_refused_with_pythons_message_where_python_places_it(source, message, where):
+    expected = "Parse error: " + located(message, source, *where)
+    assert safe_eval_error(source) == expected
+    assert template_error(source).endswith("Failed to parse expression: " + expected)
+    if not source.startswith("t'") and "{x:{y:" not in source:  # newer than Python 3.11
+        older = OLDER_MESSAGES.get(source, OLDER_MESSAGES.get(message, message))
+        assert python_error(source).removeprefix("f-string: ") == older
+
+
+class Echo:
+    """Formats as its format specifier in angle brackets."""
+
+    def __format__(self, spec):
+        return f"<{spec}>"
+
+
+NAMESPACE = {"x": 3.14159, "w": 10, "p": 2, "z": "03", "e": Echo(), "a": [1, 2], "k": {"z": 1},
+             "f": lambda *args, **kwargs: (args, kwargs)}
+
+
+def evaluate(source, rewritten):
+    try:
+        return ("value", sandbox_helpers.evaluate(rewritten, source, dict(NAMESPACE)))
+    except Exception as error:  # noqa: BLE001 - which failure is what is compared
+        return ("error", type(error).__name__)
+
+
+def python_evaluate(source):
+    try:
+        return ("value", eval(source, {"__builtins__": {"format": format, "repr": repr}}, dict(NAMESPACE)))
+    except Exception as error:  # noqa: BLE001
+        return ("error", type(error).__name__)
+
+
+# Valid Python, some of it newer than this machine's Python reads: (source, a text it reads
+# that computes the same).
+ACCEPTED = [
+    ("f'{x:{w:{z}}}'", "f'{x:{f\"{w:{z}}\"}}'"),
+    ("f'{x:>{w:{z}}.{p}}'", "format(x, '>' + format(w, format(z, '')) + '.' + format(p, ''))"),
+    ("f'{x:{w:{z!s:>2}}}'", "format(x, format(w, format(z, '>2')))"),
+    ("f'{x:{w:{p=}}}'", "format(x, format(w, 'p=' + repr(p)))"),
+    ("f'{e:{e:\\x7b{p}}}'", "format(e, format(e, '{' + format(p, '')))"),
+    ("f'{e:{e:{p}\\x7d}|{w!r:{z}}}'", "format(e, format(e, format(p, '') + '}') + '|' + format(repr(w), '03'))"),
+    ("f'{*a,}'", "f'{*a,}'"),
+    ("f(a=1, **k, b=2)", "f(a=1, **k, b=2)"),
+    ("(lambda a, b, *c, d, **e: (a, b, c, d, e))(1, 2, 3, d=4, f=5)",
+     "(lambda a, b, *c, d, **e: (a, b, c, d, e))(1, 2, 3, d=4, f=5)"),
+    ("k['__debug__'] if '__debug__' in k else 0", "0"),
+    ("9" * 4300 + " % 7", "9" * 4300 + " % 7"),
+    ("0x" + "f" * 5000 + " % 7", "0x" + "f" * 5000 + " % 7"),
+    ("0b" + "1" * 5000 + " % 7", "0b" + "1" * 5000 + " % 7"),
+    ("0" * 5000, "0"),
+    ("9" * 4301 + "j == 0", "9" * 4301 + "j == 0"),
+    ("9" * 4301 + ".5 > 1", "9" * 4301 + ".5 > 1"),
+]
+
+
+@pytest.mark.parametrize("source, older", ACCEPTED)
+def test_accepted_texts_compute_what_python_computes(source, older):
+    rewritten = safe_eval(source)
+    compile(rewritten, "<rewritten>", "eval")
+    tp.parse_template("{{" + source + "}}")
+    assert evaluate(source, rewritten) == python_evaluate(older)
+
+
+@pytest.mark.parametrize("source", ["t'{e:{e:{p}}}'", "t'{e:>{w:{z!r:>4}}}'", "t'{e:{e:\\x7b{p}}}'"])
+def test_tstring_specifiers_nest_two_deep(source):
+    compile(safe_eval(source), "<rewritten>", "eval")
+    tp.parse_template("{{" + source + "}}")
