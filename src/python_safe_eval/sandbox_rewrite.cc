@@ -179,7 +179,7 @@ class Rewriter {
       case NodeKind::BooleanOperation: return walk_each<BooleanOperation>(id, &BooleanOperation::values);
       case NodeKind::NamedExpression: return rewrite_walrus(id);
       case NodeKind::BinaryOperation: return walk_operator_chain(id);
-      case NodeKind::UnaryOperation: return walk(payload<UnaryOperation>(id).operand);
+      case NodeKind::UnaryOperation: return walk(innermost_operand(id));
       case NodeKind::Lambda: return walk_lambda(id);
       case NodeKind::Conditional:
         walk(payload<Conditional>(id).test);
@@ -198,7 +198,18 @@ class Rewriter {
       case NodeKind::Comparison:
         walk(payload<Comparison>(id).left);
         return walk_each<Comparison>(id, &Comparison::comparators);
-      case NodeKind::Call: return rewrite_call(id);
+      case NodeKind::Call:
+        if (is_postfix(payload<Call>(id).function)) return rewrite_postfix_chain(payload<Call>(id).function, id);
+        walk(payload<Call>(id).function);
+        return rewrite_call(id);
+      case NodeKind::Attribute:
+        if (is_postfix(payload<Attribute>(id).value)) return rewrite_postfix_chain(payload<Attribute>(id).value, id);
+        walk(payload<Attribute>(id).value);
+        return rewrite_attribute(id);
+      case NodeKind::Subscript:
+        if (is_postfix(payload<Subscript>(id).value)) return rewrite_postfix_chain(payload<Subscript>(id).value, id);
+        walk(payload<Subscript>(id).value);
+        return rewrite_subscript(id);
       case NodeKind::FString: return rewrite_fstring(id);
       case NodeKind::TString: return rewrite_tstring(id);
       case NodeKind::StringLiteral:
@@ -207,8 +218,6 @@ class Rewriter {
       case NodeKind::BooleanLiteral:
       case NodeKind::NoneLiteral:
       case NodeKind::EllipsisLiteral: return;
-      case NodeKind::Attribute: return rewrite_attribute(id);
-      case NodeKind::Subscript: return rewrite_subscript(id);
       case NodeKind::Starred: return walk(payload<Starred>(id).value);
       case NodeKind::Name: return rewrite_name(id);
       case NodeKind::ListDisplay: return walk_each<ListDisplay>(id, &ListDisplay::elements);
@@ -227,6 +236,13 @@ class Rewriter {
     walk(payload<BinaryOperation>(links.empty() ? head : links.back()).left);
     for (auto link = links.rbegin(); link != links.rend(); ++link) walk(payload<BinaryOperation>(*link).right);
     walk(payload<BinaryOperation>(head).right);
+  }
+
+  // A chain of unary operations has nothing to rewrite but its innermost operand.
+  NodeId innermost_operand(NodeId id) {
+    NodeId operand = payload<UnaryOperation>(id).operand;
+    while (const auto* unary = std::get_if<UnaryOperation>(&tree_[operand].data)) operand = unary->operand;
+    return operand;
   }
 
   // Walking a child adds nodes and may move the arena, so the parent is looked up again for
@@ -280,18 +296,28 @@ class Rewriter {
     become_helper(id, "assign", std::array{add_string(tree_, std::move(identifier), target_range), value});
   }
 
-  void walk_lambda(NodeId id) {
-    const std::size_t count = payload<Lambda>(id).parameters.size();
-    for (std::size_t i = 0; i < count; ++i) {
-      const NodeId default_value = payload<Lambda>(id).parameters[i].default_value;
-      if (default_value != kNoNode) walk(default_value);
-    }
+  // A chain of lambdas, lambda a: lambda b: x, is walked in a loop: each lambda's defaults in
+  // the scope around it, then its parameters bound for the rest. (The loops over chains stay out
+  // of line: the walk's own frame, one per level of nesting, stays small.)
+  [[gnu::noinline]] void walk_lambda(NodeId head) {
     const std::size_t mark = lambda_bound_.size();
-    for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
-    for (const std::string& local : walrus_locals(id)) lambda_bound_.push(local);
-    const NodeId enclosing_lambda = std::exchange(innermost_lambda_, id);
-    const std::size_t enclosing_mark = std::exchange(lambda_comprehension_mark_, comprehension_bound_.size());
-    walk(payload<Lambda>(id).body);
+    const NodeId enclosing_lambda = innermost_lambda_;
+    const std::size_t enclosing_mark = lambda_comprehension_mark_;
+    for (NodeId id = head;; id = payload<Lambda>(id).body) {
+      const std::size_t count = payload<Lambda>(id).parameters.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        const NodeId default_value = payload<Lambda>(id).parameters[i].default_value;
+        if (default_value != kNoNode) walk(default_value);
+      }
+      for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
+      for (const std::string& local : walrus_locals(id)) lambda_bound_.push(local);
+      innermost_lambda_ = id;
+      lambda_comprehension_mark_ = comprehension_bound_.size();
+      if (tree_[payload<Lambda>(id).body].kind() != NodeKind::Lambda) {
+        walk(payload<Lambda>(id).body);
+        break;
+      }
+    }
     innermost_lambda_ = enclosing_lambda;
     lambda_comprehension_mark_ = enclosing_mark;
     lambda_bound_.pop_to(mark);
@@ -372,8 +398,28 @@ class Rewriter {
     --iterable_depth_;
   }
 
+  // A chain of attributes, calls and subscripts, a.b(c)[d], is rewritten in a loop: its
+  // innermost object first, then each link around the rewritten link inside it.
+  bool is_postfix(NodeId id) { return postfix_object(tree_[id]) != kNoNode; }
+
+  [[gnu::noinline]] void rewrite_postfix_chain(NodeId object, NodeId head) {
+    const std::size_t first = links_.size();
+    links_.push(head);
+    for (; is_postfix(object); object = postfix_object(tree_[object])) links_.push(object);
+    walk(object);
+    while (links_.size() > first) rewrite_link(links_.pop());
+  }
+
+  void rewrite_link(NodeId id) {
+    switch (tree_[id].kind()) {
+      case NodeKind::Call: return rewrite_call(id);
+      case NodeKind::Attribute: return rewrite_attribute(id);
+      default: return rewrite_subscript(id);
+    }
+  }
+
+  // The link's own part of a chain, its object already rewritten.
   void rewrite_call(NodeId id) {
-    walk(payload<Call>(id).function);
     walk_each<Call>(id, &Call::arguments);
     for (std::size_t i = 0; i < payload<Call>(id).keywords.size(); ++i) walk(payload<Call>(id).keywords[i].value);
     if (stopped_) return;
@@ -388,7 +434,6 @@ class Rewriter {
   }
 
   void rewrite_attribute(NodeId id) {
-    walk(payload<Attribute>(id).value);
     if (stopped_) return;
     if (!building_) return check_helper_names("attribute");
     const Attribute& attribute = payload<Attribute>(id);
@@ -399,7 +444,6 @@ class Rewriter {
   }
 
   void rewrite_subscript(NodeId id) {
-    walk(payload<Subscript>(id).value);
     walk(payload<Subscript>(id).index);
     if (stopped_) return;
     if (!building_) return check_helper_names("subscript");
@@ -609,17 +653,16 @@ class Rewriter {
       for (const FStringElement& element : part.elements) {
         if (!element.is_field) continue;
         walk(element.expression);
-        walk_spec_fields(element.format_spec);
+        // Fields nest in format specs at most three deep.
+        for (const FStringElement& nested : element.format_spec) {
+          if (!nested.is_field) continue;
+          walk(nested.expression);
+          for (const FStringElement& innermost : nested.format_spec) {
+            if (innermost.is_field) walk(innermost.expression);
+          }
+        }
         if (interpolations) check_helper_names("interpolation");
       }
-    }
-  }
-
-  void walk_spec_fields(const std::vector<FStringElement>& elements) {
-    for (const FStringElement& element : elements) {
-      if (!element.is_field) continue;
-      walk(element.expression);
-      walk_spec_fields(element.format_spec);
     }
   }
 
@@ -688,6 +731,7 @@ class Rewriter {
   NodeId innermost_lambda_ = kNoNode;
   std::size_t lambda_comprehension_mark_ = 0;  // the comprehension names bound inside the innermost lambda start here
   std::uint32_t iterable_depth_ = 0;
+  LinkStack<NodeId> links_;  // of the attribute, call and subscript chains being rewritten
 };
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "python_safe_eval/byte_range_text.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/line_table.h"
+#include "python_safe_eval/rewritten_nesting.h"
 #include "python_safe_eval/sandbox_rewrite.h"
 #include "python_syntax/compile_checks.h"
 #include "python_syntax/parser.h"
@@ -87,9 +88,26 @@ std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(s
   return std::unexpected(rebase_byte_ranges(message, source, source_offset));
 }
 
+namespace {
+
+// The caller's text parsed for the rewrite, or refused when its rewritten form would nest
+// deeper than Python reads and compiles.
+std::expected<python_syntax::Expression, std::string> parse_for_sandbox(const std::string& wrapped,
+                                                                        std::string_view source) {
+  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
+  if (!tree) return tree;
+  const std::optional<python_syntax::SyntaxError> too_deep = check_rewritten_nesting(*tree);
+  if (!too_deep) return tree;
+  const std::string message = fmt::format("Validation Error: {} at byte range {}..{}", too_deep->description,
+                                          too_deep->range.start, too_deep->range.end);
+  return std::unexpected(rebase_byte_ranges(message, source, kSourceOffset));
+}
+
+}  // namespace
+
 std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source) {
   const std::string wrapped = wrap(source);
-  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
+  auto tree = parse_for_sandbox(wrapped, source);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto names = rewrite_for_sandbox(*tree, kSourceOffset);
   if (!names) return std::unexpected(std::move(names.error()));
@@ -104,7 +122,7 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
 std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source) {
   if (std::optional<ExpressionNames> dotted = analyze_dotted_name(source)) return std::move(*dotted);
   const std::string wrapped = wrap(source);
-  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
+  auto tree = parse_for_sandbox(wrapped, source);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto names = check_for_sandbox(*tree);
   if (!names) return std::unexpected(std::move(names.error()));
@@ -116,7 +134,7 @@ std::expected<ExpressionNames, std::string> analyze_expression_source(std::strin
 }
 
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source) {
-  auto tree = parse_wrapped_expression(wrap(source), source, kSourceOffset);
+  auto tree = parse_for_sandbox(wrap(source), source);
   if (!tree) return std::unexpected(std::move(tree.error()));
   if (auto names = rewrite_for_sandbox(*tree, kSourceOffset); !names) return std::unexpected(std::move(names.error()));
   return std::move(*tree);

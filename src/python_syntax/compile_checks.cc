@@ -152,6 +152,7 @@ const std::vector<Comprehension>* comprehension_generators(const Node& node) {
 
 // Whether assigning to the target fails anywhere in it, its parts that are read aside.
 bool target_fails(const Expression& tree, NodeId target) {
+  if (tree[target].kind() == NodeKind::Name) return is_debug_name(tree, target);  // the usual target
   std::vector<NodeId> pending{target};
   while (!pending.empty()) {
     const NodeId id = pending.back();
@@ -356,18 +357,21 @@ std::optional<SyntaxError> first_error_in_compile_order(const Expression& tree) 
   return std::nullopt;
 }
 
+
+// The kinds of node that can hold an error of their own; a text has few of them.
+constexpr std::uint64_t kind_bit(NodeKind kind) { return std::uint64_t{1} << static_cast<unsigned>(kind); }
+constexpr std::uint64_t kKindsWithChecks =
+    kind_bit(NodeKind::Lambda) | kind_bit(NodeKind::Call) | kind_bit(NodeKind::NamedExpression) |
+    kind_bit(NodeKind::FString) | kind_bit(NodeKind::TString) | kind_bit(NodeKind::ListComprehension) |
+    kind_bit(NodeKind::SetComprehension) | kind_bit(NodeKind::DictComprehension) |
+    kind_bit(NodeKind::GeneratorExpression);
+
 }  // namespace
 
 std::optional<SyntaxError> find_compile_error(const Expression& tree) {
-  if (tree.root == kNoNode) return std::nullopt;
-  bool any = false;
-  for (const Node& node : tree.nodes) {
-    if (holds_error(tree, node)) {
-      any = true;
-      break;
-    }
-  }
-  if (!any) return std::nullopt;
+  if (tree.root == kNoNode || !tree.may_not_compile) return std::nullopt;
+  const auto holds = [&](const Node& node) { return (kKindsWithChecks & kind_bit(node.kind())) && holds_error(tree, node); };
+  if (std::ranges::none_of(tree.nodes, holds)) return std::nullopt;
   if (auto repeated = first_repeated_parameter(tree)) return repeated;
   return first_error_in_compile_order(tree);
 }

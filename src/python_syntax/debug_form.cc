@@ -33,10 +33,64 @@ class DebugWriter {
     }
     const Node& n = tree_.nodes[id];
     if (const auto* operation = std::get_if<BinaryOperation>(&n.data)) return operator_chain(id, *operation);
+    if (linked_child(n) != kNoNode) return chain(id);
     open(node_kind_name(n.kind()));
     range("range", n.range);
     std::visit([this](const auto& data) { fields(data); }, n.data);
     close();
+  }
+
+  // The unary operation, lambda, or attribute, call or subscript below a node of the same
+  // family: the next link of a chain.
+  NodeId linked_child(const Node& n) const {
+    if (const auto* unary = std::get_if<UnaryOperation>(&n.data)) {
+      return tree_.nodes[unary->operand].kind() == NodeKind::UnaryOperation ? unary->operand : kNoNode;
+    }
+    if (const auto* lambda = std::get_if<Lambda>(&n.data)) {
+      return tree_.nodes[lambda->body].kind() == NodeKind::Lambda ? lambda->body : kNoNode;
+    }
+    const NodeId object = postfix_object(n);
+    return object != kNoNode && postfix_object(tree_.nodes[object]) != kNoNode ? object : kNoNode;
+  }
+
+  // The links of such a chain are read in a loop: each record opens, with its fields before the
+  // link, before the next link's, and its other fields follow the link's record.
+  void chain(NodeId head) {
+    std::vector<NodeId> links;
+    for (NodeId id = head; id != kNoNode; id = linked_child(tree_.nodes[id])) {
+      links.push_back(id);
+      const Node& n = tree_.nodes[id];
+      open(node_kind_name(n.kind()));
+      range("range", n.range);
+      if (const auto* unary = std::get_if<UnaryOperation>(&n.data)) {
+        text("op", operator_text(unary->op));
+        key("operand");
+      } else if (const auto* lambda = std::get_if<Lambda>(&n.data)) {
+        parameters(*lambda);
+        key("body");
+      } else {
+        key(n.kind() == NodeKind::Call ? "function" : "value");
+      }
+    }
+    const Node& last = tree_.nodes[links.back()];
+    if (const auto* unary = std::get_if<UnaryOperation>(&last.data)) {
+      node(unary->operand);
+    } else if (const auto* lambda = std::get_if<Lambda>(&last.data)) {
+      node(lambda->body);
+    } else {
+      node(postfix_object(last));
+    }
+    for (auto link = links.rbegin(); link != links.rend(); ++link) {
+      const Node& n = tree_.nodes[*link];
+      if (const auto* attribute = std::get_if<Attribute>(&n.data)) {
+        attribute_name(*attribute);
+      } else if (const auto* call = std::get_if<Call>(&n.data)) {
+        call_arguments(*call);
+      } else if (const auto* subscript = std::get_if<Subscript>(&n.data)) {
+        child("index", subscript->index);
+      }
+      close();
+    }
   }
 
   // The links of an operator chain are read in a loop: each opens before the one below it and
@@ -193,6 +247,10 @@ class DebugWriter {
     child("operand", d.operand);
   }
   void fields(const Lambda& d) {
+    parameters(d);
+    child("body", d.body);
+  }
+  void parameters(const Lambda& d) {
     list("parameters", d.parameters, [this](const Parameter& parameter) {
       open("Parameter");
       word("kind", kParameterKinds[static_cast<std::size_t>(parameter.kind)]);
@@ -201,7 +259,6 @@ class DebugWriter {
       if (parameter.default_value != kNoNode) child("default", parameter.default_value);
       close();
     });
-    child("body", d.body);
   }
   void fields(const Conditional& d) {
     child("test", d.test);
@@ -245,6 +302,9 @@ class DebugWriter {
   }
   void fields(const Call& d) {
     child("function", d.function);
+    call_arguments(d);
+  }
+  void call_arguments(const Call& d) {
     nodes("arguments", d.arguments);
     list("keywords", d.keywords, [this](const Keyword& keyword) {
       open("Keyword");
@@ -277,6 +337,9 @@ class DebugWriter {
   void fields(const EllipsisLiteral&) {}
   void fields(const Attribute& d) {
     child("value", d.value);
+    attribute_name(d);
+  }
+  void attribute_name(const Attribute& d) {
     text("name", d.name);
     range("name_range", d.name_range);
   }

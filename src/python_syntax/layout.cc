@@ -259,13 +259,30 @@ class Layout {
     doc_.end_group();
   }
 
-  void print(const UnaryOperation& d, const Node&) {
-    operator_token();
-    if (d.op == UnaryOperator::Not) space();
-    node(d.operand);
+  // The links of a chain have no parentheses of their own (see chain_link), so a chain is
+  // written in a loop.
+  void print(const UnaryOperation&, const Node& n) {
+    const Node* link = &n;
+    while (true) {
+      operator_token();
+      if (std::get<UnaryOperation>(link->data).op == UnaryOperator::Not) space();
+      const NodeId next_link = chain_link(tree_, *link);
+      if (next_link == kNoNode) return node(std::get<UnaryOperation>(link->data).operand);
+      link = &tree_[next_link];
+    }
   }
 
-  void print(const Lambda& d, const Node&) {
+  void print(const Lambda&, const Node& n) {
+    const Node* link = &n;
+    while (true) {
+      lambda_head(std::get<Lambda>(link->data));
+      const NodeId next_link = chain_link(tree_, *link);
+      if (next_link == kNoNode) return node(std::get<Lambda>(link->data).body);
+      link = &tree_[next_link];
+    }
+  }
+
+  void lambda_head(const Lambda& d) {
     token(TokenKind::Lambda);
     std::size_t parameter = 0;
     bool first = true;
@@ -293,7 +310,6 @@ class Layout {
     }
     token(TokenKind::Colon);
     space();
-    node(d.body);
   }
 
   void print(const Conditional& d, const Node&) {
@@ -439,8 +455,29 @@ class Layout {
     doc_.end_group();
   }
 
-  void print(const Call& d, const Node&) {
-    node(d.function);
+  // A chain of attributes, calls and subscripts: its innermost object, then each suffix.
+  void print(const Call&, const Node& n) { postfix_chain(n); }
+  void print(const Subscript&, const Node& n) { postfix_chain(n); }
+  void print(const Attribute&, const Node& n) { postfix_chain(n); }
+
+  void postfix_chain(const Node& head) {
+    std::vector<const Node*> links{&head};  // the innermost last
+    for (NodeId link = chain_link(tree_, head); link != kNoNode; link = chain_link(tree_, *links.back())) {
+      links.push_back(&tree_[link]);
+    }
+    node(postfix_object(*links.back()));
+    for (auto link = links.rbegin(); link != links.rend() && !error_; ++link) {
+      if (const auto* call = std::get_if<Call>(&(*link)->data)) {
+        call_suffix(*call);
+      } else if (const auto* subscript = std::get_if<Subscript>(&(*link)->data)) {
+        subscript_suffix(*subscript);
+      } else {
+        attribute_suffix(std::get<Attribute>((*link)->data));
+      }
+    }
+  }
+
+  void call_suffix(const Call& d) {
     if (d.arguments.size() == 1 && d.keywords.empty()) {
       const Node& argument = tree_[d.arguments[0]];
       const auto* generator = std::get_if<GeneratorExpression>(&argument.data);
@@ -477,8 +514,7 @@ class Layout {
     }, !sole_in_parentheses, true);
   }
 
-  void print(const Subscript& d, const Node&) {
-    node(d.value);
+  void subscript_suffix(const Subscript& d) {
     const Node& index = tree_[d.index];
     const auto* tuple = std::get_if<TupleDisplay>(&index.data);
     if (tuple != nullptr && !tuple->parenthesized && !index.parenthesized() && !tuple->elements.empty()) {
@@ -502,8 +538,7 @@ class Layout {
     node(d.value);
   }
 
-  void print(const Attribute& d, const Node&) {
-    node(d.value);
+  void attribute_suffix(const Attribute& d) {
     // 1 .real: without the blank the dot would join the number.
     const Node& value = tree_[d.value];
     const auto* number = std::get_if<NumberLiteral>(&value.data);

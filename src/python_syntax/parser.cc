@@ -182,6 +182,12 @@ class Parser {
 
   NodeId unexpected() { return fail("invalid syntax", token().range); }
 
+  // For the steps that report success: the error, and false.
+  bool refuse(std::string description, ByteRange range) {
+    fail(std::move(description), range);
+    return false;
+  }
+
   NodeId too_deep(ByteRange range) { return fail("expression is nested too deeply", range); }
 
   std::string_view describe(NodeId id) const {
@@ -204,27 +210,29 @@ class Parser {
     tree_.nodes[id].outer_range = {open.range.start, close.range.end};
   }
 
-  // Chains of operators grow the tree without recursion; the tree is checked once, at the end.
-  // A link of an operator chain stands at the height of the chain's head (see chained_left).
+  // Chains grow the tree without recursion; the tree is checked once, at the end. A link of a
+  // chain stands at the height of the chain's head (see chain_link).
   void check_height() {
-    if (tree_.nodes.size() <= kMaxNesting) return;  // too few nodes to be too high
+    if (tree_.nodes.size() <= kMaxNesting + 1) return;  // too few nodes to be too high
     std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
     for (NodeId id = 0; id < tree_.nodes.size(); ++id) {
       std::uint16_t height = 1;
-      NodeId link = kNoNode;
-      if (const auto* operation = std::get_if<BinaryOperation>(&tree_.nodes[id].data)) {
-        link = chained_left(tree_, *operation);
-      }
+      const NodeId link = chain_link(tree_, tree_.nodes[id]);
       for_each_child(tree_.nodes[id], [&](NodeId child) {
         if (child >= id) return;
         height = std::max<std::uint16_t>(height, heights[child] + (child == link ? 0 : 1));
       });
-      if (height > kMaxNesting) {
+      if (height > kMaxNesting + 1) {  // a leaf inside the deepest brackets
         too_deep(tree_.nodes[id].range);
         return;
       }
       heights[id] = height;
     }
+  }
+
+  // A name bound here may be __debug__, which Python's compiler refuses (see Expression).
+  void suspect_binding(std::string_view name) {
+    if (name == "__debug__") tree_.may_not_compile = true;
   }
 
   // ----- expressions, from the loosest binding to the tightest
@@ -264,6 +272,7 @@ class Parser {
       advance();
       const NodeId value = parse_expression();
       if (failed()) return kNoNode;
+      suspect_binding(std::get<Name>(tree_.nodes[target].data).id);
       return make<NamedExpression>(outer(target).start, outer(value).end, target, value);
     }
     const NodeId expression = parse_expression();
@@ -309,10 +318,7 @@ class Parser {
 
   NodeId parse_inversion() {
     std::vector<std::uint32_t> starts;
-    while (kind() == TokenKind::Not) {
-      starts.push_back(advance().range.start);
-      if (starts.size() > kMaxNesting) return too_deep(token().range);
-    }
+    while (kind() == TokenKind::Not) starts.push_back(advance().range.start);
     NodeId operand = parse_comparison();
     if (failed()) return kNoNode;
     for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
@@ -385,7 +391,6 @@ class Parser {
                                : k == TokenKind::Minus ? UnaryOperator::USub
                                                        : UnaryOperator::Invert;
       prefixes.emplace_back(op, advance().range.start);
-      if (prefixes.size() > kMaxNesting) return too_deep(token().range);
     }
     NodeId operand = parse_power();
     if (failed()) return kNoNode;
@@ -414,10 +419,9 @@ class Parser {
 
   NodeId parse_primary() {
     NodeId node = parse_atom();
-    for (std::size_t chain = 1; !failed(); ++chain) {
+    while (!failed()) {
       const TokenKind k = kind();
       if (k != TokenKind::Dot && k != TokenKind::Lpar && k != TokenKind::Lsqb) break;
-      if (chain > kMaxNesting) return too_deep(token().range);
       if (k == TokenKind::Dot) {
         advance();
         const Token name = expect(TokenKind::Name);
@@ -456,7 +460,9 @@ class Parser {
         const NumberKind number_kind = current.kind == TokenKind::Int     ? NumberKind::Integer
                                        : current.kind == TokenKind::Float ? NumberKind::Float
                                                                           : NumberKind::Complex;
-        if (number_kind == NumberKind::Integer) check_decimal_digits(current);
+        if (number_kind == NumberKind::Integer && current.range.end - current.range.start > kMaxIntegerDigits) {
+          check_decimal_digits(current);
+        }
         return make<NumberLiteral>(current.range.start, current.range.end, number_kind, std::string(text_of(current)));
       }
       case TokenKind::String:
@@ -669,6 +675,11 @@ class Parser {
       if (failed()) break;
       generator.iterable = parse_disjunction();
       while (!failed() && accept(TokenKind::If)) generator.conditions.push_back(parse_disjunction());
+      if (const auto* name = std::get_if<Name>(&tree_.nodes[generator.target].data)) {
+        suspect_binding(name->id);
+      } else {
+        tree_.may_not_compile = true;
+      }
       generators.push_back(std::move(generator));
     }
     return generators;
@@ -722,9 +733,31 @@ class Parser {
 
   // ----- lambda, yield
 
+  // A chain of lambdas, lambda a: lambda b: x, is read in a loop.
   NOINLINE NodeId parse_lambda() {
-    const Token keyword = advance();
-    std::vector<Parameter> parameters;
+    struct Head {
+      std::uint32_t start;
+      std::vector<Parameter> parameters;
+    };
+    std::vector<Head> heads;
+    while (kind() == TokenKind::Lambda) {
+      const Token keyword = advance();
+      std::vector<Parameter> parameters;
+      if (!parse_lambda_parameters(keyword, parameters)) return kNoNode;
+      if (parameters.size() > 1) tree_.may_not_compile = true;
+      if (parameters.size() == 1) suspect_binding(parameters.front().name);
+      heads.push_back({keyword.range.start, std::move(parameters)});
+    }
+    NodeId body = parse_expression();
+    if (failed()) return kNoNode;
+    for (auto head = heads.rbegin(); head != heads.rend(); ++head) {
+      body = make<Lambda>(head->start, outer(body).end, std::move(head->parameters), body);
+    }
+    return body;
+  }
+
+  // A lambda's parameters, after its keyword, and the colon after them.
+  NOINLINE bool parse_lambda_parameters(const Token& keyword, std::vector<Parameter>& parameters) {
     bool seen_slash = false;
     bool seen_star = false;
     bool seen_default = false;
@@ -732,30 +765,30 @@ class Parser {
     bool seen_var_keyword = false;
     while (!failed() && kind() != TokenKind::Colon) {
       const Token current = token();
-      if (seen_var_keyword) return fail("arguments cannot follow var-keyword argument", current.range);
+      if (seen_var_keyword) return refuse("arguments cannot follow var-keyword argument", current.range);
       if (current.kind == TokenKind::Slash) {
-        if (seen_slash) return fail("/ may appear only once", current.range);
-        if (seen_star) return fail("/ must be ahead of *", current.range);
-        if (parameters.empty()) return fail("at least one argument must precede /", current.range);
+        if (seen_slash) return refuse("/ may appear only once", current.range);
+        if (seen_star) return refuse("/ must be ahead of *", current.range);
+        if (parameters.empty()) return refuse("at least one argument must precede /", current.range);
         advance();
         seen_slash = true;
         for (Parameter& parameter : parameters) parameter.kind = ParameterKind::PositionalOnly;
       } else if (current.kind == TokenKind::Star) {
-        if (seen_star) return fail("* argument may appear only once", current.range);
+        if (seen_star) return refuse("* argument may appear only once", current.range);
         advance();
         seen_star = true;
         if (kind() == TokenKind::Name) {
           parameters.push_back(Parameter{ParameterKind::VarPositional, unicode::nfkc(text_of(token())), advance().range});
-          if (kind() == TokenKind::Equal) return fail("var-positional argument cannot have default value", token().range);
+          if (kind() == TokenKind::Equal) return refuse("var-positional argument cannot have default value", token().range);
         } else {
           bare_star_open = true;
         }
       } else if (current.kind == TokenKind::DoubleStar) {
         advance();
         const Token name = expect(TokenKind::Name);
-        if (failed()) return kNoNode;
+        if (failed()) return false;
         parameters.push_back(Parameter{ParameterKind::VarKeyword, unicode::nfkc(text_of(name)), name.range});
-        if (kind() == TokenKind::Equal) return fail("var-keyword argument cannot have default value", token().range);
+        if (kind() == TokenKind::Equal) return refuse("var-keyword argument cannot have default value", token().range);
         seen_var_keyword = true;
       } else if (current.kind == TokenKind::Name) {
         advance();
@@ -765,26 +798,24 @@ class Parser {
           parameter.default_value = parse_expression();
           seen_default = true;
         } else if (seen_default && !seen_star) {
-          return fail("parameter without a default follows parameter with a default", current.range);
+          return refuse("parameter without a default follows parameter with a default", current.range);
         }
         bare_star_open = false;
         parameters.push_back(std::move(parameter));
       } else {
-        return unexpected();
+        return refuse("invalid syntax", current.range);
       }
       if (failed() || !accept(TokenKind::Comma)) break;
     }
-    if (failed()) return kNoNode;
-    if (bare_star_open) return fail("named arguments must follow bare *", token().range);
+    if (failed()) return false;
+    if (bare_star_open) return refuse("named arguments must follow bare *", token().range);
     const Token colon = expect(TokenKind::Colon);
-    if (failed()) return kNoNode;
+    if (failed()) return false;
     // In a replacement field that colon starts the format spec.
     if (kind() == TokenKind::FStringMiddle || kind() == TokenKind::TStringMiddle || kind() == TokenKind::Rbrace) {
-      return fail("f-string: lambda expressions are not allowed without parentheses", {keyword.range.start, colon.range.end});
+      return refuse("f-string: lambda expressions are not allowed without parentheses", {keyword.range.start, colon.range.end});
     }
-    const NodeId body = parse_expression();
-    if (failed()) return kNoNode;
-    return make<Lambda>(keyword.range.start, outer(body).end, std::move(parameters), body);
+    return true;
   }
 
   NOINLINE NodeId parse_yield() {
@@ -850,6 +881,8 @@ class Parser {
     }
     const Token close = expect_closing(TokenKind::Rpar);
     if (failed()) return kNoNode;
+    if (keywords.size() > 1) tree_.may_not_compile = true;
+    if (keywords.size() == 1) suspect_binding(keywords.front().name);
     return make<Call>(outer(function).start, close.range.end, function, std::move(arguments), std::move(keywords));
   }
 
@@ -1047,6 +1080,7 @@ class Parser {
       return;
     }
     field.range = {open.range.start, advance().range.end};
+    if (kind_of(field.expression) == NodeKind::Starred) tree_.may_not_compile = true;
     elements.push_back(std::move(field));
   }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "python_syntax/precedence.h"
 #include "python_syntax/token.h"
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
@@ -11,43 +12,7 @@
 namespace python_syntax {
 namespace {
 
-// Where an expression stands decides which of its forms need parentheses. Ascending: a node
-// prints bare when its own precedence is at least that of its place.
-enum class Prec : int {
-  Named,    // an item of a display or an argument: a walrus goes bare, a tuple does not
-  Tuple,    // the whole expression, a yield value, a replacement field: a tuple goes bare
-  Test,     // lambda, conditional
-  Or,
-  And,
-  Not,
-  Compare,
-  BitOr,
-  BitXor,
-  BitAnd,
-  Shift,
-  Arith,
-  Term,
-  Factor,   // unary + - ~
-  Power,
-  Await,
-  Atom,
-};
-
-Prec next(Prec prec) { return static_cast<Prec>(static_cast<int>(prec) + 1); }
-
-Prec binary_precedence(BinaryOperator op) {
-  switch (op) {
-    case BinaryOperator::BitOr: return Prec::BitOr;
-    case BinaryOperator::BitXor: return Prec::BitXor;
-    case BinaryOperator::BitAnd: return Prec::BitAnd;
-    case BinaryOperator::LShift:
-    case BinaryOperator::RShift: return Prec::Shift;
-    case BinaryOperator::Add:
-    case BinaryOperator::Sub: return Prec::Arith;
-    case BinaryOperator::Pow: return Prec::Power;
-    default: return Prec::Term;
-  }
-}
+using Prec = Precedence;
 
 bool is_surrogate(char32_t cp) { return cp >= 0xD800 && cp <= 0xDFFF; }
 
@@ -115,24 +80,6 @@ class Printer {
     if (wrap) close(')');
   }
 
-  Prec precedence(const Node& node) const {
-    switch (node.kind()) {
-      case NodeKind::NamedExpression: return Prec::Named;
-      case NodeKind::Lambda:
-      case NodeKind::Conditional: return Prec::Test;
-      case NodeKind::BooleanOperation:
-        return std::get<BooleanOperation>(node.data).op == BooleanOperator::Or ? Prec::Or : Prec::And;
-      case NodeKind::UnaryOperation: {
-        const UnaryOperator op = std::get<UnaryOperation>(node.data).op;
-        return op == UnaryOperator::Not ? Prec::Not : Prec::Factor;
-      }
-      case NodeKind::Comparison: return Prec::Compare;
-      case NodeKind::BinaryOperation: return binary_precedence(std::get<BinaryOperation>(node.data).op);
-      case NodeKind::Await: return Prec::Await;
-      default: return Prec::Atom;
-    }
-  }
-
   void print(const BooleanOperation& d, const Node&, Prec) {
     const Prec own = d.op == BooleanOperator::Or ? Prec::Or : Prec::And;
     for (std::size_t i = 0; i < d.values.size(); ++i) {
@@ -168,17 +115,32 @@ class Printer {
     operand(d);
   }
 
+  // A chain of unary operations prints in a loop.
   void print(const UnaryOperation& d, const Node&, Prec) {
-    out_ += operator_text(d.op);
-    if (d.op == UnaryOperator::Not) {
-      out_ += ' ';
-      expression(d.operand, Prec::Not);
-    } else {
-      expression(d.operand, Prec::Factor);
+    const UnaryOperation* link = &d;
+    while (true) {
+      out_ += operator_text(link->op);
+      if (link->op == UnaryOperator::Not) out_ += ' ';
+      const Prec place = link->op == UnaryOperator::Not ? Prec::Not : Prec::Factor;
+      const Node& operand = tree_[link->operand];
+      const auto* next_link = std::get_if<UnaryOperation>(&operand.data);
+      if (next_link == nullptr || precedence(operand) < place) return expression(link->operand, place);
+      link = next_link;
     }
   }
 
+  // So does a chain of lambdas.
   void print(const Lambda& d, const Node&, Prec) {
+    const Lambda* link = &d;
+    while (true) {
+      lambda_head(*link);
+      const auto* next_link = std::get_if<Lambda>(&tree_[link->body].data);
+      if (next_link == nullptr) return expression(link->body, Prec::Test);
+      link = next_link;
+    }
+  }
+
+  void lambda_head(const Lambda& d) {
     out_ += "lambda";
     bool first = true;
     const auto separator = [&] {
@@ -212,7 +174,6 @@ class Printer {
       }
     }
     out_ += ": ";
-    expression(d.body, Prec::Test);
   }
 
   void print(const Conditional& d, const Node&, Prec) {
@@ -334,8 +295,8 @@ class Printer {
     }
   }
 
-  void print(const Call& d, const Node&, Prec) {
-    expression(d.function, Prec::Atom);
+  // The parentheses of a call and its arguments.
+  void call_suffix(const Call& d) {
     open('(');
     const bool sole_generator = d.arguments.size() == 1 && d.keywords.empty() &&
                                 tree_[d.arguments[0]].kind() == NodeKind::GeneratorExpression;
@@ -394,8 +355,41 @@ class Printer {
   void print(const NoneLiteral&, const Node&, Prec) { out_ += "None"; }
   void print(const EllipsisLiteral&, const Node&, Prec) { out_ += "..."; }
 
-  void print(const Attribute& d, const Node&, Prec) {
+  // A chain of attributes, calls and subscripts, a.b(c)[d], prints its innermost object and
+  // then each link's suffix in a loop.
+  void print(const Attribute& d, const Node& node, Prec) {
+    if (postfix_object(tree_[d.value]) != kNoNode) return postfix_chain(d.value, node);
     expression(d.value, Prec::Atom);
+    attribute_suffix(d);
+  }
+
+  void print(const Call& d, const Node& node, Prec) {
+    if (postfix_object(tree_[d.function]) != kNoNode) return postfix_chain(d.function, node);
+    expression(d.function, Prec::Atom);  // one link, as every helper call has
+    call_suffix(d);
+  }
+
+  void print(const Subscript& d, const Node& node, Prec) {
+    if (postfix_object(tree_[d.value]) != kNoNode) return postfix_chain(d.value, node);
+    expression(d.value, Prec::Atom);
+    subscript_suffix(d);
+  }
+
+  [[gnu::noinline]] void postfix_chain(NodeId object, const Node& head) {
+    const std::size_t first = links_.size();
+    links_.push(&head);
+    for (; postfix_object(tree_[object]) != kNoNode; object = postfix_object(tree_[object])) links_.push(&tree_[object]);
+    expression(object, Prec::Atom);
+    while (links_.size() > first) postfix_suffix(*links_.pop());
+  }
+
+  void postfix_suffix(const Node& link) {
+    if (const auto* call = std::get_if<Call>(&link.data)) return call_suffix(*call);
+    if (const auto* attribute = std::get_if<Attribute>(&link.data)) return attribute_suffix(*attribute);
+    subscript_suffix(std::get<Subscript>(link.data));
+  }
+
+  void attribute_suffix(const Attribute& d) {
     // 1.real would read as the number 1. followed by a name.
     const auto* number = std::get_if<NumberLiteral>(&tree_[d.value].data);
     if (number && number->kind == NumberKind::Integer) out_ += ' ';
@@ -403,8 +397,7 @@ class Printer {
     append_identifier(out_, d.name);
   }
 
-  void print(const Subscript& d, const Node&, Prec) {
-    expression(d.value, Prec::Atom);
+  void subscript_suffix(const Subscript& d) {
     open('[');
     index_item_or_tuple(d.index);
     close(']');
@@ -603,6 +596,7 @@ class Printer {
   int depth_ = 0;         // brackets open around the current position
   int field_depth_ = -1;  // depth_ at the top of the innermost replacement field
   std::vector<char> open_quotes_;  // quotes of the f- and t-strings around the current position
+  LinkStack<const Node*> links_;  // of the attribute, call and subscript chains being printed
 };
 
 }  // namespace

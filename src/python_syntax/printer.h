@@ -25,7 +25,7 @@ namespace python_syntax {
 //   its first letter full-width, which Python reads back as the same name.
 //
 // The tree must be no higher than a parsed tree plus what a rewrite adds (the printer
-// recurses once per level, an operator chain counting as one).
+// recurses once per level, a chain counting as one: see chain_link).
 std::string print_expression(const Expression& tree);
 
 }  // namespace python_syntax

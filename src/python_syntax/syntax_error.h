@@ -12,9 +12,10 @@ struct SyntaxError {
   ByteRange range;
 };
 
-// Brackets may nest this deep, and a parsed tree is at most this many nodes high, an operator
-// chain counting as one (see chained_left). Deeper input is a syntax error, so every recursive
-// walk over a parsed tree stays within a small stack.
+// Brackets may nest this deep (those around a text read in Bracketed mode or in a whole-text
+// enclosure aside), and a parsed tree is at most one node higher, a chain counting as one (see
+// chain_link). Deeper input is a syntax error, so every recursive walk over a parsed tree stays
+// within a small stack.
 inline constexpr std::size_t kMaxNesting = 200;
 
 // Texts at or beyond this size are refused: offsets are 32-bit.

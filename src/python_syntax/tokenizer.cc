@@ -63,7 +63,11 @@ std::size_t line_number(std::string_view text, std::size_t offset) {
 
 class Tokenizer {
  public:
-  Tokenizer(std::string_view text, Enclosure enclosure, ExpressionMode mode) : text_(text), enclosure_(enclosure) {
+  Tokenizer(std::string_view text, Enclosure enclosure, ExpressionMode mode)
+      : text_(text),
+        enclosure_(enclosure),
+        // The pair around the text, implied or written, is not the text's own nesting.
+        most_brackets_(kMaxNesting + (mode == ExpressionMode::Bracketed || enclosure == Enclosure::whole_text ? 1 : 0)) {
     // The implied outer pair: a bracket no token opened, so the line structure is that of a
     // bracketed text and no closer may take it.
     if (mode == ExpressionMode::Bracketed) brackets_.push_back(OpenBracket{kImpliedBracket, 0});
@@ -427,7 +431,7 @@ class Tokenizer {
           continue;
         }
         if (open.fields.size() >= kMostNestedFields) return fail("f-string: expressions nested too deeply", pos_, pos_ + 1);
-        if (brackets_.size() >= kMaxNesting) return fail("too many nested parentheses", pos_, pos_ + 1);
+        if (brackets_.size() >= most_brackets_) return fail("too many nested parentheses", pos_, pos_ + 1);
         flush();
         emit(TokenKind::Lbrace, pos_, pos_ + 1);
         open.fields.push_back(OpenField{brackets_.size()});
@@ -548,7 +552,7 @@ class Tokenizer {
   }
 
   void open_bracket(char c) {
-    if (brackets_.size() >= kMaxNesting) return fail("too many nested parentheses", pos_, pos_ + 1);
+    if (brackets_.size() >= most_brackets_) return fail("too many nested parentheses", pos_, pos_ + 1);
     brackets_.push_back(OpenBracket{c, u32(pos_)});
     emit(c == '(' ? TokenKind::Lpar : c == '[' ? TokenKind::Lsqb : TokenKind::Lbrace, pos_, pos_ + 1);
     ++pos_;
@@ -589,6 +593,7 @@ class Tokenizer {
 
   std::string_view text_;
   const Enclosure enclosure_;
+  const std::size_t most_brackets_;
   std::size_t pos_ = 0;
   std::size_t number_start_ = 0;
   bool at_line_start_ = true;

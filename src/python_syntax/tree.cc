@@ -73,4 +73,27 @@ NodeId chained_left(const Expression& tree, const BinaryOperation& operation) {
   return operation.left;
 }
 
+NodeId postfix_object(const Node& node) {
+  if (const auto* attribute = std::get_if<Attribute>(&node.data)) return attribute->value;
+  if (const auto* call = std::get_if<Call>(&node.data)) return call->function;
+  if (const auto* subscript = std::get_if<Subscript>(&node.data)) return subscript->value;
+  return kNoNode;
+}
+
+NodeId chain_link(const Expression& tree, const Node& node) {
+  const auto unparenthesized = [&](NodeId id) { return id < tree.nodes.size() && !tree[id].parenthesized(); };
+  if (const auto* operation = std::get_if<BinaryOperation>(&node.data)) return chained_left(tree, *operation);
+  if (const auto* unary = std::get_if<UnaryOperation>(&node.data)) {
+    if (!unparenthesized(unary->operand)) return kNoNode;
+    const auto* inner = std::get_if<UnaryOperation>(&tree[unary->operand].data);
+    const bool links = inner != nullptr && (inner->op != UnaryOperator::Not || unary->op == UnaryOperator::Not);
+    return links ? unary->operand : kNoNode;
+  }
+  if (const auto* lambda = std::get_if<Lambda>(&node.data)) {
+    return unparenthesized(lambda->body) && tree[lambda->body].kind() == NodeKind::Lambda ? lambda->body : kNoNode;
+  }
+  const NodeId object = postfix_object(node);
+  return object != kNoNode && unparenthesized(object) && postfix_object(tree[object]) != kNoNode ? object : kNoNode;
+}
+
 }  // namespace python_syntax

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -322,6 +323,11 @@ struct Expression {
   // The `#` comments of the parsed text in order, each from its `#` to the end of its line;
   // no node holds them and the printer leaves them out.
   std::vector<ByteRange> comments;
+  // Set by the parser when it made a node that can hold an error Python's compiler finds (a
+  // lambda of several parameters, a call of several keywords, a comprehension target other
+  // than a plain name, a starred replacement field, a binding of __debug__): without one,
+  // find_compile_error has nothing to look for.
+  bool may_not_compile = false;
 
   Node& operator[](NodeId id) { return nodes.at(id); }
   const Node& operator[](NodeId id) const { return nodes.at(id); }
@@ -341,6 +347,47 @@ NodeId add_none(Expression& tree, ByteRange range);
 // chains). Every walk reads a chain in a loop, so only real nesting costs it stack. The left
 // operand of `operation` when it is the next link, else kNoNode.
 NodeId chained_left(const Expression& tree, const BinaryOperation& operation);
+
+// The other chains are one level of nesting too, as in Python (whose tokenizer counts only
+// brackets): - - x, not not x (a `not` only under another), a.b(c)[d], lambda: lambda: x.
+// The child of `node` that is the next link of its chain (an unparenthesised operand, object
+// or body of the same kind), else kNoNode; for an operator chain, `chained_left`.
+NodeId chain_link(const Expression& tree, const Node& node);
+
+// The object of an attribute, call or subscript (the call's function), else kNoNode.
+NodeId postfix_object(const Node& node);
+
+// The links of the chains a walk is inside, innermost last, for a walk that reads a chain's
+// links from the innermost out: a chain pushes its links and takes them off again before the
+// chain around it takes the next of its own. The first few stay in place, so a walk of the
+// usual short chains allocates nothing.
+template <class T>
+class LinkStack {
+ public:
+  std::size_t size() const { return size_; }
+
+  void push(T link) {
+    if (size_ < near_.size()) {
+      near_[size_] = link;
+    } else {
+      far_.push_back(link);
+    }
+    ++size_;
+  }
+
+  T pop() {
+    --size_;
+    if (size_ < near_.size()) return near_[size_];
+    const T link = far_.back();
+    far_.pop_back();
+    return link;
+  }
+
+ private:
+  std::array<T, 16> near_{};
+  std::vector<T> far_;
+  std::size_t size_ = 0;
+};
 
 // Calls `visit(NodeId)` for every direct child of `node` (optional children only when
 // present), in source order except that a call's keyword arguments come after all its

@@ -236,7 +236,7 @@ def test_deep_nesting_is_refused_or_rewritten_never_a_crash(source):
 
 
 # A chain of one binary operator is read in a loop, so its length is no nesting; parentheses
-# and unary operators still nest.
+# still nest.
 @pytest.mark.parametrize("operators", [["+"], ["+", "-"], ["*", "/", "//", "%", "@"], ["|"], ["<<", ">>"]])
 def test_a_long_operator_chain_is_accepted(operators):
     terms = 1_000
@@ -251,22 +251,38 @@ def test_a_long_operator_chain_is_accepted(operators):
     ast.parse(expected, mode="eval")
 
 
+# Python compiles the rewritten chain recursively, one level per link, so it is rewritten only
+# as long as Python compiles it; a longer one is refused, without recursion.
+@pytest.mark.parametrize("source", [
+    "a" + " + a" * 1_400,
+    "a" + " - (b" + " * c" * 700 + ")" + " + a" * 700,
+    "-(" * 150 + "a" + " + a" * 1_000 + ")" * 150,
+])
+def test_a_long_chain_is_rewritten_without_recursion(source):
+    rewritten = safe_eval(source)
+    assert rewritten.count("variable(") == source.count("a") + source.count("b") + source.count("c")
+    compile(rewritten, "<rewritten>", "eval")
+
+
 @pytest.mark.parametrize("source", [
     "a" + " + a" * 100_000,
     "a" + " - (b" + " * c" * 10_000 + ")" + " + a" * 10_000,
     "-(" * 150 + "a" + " + a" * 10_000 + ")" * 150,
 ])
-def test_a_very_long_chain_is_rewritten_without_recursion(source):
-    assert safe_eval(source).count("variable(") == source.count("a") + source.count("b") + source.count("c")
+def test_a_chain_longer_than_python_compiles_is_refused(source):
+    with pytest.raises(SyntaxError) as info:
+        safe_eval(source)
+    assert str(info.value).startswith("Validation Error: Expression is nested too deeply: its sandboxed form would be "
+                                      "more than 1500 levels deep at byte range ")
 
 
 def test_each_parenthesised_link_of_a_chain_nests():
     assert safe_eval("(" * 150 + "a" + " + a)" * 150 + " + a" * 1_000).count("variable(") == 1_151
     with pytest.raises(SyntaxError):
-        safe_eval("(" * 199 + "a" + " + a)" * 199 + " + a" * 1_000)
+        safe_eval("(" * 200 + "a" + " + a)" * 200 + " + a" * 1_000)
 
 
-@pytest.mark.parametrize("source", ["-" * 250 + "a + a", "a + " * 250 + "(" * 250 + "a" + ")" * 250])
+@pytest.mark.parametrize("source", ["-(" * 250 + "a + a" + ")" * 250, "a + " * 250 + "(" * 250 + "a" + ")" * 250])
 def test_nesting_inside_a_chain_is_still_bounded(source):
     with pytest.raises(SyntaxError):
         safe_eval(source)

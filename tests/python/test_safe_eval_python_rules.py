@@ -167,3 +167,70 @@ def test_accepted_texts_compute_what_python_computes(source, older):
 def test_tstring_specifiers_nest_two_deep(source):
     compile(safe_eval(source), "<rewritten>", "eval")
     tp.parse_template("{{" + source + "}}")
+
+
+# ----- nesting: brackets count to 200 as in Python; chains of unary operations, attributes,
+# calls, subscripts, lambdas and binary operators are one level each. The rewrite nests more
+# than its source (a.b is attribute(.., variable(..), 'b')), and a text is accepted only when
+# Python 3.11 compiles its rewritten form, from a call stack about 450 deep.
+
+def accepted(source):
+    try:
+        safe_eval(source)
+        return True
+    except SyntaxError:
+        return False
+
+
+def deepest_accepted(make, most):
+    low, high = 0, most  # make(low) is accepted
+    while high - low > 1:
+        middle = (low + high) // 2
+        low, high = (middle, high) if accepted(make(middle)) else (low, middle)
+    return low
+
+
+def compile_from_deep_stack(text, depth=400):
+    if depth:
+        return compile_from_deep_stack(text, depth - 1)
+    return compile(text, "<rewritten>", "eval")
+
+
+def refused_for_depth(source):
+    message = safe_eval_error(source)
+    return message.startswith("Validation Error: Expression is nested too deeply: its sandboxed form would ") or (
+        message.startswith("Parse error: ") and ("nested too deeply" in message or "too many nested" in message))
+
+
+# (shape, at least this deep is accepted)
+SHAPES = [
+    (lambda n: "-" * n + "y", 1400),
+    (lambda n: "not " * n + "y", 1400),
+    (lambda n: "~+" * n + "y", 700),
+    (lambda n: "(" + "lambda: " * n + "y)()", 1400),
+    (lambda n: "y" + " + y" * n, 1400),
+    (lambda n: "y" + ".real" * n, 180),
+    (lambda n: "y" + "(1)" * n, 180),
+    (lambda n: "y" + "[0]" * n, 180),
+    (lambda n: "y" + ".a(b)[c]" * n, 60),
+    (lambda n: "f(" * n + "y" + ")" * n, 180),
+    (lambda n: "[" * n + "y" + "]" * n, 180),
+    (lambda n: "(" * n + "y" + ")" * n, 200),
+    (lambda n: "{1: " * n + "y" + "}" * n, 180),
+    (lambda n: "f'{" * n + "y" + "}'" * n, 90),
+    (lambda n: "y if y else " * n + "y", 190),
+    (lambda n: "y" + " ** y" * n, 190),
+    (lambda n: "lambda x=" * n + "y" + ": 0" * n, 190),
+    (lambda n: "f(" * 150 + "-" * n + "y" + ")" * 150, 400),
+    (lambda n: "[" + "lambda: " * n + "y.b.c(d)]", 1400),
+]
+
+
+@pytest.mark.parametrize("make, floor", SHAPES)
+def test_the_deepest_text_accepted_compiles_and_one_level_more_is_refused(make, floor):
+    deepest = deepest_accepted(make, 4000)
+    assert deepest >= floor
+    compile_from_deep_stack(safe_eval(make(deepest)))
+    tp.parse_template("{{" + make(deepest) + "}}")
+    assert refused_for_depth(make(deepest + 1))
+    assert "nested too deeply" in template_error(make(deepest + 1)) or "too many nested" in template_error(make(deepest + 1))

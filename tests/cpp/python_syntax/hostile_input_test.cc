@@ -41,17 +41,34 @@ bool survives(std::string_view text) {
 TEST(HostileInput, DeepNestingIsASyntaxErrorForEveryConstruct) {
   constexpr std::size_t kDeep = 100000;
   for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
-           {"(", ")"}, {"[", "]"}, {"{", "}"}, {"-", ""}, {"not ", ""}, {"await ", ""}, {"lambda: ", ""},
+           {"(", ")"}, {"[", "]"}, {"{", "}"}, {"-(", ")"}, {"not (", ")"}, {"await ", ""}, {"lambda: (", ")"},
            {"a if b else ", ""}, {"2 ** ", ""}, {"f(", ")"}, {"a[", "]"}, {"(yield ", ")"}, {"*[", "]"},
            {"f'{", "}'"}, {"[x for x in ", "]"}, {"{a: ", "}"}, {"lambda x=", ": 0"}, {"(x := ", ")"},
-           {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", " ** x"}}) {
+           {"(", ").a"}, {"", " ** x"}, {"-x ** ", ""}, {"lambda: a if b else ", ""}}) {
     EXPECT_FALSE(survives(repeated(open, kDeep) + "x" + repeated(close, kDeep))) << open << "x" << close;
   }
 }
 
+// Chains are one level of nesting however long they are, as in Python, whose tokenizer counts
+// only brackets: unary operations, attributes, calls and subscripts, lambdas.
+TEST(HostileInput, LongChainsAreAccepted) {
+  constexpr std::size_t kLong = 100000;
+  for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
+           {"-", ""}, {"not ", ""}, {"~+-", ""}, {"lambda: ", ""}, {"lambda a, *b, c=1: ", ""},
+           {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", ".a(b)[c:d]"}}) {
+    EXPECT_TRUE(survives(repeated(open, kLong) + "x" + repeated(close, kLong))) << open << "x" << close;
+  }
+  EXPECT_TRUE(survives(repeated("not ", kLong) + repeated("-", kLong) + "x"));
+  // A parenthesised link nests: -(-(x)) is two levels, and so is x(y(z)).
+  EXPECT_TRUE(survives(repeated("-(", 150) + repeated("-", kLong) + "x" + repeated(")", 150)));
+  EXPECT_FALSE(survives(repeated("not (", 150) + repeated("a if b else ", 60) + "x" + repeated(")", 150)));
+  EXPECT_FALSE(survives("x" + repeated("(y", 250) + repeated(")", 250)));
+}
+
 TEST(HostileInput, NestingJustBelowTheLimitIsAccepted) {
   EXPECT_TRUE(survives(repeated("(", 200) + "x" + repeated(")", 200)));
-  EXPECT_TRUE(survives(repeated("[", 199) + "x" + repeated("]", 199)));
+  EXPECT_TRUE(survives(repeated("[", 200) + "x" + repeated("]", 200)));
+  EXPECT_FALSE(survives(repeated("[", 201) + "x" + repeated("]", 201)));
   EXPECT_TRUE(survives(repeated("-", 150) + "x"));
   EXPECT_TRUE(survives("x" + repeated(" + x", 150)));
   EXPECT_TRUE(survives(repeated("f'{", 60) + "x" + repeated("}'", 60)));
@@ -67,7 +84,7 @@ TEST(HostileInput, LongOperatorChainsAreAccepted) {
   EXPECT_TRUE(survives(repeated("(", 150) + "x" + repeated(" + x", kLong) + repeated(")", 150)));
   EXPECT_TRUE(survives("x" + repeated(" + x * x - (x << x)", kLong / 4)));
   // Parentheses around a link end the chain: (x + x) + x nests once more.
-  EXPECT_FALSE(survives(repeated("(", 199) + "x" + repeated(" + x)", 199) + repeated(" + x", 300)));
+  EXPECT_FALSE(survives(repeated("(", 200) + "x" + repeated(" + x)", 200) + repeated(" + x", 300)));
   EXPECT_FALSE(survives("x" + repeated(" + (x", 250) + repeated(")", 250)));
 }
 
@@ -88,7 +105,7 @@ TEST(HostileInput, MegabyteExpressions) {
   EXPECT_TRUE(accepts_and_prints(std::string(1 << 20, 'x')));
   EXPECT_TRUE(accepts_and_prints(repeated("(\n", 100) + repeated("# comment\n", kCount / 2) + "x" + repeated(")", 100)));
   EXPECT_TRUE(accepts_and_prints(repeated("x + ", kCount) + "x"));
-  EXPECT_FALSE(accepts_and_prints(repeated("-", 1 << 20) + "x"));
+  EXPECT_TRUE(accepts_and_prints(repeated("-", 1 << 20) + "x"));
   EXPECT_FALSE(accepts_and_prints(repeated("(", 1 << 20)));
 }
 
