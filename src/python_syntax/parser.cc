@@ -795,6 +795,8 @@ class Parser {
         Parameter parameter{seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular,
                             unicode::nfkc(text_of(current)), current.range};
         if (accept(TokenKind::Equal)) {
+          // Three frames a level of defaults, lambda x=lambda x=...: it counts twice.
+          const DepthGuard guard(*this);
           parameter.default_value = parse_expression();
           seen_default = true;
         } else if (seen_default && !seen_star) {

@@ -3,11 +3,13 @@ nest. safe_eval and a template expression refuse the same texts, with Python's m
 user's position; every text they accept rewrites to one that this machine's Python compiles and
 evaluates as Python evaluates the original."""
 import sys
+import threading
 
 import pytest
 import sandbox_helpers
 
 from nelvo_core._native import safe_eval as safe_eval_module
+from nelvo_core._native import template_formatter
 from nelvo_core._native import template_parser as tp
 
 safe_eval = safe_eval_module.safe_eval
@@ -234,3 +236,29 @@ def test_the_deepest_text_accepted_compiles_and_one_level_more_is_refused(make, 
     tp.parse_template("{{" + make(deepest) + "}}")
     assert refused_for_depth(make(deepest + 1))
     assert "nested too deeply" in template_error(make(deepest + 1)) or "too many nested" in template_error(make(deepest + 1))
+
+
+def every_reading(source):
+    """safe_eval, a template holding the text, its compiled form and its formatted form."""
+    for read in (safe_eval, lambda text: tp.compile_template(tp.parse_template("{{" + text + "}}")),
+                 lambda text: template_formatter.format_template("<p>{{ " + text + " }}</p>")):
+        try:
+            read(source)
+        except (SyntaxError, template_formatter.TemplateFormatError):
+            pass
+
+
+# Deep texts, accepted or not, are read without recursion that grows with them: each of these
+# fits in a stack of 2 MiB, a quarter of a thread's usual one. (The deepest brackets take the
+# most: about 400 KiB, 1.5 MiB under the sanitizers.)
+def test_deep_texts_are_read_within_a_small_stack():
+    sources = [make(depth) for make, _ in SHAPES for depth in (200, 460, 1500, 5000)]
+    read = []
+    threading.stack_size(2 << 20)
+    try:
+        worker = threading.Thread(target=lambda: [read.append(every_reading(source)) for source in sources])
+        worker.start()
+        worker.join()
+    finally:
+        threading.stack_size(0)
+    assert len(read) == len(sources)
