@@ -116,7 +116,7 @@ std::expected<std::string, FormatFailure> format_expression(std::string_view tex
 
   const std::string_view ending = line_ending_text(line_ending);
   const std::string wrapper = fmt::format("x(({}{}{})){}", ending, text, ending, ending);
-  const auto wrapped = parse_expression(wrapper, ExpressionMode::Eval);
+  const auto wrapped = parse_expression(wrapper, ExpressionMode::CallWrapper);
   if (!wrapped) return refused(FormatStep::ParseWrapper, wrapped.error().description);
   const auto document = layout_expression(wrapper, *wrapped);
   if (!document) return refused(FormatStep::Layout, document.error());

@@ -213,7 +213,9 @@ class Parser {
   // Chains grow the tree without recursion; the tree is checked once, at the end. A link of a
   // chain stands at the height of the chain's head (see chain_link).
   void check_height() {
-    if (tree_.nodes.size() <= kMaxNesting + 1) return;  // too few nodes to be too high
+    // A leaf inside the deepest brackets, under the call of a wrapper.
+    const std::size_t most = kMaxNesting + 1 + (mode_ == ExpressionMode::CallWrapper ? 1 : 0);
+    if (tree_.nodes.size() <= most) return;  // too few nodes to be too high
     std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
     for (NodeId id = 0; id < tree_.nodes.size(); ++id) {
       std::uint16_t height = 1;
@@ -222,7 +224,7 @@ class Parser {
         if (child >= id) return;
         height = std::max<std::uint16_t>(height, heights[child] + (child == link ? 0 : 1));
       });
-      if (height > kMaxNesting + 1) {  // a leaf inside the deepest brackets
+      if (height > most) {
         too_deep(tree_.nodes[id].range);
         return;
       }

@@ -12,9 +12,9 @@ struct SyntaxError {
   ByteRange range;
 };
 
-// Brackets may nest this deep (those around a text read in Bracketed mode or in a whole-text
-// enclosure aside), and a parsed tree is at most one node higher, a chain counting as one (see
-// chain_link). Deeper input is a syntax error, so every recursive walk over a parsed tree stays
+// Brackets may nest this deep (those around a text read in Bracketed mode, in a whole-text
+// enclosure or in a call wrapper aside), and a parsed tree is at most one node higher (two
+// under a call wrapper), a chain counting as one (see chain_link). Deeper input is a syntax error, so every recursive walk over a parsed tree stays
 // within a small stack.
 inline constexpr std::size_t kMaxNesting = 200;
 

@@ -61,13 +61,18 @@ std::size_t line_number(std::string_view text, std::size_t offset) {
   return line;
 }
 
+std::size_t wrapper_brackets(Enclosure enclosure, ExpressionMode mode) {
+  if (mode == ExpressionMode::CallWrapper) return 2;
+  return mode == ExpressionMode::Bracketed || enclosure == Enclosure::whole_text ? 1 : 0;
+}
+
 class Tokenizer {
  public:
   Tokenizer(std::string_view text, Enclosure enclosure, ExpressionMode mode)
       : text_(text),
         enclosure_(enclosure),
-        // The pair around the text, implied or written, is not the text's own nesting.
-        most_brackets_(kMaxNesting + (mode == ExpressionMode::Bracketed || enclosure == Enclosure::whole_text ? 1 : 0)) {
+        // The brackets around the text, implied or written, are not the text's own nesting.
+        most_brackets_(kMaxNesting + wrapper_brackets(enclosure, mode)) {
     // The implied outer pair: a bracket no token opened, so the line structure is that of a
     // bracketed text and no closer may take it.
     if (mode == ExpressionMode::Bracketed) brackets_.push_back(OpenBracket{kImpliedBracket, 0});

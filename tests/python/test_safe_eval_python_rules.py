@@ -234,6 +234,7 @@ def test_the_deepest_text_accepted_compiles_and_one_level_more_is_refused(make, 
     assert deepest >= floor
     compile_from_deep_stack(safe_eval(make(deepest)))
     tp.parse_template("{{" + make(deepest) + "}}")
+    template_formatter.format_template("<p>{{ " + make(deepest) + " }}</p>")  # the formatter reads what parses
     assert refused_for_depth(make(deepest + 1))
     assert "nested too deeply" in template_error(make(deepest + 1)) or "too many nested" in template_error(make(deepest + 1))
 
