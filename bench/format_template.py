@@ -220,25 +220,26 @@ def peer_table():
                   f"{figure(faster(ours, peer), PRETTIER, f'{label} against prettier')}")
 
 
-def one_line_page():
-    page = one_line_links(1_000_000)
+def large_page(page, setup):
+    """The best of 3 calls' seconds on `page`, the growth of the peak resident size during one call
+    in a fresh interpreter (where `setup` makes `page`), and its bytes."""
     seconds = best_seconds(template_formatter.format_template, 3, make_input=lambda: fresh(page))
-    setup = "from format_template import one_line_links\nfrom nelvo_core._native import template_formatter\n" \
-            "page = one_line_links(1_000_000)"
-    peak = peak_bytes(setup, "template_formatter.format_template(page)")
-    size = len(page.encode())
+    peak = peak_bytes("from nelvo_core._native import template_formatter\n" + setup,
+                      "template_formatter.format_template(page)")
+    return seconds, peak, len(page.encode())
+
+
+def one_line_page():
+    seconds, peak, size = large_page(one_line_links(1_000_000),
+                                     "from format_template import one_line_links\npage = one_line_links(1_000_000)")
     print(f"one-line page of links: {size} bytes, "
           f"{figure(seconds, ONE_LINE_SECONDS, 'one-line page of links time', unit=' s', digits=2)}, "
           f"peak bytes per input byte {figure(peak / size, PEAK_PER_BYTE, 'one-line page peak memory', digits=1)}")
 
 
 def throughput():
-    page = plain_page(1_000_000)
-    seconds = best_seconds(template_formatter.format_template, 3, make_input=lambda: fresh(page))
-    setup = "from html_transform import build_page\nfrom nelvo_core._native import template_formatter\n" \
-            "page = build_page(1_000_000)"
-    peak = peak_bytes(setup, "template_formatter.format_template(page)")
-    size = len(page.encode())
+    seconds, peak, size = large_page(plain_page(1_000_000),
+                                     "from html_transform import build_page\npage = build_page(1_000_000)")
     print(f"plain page: {size} bytes, {size / seconds / 1e6:.1f} MB/s, peak bytes per input byte "
           f"{figure(peak / size, PEAK_PER_BYTE, 'plain page peak memory', digits=1)}")
 

@@ -18,23 +18,8 @@ bool ReadSummaries::may_hold_start_in(const SharedList<Token>& reads, std::uint6
 
 const ReadSummaries::Summary& ReadSummaries::summary(const SharedList<Token>& reads) {
   if (auto found = summaries_.find(reads.identity()); found != summaries_.end()) return found->second;
-  // Parts before the joins that hold them; a join nests as deep as the tree, so the walk keeps
-  // a stack of its own.
-  std::vector<const SharedList<Token>*> pending{&reads};
-  while (!pending.empty()) {
-    const SharedList<Token>& list = *pending.back();
-    if (summaries_.contains(list.identity())) {
-      pending.pop_back();
-      continue;
-    }
-    const std::size_t waiting = pending.size();
-    for (const SharedList<Token>& part : list.parts()) {
-      if (!summaries_.contains(part.identity())) pending.push_back(&part);
-    }
-    if (pending.size() != waiting) continue;
-    pending.pop_back();
-    summaries_.emplace(list.identity(), summarize(list));
-  }
+  reads.visit_parts_first([&](const SharedList<Token>& list) { return summaries_.contains(list.identity()); },
+                          [&](const SharedList<Token>& list) { summaries_.emplace(list.identity(), summarize(list)); });
   return summaries_.at(reads.identity());
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <vector>
 
 #include "unicode/properties.h"
 
@@ -21,27 +20,12 @@ std::uint64_t ReadMasks::bit(std::string_view normalized) {
 std::uint64_t ReadMasks::of(const SharedList<Token>& reads) {
   if (reads.empty()) return 0;
   if (auto found = masks_.find(reads.identity()); found != masks_.end()) return found->second.mask;
-  // Parts before the joins that hold them; a join nests as deep as the tree, so the walk keeps
-  // a stack of its own.
-  std::vector<const SharedList<Token>*> pending{&reads};
-  while (!pending.empty()) {
-    const SharedList<Token>& list = *pending.back();
-    if (masks_.contains(list.identity())) {
-      pending.pop_back();
-      continue;
-    }
-    const std::size_t waiting = pending.size();
-    for (const SharedList<Token>& part : list.parts()) {
-      if (!masks_.contains(part.identity())) pending.push_back(&part);
-    }
-    if (pending.size() != waiting) continue;
-    pending.pop_back();
-    std::uint64_t mask = own_mask(list);
-    for (const SharedList<Token>& part : list.parts()) {
-      mask |= masks_.at(part.identity()).mask;
-    }
-    masks_.emplace(list.identity(), Entry{list, mask});
-  }
+  reads.visit_parts_first([&](const SharedList<Token>& list) { return masks_.contains(list.identity()); },
+                          [&](const SharedList<Token>& list) {
+                            std::uint64_t mask = own_mask(list);
+                            for (const SharedList<Token>& part : list.parts()) mask |= masks_.at(part.identity()).mask;
+                            masks_.emplace(list.identity(), Entry{list, mask});
+                          });
   return masks_.at(reads.identity()).mask;
 }
 

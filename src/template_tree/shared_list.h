@@ -71,6 +71,29 @@ class SharedList {
     }
   }
 
+  // Calls `visit(list)` for this list and for every part below it, each after the parts it
+  // joins, passing over what `known(list)` says is done; `visit` must make its list known. For
+  // facts about a join made from its parts' facts, found once per part.
+  template <class Known, class Visit>
+  void visit_parts_first(Known&& known, Visit&& visit) const {
+    // A join nests as deep as the tree it comes from: the walk keeps a stack of its own.
+    std::vector<const SharedList*> pending{this};
+    while (!pending.empty()) {
+      const SharedList& list = *pending.back();
+      if (known(list)) {
+        pending.pop_back();
+        continue;
+      }
+      const std::size_t waiting = pending.size();
+      for (const SharedList& part : list.parts()) {
+        if (!known(part)) pending.push_back(&part);
+      }
+      if (pending.size() != waiting) continue;
+      pending.pop_back();
+      visit(list);
+    }
+  }
+
   // The storage of the items, which the copies of a list share: lists of one identity hold the
   // same items, so a reader may remember what it found in a shared part by its identity.
   const void* identity() const { return block_; }

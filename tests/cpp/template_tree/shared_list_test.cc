@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 namespace template_tree {
@@ -123,6 +124,30 @@ TEST(SharedList, WithoutWalksDeepJoinsWithoutRecursion) {
   const SharedList<int> kept = list.without([](int item) { return item == 0; });
   EXPECT_EQ(kept.size(), list.size() - 2);
   EXPECT_EQ(kept.front(), kDepth - 1);
+}
+
+TEST(SharedList, PartsAreVisitedOnceEachAfterTheirOwnParts) {
+  const SharedList<int> long_list(numbers(100, 20));
+  SharedList<int> inner(numbers(0, 3));
+  inner.append(long_list);
+  SharedList<int> outer(numbers(10, 3));
+  outer.append(inner);
+  outer.append(long_list);  // a part met twice
+  std::set<const void*> known;
+  std::vector<std::size_t> sizes;
+  outer.visit_parts_first([&](const SharedList<int>& list) { return known.contains(list.identity()); },
+                          [&](const SharedList<int>& list) {
+                            for (const SharedList<int>& part : list.parts()) EXPECT_TRUE(known.contains(part.identity()));
+                            known.insert(list.identity());
+                            sizes.push_back(list.size());
+                          });
+  EXPECT_EQ(sizes.back(), outer.size());
+  EXPECT_EQ(sizes.size(), known.size());
+  EXPECT_TRUE(known.contains(long_list.identity()));
+  sizes.clear();
+  outer.visit_parts_first([&](const SharedList<int>& list) { return known.contains(list.identity()); },
+                          [&](const SharedList<int>& list) { sizes.push_back(list.size()); });
+  EXPECT_TRUE(sizes.empty());
 }
 
 }  // namespace
