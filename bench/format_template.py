@@ -165,7 +165,7 @@ def peer_milliseconds(modules, pages):
 
 
 def shape_table():
-    print("shapes: milliseconds of CPU time at 1x and 8x the repetitions, best of 7 runs in turns; 8x time over 1x "
+    print("shapes: milliseconds of CPU time at 1x and 8x the repetitions, best of 11 runs in turns; 8x time over 1x "
           "time; output bytes per input byte")
     print(f"{'shape':>22} {'written':>9} {'k':>4} {'bytes':>7} {'1x ms':>8} {'8x ms':>9}  {'8x/1x':<24}  "
           f"{'out/in 1x':>9}  out/in 8x")
@@ -177,7 +177,7 @@ def shape_table():
             # In turns, so that a machine busy with other work slows both sizes alike.
             one, eight = (1000 * seconds for seconds in best_seconds_in_turns(
                 [lambda: template_formatter.format_template(fresh(small)),
-                 lambda: template_formatter.format_template(fresh(large))], 7, clock=time.process_time))
+                 lambda: template_formatter.format_template(fresh(large))], 11, clock=time.process_time))
             out_small = template_formatter.format_template(small).encode()
             out_large = template_formatter.format_template(large).encode()
             grown_small, grown_large = len(out_small) / len(small.encode()), len(out_large) / len(large.encode())
