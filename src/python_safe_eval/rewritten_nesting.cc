@@ -43,7 +43,7 @@ constexpr RewrittenNesting kHelperRange{2, 2 * kBracketLevels + kNestingLevels, 
 // A walrus becomes assign(.., value), or in a lambda stays (name := value).
 constexpr Step kWalrusValue = inside_brackets(1, Precedence::Named, kNestingLevels);
 // f'{x}' becomes format(.., 'text', (x, conversion, spec)); a field in a format spec is an
-// item of the spec's tuple ('template', values...), or of a 'template'.format(values...)
+// item of the specifier's tuple ('template', values...), or of a 'template'.format(values...)
 // inside it. A t-string's field is interpolation(.., x, ...) inside template(..), its spec
 // fields in a 'template'.format(...) there, or one more level down.
 constexpr Step kField = inside_brackets(2, Precedence::Named);

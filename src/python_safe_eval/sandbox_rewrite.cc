@@ -152,14 +152,16 @@ class Rewriter {
   Call helper_call(std::string_view helper, ByteRange range, std::span<const NodeId> arguments,
                    std::vector<Keyword> keywords = {}) {
     check_helper_names(helper);
-    std::vector<NodeId> all;
-    all.reserve(3 + arguments.size());
-    all.push_back(add_name(tree_, "context", range));
-    all.push_back(add_name(tree_, "source", range));
+    const NodeId context = add_name(tree_, "context", range);
+    const NodeId source = add_name(tree_, "source", range);
     const NodeId start = add_integer(tree_, relative(range.start), range);
     const NodeId end = add_integer(tree_, relative(range.end), range);
-    all.push_back(tree_.add(TupleDisplay{{start, end}, true}, range));
-    all.insert(all.end(), arguments.begin(), arguments.end());
+    const NodeId position = tree_.add(TupleDisplay{{start, end}, true}, range);
+    std::vector<NodeId> all(3 + arguments.size());
+    all[0] = context;
+    all[1] = source;
+    all[2] = position;
+    std::ranges::copy(arguments, all.begin() + 3);
     return Call{add_name(tree_, std::string(helper), range), std::move(all), std::move(keywords)};
   }
 
