@@ -77,12 +77,12 @@ FormatResult<std::optional<std::string>> rewrite_value(ValueRule rule, const tem
   const std::string_view value = token_text(*attribute.inner_value);
   switch (rule) {
     case ValueRule::Clause:
-      if (is_python_left_as_written(loop_clause_wrapper(value, line_ending))) return std::nullopt;
+      if (layouts.left_as_written(loop_clause_wrapper(value, line_ending))) return std::nullopt;
       return layouts.loop_clause(value, width, line_ending);
     case ValueRule::Fill:
       return layout_fill_pattern(*attribute.fill_data_pattern, width);
     case ValueRule::Expression:
-      if (is_python_left_as_written(value)) return std::nullopt;
+      if (layouts.left_as_written(value)) return std::nullopt;
       return layouts.expression(value, width, line_ending);
     case ValueRule::Skip:
       break;

@@ -155,4 +155,11 @@ FormatResult<std::string> ExpressionLayouts::loop_clause(std::string_view clause
   return remembered(true, clause, width, line_ending, format_loop_clause);
 }
 
+bool ExpressionLayouts::left_as_written(std::string_view text) {
+  if (const auto found = left_as_written_.find(text); found != left_as_written_.end()) return found->second;
+  const bool left = is_python_left_as_written(text);
+  left_as_written_.emplace(std::string(text), left);
+  return left;
+}
+
 }  // namespace template_formatter

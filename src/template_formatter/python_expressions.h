@@ -3,6 +3,7 @@
 // through the expression formatter of python_syntax; its refusals become invariant errors,
 // since the template parser accepted the text first.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,13 +36,15 @@ std::optional<std::vector<std::string_view>> comments_without_expression(std::st
 FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint64_t width,
                                              std::string_view line_ending);
 
-// The layouts of one formatting call, each computed once: both functions above are pure in
-// their text, width and line ending, and a call meets the same expressions in every pass and
-// in each of its verification runs.
+// The layouts of one formatting call, and which texts it leaves as written, each computed once:
+// the functions above are pure in their text, width and line ending, and a call meets the same
+// expressions in every pass and in each of its verification runs.
 class ExpressionLayouts {
  public:
   FormatResult<std::string> expression(std::string_view expression, std::uint64_t width, std::string_view line_ending);
   FormatResult<std::string> loop_clause(std::string_view clause, std::uint64_t width, std::string_view line_ending);
+  // `is_python_left_as_written(text)`, which parses the text.
+  bool left_as_written(std::string_view text);
 
  private:
   struct Key {
@@ -59,6 +62,11 @@ class ExpressionLayouts {
                                        std::string_view line_ending, Layout layout);
 
   std::unordered_map<Key, FormatResult<std::string>, KeyHash> layouts_;
+  struct TextHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
+  };
+  std::unordered_map<std::string, bool, TextHash, std::equal_to<>> left_as_written_;
 };
 
 // "(None for {clause}{line_ending})": how a loop clause is read as one expression.

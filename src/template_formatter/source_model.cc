@@ -117,7 +117,8 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   if (auto checked = check_source_span(context, "expression value", expr.value); !checked) return checked;
   const ByteRange span = token_span(expr.token, context.base_offset);
   const std::string_view value = token_text(expr.value);
-  if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges) || is_python_left_as_written(value)) {
+  if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges) ||
+      context.layouts->left_as_written(value)) {
     return {};
   }
   auto place = place_after_pass(context, parent.name ? std::optional(parent.start) : std::nullopt, span.start);
