@@ -15,8 +15,8 @@ embedded-format round trip.
    pages (dashboards with directives and plain generated documents), 2 KB to 300 KB, and the
    dashboard of parse_template.py at 1x, 4x and 16x. Both sides get the same texts and are timed
    warm: ours through the Python call on a fresh str each call, theirs inside node after a
-   warm-up. Prints milliseconds (best of runs) and how many times faster ours is (goal: at least
-   2x over each set).
+   warm-up, each the best of at least 3 runs and half a second. Prints milliseconds and how many
+   times faster ours is (goal: at least 2x over each set).
 3. A 1 MB page of inline elements with long attributes on one line (goal: under 2 s), and a plain
    multi-line HTML page of 1 MB: MB/s, and the growth of the peak resident size during one call
    (in a fresh interpreter) per input byte (goal: at most 40 for both).
@@ -26,6 +26,7 @@ embedded-format round trip.
 The peer is pinned and installed into the build tree on first use; without node or npm the
 comparison is skipped with a note and only our figures are printed.
 """
+import math
 import os
 import subprocess
 import sys
@@ -147,8 +148,11 @@ def fresh(text):
     return "".join(list(text))  # a new str, without a cached UTF-8 form
 
 
-def ours_milliseconds(page, repeat):
-    return 1000 * best_seconds(template_formatter.format_template, repeat, make_input=lambda: fresh(page))
+def ours_milliseconds(page):
+    """The best call over at least 3 calls and half a second, as format_template.js times the peer."""
+    once = best_seconds(template_formatter.format_template, 1, make_input=lambda: fresh(page))
+    repeat = max(2, math.ceil(0.5 / once) - 1)
+    return 1000 * min(once, best_seconds(template_formatter.format_template, repeat, make_input=lambda: fresh(page)))
 
 
 def peer_milliseconds(modules, pages):
@@ -205,7 +209,7 @@ def peer_table():
     rows += [("", f"dashboard {scale}x", page) for scale, page in zip(SCALES, dashboards)]
     totals = {"docs": [0.0, 0.0], "ordinary": [0.0, 0.0]}
     for index, (kind, label, page) in enumerate(rows):
-        ours = ours_milliseconds(page, 3 if len(page) < 1_000_000 else 1)
+        ours = ours_milliseconds(page)
         line = f"{label:>16} {len(page.encode()):>9} {ours:9.2f}"
         if theirs is not None:
             line += f" {theirs[index]:9.2f}  {figure(faster(ours, theirs[index]))}"
