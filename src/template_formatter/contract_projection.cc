@@ -12,6 +12,7 @@
 #include "python_syntax/tokenizer.h"
 #include "tag_vocabulary/fragment_delimiters.h"
 #include "template_formatter/layout_classes.h"
+#include "template_formatter/projection_encoding.h"
 #include "template_formatter/python_expressions.h"
 #include "template_formatter/source_spans.h"
 #include "template_formatter/suppression.h"
@@ -78,18 +79,42 @@ FragmentParts split_fragment_value(std::string_view value) {
 
 ProjectionResult<StartTagProjection> project_start_tag(std::string_view text, const template_tree::HtmlStartTag& tag);
 
+// What the projector makes of a body and its items: the records themselves.
+struct RecordForm {
+  using Item = BodyItemProjection;
+  using Body = BodyProjection;
+  using Document = DocumentProjection;
+  static Item text(std::string_view text) { return TextItem{std::string(text)}; }
+  static Item expression(std::string single_line) { return ExprItem{std::move(single_line)}; }
+  static Item template_comment(std::string_view text) { return TemplateCommentItem{std::string(text)}; }
+  static Item node(StartTagProjection&& start_tag, std::optional<EndTagProjection>&& end_tag, std::optional<Body>&& body) {
+    return Boxed<NodeProjection>(NodeProjection{std::move(start_tag), std::move(end_tag), std::move(body)});
+  }
+  static Body body(std::vector<Item>&& items, std::vector<GapProjection>&& gaps) {
+    return BodyProjection{std::move(items), std::move(gaps)};
+  }
+  static Document document(Body&& body, std::vector<CommentProjection>&& comments) {
+    return DocumentProjection{std::move(body), std::move(comments)};
+  }
+};
+
+template <class Item>
 struct PlacedItem {
   ByteRange span;
   EdgeKind leading = EdgeKind::Transparent;
   EdgeKind trailing = EdgeKind::Transparent;
-  BodyItemProjection item;
+  Item item;
 };
 
-ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<const template_tree::TemplateElement> elements,
-                                              ByteRange body, std::optional<std::string_view> parent_name,
-                                              const TemplateCommentIndex& comments) {
+template <class Form>
+ProjectionResult<typename Form::Body> project_body(std::string_view text,
+                                                   std::span<const template_tree::TemplateElement> elements,
+                                                   ByteRange body, std::optional<std::string_view> parent_name,
+                                                   const TemplateCommentIndex& comments) {
+  using Body = typename Form::Body;
+  using Placed = PlacedItem<typename Form::Item>;
   if (!is_valid_span(text, body)) {
-    return fail<BodyProjection>(
+    return fail<Body>(
         fmt::format("invalid body span {}..{} for a {}-byte source", body.start, body.end, text.size()));
   }
   const std::vector<ItemLayout> layouts = classify_layout(elements, parent_name);
@@ -97,7 +122,7 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
   element_spans.reserve(elements.size());
   for (const auto& element : elements) element_spans.push_back(element_span(element, 0));
 
-  std::vector<PlacedItem> items;
+  std::vector<Placed> items;
   items.reserve(elements.size());
   for (std::size_t i = 0; i < elements.size(); ++i) {
     const ItemLayout& layout = layouts[i];
@@ -106,19 +131,20 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
       if (auto r = check_token(text, "text", item->token); !r) return std::unexpected(std::move(r.error()));
       const std::string_view content = token_text(item->token);
       if (is_blank_gap(content)) continue;
-      items.push_back(PlacedItem{token_span(item->token), layout.leading, layout.trailing, TextItem{std::string(content)}});
+      items.push_back(Placed{token_span(item->token), layout.leading, layout.trailing, Form::text(content)});
     } else if (const auto* expr = std::get_if<template_tree::Expr>(&payload)) {
       if (auto r = check_token(text, "expression", expr->token); !r) return std::unexpected(std::move(r.error()));
       if (auto r = check_token(text, "expression value", expr->value); !r) return std::unexpected(std::move(r.error()));
       auto python = project_python(token_text(expr->value), "template expression");
       if (!python) return std::unexpected(std::move(python.error()));
       items.push_back(
-          PlacedItem{token_span(expr->token), layout.leading, layout.trailing, ExprItem{single_line_text(*python)}});
+          Placed{token_span(expr->token), layout.leading, layout.trailing, Form::expression(single_line_text(*python))});
     } else {
       const auto& node = std::get<template_tree::Node>(payload);
       auto start_tag = project_start_tag(text, node.start_tag());
       if (!start_tag) return std::unexpected(std::move(start_tag.error()));
-      NodeProjection projection{std::move(*start_tag), std::nullopt, std::nullopt};
+      std::optional<EndTagProjection> projected_end;
+      std::optional<Body> projected_body;
       if (const auto* with_body = std::get_if<template_tree::Node::WithBody>(&node.variant())) {
         const template_tree::HtmlEndTag& end_tag = with_body->end_tag;
         if (auto r = check_token(text, "end tag", end_tag.token); !r) return std::unexpected(std::move(r.error()));
@@ -133,15 +159,15 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
           }
           end.comments.emplace_back(token_text(comment->token));
         }
-        auto inner = project_body(text, with_body->body.elements,
+        auto inner = project_body<Form>(text, with_body->body.elements,
                                   ByteRange{with_body->start_tag.token.end_index(), end_tag.token.start_index()},
                                   token_text(with_body->start_tag.name), comments);
         if (!inner) return std::unexpected(std::move(inner.error()));
-        projection.end_tag = std::move(end);
-        projection.body = std::move(*inner);
+        projected_end = std::move(end);
+        projected_body = std::move(*inner);
       }
-      items.push_back(PlacedItem{element_spans[i], layout.leading, layout.trailing,
-                                 Boxed<NodeProjection>(std::move(projection))});
+      items.push_back(Placed{element_spans[i], layout.leading, layout.trailing,
+                             Form::node(std::move(*start_tag), std::move(projected_end), std::move(projected_body))});
     }
   }
 
@@ -149,38 +175,38 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
     if (auto r = check_token(text, "template comment", comment.comment->token); !r) {
       return std::unexpected(std::move(r.error()));
     }
-    items.push_back(PlacedItem{comment.span, EdgeKind::Transparent, EdgeKind::Transparent,
-                               TemplateCommentItem{std::string(token_text(comment.comment->token))}});
+    items.push_back(Placed{comment.span, EdgeKind::Transparent, EdgeKind::Transparent,
+                           Form::template_comment(token_text(comment.comment->token))});
   }
-  std::ranges::stable_sort(items, [](const PlacedItem& a, const PlacedItem& b) {
+  std::ranges::stable_sort(items, [](const Placed& a, const Placed& b) {
     return std::pair(a.span.start, a.span.end) < std::pair(b.span.start, b.span.end);
   });
   std::uint64_t position = body.start;
-  for (const PlacedItem& item : items) {
+  for (const Placed& item : items) {
     if (item.span.start < position || item.span.end > body.end) {
-      return fail<BodyProjection>(fmt::format("body items overlap or are out of order at byte {}", item.span.start));
+      return fail<Body>(fmt::format("body items overlap or are out of order at byte {}", item.span.start));
     }
     position = item.span.end;
   }
 
-  const auto inline_marked = [](const PlacedItem& item) {
+  const auto inline_marked = [](const Placed& item) {
     return item.leading == EdgeKind::Inline ||
            (item.leading != EdgeKind::Transparent && item.trailing == EdgeKind::Inline);
   };
   const bool any_inline = std::ranges::any_of(items, inline_marked);
   const std::optional<ElementClass> body_class =
       parent_name ? std::optional(element_class(*parent_name)) : std::nullopt;
-  BodyProjection projection;
-  projection.gaps.reserve(items.size() + 1);
+  std::vector<GapProjection> gaps;
+  gaps.reserve(items.size() + 1);
   for (std::size_t g = 0; g <= items.size(); ++g) {
     const ByteRange gap{g == 0 ? body.start : items[g - 1].span.end, g == items.size() ? body.end : items[g].span.start};
     if (!is_valid_span(text, gap)) {
-      return fail<BodyProjection>(
+      return fail<Body>(
           fmt::format("invalid body gap span {}..{} for a {}-byte source", gap.start, gap.end, text.size()));
     }
     const std::string_view gap_text = span_text(text, gap);
     if (!is_blank_gap(gap_text)) {
-      return fail<BodyProjection>(fmt::format("unclaimed non-whitespace source in body gap {}..{}", gap.start, gap.end));
+      return fail<Body>(fmt::format("unclaimed non-whitespace source in body gap {}..{}", gap.start, gap.end));
     }
     std::optional<EdgeKind> previous;
     for (std::size_t i = g; i-- > 0;) {
@@ -205,11 +231,12 @@ ProjectionResult<BodyProjection> project_body(std::string_view text, std::span<c
     } else if (*body_class == ElementClass::Block) {
       candidate = (p_block && n_block) || (p_block && !next) || (!previous && n_block);
     }
-    projection.gaps.push_back(candidate && !any_inline ? GapProjection{} : GapProjection{std::string(gap_text)});
+    gaps.push_back(candidate && !any_inline ? GapProjection{} : GapProjection{std::string(gap_text)});
   }
-  projection.items.reserve(items.size());
-  for (PlacedItem& item : items) projection.items.push_back(std::move(item.item));
-  return projection;
+  std::vector<typename Form::Item> projected;
+  projected.reserve(items.size());
+  for (Placed& item : items) projected.push_back(std::move(item.item));
+  return Form::body(std::move(projected), std::move(gaps));
 }
 
 std::string loop_clause_text(std::string_view clause) { return fmt::format("(None for {}\n)", clause); }
@@ -300,6 +327,32 @@ std::string optional_token_text(const std::optional<std::string>& description) {
   return out;
 }
 
+template <class Form>
+ProjectionResult<typename Form::Document> project_document(std::string_view text, const template_tree::Template& tree) {
+  const TemplateCommentIndex comments(tree.comments, 0);
+  auto body = project_body<Form>(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments);
+  if (!body) return std::unexpected(std::move(body.error()));
+  std::vector<CommentProjection> projected;
+  std::set<std::tuple<std::uint64_t, std::uint64_t, CommentProjectionKind, std::string_view>> seen;
+  for (const template_tree::Comment& comment : tree.comments) {
+    if (auto r = check_token(text, "comment", comment.token); !r) return std::unexpected(std::move(r.error()));
+    if (auto r = check_token(text, "comment value", comment.value); !r) return std::unexpected(std::move(r.error()));
+    const std::string_view token = token_text(comment.token);
+    const CommentProjectionKind kind = projection_kind(token);
+    if (!seen.emplace(comment.token.start_index(), comment.token.end_index(), kind, token).second) continue;
+    std::string_view content = token;
+    if (kind == CommentProjectionKind::Python) {
+      if (content.starts_with('#')) content.remove_prefix(1);
+      content = trim_white_space(content);
+    }
+    projected.push_back(CommentProjection{kind, std::string(content)});
+  }
+  std::ranges::stable_sort(projected, [](const CommentProjection& a, const CommentProjection& b) {
+    return std::tie(a.kind, a.content) < std::tie(b.kind, b.content);
+  });
+  return Form::document(std::move(*body), std::move(projected));
+}
+
 }  // namespace
 
 ProjectionResult<PythonProjection> project_python(std::string_view text, std::string_view label) {
@@ -334,28 +387,11 @@ ProjectionResult<DocumentProjection> build_contract_projection(std::string_view 
 }
 
 ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text, const template_tree::Template& tree) {
-  const TemplateCommentIndex comments(tree.comments, 0);
-  auto body = project_body(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments);
-  if (!body) return std::unexpected(std::move(body.error()));
-  DocumentProjection projection{std::move(*body), {}};
-  std::set<std::tuple<std::uint64_t, std::uint64_t, CommentProjectionKind, std::string_view>> seen;
-  for (const template_tree::Comment& comment : tree.comments) {
-    if (auto r = check_token(text, "comment", comment.token); !r) return std::unexpected(std::move(r.error()));
-    if (auto r = check_token(text, "comment value", comment.value); !r) return std::unexpected(std::move(r.error()));
-    const std::string_view token = token_text(comment.token);
-    const CommentProjectionKind kind = projection_kind(token);
-    if (!seen.emplace(comment.token.start_index(), comment.token.end_index(), kind, token).second) continue;
-    std::string_view content = token;
-    if (kind == CommentProjectionKind::Python) {
-      if (content.starts_with('#')) content.remove_prefix(1);
-      content = trim_white_space(content);
-    }
-    projection.comments.push_back(CommentProjection{kind, std::string(content)});
-  }
-  std::ranges::stable_sort(projection.comments, [](const CommentProjection& a, const CommentProjection& b) {
-    return std::tie(a.kind, a.content) < std::tie(b.kind, b.content);
-  });
-  return projection;
+  return project_document<RecordForm>(text, tree);
+}
+
+ProjectionResult<std::string> encoded_contract_projection(std::string_view text, const template_tree::Template& tree) {
+  return project_document<EncodedForm>(text, tree);
 }
 
 }  // namespace template_formatter

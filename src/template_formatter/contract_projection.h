@@ -162,6 +162,11 @@ std::string pretty_text(const DocumentProjection& projection);
 // A compact form of the projection: two projections are equal exactly when their forms are.
 std::string encoded_projection(const DocumentProjection& projection);
 
+// The compact form of the projection of `tree`, the parse of exactly `text`, or the same
+// refusal: the bytes of encoded_projection(build_contract_projection(text, tree)), written as
+// the tree is walked, without the records of the whole page.
+ProjectionResult<std::string> encoded_contract_projection(std::string_view text, const template_tree::Template& tree);
+
 // "Changed": the display text of two projections that differ.
 std::string projection_changed_message(const DocumentProjection& before, const DocumentProjection& after);
 

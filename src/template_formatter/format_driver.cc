@@ -140,6 +140,11 @@ ContractForm contract_form(ProjectionResult<DocumentProjection> projection) {
   return encoded_projection(*projection);
 }
 
+ContractForm contract_form(ProjectionResult<std::string> form) {
+  if (!form) return std::unexpected(std::move(form.error().message));
+  return std::move(*form);
+}
+
 // The structural layout contract of the input and of its formatting must be equal. Both forms
 // come from parses the formatting makes anyway; the projections are built again only to tell how
 // the two differ.
@@ -238,7 +243,7 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
   ContractForm before = std::unexpected(std::string());
   auto first = run_format_passes(source, layouts, fault,
                                  [&](const template_tree::Template& tree) {
-                                   before = contract_form(build_contract_projection(source, tree));
+                                   before = contract_form(encoded_contract_projection(source, tree));
                                  });
   if (!first) return std::unexpected(std::move(first.error()));
   const std::string& result = first->text;
@@ -262,7 +267,7 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
       return std::unexpected(invariant_error(
           fmt::format("formatted template did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
     }
-    const ContractForm after = contract_form(build_contract_projection(result, *reparsed));
+    const ContractForm after = contract_form(encoded_contract_projection(result, *reparsed));
     if (auto contract = check_layout_contract(source, before, result, after); !contract) {
       return std::unexpected(std::move(contract.error()));
     }

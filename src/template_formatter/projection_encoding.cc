@@ -3,13 +3,25 @@
 // their forms are; the driver keeps this form of its input's projection, a few bytes per byte
 // of the page, instead of the tree of records, many times the page.
 
+#include "template_formatter/projection_encoding.h"
+
+#include <type_traits>
+
 #include "template_formatter/contract_projection.h"
 
 namespace template_formatter {
 namespace {
 
+// The tag of an optional value.
+constexpr std::uint64_t kPresent = 1;
+constexpr std::uint64_t kAbsent = 0;
+// The most bytes a count takes.
+constexpr std::size_t kMaxCountBytes = 10;
+
+// Appends to a form made elsewhere.
 class Encoder {
  public:
+  explicit Encoder(std::string& out) : out_(out) {}
   void count(std::uint64_t n) {
     while (n >= 0x80) {
       out_ += static_cast<char>(0x80 | (n & 0x7F));
@@ -22,10 +34,9 @@ class Encoder {
     count(s.size());
     out_ += s;
   }
-  std::string take() { return std::move(out_); }
 
  private:
-  std::string out_;
+  std::string& out_;
 };
 
 // Declared ahead: the records nest through the templates below.
@@ -52,7 +63,7 @@ void encode(Encoder& e, char32_t c) { e.count(c); }
 
 template <class T>
 void encode(Encoder& e, const std::optional<T>& value) {
-  e.tag(value ? 1 : 0);
+  e.tag(value ? kPresent : kAbsent);
   if (value) encode(e, *value);
 }
 
@@ -148,12 +159,70 @@ void encode(Encoder& e, const DocumentProjection& document) {
   encode(e, document.comments);
 }
 
+// The tag of alternative T of a body item, as `encode` writes it.
+template <class T, std::size_t I = 0>
+constexpr std::uint64_t item_tag() {
+  if constexpr (std::is_same_v<std::variant_alternative_t<I, BodyItemProjection>, T>) {
+    return I;
+  } else {
+    return item_tag<T, I + 1>();
+  }
+}
+
+template <class T>
+std::string item_form(std::string_view text) {
+  std::string out;
+  Encoder e(out);
+  e.tag(item_tag<T>());
+  e.text(text);
+  return out;
+}
+
 }  // namespace
 
 std::string encoded_projection(const DocumentProjection& projection) {
-  Encoder e;
+  std::string out;
+  Encoder e(out);
   encode(e, projection);
-  return e.take();
+  return out;
+}
+
+EncodedForm::Item EncodedForm::text(std::string_view text) { return item_form<TextItem>(text); }
+EncodedForm::Item EncodedForm::expression(std::string single_line) { return item_form<ExprItem>(single_line); }
+EncodedForm::Item EncodedForm::template_comment(std::string_view text) { return item_form<TemplateCommentItem>(text); }
+
+EncodedForm::Item EncodedForm::node(StartTagProjection&& start_tag, std::optional<EndTagProjection>&& end_tag,
+                                    std::optional<Body>&& body) {
+  std::string out;
+  Encoder e(out);
+  e.tag(item_tag<Boxed<NodeProjection>>());
+  encode(e, start_tag);
+  encode(e, end_tag);
+  e.tag(body ? kPresent : kAbsent);
+  if (body) out += *body;
+  return out;
+}
+
+EncodedForm::Body EncodedForm::body(std::vector<Item>&& items, std::vector<GapProjection>&& gaps) {
+  std::size_t size = 2 * kMaxCountBytes;
+  for (const Item& item : items) size += item.size();
+  for (const GapProjection& gap : gaps) size += gap.exact ? 1 + kMaxCountBytes + gap.exact->size() : 1;
+  std::string out;
+  out.reserve(size);
+  Encoder e(out);
+  e.count(items.size());
+  for (const Item& item : items) out += item;
+  encode(e, gaps);
+  return out;
+}
+
+EncodedForm::Document EncodedForm::document(Body&& body, std::vector<CommentProjection>&& comments) {
+  std::size_t size = body.size() + kMaxCountBytes;
+  for (const CommentProjection& comment : comments) size += 1 + kMaxCountBytes + comment.content.size();
+  body.reserve(size);  // the page's whole form: grown once, not doubled
+  Encoder e(body);
+  encode(e, comments);
+  return std::move(body);
 }
 
 }  // namespace template_formatter

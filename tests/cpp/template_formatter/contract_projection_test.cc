@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "template_parser/template_parser.h"
+
 namespace template_formatter {
 namespace {
 
@@ -108,6 +110,14 @@ TEST(ContractProjection, CompactFormsAreEqualExactlyWhenProjectionsAre) {
   }
   EXPECT_EQ(encoded_projection(projections[1]), encoded_projection(projections[2]));
   EXPECT_NE(encoded_projection(projections[3]), encoded_projection(projections[4]));
+  // The driver writes the form as it walks the tree, without the records: the same bytes.
+  for (std::size_t a = 0; a < texts.size(); ++a) {
+    auto tree = template_parser::parse_template_source(texts[a], std::nullopt, nullptr);
+    ASSERT_TRUE(tree) << texts[a];
+    auto form = encoded_contract_projection(texts[a], *tree);
+    ASSERT_TRUE(form) << form.error().message;
+    EXPECT_EQ(*form, encoded_projection(projections[a])) << texts[a];
+  }
 }
 
 }  // namespace
