@@ -36,7 +36,9 @@ std::uint32_t Parser::parse_class_body(bool derived) {
   classes_.push_back({static_cast<std::uint32_t>(private_declared_.size()),
                       static_cast<std::uint32_t>(private_references_.size())});
   bool has_constructor = false;
+  ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
     if (eat(TokenKind::semicolon)) continue;
     parse_class_member(derived, has_constructor);
   }
@@ -65,7 +67,11 @@ void Parser::parse_class_member(bool derived, bool& has_constructor) {
       std::uint32_t block_first = mark();
       std::uint32_t block_start = token_.start;
       expect(TokenKind::l_brace);
-      while (!at(TokenKind::r_brace) && !at_end()) parse_statement_list_item(false);
+      ListTurns turns(*this);
+      while (!at(TokenKind::r_brace) && !at_end()) {
+        turns.next();
+        parse_statement_list_item(false);
+      }
       std::uint32_t end = token_.end;
       expect(TokenKind::r_brace);
       context_ = outer;

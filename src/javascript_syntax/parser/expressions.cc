@@ -280,7 +280,9 @@ std::uint32_t Parser::parse_lhs(bool in) {
 std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, bool allow_calls) {
   std::uint32_t start = start_of(callee);
   bool optional = false;  // a `?.` link in this chain so far
+  ListTurns turns(*this);
   while (!failed()) {
+    turns.next();
     std::uint8_t flags = optional ? node_flags::in_optional_chain : 0;
     bool property = false;  // a name or private name follows, as after `.`
     if (at(TokenKind::question_dot)) {
@@ -348,7 +350,9 @@ std::uint32_t Parser::parse_chain(std::uint32_t first, std::uint32_t callee, boo
 bool Parser::parse_arguments() {
   bool spread_comma = false;
   expect(TokenKind::l_paren);
+  ListTurns turns(*this);
   while (!at(TokenKind::r_paren) && !at_end()) {
+    turns.next();
     if (at(TokenKind::ellipsis)) {
       parse_spread();
       spread_comma = spread_comma || at(TokenKind::comma);
@@ -616,7 +620,9 @@ std::uint32_t Parser::parse_template(bool tagged) {
     return emit(NodeKind::template_literal, first, start, end);
   }
   advance();
+  ListTurns turns(*this);
   while (!failed()) {
+    turns.next();
     parse_expression(true);
     if (!at(TokenKind::r_brace)) {
       unexpected();
@@ -637,7 +643,9 @@ std::uint32_t Parser::parse_array_literal() {
   std::uint32_t first = mark();
   std::uint8_t flags = 0;
   advance();
+  ListTurns turns(*this);
   while (!at(TokenKind::r_bracket) && !at_end()) {
+    turns.next();
     if (eat(TokenKind::comma)) continue;  // a hole
     if (at(TokenKind::ellipsis)) {
       parse_spread();
@@ -693,7 +701,9 @@ std::uint32_t Parser::parse_object_literal() {
   std::uint8_t flags = 0;
   bool has_proto = false;
   advance();
+  ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
     std::uint32_t property_start = token_.start;
     std::uint32_t property_first = mark();
     if (at(TokenKind::ellipsis)) {

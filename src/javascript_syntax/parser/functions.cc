@@ -97,7 +97,9 @@ std::uint32_t Parser::parse_formal_parameters(bool& simple) {
   std::uint32_t start = token_.start;
   std::uint32_t first = mark();
   expect(TokenKind::l_paren);
+  ListTurns turns(*this);
   while (!at(TokenKind::r_paren) && !at_end()) {
+    turns.next();
     if (at(TokenKind::ellipsis)) {
       parse_binding_rest();
       simple = false;
@@ -119,7 +121,9 @@ std::uint32_t Parser::parse_function_body(bool simple_parameters) {
   std::uint32_t first = mark();
   expect(TokenKind::l_brace);
   bool prologue = true;
+  ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
     if (prologue && at(TokenKind::string)) {
       Token directive = token_;
       parse_statement_list_item(false);
@@ -186,7 +190,9 @@ std::uint32_t Parser::parse_parenthesized_or_arrow(bool in) {
   std::size_t elements_from = cover_elements_.size();
   bool trailing_comma = false;
   bool rest = false;
+  ListTurns turns(*this);
   while (!at(TokenKind::r_paren) && !at_end()) {
+    turns.next();
     if (at(TokenKind::ellipsis)) {
       cover_elements_.push_back(parse_binding_rest());
       rest = true;

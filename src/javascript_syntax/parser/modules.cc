@@ -68,7 +68,9 @@ void Parser::parse_import_attributes() {
   advance();
   expect(TokenKind::l_brace);
   std::vector<std::string> keys;
+  ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
     std::uint32_t key_first = mark();
     std::optional<std::string> key;
     if (at(TokenKind::string) || is_identifier_name(token_.kind)) {
@@ -121,7 +123,9 @@ std::uint32_t Parser::parse_import_declaration() {
            static_cast<std::uint16_t>(ImportKind::namespace_));
     } else if (more && at(TokenKind::l_brace)) {
       advance();
+      ListTurns turns(*this);
       while (!at(TokenKind::r_brace) && !at_end()) {
+        turns.next();
         std::uint32_t specifier_first = mark();
         std::uint32_t specifier_start = token_.start;
         if (!at(TokenKind::string) && is_identifier_name(token_.kind) &&
@@ -170,7 +174,9 @@ std::uint32_t Parser::parse_export_declaration() {
     case TokenKind::l_brace: {
       advance();
       std::size_t specifiers_from = cover_elements_.size();
+      ListTurns turns(*this);
       while (!at(TokenKind::r_brace) && !at_end()) {
+        turns.next();
         std::uint32_t specifier_first = mark();
         std::uint32_t specifier_start = token_.start;
         cover_elements_.push_back(parse_module_export_name());

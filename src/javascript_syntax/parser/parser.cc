@@ -20,10 +20,13 @@ void Parser::advance() {
   }
 }
 
+// A scanner error on the lookahead fails the parse there and then: the current token becomes the
+// end too, so no caller can turn again on a token it will never read.
 const Token& Parser::peek() {
   if (!has_peeked_) {
     peeked_ = scanner_.next();
     has_peeked_ = true;
+    if (failed()) token_.kind = TokenKind::end;
   }
   return peeked_;
 }
@@ -56,8 +59,13 @@ void Parser::fail(Message message, std::uint32_t start, std::uint32_t end, std::
 
 void Parser::fail_at_token(Message message) { fail(message, token_.start, token_.end); }
 
+// After the first error every token is the end, whichever error came first.
 void Parser::unexpected() {
-  if (failed()) return;
+  if (failed()) {
+    token_.kind = TokenKind::end;
+    has_peeked_ = false;
+    return;
+  }
   fail(at_end() ? Message::unexpected_end : Message::unexpected_token, token_.start, token_.end);
 }
 
@@ -89,7 +97,11 @@ std::uint32_t Parser::error_node() {
 
 void Parser::parse_program() {
   std::uint32_t first = mark();
-  while (!at_end()) parse_statement_list_item(true);
+  ListTurns turns(*this);
+  while (!at_end()) {
+    turns.next();
+    parse_statement_list_item(true);
+  }
   auto end = static_cast<std::uint32_t>(scanner_.text().size());
   emit(NodeKind::program, first, 0, end);
 }
@@ -97,7 +109,11 @@ void Parser::parse_program() {
 void Parser::parse_async_function_body() {
   context_ = function_context(true, false);
   std::uint32_t first = mark();
-  while (!at_end()) parse_statement_list_item(false);
+  ListTurns turns(*this);
+  while (!at_end()) {
+    turns.next();
+    parse_statement_list_item(false);
+  }
   emit(NodeKind::program, first, 0, static_cast<std::uint32_t>(scanner_.text().size()));
 }
 

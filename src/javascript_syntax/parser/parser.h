@@ -2,6 +2,7 @@
 // The recursive-descent parser, private to this library. It reads strict module code with one
 // token of lookahead, emits the tree in post-order as it goes, and stops at the first error
 // (every later token is `end`, so every loop unwinds). Nesting is bounded by a depth counter.
+#include <cassert>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -74,6 +75,7 @@ class Parser {
   };
 
   class Nesting;
+  class ListTurns;
 
   // ---- tokens (parser.cc) ------------------------------------------------------------------
   void advance();
@@ -252,6 +254,28 @@ class Parser::Nesting {
 
  private:
   Parser& parser_;
+};
+
+// A loop that reads a list (statements, members, properties, arguments, parameters, specifiers,
+// template parts) calls `next()` at the top of every turn; debug builds check there that the last
+// turn read at least one token, since after an error every token is the end and the loop stops.
+class Parser::ListTurns {
+ public:
+  explicit ListTurns(const Parser& parser) : parser_(parser) {}
+  void next() {
+#ifndef NDEBUG
+    assert(first_ || parser_.previous_end_ > last_end_ || parser_.at_end());
+    first_ = false;
+    last_end_ = parser_.previous_end_;
+#endif
+  }
+
+ private:
+  [[maybe_unused]] const Parser& parser_;
+#ifndef NDEBUG
+  bool first_ = true;
+  std::uint32_t last_end_ = 0;
+#endif
 };
 
 }  // namespace javascript_syntax

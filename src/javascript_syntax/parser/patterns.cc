@@ -76,7 +76,9 @@ std::uint32_t Parser::parse_array_binding_pattern() {
   std::uint32_t start = token_.start;
   std::uint32_t first = mark();
   advance();
+  ListTurns turns(*this);
   while (!at(TokenKind::r_bracket) && !at_end()) {
+    turns.next();
     if (eat(TokenKind::comma)) continue;
     if (at(TokenKind::ellipsis)) {
       parse_binding_rest();
@@ -95,7 +97,9 @@ std::uint32_t Parser::parse_object_binding_pattern() {
   std::uint32_t start = token_.start;
   std::uint32_t first = mark();
   advance();
+  ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
     std::uint32_t property_start = token_.start;
     std::uint32_t property_first = mark();
     if (at(TokenKind::ellipsis)) {

@@ -110,7 +110,11 @@ std::uint32_t Parser::parse_block() {
   std::uint32_t start = token_.start;
   std::uint32_t first = mark();
   expect(TokenKind::l_brace);
-  while (!at(TokenKind::r_brace) && !at_end()) parse_statement_list_item(false);
+  ListTurns turns(*this);
+  while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
+    parse_statement_list_item(false);
+  }
   std::uint32_t end = token_.end;
   expect(TokenKind::r_brace);
   return emit(NodeKind::block, first, start, end);
@@ -353,7 +357,9 @@ std::uint32_t Parser::parse_switch() {
   expect(TokenKind::l_brace);
   ++context_.breakables;
   bool has_default = false;
+  ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
+    turns.next();
     std::uint32_t case_start = token_.start;
     std::uint32_t case_first = mark();
     std::uint8_t flags = 0;
@@ -367,7 +373,9 @@ std::uint32_t Parser::parse_switch() {
       parse_expression(true);
     }
     expect(TokenKind::colon);
+    ListTurns turns(*this);
     while (!at(TokenKind::kw_case) && !at(TokenKind::kw_default) && !at(TokenKind::r_brace) && !at_end()) {
+      turns.next();
       parse_statement_list_item(false);
     }
     emit(NodeKind::switch_case, case_first, case_start, previous_end_, flags);
