@@ -6,11 +6,13 @@ JOBS := $(shell nproc)
 BUILD := build
 ASAN_BUILD := build-asan
 TSAN_BUILD := build-tsan
+FUZZ_BUILD := build-fuzz
 
 PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
             libgtest-dev ccache \
             python3-setuptools python3-wheel python3-build python3-pip python3-venv binutils mypy
 BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
+FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
@@ -18,7 +20,8 @@ TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
 .PHONY: all deps bench-deps native build asan-build test cpp-test py-test asan-test tsan-test demo bench \
-        format-corpus format-pages js-oracle js-test262 js-differential html-oracle xid-tables clean
+        format-corpus format-pages js-oracle js-test262 js-differential html-oracle xid-tables clean \
+        fuzz fuzz-deps
 
 all: build
 
@@ -78,6 +81,39 @@ tsan-test: deps $(TSAN_BUILD)/build.ninja
 	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(TSAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
 	LD_PRELOAD=$(TSAN_RUNTIME) PYTHONMALLOC=malloc TSAN_OPTIONS=$(TSAN_OPTIONS) \
 	  PYTHONPATH=$(TSAN_BUILD)/python $(PYTHON) -m pytest -q -s -p no:cacheprovider tests/python/test_threads.py
+
+# Dev only: the libFuzzer harnesses of tests/fuzz/ (one <name>.cc each), built with clang under
+# ASan + UBSan in $(FUZZ_BUILD). `make fuzz-<name>` runs one for FUZZ_SECONDS (FUZZ_FORK=N runs N
+# processes; FUZZ_FLAGS adds libFuzzer options), `make fuzz` each in turn. Each input has a time
+# limit and a memory limit: a hang or a blow-up is a finding, as a crash is. The working corpus
+# grows in $(FUZZ_BUILD)/corpus/<name>/, seeded from tests/fuzz/seeds/<name>/ and the findings kept
+# in tests/fuzz_corpus/<name>/; new findings are written to $(FUZZ_BUILD)/findings/<name>/.
+FUZZ_HARNESSES = $(patsubst tests/fuzz/%.cc,%,$(wildcard tests/fuzz/*.cc))
+FUZZ_SECONDS := 60
+FUZZ_FORK := 1
+FUZZ_TIMEOUT := 10
+FUZZ_RSS_MB := 2560
+FUZZ_MALLOC_MB := 1024
+FUZZ_MAX_LEN := 16384
+FUZZ_FLAGS :=
+
+fuzz-deps: deps
+	@./.ci/install-packages $(FUZZ_PACKAGES)
+
+$(FUZZ_BUILD)/build.ninja: | fuzz-deps
+	CC=clang-16 CXX=clang++-16 cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DNELVO_FUZZ=ON
+
+fuzz: $(addprefix fuzz-,$(FUZZ_HARNESSES))
+
+fuzz-%: fuzz-deps $(FUZZ_BUILD)/build.ninja
+	@test -f tests/fuzz/$*.cc || { echo "no harness tests/fuzz/$*.cc"; exit 2; }
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_$*
+	mkdir -p $(FUZZ_BUILD)/corpus/$* $(FUZZ_BUILD)/findings/$*
+	UBSAN_OPTIONS=$(UBSAN_OPTIONS) $(FUZZ_BUILD)/tests/fuzz/fuzz_$* \
+	  -dict=tests/fuzz/$*.dict -timeout=$(FUZZ_TIMEOUT) -rss_limit_mb=$(FUZZ_RSS_MB) \
+	  -malloc_limit_mb=$(FUZZ_MALLOC_MB) -max_len=$(FUZZ_MAX_LEN) -max_total_time=$(FUZZ_SECONDS) \
+	  $(if $(filter-out 1,$(FUZZ_FORK)),-fork=$(FUZZ_FORK)) -artifact_prefix=$(FUZZ_BUILD)/findings/$*/ \
+	  $(FUZZ_FLAGS) $(FUZZ_BUILD)/corpus/$* tests/fuzz/seeds/$* $(wildcard tests/fuzz_corpus/$*)
 
 # Dev only: format_template over every HTML page of the machine's documentation (Debian packages'
 # docs, node's and npm's, and a sample of the Rust toolchain's when rustc is installed), each page
@@ -145,4 +181,4 @@ xid-tables:
 	node src/unicode/generate_xid_tables.mjs $(BUILD)/_deps/unicode-data/package > src/unicode/xid_tables.h
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) build-package dist python/nelvo_core/_native*.so
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) build-package dist python/nelvo_core/_native*.so
