@@ -48,3 +48,33 @@ def run_child(script, source):
 ])
 def test_a_scanner_error_in_the_lookahead_ends_the_parse(source):
     assert run_child(ALL_ENTRY_POINTS, source) == REFUSED_EVERYWHERE
+
+
+NESTED = 50_000
+
+DEEP_DECLARATIONS = f"""
+import threading
+from nelvo_core._native import template_parser as tp
+n = {NESTED}
+shapes = ["function f(){{", "async function f(){{", "function* f(){{", "async function* f(){{"]
+sources = [shape * n + "}}" * n for shape in shapes]
+sources.append("export function f(){{" + "function f(){{" * n + "}}" * (n + 1))
+sources.append("$component(function () {{" + "function f(){{" * n + "}}" * (n + 1) + ")")
+
+def run():
+    for source in sources:
+        print(tp.analyze_browser_source(source, "statement")[0], tp.analyze_browser_source(source, "expression")[0],
+              tp.analyze_component_source(source)[0], len(tp.analyze_component_scope_writes(source)), flush=True)
+
+run()
+threading.stack_size(256 * 1024)
+worker = threading.Thread(target=run)
+worker.start()
+worker.join()
+"""
+
+
+def test_nested_function_declarations_are_refused_as_too_deep():
+    """50,000 nested declarations of every kind are refused, on the main thread and on a
+    thread of 256 KiB of stack, rather than overflowing either."""
+    assert run_child(DEEP_DECLARATIONS, "") == "False False False 0\n" * 12

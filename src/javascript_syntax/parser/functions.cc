@@ -2,6 +2,7 @@
 // first (the cover grammar); when `=>` follows, the nodes already emitted are turned into
 // parameters in place.
 #include <algorithm>
+#include <optional>
 #include <span>
 #include <utility>
 
@@ -43,6 +44,9 @@ Parser::Context Parser::arrow_context(bool is_async) const {
 
 // `function` (after any `async`) through the body. `start` is where the function begins.
 std::uint32_t Parser::parse_function(std::uint32_t start, bool is_async, bool declaration, bool name_optional) {
+  // A declaration nests on the stack without an expression or a statement around it to count it.
+  std::optional<Nesting> nesting;
+  if (declaration) nesting.emplace(*this);
   bool eager = !declaration && std::exchange(eager_function_next_, false);
   std::uint32_t first = mark();
   expect(TokenKind::kw_function);

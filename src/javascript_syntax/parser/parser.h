@@ -10,10 +10,12 @@
 
 #include "javascript_syntax/scanner/scanner.h"
 #include "javascript_syntax/tree.h"
+#include "stack_guard/stack_guard.h"
 
 namespace javascript_syntax {
 
-// Deeper nesting than this (of expressions and statements together) is refused.
+// Deeper nesting than this (of expressions, statements and declarations together) is refused, and
+// so is any nesting that would leave too little of the calling thread's stack.
 inline constexpr std::uint32_t kMaxNesting = 1000;
 
 class Parser {
@@ -240,11 +242,12 @@ class Parser {
   std::vector<PendingPrefix> pending_prefixes_;
 };
 
-// Counts one level of nesting for as long as it lives; past the limit the parse fails.
+// Counts one level of nesting for as long as it lives; past the limit, or near the end of the
+// thread's stack, the parse fails there.
 class Parser::Nesting {
  public:
   explicit Nesting(Parser& parser) : parser_(parser) {
-    if (++parser_.depth_ > kMaxNesting) {
+    if (++parser_.depth_ > kMaxNesting || stack_guard::exhausted()) {
       parser_.fail(Message::nesting_too_deep, parser_.token_.start, parser_.token_.end);
     }
   }
