@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <tuple>
@@ -327,16 +328,31 @@ class ComponentAnalysis {
     return parameters;
   }
 
+  // Initializers are functions, so two of them are nested or apart: the ones inside no other,
+  // ascending.
+  std::vector<javascript_syntax::Span> outermost_init_spans() const {
+    std::vector<javascript_syntax::Span> spans = init_spans_;
+    std::sort(spans.begin(), spans.end(), [](const auto& a, const auto& b) {
+      return a.start != b.start ? a.start < b.start : a.end > b.end;
+    });
+    std::vector<javascript_syntax::Span> outermost;
+    for (const auto& span : spans) {
+      if (outermost.empty() || span.start >= outermost.back().end) outermost.push_back(span);
+    }
+    return outermost;
+  }
+
   FreeReferences free_references() const {
     FreeReferences free;
     if (init_spans_.empty()) return free;
+    std::vector<javascript_syntax::Span> outermost = outermost_init_spans();
     std::vector<std::uint32_t> listed(tree_.names.size(), kNone);  // by the tree's name
     for (const auto& reference : scoping_.references) {
       if (reference.symbol != kNoSymbol || reference.span.start >= reference.span.end) continue;
-      bool inside = std::any_of(init_spans_.begin(), init_spans_.end(), [&](const javascript_syntax::Span& span) {
-        return reference.span.start >= span.start && reference.span.end <= span.end;
-      });
-      if (!inside) continue;
+      // The one outermost initializer that may hold it: the last to start at or before it.
+      auto after = std::upper_bound(outermost.begin(), outermost.end(), reference.span.start,
+                                    [](std::uint32_t at, const javascript_syntax::Span& span) { return at < span.start; });
+      if (after == outermost.begin() || reference.span.end > std::prev(after)->end) continue;
       if (listed[reference.name] == kNone) {
         listed[reference.name] = static_cast<std::uint32_t>(free.names.size());
         free.names.emplace_back(tree_.names[reference.name]);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "javascript_syntax/scanner/scanner.h"
@@ -74,8 +75,7 @@ class PatternChecker {
         pos_ += 3;
         std::optional<std::u32string> name = read_group_name();
         if (!name) return false;
-        if (std::find(names_.begin(), names_.end(), *name) != names_.end()) return false;
-        names_.push_back(std::move(*name));
+        if (!names_.insert(std::move(*name)).second) return false;
         --pos_;
       }
     }
@@ -253,7 +253,7 @@ class PatternChecker {
         if (!eat('<')) return std::nullopt;
         {
           std::optional<std::u32string> name = read_group_name();
-          if (!name || std::find(names_.begin(), names_.end(), *name) == names_.end()) return std::nullopt;
+          if (!name || !names_.contains(*name)) return std::nullopt;
         }
         return true;
       case '0':
@@ -501,7 +501,7 @@ class PatternChecker {
   bool unicode_mode_;
   bool sets_;
   std::uint32_t group_count_ = 0;
-  std::vector<std::u32string> names_;
+  std::unordered_set<std::u32string> names_;
 };
 
 }  // namespace

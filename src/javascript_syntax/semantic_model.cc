@@ -7,6 +7,7 @@
 // links to the entry its name shadows, so a name's innermost binding is found in one step.
 #include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "javascript_syntax/diagnostics.h"
@@ -193,8 +194,8 @@ class SemanticBuilder {
   }
 
   std::uint32_t arguments_name() {
-    if (arguments_name_ == kNone) {
-      arguments_name_ = kNoName;
+    if (!arguments_name_looked_up_) {
+      arguments_name_looked_up_ = true;
       for (std::uint32_t name = 0; name < tree_.names.size(); ++name) {
         if (tree_.names[name] == "arguments") arguments_name_ = name;
       }
@@ -575,10 +576,8 @@ class SemanticBuilder {
   // ---- modules -------------------------------------------------------------------------------
 
   void add_export(std::uint32_t at, std::string name) {
-    if (std::find(exported_.begin(), exported_.end(), name) != exported_.end()) {
-      return refuse(at, Message::duplicate_export, name);
-    }
-    exported_.push_back(std::move(name));
+    if (exported_.contains(name)) return refuse(at, Message::duplicate_export, name);
+    exported_.insert(std::move(name));
   }
 
   void add_export_name(std::uint32_t name) {
@@ -699,11 +698,12 @@ class SemanticBuilder {
   std::vector<std::uint32_t> var_scopes_;
   std::vector<Binding> bindings_;
   std::vector<std::uint32_t> visible_;  // by name: the innermost binding, or kNone
-  std::vector<std::string> exported_;
+  std::unordered_set<std::string> exported_;
   std::vector<std::uint32_t> scratch_;
   std::vector<std::uint32_t> forward_;
   std::vector<std::uint32_t> pending_;  // the nodes left to look at in a walk of patterns or statements
-  std::uint32_t arguments_name_ = kNone;
+  std::uint32_t arguments_name_ = kNoName;
+  bool arguments_name_looked_up_ = false;  // kNoName (none) is kNone, so it cannot mark "not yet looked for"
 };
 
 }  // namespace

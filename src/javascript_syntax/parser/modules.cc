@@ -1,7 +1,7 @@
 // Import and export declarations, with import attributes (`with { ... }`, or `assert { ... }`
 // on the same line). Module export names may be strings, which must be well-formed Unicode.
-#include <algorithm>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "javascript_syntax/parser/parser.h"
@@ -67,7 +67,7 @@ void Parser::parse_import_attributes() {
   if (!with && !assert) return;
   advance();
   expect(TokenKind::l_brace);
-  std::vector<std::string> keys;
+  std::unordered_set<std::string> keys;
   ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
     turns.next();
@@ -83,11 +83,11 @@ void Parser::parse_import_attributes() {
       break;
     }
     tree_.nodes.resize(key_first);  // the keys are checked here and kept nowhere
-    if (key && std::find(keys.begin(), keys.end(), *key) != keys.end()) {
+    if (key && keys.contains(*key)) {
       fail(Message::duplicate_import_attribute, previous_end_, previous_end_, *key);
       break;
     }
-    if (key) keys.push_back(std::move(*key));
+    if (key) keys.insert(std::move(*key));
     expect(TokenKind::colon);
     if (!at(TokenKind::string)) {
       unexpected();
