@@ -12,8 +12,11 @@ references are kept (the others are counted). Shapes and goals:
 
 Then: the Alpine directives of a typical page through a persistent node worker on a pipe (b), as a
 Python app would reach the peers; where our time goes (the stages js_analysis_bench prints); peak
-memory per input byte on a 1 MB text (goal: at most 10); and analyze_component_source on
-component scripts and on Debian's files wrapped as initializers. The peers come from
+memory per input byte on a 1 MB text (goal: at most 10); analyze_component_source on
+component scripts and on Debian's files wrapped as initializers; growth: the thread CPU time of
+shapes that once took quadratic time, at 8x the input against 1x (goal: at most 10x); and hostile
+input: texts on which the parse once never ended, each through the four entry points (goal: every
+call at most 10 ms, `ok` false), with the peak memory of one after a 1 MB text. The peers come from
 `make js-oracle` (tools/js-oracle/); without them only our figures are printed.
 """
 import json
@@ -435,6 +438,102 @@ def show_components(worker):
         print(line)
 
 
+# --- growth and hostile input -----------------------------------------------------------------
+
+def function_declarations(n):
+    return "".join(f"function f{i}() {{}}\n" for i in range(n))
+
+
+def exported_names(n):
+    names = ", ".join(f"a{i}" for i in range(n))
+    return f"var {names};\nexport {{ {names} }};\n"
+
+
+def group_names(n):
+    return ("x = /" + "".join(f"(?<g{i}>a)" for i in range(n)) + "".join(f"\\k<g{i}>" for i in range(n))
+            + "/u;\n")
+
+
+def import_attribute_keys(n):
+    return "import x from 'm' with { " + ", ".join(f"a{i}: 'v'" for i in range(n)) + " };\n"
+
+
+def initializer_references(n):
+    return "$component(() => {});\n" * n + "$component(() => { " + "; ".join(f"r{i}" for i in range(n)) + " });\n"
+
+
+# Each analysed by analyze_component_source (a module): label, size at 1x, the text of a size.
+GROWTH_SHAPES = [
+    ("distinct function declarations", 10_000, function_declarations),
+    ("var a0, ...; export { a0, ... }", 10_000, exported_names),
+    ("regex named groups, each \\k<name>", 2_000, group_names),
+    ("import attribute keys", 10_000, import_attribute_keys),
+    ("$component calls, free references", 10_000, initializer_references),
+]
+GROWTH_GOAL = at_most(10)
+
+
+def component_thread_seconds(text, rounds):
+    return best_seconds(template_parser.analyze_component_source, rounds, lambda: fresh(text), clock=time.thread_time)
+
+
+def show_growth():
+    print(f"growth: thread CPU time of analyze_component_source at 8x the input against 1x ({GROWTH_GOAL}):")
+    for label, size, make in GROWTH_SHAPES:
+        small, large = make(size), make(8 * size)
+        assert template_parser.analyze_component_source(small)[0] and template_parser.analyze_component_source(large)[0]
+        once = component_thread_seconds(small, 15)
+        eight = component_thread_seconds(large, 5)
+        print(f"  {label:36} {len(small.encode()) / 1e3:7.1f} KB {once * 1e3:8.2f} ms, 8x {eight * 1e3:8.2f} ms: "
+              f"{figure(eight / once, GROWTH_GOAL, f'growth of {label}', digits=1)}")
+
+
+# Texts on which the parse once never ended: a scanner error on the token after the current one.
+HOSTILE = ['#x "', "#x/*", "#x'", "#x @", "f(#x/*", 'let {a "', 'for (let {a "', 'function f({a "',
+           'try {} catch ({a "', 'import {a "', '({m(){super."', "({m(){super.#", "({m(){super.@", "const{i\u20ac",
+           "const{i\U0001F600"]
+HOSTILE_GOAL = at_most(10, " ms")
+
+
+def entry_points(text):
+    """The four JavaScript entry points on `text`; whether any accepted it."""
+    accepted = template_parser.analyze_browser_source(text, "expression")[0]
+    accepted |= template_parser.analyze_browser_source(text, "statement")[0]
+    accepted |= template_parser.analyze_component_source(text)[0]
+    return accepted | bool(template_parser.analyze_component_scope_writes(text))
+
+
+def hostile_peak_rss_kb(text):
+    """The growth of the peak memory of a fresh interpreter across the four entry points on `text`."""
+    script = ("import sys\nfrom nelvo_core._native import template_parser as t\n"
+              "def peak():\n    return int(next(l for l in open('/proc/self/status') if l.startswith('VmHWM')).split()[1])\n"
+              "text = sys.stdin.read()\nbefore = peak()\n"
+              "t.analyze_browser_source(text, 'expression'); t.analyze_browser_source(text, 'statement')\n"
+              "t.analyze_component_source(text); t.analyze_component_scope_writes(text)\n"
+              "print(peak() - before)\n")
+    output = subprocess.run([sys.executable, "-c", script], input=text, capture_output=True, text=True, check=True,
+                            timeout=60, env={"PYTHONPATH": str(pathlib.Path(nelvo_core.__file__).parents[1])}).stdout
+    return int(output)
+
+
+def show_hostile():
+    slowest, accepted = 0.0, []
+    for text in HOSTILE:
+        # One child process first: a text that never ends must not hang the benchmark.
+        hostile_peak_rss_kb(text)
+        slowest = max(slowest, best_seconds(entry_points, 5, lambda: fresh(text), clock=time.thread_time) / 4)
+        if entry_points(text):
+            accepted.append(text)
+    print(f"hostile input: {len(HOSTILE)} texts through the four entry points, {len(accepted)} accepted; slowest "
+          f"call {figure(slowest * 1e3, HOSTILE_GOAL, 'slowest hostile call', unit=' ms', digits=3)}")
+    text = large_text()
+    size = len(text.encode())
+    grown_kb = max(hostile_peak_rss_kb(text + tail) for tail in HOSTILE[:3])
+    print(f"  after a {size / 1e6:.1f} MB text: peak memory grows {grown_kb / 1024:.1f} MB, "
+          f"{figure(grown_kb * 1024 / size, MEMORY_GOAL, 'hostile input, peak memory per input byte', digits=1)} "
+          f"bytes per input byte")
+
+
 def peers_installed():
     return shutil.which("node") is not None and (ORACLE / "node_modules" / "eslint-scope").is_dir()
 
@@ -461,6 +560,8 @@ def main():
         show_directives(worker)
         show_memory(worker is not None)
         show_components(worker)
+        show_growth()
+        show_hostile()
     finally:
         if worker:
             worker.close()
