@@ -67,9 +67,10 @@ bool read_typed_text() {
       for (int call = 0; call < calls; ++call) {
         const auto fields = temporal_input::scan_strict_date_text((*setup)->layout, item.input, (*setup)->digits);
         if (!fields) return false;
+        const auto& layout = (*setup)->layout;
         const bool valid = is_date
                                ? temporal_input::validate_date_fields(*fields, {}, *(*setup)->parser).value.has_value()
-                               : temporal_input::validate_time_fields(*fields).value.has_value();
+                               : temporal_input::validate_time_fields(*fields, layout.hour_numbering).value.has_value();
         if (!valid) return false;
       }
       return true;

@@ -1,4 +1,5 @@
 #include <fmt/format.h>
+#include <unicode/udat.h>
 
 #include <algorithm>
 #include <tuple>
@@ -44,7 +45,10 @@ std::expected<TemporalInputLayout, I18nDiagnostic> inspect_temporal_profile(cons
                                                                             std::string_view profile_name) {
   const std::string quoted_name = unicode::debug_quoted(profile_name);
   std::vector<FieldSpan> spans;
+  HourNumbering hour_numbering = HourNumbering::usual;
   for (const FormattedPart& part : sample.parts) {
+    if (part.field == UDAT_HOUR0_FIELD) hour_numbering = HourNumbering::from_zero;
+    if (part.field == UDAT_HOUR_OF_DAY1_FIELD) hour_numbering = HourNumbering::to_twenty_four;
     const PartKind kind = part_kind(part.field);
     if (kind.role == PartRole::era || kind.role == PartRole::literal) continue;
     if (kind.role == PartRole::unsupported) {
@@ -62,6 +66,7 @@ std::expected<TemporalInputLayout, I18nDiagnostic> inspect_temporal_profile(cons
 
   const std::string_view text = sample.text;
   TemporalInputLayout layout;
+  layout.hour_numbering = hour_numbering;
   std::size_t previous = 0;
   for (const FieldSpan& span : spans) {
     if (span.start < previous || span.start >= span.end || span.end > text.size()) {

@@ -23,16 +23,16 @@ DateParseResult read_date(const std::expected<TemporalFieldMap, FieldScanError>&
   return validate_date_fields(*fields, two_digit_year_start, *setup->parser);
 }
 
-TimeParseResult read_time(const std::expected<TemporalFieldMap, FieldScanError>& fields) {
+TimeParseResult read_time(const std::expected<TemporalFieldMap, FieldScanError>& fields, const Setup& setup) {
   if (!fields) return time_scan_failure(fields.error());
-  return validate_time_fields(*fields);
+  return validate_time_fields(*fields, setup->layout.hour_numbering);
 }
 
 DateTimeParseResult read_datetime(const std::expected<TemporalFieldMap, FieldScanError>& fields, const Setup& setup,
                                   std::optional<std::int32_t> two_digit_year_start) {
   if (!fields) return scan_failure<DateTimeValue>(fields.error());
   return join_datetime_results(validate_date_fields(*fields, two_digit_year_start, *setup->parser),
-                               validate_time_fields(*fields));
+                               validate_time_fields(*fields, setup->layout.hour_numbering));
 }
 
 std::expected<TemporalFieldMap, FieldScanError> time_segments(const TemporalInputSetup& setup,
@@ -112,14 +112,14 @@ Result parse_date_segments_json(const format_registry::FormatRegistrySpec& regis
 Result parse_time_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                        std::string_view profile, std::string_view input) {
   return time_method(registry, locale, profile, TemporalInputMode::strict_text, [&](const Setup& setup) {
-    return write_time_parse_value(read_time(scan_strict_date_text(setup->layout, input, setup->digits)));
+    return write_time_parse_value(read_time(scan_strict_date_text(setup->layout, input, setup->digits), setup));
   });
 }
 
 Result parse_time_segments_json(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                                 std::string_view profile, const TimeSegments& segments) {
   return time_method(registry, locale, profile, TemporalInputMode::segments, [&](const Setup& setup) {
-    return write_time_parse_value(read_time(time_segments(*setup, segments)));
+    return write_time_parse_value(read_time(time_segments(*setup, segments), setup));
   });
 }
 

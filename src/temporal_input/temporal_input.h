@@ -47,6 +47,10 @@ struct DayPeriodEntry {
   friend bool operator==(const DayPeriodEntry&, const DayPeriodEntry&) = default;
 };
 
+// How the layout numbers the hours where they differ from 1 to 12 with a day period and 0 to 23
+// without: from 0 to 11 with a day period (hour cycle h11), or from 1 to 24 (h24, midnight 24).
+enum class HourNumbering : std::uint8_t { usual, from_zero, to_twenty_four };
+
 // What a formatted sample shows: the fields in order, the literal text around them (one more
 // entry than fields, direction marks removed; inner entries never empty) and, where spelled out,
 // the month names (byte order) and day-period names. A numeric month has names only when some
@@ -57,6 +61,7 @@ struct TemporalInputLayout {
   std::vector<MonthNameEntry> month_names;
   std::vector<DayPeriodEntry> day_periods;
   bool month_is_numeric = true;
+  HourNumbering hour_numbering = HourNumbering::usual;
   bool has(TemporalField field) const;
   friend bool operator==(const TemporalInputLayout&, const TemporalInputLayout&) = default;
 };
@@ -269,8 +274,10 @@ TemporalParseResult<Value> scan_failure(const FieldScanError& error) {
 // `two_digit_year_start`, a year of that calendar too), converted to an ISO date.
 DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::optional<std::int32_t> two_digit_year_start,
                                      const icu::DateFormat& parser);
-// The fields as a time of day; with a day period the hour runs 1 to 12.
-TimeParseResult validate_time_fields(const TemporalFieldMap& fields);
+// The fields as a time of day; with a day period the hour runs 1 to 12, else 0 to 23. The hour
+// the layout shows is read too: 0 with a day period where it numbers from zero, 24 (midnight)
+// where it numbers to twenty-four.
+TimeParseResult validate_time_fields(const TemporalFieldMap& fields, HourNumbering numbering);
 // The date's failure first, then the time's.
 DateTimeParseResult join_datetime_results(const DateParseResult& date, const TimeParseResult& time);
 

@@ -18,7 +18,7 @@ std::optional<std::uint8_t> small_number(std::string_view text) {
 
 }  // namespace
 
-TimeParseResult validate_time_fields(const TemporalFieldMap& fields) {
+TimeParseResult validate_time_fields(const TemporalFieldMap& fields, HourNumbering numbering) {
   const auto& hour_text = fields[TemporalField::hour];
   if (!hour_text) return failure(ParseState::incomplete, "missing_temporal_field");
   const auto hour = small_number(*hour_text);
@@ -33,10 +33,13 @@ TimeParseResult validate_time_fields(const TemporalFieldMap& fields) {
 
   std::uint8_t hour_of_day = *hour;
   if (const auto& period = fields[TemporalField::day_period]) {
-    if (*hour < 1 || *hour > 12) return failure(ParseState::invalid, "hour_out_of_range");
+    const std::uint8_t first = numbering == HourNumbering::from_zero ? 0 : 1;
+    if (*hour < first || *hour > 12) return failure(ParseState::invalid, "hour_out_of_range");
     hour_of_day = static_cast<std::uint8_t>(*hour % 12 + (*period == "pm" ? 12 : 0));
-  } else if (*hour > 23) {
-    return failure(ParseState::invalid, "time_field_out_of_range");
+  } else {
+    const std::uint8_t last = numbering == HourNumbering::to_twenty_four ? 24 : 23;
+    if (*hour > last) return failure(ParseState::invalid, "time_field_out_of_range");
+    hour_of_day = static_cast<std::uint8_t>(*hour % 24);
   }
   // No leap second: formatting takes second 60, input does not.
   if (*minute > 59 || *second > 59) return failure(ParseState::invalid, "time_field_out_of_range");

@@ -133,6 +133,39 @@ def test_strict_text_times(catalog, profile, text, expected):
     assert json.loads(catalog.parse_time_json("en", profile, text)) == expected
 
 
+@pytest.mark.parametrize("locale, hour, minute, expected", [
+    ("en-u-hc-h11", 0, 30, time(0, 30)),
+    ("en-u-hc-h11", 12, 5, time(12, 5)),
+    ("en-u-hc-h11", 23, 59, time(23, 59)),
+    ("de-u-hc-h24", 0, 30, time(0, 30)),
+    ("de-u-hc-h24", 13, 0, time(13, 0)),
+    ("en-u-hc-h12", 0, 30, time(0, 30)),
+])
+def test_an_hour_cycle_keyword_reads_back_the_hours_it_shows(catalog, locale, hour, minute, expected):
+    shown = catalog.format_time(locale, "short", hour, minute, 0, 0)
+    assert json.loads(catalog.parse_time_json(locale, "short", shown)) == expected
+
+
+@pytest.mark.parametrize("locale, text, expected", [
+    ("en-u-hc-h11", "0:30 AM", time(0, 30)),
+    ("en-u-hc-h11", "12:30 AM", time(0, 30)),
+    ("en-u-hc-h11", "13:30 PM", failed("invalid", "hour_out_of_range")),
+    ("de-u-hc-h24", "24:30", time(0, 30)),
+    ("de-u-hc-h24", "0:30", time(0, 30)),
+    ("de-u-hc-h24", "25:00", failed("invalid", "time_field_out_of_range")),
+    ("de", "24:30", failed("invalid", "time_field_out_of_range")),
+])
+def test_hours_by_the_layout_hour_cycle(catalog, locale, text, expected):
+    assert json.loads(catalog.parse_time_json(locale, "short", text)) == expected
+
+
+def test_hour_segments_by_the_layout_hour_cycle(catalog):
+    assert json.loads(catalog.parse_time_segments_json("en-u-hc-h11", "boxes", "0", "30", None, "PM")) == time(12, 30)
+    assert json.loads(catalog.parse_time_segments_json("en", "boxes", "0", "30", None, "PM")) == failed(
+        "invalid", "hour_out_of_range")
+    assert json.loads(catalog.parse_time_segments_json("de-u-hc-h24", "boxes", "24", "00", None, None)) == time(0, 0)
+
+
 def test_strict_text_date_times_report_the_date_first(catalog):
     assert json.loads(catalog.parse_datetime_json("en", "short", "11/23/87, 1:47 PM")) == {
         "state": "valid",
