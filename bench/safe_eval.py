@@ -6,11 +6,16 @@ written as calls, subscripts and slices, conditionals, comprehensions, lambdas, 
 format specs, walruses. Both sides must print the same expression for every source (string
 literals of the source keep their quotes in ours, where ast.unparse requotes them). Goal: ours
 at least 40 times faster.
+
+Then the growth of long lists: lambda parameters, keyword arguments and keywords after `**a`,
+at 10,000 and 80,000 items, each call on a text made anew; 8x the items must take at most 10x
+the time (best of 7).
 """
+
 import ast
 
-from _report import at_least, faster, figure, run
-from _timing import best_seconds_in_turns
+from _report import at_least, at_most, faster, figure, run
+from _timing import best_seconds, best_seconds_in_turns
 from nelvo_core._native import safe_eval as safe_eval_module
 
 safe_eval = safe_eval_module.safe_eval
@@ -176,6 +181,25 @@ def reference_safe_eval(source):
     return ast.unparse(ast.fix_missing_locations(rewritten))
 
 
+GROWTH_SHAPES = {
+    "lambda parameters": lambda n: "lambda " + ", ".join(f"p{i}" for i in range(n)) + ": p0",
+    "keyword arguments": lambda n: "f(" + ", ".join(f"k{i}={i}" for i in range(n)) + ")",
+    "keywords after **a": lambda n: "f(**a, " + ", ".join(f"k{i}={i}" for i in range(n)) + ")",
+}
+GROWTH_SIZES = (10_000, 80_000)
+
+
+def growth():
+    small, large = GROWTH_SIZES
+    print(f"growth: time at {small:,} and {large:,} items")
+    for name, shape in GROWTH_SHAPES.items():
+        small_seconds, large_seconds = (
+            best_seconds(safe_eval, 7, make_input=lambda n=n: shape(n) + " ")
+            for n in GROWTH_SIZES)
+        ratio = figure(large_seconds / small_seconds, at_most(10), f"growth of {name}", digits=1)
+        print(f"  {name:20} {small_seconds * 1e3:8.2f} ms {large_seconds * 1e3:8.2f} ms  8x the items: {ratio}")
+
+
 def main():
     def same_tree(text):
         return ast.dump(ast.parse(text, mode="eval"))
@@ -201,6 +225,7 @@ def main():
     print(f"  ast.parse + NodeTransformer + unparse    {reference_seconds / count * 1e6:8.2f} us/expression")
     ratio = figure(faster(ours_seconds, reference_seconds), at_least(40), "against the reference", digits=1)
     print(f"  safe_eval is N times faster than the reference: {ratio}")
+    growth()
 
 
 if __name__ == "__main__":

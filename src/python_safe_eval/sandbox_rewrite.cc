@@ -38,34 +38,54 @@ struct TransparentHash {
 };
 
 // Names bound by the enclosing lambdas or comprehensions, as a stack that scopes push onto and
-// pop back to where they started.
+// pop back to where they started. Each name keeps the place of its latest push, so whether a
+// scope binds it is one look-up.
 class BoundNames {
  public:
+  static constexpr std::size_t kNowhere = SIZE_MAX;
+
   std::size_t size() const { return stack_.size(); }
 
   void push(const std::string& name) {
-    ++counts_[name];
-    stack_.push_back(name);
+    auto [found, fresh] = latest_.try_emplace(name, kNowhere);
+    stack_.push_back({name, found->second});
+    found->second = stack_.size() - 1;
   }
 
   void pop_to(std::size_t size) {
     while (stack_.size() > size) {
-      const auto found = counts_.find(stack_.back());
-      if (--found->second == 0) counts_.erase(found);
+      const auto found = latest_.find(stack_.back().name);
+      if (stack_.back().previous == kNowhere) {
+        latest_.erase(found);
+      } else {
+        found->second = stack_.back().previous;
+      }
       stack_.pop_back();
     }
   }
 
-  bool contains(std::string_view name) const { return !stack_.empty() && counts_.find(name) != counts_.end(); }
+  bool contains(std::string_view name) const { return !stack_.empty() && latest_.find(name) != latest_.end(); }
+
+  // Where `name` was pushed last, or kNowhere.
+  std::size_t latest(std::string_view name) const {
+    if (stack_.empty()) return kNowhere;
+    const auto found = latest_.find(name);
+    return found == latest_.end() ? kNowhere : found->second;
+  }
 
   // Whether a name pushed at or after `mark` is `name`.
   bool contains_since(std::size_t mark, std::string_view name) const {
-    return contains(name) && std::find(stack_.begin() + mark, stack_.end(), name) != stack_.end();
+    const std::size_t at = latest(name);
+    return at != kNowhere && at >= mark;
   }
 
  private:
-  std::vector<std::string> stack_;
-  std::unordered_map<std::string, std::uint32_t, TransparentHash, std::equal_to<>> counts_;
+  struct Entry {
+    std::string name;
+    std::size_t previous;  // the name's push before this one
+  };
+  std::vector<Entry> stack_;
+  std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> latest_;
 };
 
 // In `Mode::check` the walk records the names and makes every refusal of the rewrite, in the
@@ -286,8 +306,9 @@ class Rewriter {
       return record_error(fmt::format(kRebindComprehension, identifier));
     }
     if (innermost_lambda_ != kNoNode) {
-      const std::vector<Parameter>& parameters = payload<Lambda>(innermost_lambda_).parameters;
-      if (std::ranges::any_of(parameters, [&](const Parameter& parameter) { return parameter.name == identifier; })) {
+      const std::size_t bound_at = lambda_bound_.latest(identifier);
+      if (bound_at != BoundNames::kNowhere && bound_at >= innermost_parameters_.first &&
+          bound_at < innermost_parameters_.second) {
         return record_error(fmt::format(kRebindLambda, identifier));
       }
       return;  // the lambda's own local, bound on entry like its parameters and written as Python wrote it
@@ -305,14 +326,21 @@ class Rewriter {
     const std::size_t mark = lambda_bound_.size();
     const NodeId enclosing_lambda = innermost_lambda_;
     const std::size_t enclosing_mark = lambda_comprehension_mark_;
+    const auto enclosing_parameters = innermost_parameters_;
     for (NodeId id = head;; id = payload<Lambda>(id).body) {
       const std::size_t count = payload<Lambda>(id).parameters.size();
       for (std::size_t i = 0; i < count; ++i) {
         const NodeId default_value = payload<Lambda>(id).parameters[i].default_value;
         if (default_value != kNoNode) walk(default_value);
       }
+      const std::size_t parameters_start = lambda_bound_.size();
       for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
-      for (const std::string& local : walrus_locals(id)) lambda_bound_.push(local);
+      innermost_parameters_ = {parameters_start, lambda_bound_.size()};
+      // A local named like a parameter or an earlier local is bound already; its parameter
+      // stays the name's latest push of this lambda.
+      for (const std::string& local : walrus_locals(id)) {
+        if (!lambda_bound_.contains_since(parameters_start, local)) lambda_bound_.push(local);
+      }
       innermost_lambda_ = id;
       lambda_comprehension_mark_ = comprehension_bound_.size();
       if (tree_[payload<Lambda>(id).body].kind() != NodeKind::Lambda) {
@@ -321,6 +349,7 @@ class Rewriter {
       }
     }
     innermost_lambda_ = enclosing_lambda;
+    innermost_parameters_ = enclosing_parameters;
     lambda_comprehension_mark_ = enclosing_mark;
     lambda_bound_.pop_to(mark);
   }
@@ -731,6 +760,7 @@ class Rewriter {
   BoundNames comprehension_bound_;
   BoundNames lambda_bound_;  // the parameters and walrus locals of every enclosing lambda
   NodeId innermost_lambda_ = kNoNode;
+  std::pair<std::size_t, std::size_t> innermost_parameters_{0, 0};  // its parameters' places in lambda_bound_
   std::size_t lambda_comprehension_mark_ = 0;  // the comprehension names bound inside the innermost lambda start here
   std::uint32_t iterable_depth_ = 0;
   LinkStack<NodeId> links_;  // of the attribute, call and subscript chains being rewritten

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace python_syntax {
@@ -22,21 +25,31 @@ constexpr std::size_t kMostTargetsAfterStar = (INT_MAX >> 8) - 1;
 
 // ----- the checks of one node, each giving the error Python reports first for it
 
+// Lists this short are searched pairwise; longer ones through a hash set, so that a text of
+// many parameters or keywords costs time in proportion to its size.
+constexpr std::size_t kMostSearchedPairwise = 8;
+
+using NameSet = std::unordered_set<std::string_view>;
+
 // Python binds the parameters in this order, and the second binding of a name is the error.
 std::optional<SyntaxError> repeated_parameter(const Lambda& lambda) {
   constexpr std::array kBindingOrder{ParameterKind::PositionalOnly, ParameterKind::Regular, ParameterKind::KeywordOnly,
                                      ParameterKind::VarPositional, ParameterKind::VarKeyword};
+  const bool pairwise = lambda.parameters.size() <= kMostSearchedPairwise;
   std::vector<const Parameter*> bound;
+  NameSet bound_names;
+  if (!pairwise) bound_names.reserve(lambda.parameters.size());
   for (ParameterKind kind : kBindingOrder) {
     for (const Parameter& parameter : lambda.parameters) {
       if (parameter.kind != kind) continue;
-      for (const Parameter* earlier : bound) {
-        if (earlier->name == parameter.name) {
-          return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameter.name),
-                             parameter.range};
-        }
+      const bool repeated = pairwise ? std::ranges::any_of(bound, [&](const Parameter* earlier) {
+        return earlier->name == parameter.name;
+      }) : !bound_names.insert(parameter.name).second;
+      if (repeated) {
+        return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameter.name),
+                           parameter.range};
       }
-      bound.push_back(&parameter);
+      if (pairwise) bound.push_back(&parameter);
     }
   }
   return std::nullopt;
@@ -49,16 +62,35 @@ std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
   return std::nullopt;
 }
 
+// For each keyword, the index of the next keyword of the same name, or SIZE_MAX.
+std::vector<std::size_t> next_same_keyword(const std::vector<Keyword>& keywords) {
+  std::vector<std::size_t> next(keywords.size(), SIZE_MAX);
+  std::unordered_map<std::string_view, std::size_t> later;  // the nearest occurrence after the current one
+  later.reserve(keywords.size());
+  for (std::size_t i = keywords.size(); i-- > 0;) {
+    const auto [found, fresh] = later.try_emplace(keywords[i].name, i);
+    if (!fresh) {
+      next[i] = found->second;
+      found->second = i;
+    }
+  }
+  return next;
+}
+
 // Each keyword in turn: its own name, then whether a later keyword repeats it.
 std::optional<SyntaxError> keyword_error(const Call& call) {
   const std::vector<Keyword>& keywords = call.keywords;
+  const bool pairwise = keywords.size() <= kMostSearchedPairwise;
+  const std::vector<std::size_t> next = pairwise ? std::vector<std::size_t>() : next_same_keyword(keywords);
   for (std::size_t i = 0; i < keywords.size(); ++i) {
     if (keywords[i].name.empty()) continue;
     if (keywords[i].name == kDebugName) return SyntaxError{std::string(kAssignToDebug), keywords[i].range};
-    for (std::size_t j = i + 1; j < keywords.size(); ++j) {
-      if (keywords[j].name == keywords[i].name) {
-        return SyntaxError{fmt::format("keyword argument repeated: {}", keywords[i].name), keywords[j].range};
-      }
+    std::size_t repeat = pairwise ? i + 1 : next[i];
+    if (pairwise) {
+      while (repeat < keywords.size() && keywords[repeat].name != keywords[i].name) ++repeat;
+    }
+    if (repeat < keywords.size()) {
+      return SyntaxError{fmt::format("keyword argument repeated: {}", keywords[i].name), keywords[repeat].range};
     }
   }
   return std::nullopt;
