@@ -77,6 +77,16 @@ REFUSED = [
     ("[x for __debug__ in y]", "cannot assign to __debug__", (7, 16)),
     ("[x for a, (b, __debug__) in y]", "cannot assign to __debug__", (14, 23)),
     ("{x: 1 for a.__debug__ in y}", "cannot assign to __debug__", (10, 21)),
+    # long lists, searched through a hash set: the same first repeat
+    ("lambda p0, p1, p2, p3, p4, p5, p6, p7, p8, p9, p3: 1", "duplicate argument 'p3' in function definition",
+     (47, 49)),
+    ("lambda p0, p1, p2, p3, p4, p5, p6, p7, *, p8, p9=1, **p0: 1", "duplicate argument 'p0' in function definition",
+     (54, 56)),
+    ("f(k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, k4=2, k1=2)", "keyword argument repeated: k1", (56, 60)),
+    ("f(**a, k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, **b, k8=1, __debug__=1, k0=1)",
+     "keyword argument repeated: k0", (79, 83)),
+    ("f(k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, k8=1, __debug__=1, k8=1)", "keyword argument repeated: k8",
+     (69, 73)),
     # comprehension targets Python cannot unpack into
     ("[x for *a in y]", "starred assignment target must be in a list or tuple", (7, 9)),
     ("[x for a, *b, *c in y]", "multiple starred expressions in assignment", (7, 16)),
