@@ -13,13 +13,41 @@ namespace {
 constexpr Parameter kSafeEvalParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kSafeEvalSignature{"safe_eval", kSafeEvalParameters};
 
+// The calling interpreter's own tables, which hold no state and may be read from any thread.
+bool reads_identifier_character(char32_t code_point, bool first) {
+  return first ? _PyUnicode_IsXidStart(code_point) != 0 : _PyUnicode_IsXidContinue(code_point) != 0;
+}
+
+bool is_printable(char32_t code_point) { return _PyUnicode_IsPrintable(code_point) != 0; }
+
+// A decimal literal of at most 640 digits, the least limit an interpreter may set, is read
+// whatever the limit; a longer text reads the calling interpreter's limit as it is now.
+constexpr std::size_t kLeastIntegerDigitsLimit = 640;
+
+PyResult<python_syntax::HostPython> calling_host(std::string_view source) {
+  python_syntax::HostPython host;
+  host.reads_identifier_character = reads_identifier_character;
+  host.is_printable = is_printable;
+  if (source.size() <= kLeastIntegerDigitsLimit) return host;
+  PyObject* get_limit = PySys_GetObject("get_int_max_str_digits");  // borrowed
+  if (get_limit == nullptr) return host;
+  const PyRef limit = PyRef::steal(PyObject_CallNoArgs(get_limit));
+  if (!limit) return fail_fetched();
+  const Py_ssize_t digits = PyLong_AsSsize_t(limit.get());
+  if (digits < 0) return fail_fetched();
+  host.max_integer_digits = static_cast<std::size_t>(digits);
+  return host;
+}
+
 // The rewritten expression as Python source; a refused expression raises SyntaxError with the
 // rewriter's message.
 PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto source = bind_text(kSafeEvalSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
+  auto host = calling_host(*source);
+  if (!host) return std::unexpected(std::move(host.error()));
   auto printed = without_interpreter_lock([&]() -> std::expected<std::string, std::string> {
-    auto rewritten = python_safe_eval::rewrite_expression_source(*source);
+    auto rewritten = python_safe_eval::rewrite_expression_source(*source, *host);
     if (!rewritten) return std::unexpected(std::move(rewritten.error()));
     return python_syntax::print_expression(*rewritten);
   });

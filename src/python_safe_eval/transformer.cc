@@ -7,6 +7,7 @@
 
 #include "python_safe_eval/byte_range_text.h"
 #include "python_safe_eval/dotted_name.h"
+#include "python_safe_eval/host_names.h"
 #include "python_safe_eval/line_table.h"
 #include "python_safe_eval/rewritten_nesting.h"
 #include "python_safe_eval/sandbox_rewrite.h"
@@ -74,13 +75,16 @@ std::vector<ExpressionComment> comments_of(const python_syntax::Expression& tree
 
 std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,
                                                                                std::string_view source,
-                                                                               std::uint32_t source_offset) {
-  auto tree = python_syntax::parse_expression(wrapped, python_syntax::Enclosure::whole_text);
+                                                                               std::uint32_t source_offset,
+                                                                               const python_syntax::HostPython& host) {
+  auto tree = python_syntax::parse_expression(wrapped, python_syntax::Enclosure::whole_text, host);
   std::optional<python_syntax::SyntaxError> error;
   if (!tree) {
     error = std::move(tree.error());
   } else {
-    error = python_syntax::find_compile_error(*tree);
+    // The host's tokenizer refuses a name before its compiler sees anything.
+    error = find_name_host_cannot_read(*tree, wrapped, host);
+    if (!error) error = python_syntax::find_compile_error(*tree);
   }
   if (!error) return std::move(*tree);
   const std::string message =
@@ -92,9 +96,10 @@ namespace {
 
 // The caller's text parsed for the rewrite, or refused when its rewritten form would nest
 // deeper than Python reads and compiles.
-std::expected<python_syntax::Expression, std::string> parse_for_sandbox(const std::string& wrapped,
-                                                                        std::string_view source) {
-  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset);
+std::expected<python_syntax::Expression, std::string> parse_for_sandbox(
+    const std::string& wrapped, std::string_view source,
+    const python_syntax::HostPython& host = python_syntax::HostPython{}) {
+  auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset, host);
   if (!tree) return tree;
   const std::optional<python_syntax::SyntaxError> too_deep = check_rewritten_nesting(*tree);
   if (!too_deep) return tree;
@@ -133,8 +138,9 @@ std::expected<ExpressionNames, std::string> analyze_expression_source(std::strin
   return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(*tree, mapper)};
 }
 
-std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source) {
-  auto tree = parse_for_sandbox(wrap(source), source);
+std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
+    std::string_view source, const python_syntax::HostPython& host) {
+  auto tree = parse_for_sandbox(wrap(source), source, host);
   if (!tree) return std::unexpected(std::move(tree.error()));
   if (auto names = rewrite_for_sandbox(*tree, kSourceOffset); !names) return std::unexpected(std::move(names.error()));
   return std::move(*tree);

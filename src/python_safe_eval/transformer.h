@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "python_syntax/host_python.h"
 #include "python_syntax/tree.h"
 
 namespace python_safe_eval {
@@ -58,8 +59,11 @@ struct ExpressionNames {
 std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source);
 
 // The rewritten expression alone, for a caller that prints it and needs no name lists: the
-// same tree and the same refusals as `transform_expression_source`.
-std::expected<python_syntax::Expression, std::string> rewrite_expression_source(std::string_view source);
+// same tree and the same refusals as `transform_expression_source`. `host` is the interpreter
+// that will compile the printed form: what it cannot read is refused too (its integer digit
+// limit, and names kept as identifiers that its Unicode version does not read).
+std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
+    std::string_view source, const python_syntax::HostPython& host = python_syntax::HostPython{});
 
 // Parses `wrapped`, a text made of `source_offset` bytes of wrapper, then `source`, then more
 // wrapper, as one expression; the wrapper's first byte opens a bracket that only its last byte
@@ -67,8 +71,8 @@ std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
 // python_syntax::find_compile_error), comes back as "Parse error: {description} at byte
 // range {start}..{end}" with the range made relative to `source`, followed by ": '{snippet}'"
 // when the range is a non-empty slice of `source`. Node ranges stay relative to `wrapped`.
-std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,
-                                                                               std::string_view source,
-                                                                               std::uint32_t source_offset);
+std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(
+    std::string_view wrapped, std::string_view source, std::uint32_t source_offset,
+    const python_syntax::HostPython& host = python_syntax::HostPython{});
 
 }  // namespace python_safe_eval

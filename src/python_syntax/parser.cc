@@ -21,8 +21,9 @@ namespace {
 // even for shapes that build no nodes, such as ((((x)))).
 constexpr int kMaxRecursion = 2 * static_cast<int>(kMaxNesting) + 50;
 
-// Python's default limit on the digits of a decimal integer it converts from text.
-constexpr std::size_t kMaxIntegerDigits = 4300;
+// Python's least limit on the digits of a decimal integer it converts from text: a literal
+// this long or shorter is read by any interpreter.
+constexpr std::size_t kLeastIntegerDigitsLimit = 640;
 
 struct BinaryOperatorInfo {
   TokenKind token;
@@ -92,8 +93,8 @@ std::string normalized_line_breaks(std::string_view text) {
 class Parser {
  public:
   // `tokens` without trivia, ending with EndOfFile.
-  Parser(std::string_view text, std::vector<Token> tokens, ExpressionMode mode)
-      : text_(text), significant_(std::move(tokens)), mode_(mode) {
+  Parser(std::string_view text, std::vector<Token> tokens, ExpressionMode mode, std::size_t max_integer_digits)
+      : text_(text), significant_(std::move(tokens)), mode_(mode), max_integer_digits_(max_integer_digits) {
     tree_.nodes.reserve(significant_.size());
   }
 
@@ -440,9 +441,18 @@ class Parser {
 
   // ----- atoms
 
+  // A name's identifier as Python normalises it, noting a name written beyond ASCII.
+  std::string identifier(const Token& name) {
+    const std::string_view text = text_of(name);
+    if (std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0x80; })) {
+      tree_.non_ascii_names = true;
+    }
+    return unicode::nfkc(text);
+  }
+
   NOINLINE NodeId parse_name() {
     const Token name = advance();
-    return make<Name>(name.range.start, name.range.end, unicode::nfkc(text_of(name)));
+    return make<Name>(name.range.start, name.range.end, identifier(name));
   }
 
   NodeId parse_atom() {
@@ -462,7 +472,7 @@ class Parser {
         const NumberKind number_kind = current.kind == TokenKind::Int     ? NumberKind::Integer
                                        : current.kind == TokenKind::Float ? NumberKind::Float
                                                                           : NumberKind::Complex;
-        if (number_kind == NumberKind::Integer && current.range.end - current.range.start > kMaxIntegerDigits) {
+        if (number_kind == NumberKind::Integer && current.range.end - current.range.start > kLeastIntegerDigitsLimit) {
           check_decimal_digits(current);
         }
         return make<NumberLiteral>(current.range.start, current.range.end, number_kind, std::string(text_of(current)));
@@ -479,17 +489,18 @@ class Parser {
   }
 
   // Python converts a decimal integer literal to an int while it parses, and refuses one of
-  // more digits than its conversion limit (by default; a program may lower it, never below
-  // 640). Zeros alone are no such conversion, and the other bases have no limit.
+  // more digits than its conversion limit (4300 by default; a program may set it to 0, no
+  // limit, or to 640 or more). Zeros alone are no such conversion, and the other bases have no
+  // limit.
   NOINLINE void check_decimal_digits(const Token& literal) {
     const std::string_view text = text_of(literal);
-    if (text.empty() || text.front() == '0') return;
+    if (max_integer_digits_ == 0 || text.empty() || text.front() == '0') return;
     const auto digits = static_cast<std::size_t>(std::count_if(text.begin(), text.end(), [](char c) { return c != '_'; }));
-    if (digits <= kMaxIntegerDigits) return;
+    if (digits <= max_integer_digits_) return;
     fail(fmt::format("Exceeds the limit ({} digits) for integer string conversion: value has {} digits; use "
                      "sys.set_int_max_str_digits() to increase the limit - Consider hexadecimal for huge integer "
                      "literals to avoid decimal conversion limits.",
-                     kMaxIntegerDigits, digits),
+                     max_integer_digits_, digits),
          literal.range);
   }
 
@@ -780,7 +791,7 @@ class Parser {
         advance();
         seen_star = true;
         if (kind() == TokenKind::Name) {
-          parameters.push_back(Parameter{ParameterKind::VarPositional, unicode::nfkc(text_of(token())), advance().range});
+          parameters.push_back(Parameter{ParameterKind::VarPositional, identifier(token()), advance().range});
           if (kind() == TokenKind::Equal) return refuse("var-positional argument cannot have default value", token().range);
         } else {
           bare_star_open = true;
@@ -789,13 +800,13 @@ class Parser {
         advance();
         const Token name = expect(TokenKind::Name);
         if (failed()) return false;
-        parameters.push_back(Parameter{ParameterKind::VarKeyword, unicode::nfkc(text_of(name)), name.range});
+        parameters.push_back(Parameter{ParameterKind::VarKeyword, identifier(name), name.range});
         if (kind() == TokenKind::Equal) return refuse("var-keyword argument cannot have default value", token().range);
         seen_var_keyword = true;
       } else if (current.kind == TokenKind::Name) {
         advance();
         Parameter parameter{seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular,
-                            unicode::nfkc(text_of(current)), current.range};
+                            identifier(current), current.range};
         if (accept(TokenKind::Equal)) {
           // Three frames a level of defaults, lambda x=lambda x=...: it counts twice.
           const DepthGuard guard(*this);
@@ -866,7 +877,7 @@ class Parser {
         advance();
         const NodeId value = parse_expression();
         if (failed()) return kNoNode;
-        keywords.push_back(Keyword{unicode::nfkc(text_of(current)), {current.range.start, outer(value).end}, value});
+        keywords.push_back(Keyword{identifier(current), {current.range.start, outer(value).end}, value});
         seen_keyword = true;
       } else {
         const NodeId argument = parse_named_expression();
@@ -1091,6 +1102,7 @@ class Parser {
   std::string_view text_;
   std::vector<Token> significant_;
   ExpressionMode mode_;
+  std::size_t max_integer_digits_;
   std::size_t pos_ = 0;
   std::uint32_t last_end_ = 0;
   int depth_ = 0;
@@ -1104,7 +1116,7 @@ namespace {
 
 std::expected<ParsedExpression, SyntaxError> parse_tokens(std::string_view text,
                                                           std::expected<std::vector<Token>, SyntaxError> tokens,
-                                                          ExpressionMode mode) {
+                                                          ExpressionMode mode, const HostPython& host) {
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   std::vector<ByteRange> comments;
   std::vector<Token> significant;
@@ -1113,7 +1125,7 @@ std::expected<ParsedExpression, SyntaxError> parse_tokens(std::string_view text,
     if (token.kind == TokenKind::Comment) comments.push_back(token.range);
     if (!is_trivia(token.kind)) significant.push_back(token);
   }
-  auto tree = Parser(text, std::move(significant), mode).run();
+  auto tree = Parser(text, std::move(significant), mode, host.max_integer_digits).run();
   if (!tree) return std::unexpected(std::move(tree.error()));
   tree->comments = std::move(comments);
   return ParsedExpression{std::move(*tree), std::move(*tokens)};
@@ -1122,11 +1134,12 @@ std::expected<ParsedExpression, SyntaxError> parse_tokens(std::string_view text,
 }  // namespace
 
 std::expected<ParsedExpression, SyntaxError> parse_expression(std::string_view text, ExpressionMode mode) {
-  return parse_tokens(text, tokenize(text, mode), mode);
+  return parse_tokens(text, tokenize(text, mode), mode, HostPython{});
 }
 
-std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure) {
-  auto parsed = parse_tokens(text, tokenize(text, enclosure), ExpressionMode::Eval);
+std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure,
+                                                        const HostPython& host) {
+  auto parsed = parse_tokens(text, tokenize(text, enclosure), ExpressionMode::Eval, host);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
   return std::move(parsed->tree);
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "python_syntax/expression_mode.h"
+#include "python_syntax/host_python.h"
 #include "python_syntax/syntax_error.h"
 #include "python_syntax/tokenizer.h"
 #include "python_syntax/tree.h"
@@ -15,8 +16,10 @@ namespace python_syntax {
 // UTF-8 byte offsets into `text`. Accepted, because only Python's compiler refuses them and a
 // caller may want to refuse them itself: await and yield anywhere, async comprehensions, a
 // walrus that rebinds a comprehension variable, and what `find_compile_error` finds. Nesting
-// deeper than `kMaxNesting` is a syntax error. `enclosure` as for `tokenize`.
-std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure = Enclosure::none);
+// deeper than `kMaxNesting` is a syntax error. `enclosure` as for `tokenize`; `host` gives the
+// limit on the digits of an integer literal (names are left to the caller, see HostPython).
+std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure = Enclosure::none,
+                                                        const HostPython& host = HostPython{});
 
 // A parsed expression with every token of its text: comments and line breaks included, in
 // order, ending with EndOfFile.

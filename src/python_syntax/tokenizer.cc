@@ -45,12 +45,6 @@ struct OpenString {
   std::vector<OpenField> fields;  // innermost last
 };
 
-std::string character_description(char32_t cp) {
-  std::string text;
-  unicode::append_utf8(text, cp);
-  if (!unicode::is_printable(cp)) return fmt::format("invalid non-printable character U+{:04X}", static_cast<std::uint32_t>(cp));
-  return fmt::format("invalid character '{}' (U+{:04X})", text, static_cast<std::uint32_t>(cp));
-}
 
 // 1-based line of `offset`, counting LF, CR and CR LF as one break each.
 std::size_t line_number(std::string_view text, std::size_t offset) {
@@ -610,6 +604,15 @@ class Tokenizer {
 };
 
 }  // namespace
+
+std::string character_description(char32_t cp) { return character_description(cp, unicode::is_printable(cp)); }
+
+std::string character_description(char32_t cp, bool printable) {
+  if (!printable) return fmt::format("invalid non-printable character U+{:04X}", static_cast<std::uint32_t>(cp));
+  std::string text;
+  unicode::append_utf8(text, cp);
+  return fmt::format("invalid character '{}' (U+{:04X})", text, static_cast<std::uint32_t>(cp));
+}
 
 std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, Enclosure enclosure) {
   return Tokenizer(text, enclosure, ExpressionMode::Eval).run();

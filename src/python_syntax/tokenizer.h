@@ -1,5 +1,6 @@
 #pragma once
 #include <expected>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,10 @@ std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, E
 // The same in the given mode; in Bracketed mode every line break is a NonLogicalNewline and a
 // closing bracket that would close the implied outer pair is unmatched.
 std::expected<std::vector<Token>, SyntaxError> tokenize(std::string_view text, ExpressionMode mode);
+
+// Python's message for a character that cannot stand in an identifier; its wording depends on
+// whether the character is printable, by our own tables unless `printable` says.
+std::string character_description(char32_t code_point);
+std::string character_description(char32_t code_point, bool printable);
 
 }  // namespace python_syntax

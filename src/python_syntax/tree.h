@@ -328,6 +328,9 @@ struct Expression {
   // than a plain name, a starred replacement field, a binding of __debug__): without one,
   // find_compile_error has nothing to look for.
   bool may_not_compile = false;
+  // Set by the parser when a name, parameter or keyword is written with a character beyond
+  // ASCII: only then can an identifier be one that an older Python cannot read.
+  bool non_ascii_names = false;
 
   Node& operator[](NodeId id) { return nodes.at(id); }
   const Node& operator[](NodeId id) const { return nodes.at(id); }

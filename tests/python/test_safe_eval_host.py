@@ -1,0 +1,95 @@
+"""safe_eval refuses what the calling interpreter could not compile in the rewritten form: names
+kept as identifiers whose characters its Unicode version does not read, and decimal literals
+longer than its digit limit as set at the call."""
+import sys
+
+import pytest
+
+from nelvo_core._native import safe_eval as safe_eval_module
+
+safe_eval = safe_eval_module.safe_eval
+
+
+def host_message(character):
+    """What this interpreter's tokenizer says of the character in a name."""
+    with pytest.raises(SyntaxError) as info:
+        compile(f"a{character}", "<name>", "eval")
+    return info.value.msg
+
+
+def refusal(source):
+    with pytest.raises(SyntaxError) as info:
+        safe_eval(source)
+    return str(info.value)
+
+
+NAG_MUNDARI, KAWI, CJK_H, ZWNJ, ZWJ, KATAKANA_DOT = "\U0001e4d0", "\U00011f04", "\U00031350", "\u200c", "\u200d", "\u30fb"
+
+# (source, the refused character, its byte offset): names the rewrite keeps as identifiers
+BOUND = [
+    (f"lambda {NAG_MUNDARI}: 0", NAG_MUNDARI, 7),
+    (f"lambda a{ZWJ}: a{ZWJ}", ZWJ, 8),
+    (f"lambda a, *, b{KATAKANA_DOT}=1: a", KATAKANA_DOT, 14),
+    (f"[x{KAWI} for x{KAWI} in y]", KAWI, 12),
+    (f"[1 for (a, [*b{ZWNJ}]) in y]", ZWNJ, 14),
+    (f"f({CJK_H}=1)", CJK_H, 2),
+    (f"lambda: (b{ZWNJ} := 1)", ZWNJ, 10),
+    (f"[lambda: (b{ZWJ} := 1) for a in y]", ZWJ, 11),
+    (f"lambda a{ZWJ}, {NAG_MUNDARI}: 0", ZWJ, 8),  # the first in the text
+]
+
+
+@pytest.mark.parametrize("source, character, offset", BOUND)
+def test_a_bound_name_the_host_cannot_read_is_refused_at_its_character(source, character, offset):
+    end = offset + len(character.encode())
+    assert refusal(source) == (f"Parse error: {host_message(character)} at byte range {offset}..{end}: "
+                               f"'{character}'")
+
+
+# Free names, attributes and walrus targets outside a lambda become string literals.
+@pytest.mark.parametrize("source", [f"a{ZWJ} + 1", f"x.b{ZWNJ}", f"(b{ZWNJ} := 1)", f"{NAG_MUNDARI}.x",
+                                    f"lambda x: x{KATAKANA_DOT}", "lambda \uff41: a", "[\u00e9 for \u00e9 in y]"])
+def test_names_that_reach_only_string_literals_or_that_the_host_reads_stay(source):
+    compile(safe_eval(source), "<rewrite>", "eval")
+
+
+def test_no_identifier_character_is_accepted_that_the_host_cannot_compile():
+    # Every character of the first four planes after a name's first letter and as its first
+    # (the rewrite prints the name in NFKC, which the host may read where it cannot read the
+    # character as written).
+    for code_point in range(0x80, 0x40000):
+        if 0xD800 <= code_point <= 0xDFFF:
+            continue
+        character = chr(code_point)
+        for name in (f"a{character}", character):
+            if name.isidentifier():
+                continue
+            try:
+                rewritten = safe_eval(f"lambda {name}: 0")
+            except SyntaxError:
+                continue
+            try:
+                compile(rewritten, "<rewrite>", "eval")
+            except SyntaxError:
+                pytest.fail(f"accepted U+{code_point:04X}: {rewritten!r}")
+
+
+@pytest.fixture
+def digit_limit():
+    saved = sys.get_int_max_str_digits()
+    yield sys.set_int_max_str_digits
+    sys.set_int_max_str_digits(saved)
+
+
+@pytest.mark.parametrize("limit, digits, accepted", [
+    (640, 640, True), (640, 641, False), (4300, 4300, True), (4300, 4301, False), (0, 5000, True), (0, 50_000, True),
+    (10_000, 9_999, True), (10_000, 10_001, False)])
+def test_the_digit_limit_is_the_callers_at_the_call(digit_limit, limit, digits, accepted):
+    digit_limit(limit)
+    source = "f(" + "7" * digits + ")"
+    if accepted:
+        compile(safe_eval(source), "<rewrite>", "eval")
+    else:
+        message = refusal(source)
+        assert f"Exceeds the limit ({limit} digits) for integer string conversion: value has {digits} digits" in message
+        assert f"at byte range 2..{2 + digits}" in message
