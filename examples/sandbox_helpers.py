@@ -67,7 +67,8 @@ CONVERSIONS = {None: lambda value: value, "s": str, "r": repr, "a": ascii}
 
 def format_field(value, conversion, spec, /):
     # A specifier with nested fields comes as (template, values...): the template's literal
-    # braces are doubled and its fields are auto-numbered, so str.format only places the values.
+    # braces are doubled and its fields are auto-numbered, so str.format only places the values
+    # (a specifier it could not read there comes as a value, formatted by format_string).
     if isinstance(spec, tuple):
         spec = spec[0].format(*spec[1:])
     return builtins.format(CONVERSIONS[conversion](value), spec)

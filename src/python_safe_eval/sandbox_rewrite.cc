@@ -534,18 +534,23 @@ class Rewriter {
     bool is_template = false;
   };
 
-  FormatSpec format_spec(const FStringElement& field) {
+  // Where a specifier that str.format cannot read inside a specifier is formatted: an
+  // f-string's by the `format` helper, as every value an f-string formats; a t-string's in
+  // place, by str.format on the template the rewrite made.
+  enum class Formatting : bool { by_helper, in_place };
+
+  FormatSpec format_spec(const FStringElement& field, Formatting formatting) {
     FormatSpec spec;
     spec.is_template = has_nested_fields(field);
     if (spec.is_template) {
-      append_template(spec, field.format_spec);
+      append_template(spec, field.format_spec, formatting);
     } else {
       for (const FStringElement& element : field.format_spec) spec.text += element.literal;
     }
     return spec;
   }
 
-  void append_template(FormatSpec& spec, const std::vector<FStringElement>& elements) {
+  void append_template(FormatSpec& spec, const std::vector<FStringElement>& elements, Formatting formatting) {
     for (const FStringElement& element : elements) {
       if (!element.is_field) {
         append_doubling_braces(spec.text, element.literal);
@@ -554,7 +559,7 @@ class Rewriter {
       walk(element.expression);
       spec.values.push_back(element.expression);
       append_doubling_braces(spec.text, element.debug_text);
-      append_field(spec, element, [&] { append_nested_spec(spec, element); });
+      append_field(spec, element, [&] { append_nested_spec(spec, element, formatting); });
     }
   }
 
@@ -578,10 +583,10 @@ class Rewriter {
   // nests fields one level deep, without their `=` text: a specifier it can read as written
   // stays in the template, its own fields becoming str.format fields; any other is "{}" with
   // the specifier, text or computed, as one more value.
-  void append_nested_spec(FormatSpec& spec, const FStringElement& field) {
+  void append_nested_spec(FormatSpec& spec, const FStringElement& field, Formatting formatting) {
     if (!readable_inside_spec(field.format_spec)) {
       spec.text += "{}";
-      spec.values.push_back(computed_spec(field));
+      spec.values.push_back(computed_spec(field, formatting));
       return;
     }
     for (const FStringElement& element : field.format_spec) {
@@ -610,17 +615,41 @@ class Rewriter {
     });
   }
 
-  // A nested field's specifier as a value: its text, or, when it has fields of its own,
+  // A nested field's specifier as a value: its text, or, when it has fields of its own, a
+  // `format` helper call that formats them like an f-string's, or in place
   // 'template'.format(values...), a plain method call on a literal the rewrite made.
-  NodeId computed_spec(const FStringElement& field) {
+  NodeId computed_spec(const FStringElement& field, Formatting formatting) {
     if (!has_nested_fields(field)) {
       std::string text;
       for (const FStringElement& element : field.format_spec) text += element.literal;
       return add_string(tree_, std::move(text), field.range);
     }
+    if (formatting == Formatting::by_helper) return spec_format_helper(field);
     FormatSpec inner;
-    append_template(inner, field.format_spec);
+    append_template(inner, field.format_spec, formatting);
     return format_call(std::move(inner), field.range);
+  }
+
+  // format(context, source, (start, end), template, fields...) of the specifier's own fields,
+  // which nest no deeper: each field's specifier is its text.
+  NodeId spec_format_helper(const FStringElement& field) {
+    std::vector<NodeId> arguments{kNoNode};  // the template text goes first
+    for (const FStringElement& element : field.format_spec) {
+      if (!element.is_field) continue;
+      walk(element.expression);
+      std::string spec_text;
+      for (const FStringElement& literal : element.format_spec) spec_text += literal.literal;
+      const NodeId conversion = conversion_node(element);
+      const NodeId spec = add_string(tree_, std::move(spec_text), element.range);
+      arguments.push_back(tree_.add(TupleDisplay{{element.expression, conversion, spec}, true}, element.range));
+    }
+    std::optional<std::string> text = template_text(field.format_spec);
+    if (!text) {
+      record_error(std::string(kAmbiguousFStringText));
+      return add_string(tree_, std::string(), field.range);
+    }
+    arguments[0] = add_string(tree_, std::move(*text), field.range);
+    return tree_.add(helper_call("format", field.range, arguments), field.range);
   }
 
   NodeId format_call(FormatSpec spec, ByteRange range) {
@@ -632,7 +661,7 @@ class Rewriter {
   // '' without a format specifier, its text when it has no nested field, else
   // ('template', values...).
   NodeId fstring_spec(const FStringElement& field) {
-    FormatSpec spec = format_spec(field);
+    FormatSpec spec = format_spec(field, Formatting::by_helper);
     const NodeId text = add_string(tree_, std::move(spec.text), field.range);
     if (!spec.is_template) return text;
     spec.values.insert(spec.values.begin(), text);
@@ -643,7 +672,7 @@ class Rewriter {
   // 'template'.format(values...): a plain method call on a literal the rewrite made, not routed
   // through the helpers.
   NodeId tstring_spec(const FStringElement& field) {
-    FormatSpec spec = format_spec(field);
+    FormatSpec spec = format_spec(field, Formatting::in_place);
     if (spec.is_template) return format_call(std::move(spec), field.range);
     return add_string(tree_, std::move(spec.text), field.range);
   }
@@ -653,11 +682,27 @@ class Rewriter {
   // left, so an f-string whose literal text would make that reading find anything other than
   // exactly its fields has no template text.
   static std::optional<std::string> fstring_template(const FString& fstring) {
+    TemplateText text;
+    for (const FormattedPart& part : fstring.parts) {
+      if (part.elements.empty()) text.text += part.value;
+      text.append(part.elements);
+    }
+    return text.unambiguous();
+  }
+
+  // The same of a format specifier's elements.
+  static std::optional<std::string> template_text(const std::vector<FStringElement>& elements) {
+    TemplateText text;
+    text.append(elements);
+    return text.unambiguous();
+  }
+
+  struct TemplateText {
     std::string text;
     std::vector<std::size_t> fields;
-    for (const FormattedPart& part : fstring.parts) {
-      if (part.elements.empty()) text += part.value;
-      for (const FStringElement& element : part.elements) {
+
+    void append(const std::vector<FStringElement>& elements) {
+      for (const FStringElement& element : elements) {
         if (!element.is_field) {
           text += element.literal;
           continue;
@@ -667,14 +712,17 @@ class Rewriter {
         text += "{}";
       }
     }
-    std::size_t field = 0;
-    for (std::size_t pair = text.find("{}"); pair != std::string::npos; pair = text.find("{}", pair + 2)) {
-      if (field == fields.size() || fields[field] != pair) return std::nullopt;
-      ++field;
+
+    std::optional<std::string> unambiguous() {
+      std::size_t field = 0;
+      for (std::size_t pair = text.find("{}"); pair != std::string::npos; pair = text.find("{}", pair + 2)) {
+        if (field == fields.size() || fields[field] != pair) return std::nullopt;
+        ++field;
+      }
+      if (field != fields.size()) return std::nullopt;
+      return std::move(text);
     }
-    if (field != fields.size()) return std::nullopt;
-    return text;
-  }
+  };
 
   // The walk of a formatted string in `Mode::check`: its fields and the fields nested in their
   // format specifiers, in the order the rewrite walks them, with the checks of the helpers it
@@ -690,6 +738,13 @@ class Rewriter {
           walk(nested.expression);
           for (const FStringElement& innermost : nested.format_spec) {
             if (innermost.is_field) walk(innermost.expression);
+          }
+          if (!interpolations && has_nested_fields(nested) && !readable_inside_spec(nested.format_spec)) {
+            if (!template_text(nested.format_spec)) {
+              record_error(std::string(kAmbiguousFStringText));
+            } else {
+              check_helper_names("format");
+            }
           }
         }
         if (interpolations) check_helper_names("interpolation");

@@ -1,5 +1,7 @@
 """safe_eval on f-strings and t-strings: the exact rewrite, and what it computes with the safe
 helper model of examples/sandbox_helpers.py, against Python's own eval of the original."""
+import sys
+
 import pytest
 import sandbox_helpers
 
@@ -98,14 +100,66 @@ def test_format_strings_compute_what_python_computes(source, rewritten):
     ("f'{x:{w=:{y}}}'",
      f"format(context, source, (0, 15), '{{}}', ({v(3, 4, 'x')}, None, ('w={{:{{}}}}', {v(6, 7, 'w')}, {v(10, 11, 'y')})))",
      "<w=  5>"),
+    # A specifier str.format cannot read inside a specifier is formatted by the format helper.
     (r"f'{x:{when:\x7b{w}}}'",
      f"format(context, source, (0, 21), '{{}}', ({v(3, 4, 'x')}, None, ('{{:{{}}}}', {v(6, 10, 'when')}, "
-     f"'{{{{{{}}'.format({v(16, 17, 'w')}))))",
+     f"format(context, source, (5, 19), '{{{{}}', ({v(16, 17, 'w')}, None, '')))))",
      "<<{5>>"),
+    (r"f'{x:{when:{y!r:>3}\x7d}}'",
+     f"format(context, source, (0, 26), '{{}}', ({v(3, 4, 'x')}, None, ('{{:{{}}}}', {v(6, 10, 'when')}, "
+     f"format(context, source, (5, 24), '{{}}}}', ({v(12, 13, 'y')}, 'r', '>3')))))",
+     "<<  3}>>"),
 ])
 def test_specifiers_nest_two_deep(source, rewritten, value):
     assert safe_eval(source) == rewritten
     assert sandbox_value(source, rewritten) == value
+
+
+def trace_formatting(source, namespace):
+    """The formatting calls made from the rewritten expression's own frames while it is
+    evaluated with the helper model: built-in formatting functions it calls, and the
+    __format__, __str__ and __repr__ methods it reaches through them."""
+    code = compile(safe_eval(source), "<rewrite>", "eval")
+    formatting = {"format", "format_map", "__format__", "__str__", "__repr__", "str", "repr", "ascii"}
+    found = []
+
+    def profile(frame, event, arg):
+        if event == "c_call" and frame.f_code.co_filename == "<rewrite>" and arg.__name__ in formatting:
+            found.append(arg.__name__)
+        elif (event == "call" and frame.f_code.co_name in formatting and frame.f_back is not None
+              and frame.f_back.f_code.co_filename == "<rewrite>"):
+            found.append(frame.f_code.co_name)
+
+    scope = {"__builtins__": {}, **sandbox_helpers.HELPERS, "context": namespace, "source": source}
+    sys.setprofile(profile)
+    try:
+        value = eval(code, scope)
+    finally:
+        sys.setprofile(None)
+    return value, found
+
+
+class Traced:
+    """Formats and converts through Python methods, which a profiler sees."""
+
+    def __format__(self, spec):
+        return f"[{spec}]"
+
+    def __str__(self):
+        return "str"
+
+    def __repr__(self):
+        return "repr"
+
+
+@pytest.mark.parametrize("source", [source for source, _ in FORMAT_STRINGS] + [
+    r"f'{x:{y:{z}\x7b}}'", r"f'{x:{y:{z!r}\x7d}}'", r"f'{x:{y!s:{w}}}'", "f'{x:{y}{z!a}}'", "f'{x=}{y!s}'",
+    "f'{x:{y=}}'", r"f'{x:{y=:{z}\x7b}}'"])
+def test_no_value_is_formatted_in_the_rewrites_own_frame(source):
+    namespace = {**NAMESPACE, "x": Traced(), "y": Traced(), "z": Traced(), "when": Traced(), "s": Traced()}
+    value, found = trace_formatting(source, namespace)
+    assert found == []
+    assert isinstance(value, str)
 
 
 def test_a_specifier_template_cannot_read_the_globals_of_its_values():
