@@ -10,6 +10,8 @@ import sys
 
 from nelvo_core._native import html_transform, safe_eval, template_formatter, template_parser
 
+from fuzz_replay_i18n import FRAMED_REPLAYS
+
 REFUSALS = (SyntaxError, ValueError)
 
 
@@ -67,14 +69,16 @@ def js(text):
 
 
 # Front end (the directory name under tests/fuzz_corpus/) -> its replay.
-REPLAYS = {"python_expression": python_expression, "template": template, "format": format, "html": html, "js": js}
+REPLAYS = {"python_expression": python_expression, "template": template, "format": format, "html": html, "js": js,
+           **FRAMED_REPLAYS}
 
 
 def main(front_end, paths):
     replay = REPLAYS[front_end]
     for path in paths:
         print("begin", path, flush=True)
-        replay(pathlib.Path(path).read_bytes().decode("utf-8"))
+        data = pathlib.Path(path).read_bytes()
+        replay(data if front_end in FRAMED_REPLAYS else data.decode("utf-8"))
         print("end", path, flush=True)
 
 
