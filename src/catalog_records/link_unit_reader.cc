@@ -35,13 +35,15 @@ Result<void> read_node_map(Reader& reader, std::map<std::string, Node, Order>& o
 }
 
 Result<void> read_parsed_catalog(Reader& reader, ParsedCatalog& parsed) {
-  return json::read_record(reader, kParsedShape, [&](std::size_t field) -> Result<void> {
+  auto read = json::read_record(reader, kParsedShape, [&](std::size_t field) -> Result<void> {
     switch (field) {
       case 0: return json::store(json::read_json_string(reader), parsed.digest);
       case 1: return read_node_map(reader, parsed.messages, read_message_json);
       default: return read_node_map(reader, parsed.terms, read_term_json);
     }
   });
+  if (read) index_message_attributes(parsed);
+  return read;
 }
 
 Result<LinkCatalog> read_link_catalog(Reader& reader) {

@@ -105,6 +105,7 @@ Result<ParsedCatalog> parse_authored_catalog(std::string_view path, std::string_
     if (refused) return std::unexpected(std::move(*refused));
   }
   parsed.digest = i18n_common::sha256_hex(source);
+  catalog_records::index_message_attributes(parsed);
   return parsed;
 }
 

@@ -35,10 +35,8 @@ const fluent::Pattern* output_pattern(const ParsedCatalog& catalog, const Output
   const fluent::Message* message = find_message(catalog, key.message_id);
   if (message == nullptr) return nullptr;
   if (!key.attribute) return message->value ? &*message->value : nullptr;
-  for (const fluent::Attribute& attribute : message->attributes) {
-    if (attribute.id.name.text() == *key.attribute) return &attribute.value;
-  }
-  return nullptr;
+  const fluent::Attribute* attribute = catalog_records::find_message_attribute(catalog, *message, *key.attribute);
+  return attribute ? &attribute->value : nullptr;
 }
 
 IdentifierSpan first_variable_reference(const fluent::Message& message, std::string_view name) {

@@ -72,11 +72,8 @@ IdentifierSpan definition_span(const ParsedCatalog& catalog, const OutputKey& ke
   if (message == nullptr) return {};
   const fluent::SourceSlice* name = &message->id.name;
   if (key.attribute) {
-    for (const fluent::Attribute& attribute : message->attributes) {
-      if (attribute.id.name.text() == *key.attribute) {
-        name = &attribute.id.name;
-        break;
-      }
+    if (const fluent::Attribute* attribute = catalog_records::find_message_attribute(catalog, *message, *key.attribute)) {
+      name = &attribute->id.name;
     }
   }
   return {name->start(), name->end()};
