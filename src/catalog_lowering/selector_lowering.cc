@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
+#include <map>
 #include <set>
 #include <utility>
 #include <variant>
@@ -77,6 +78,7 @@ std::expected<Selector, I18nDiagnostic> classify_selector(const fluent::InlineEx
 std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vector<fluent::Variant>& variants,
                                                                 const LoweringContext& context) {
   ExactMapping mapping;
+  std::set<std::string, std::less<>> seen;  // a selector may have thousands of exact values
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
     if (key == nullptr) continue;
@@ -87,9 +89,7 @@ std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vecto
                                                             unicode::debug_quoted(key->value.text())),
                                                 context, span_of(key->value)));
     }
-    const bool repeated =
-        std::any_of(mapping.begin(), mapping.end(), [&](const auto& item) { return item.first == *canonical; });
-    if (repeated) {
+    if (!seen.insert(*canonical).second) {
       return std::unexpected(located_diagnostic(
           "I18N_EXACT_SELECTOR_DUPLICATE",
           fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(*canonical)),
@@ -124,13 +124,15 @@ std::string plural_call(const Selector& selector, const ExactMapping& mapping) {
   return call;
 }
 
+// Canonical exact value -> its variant name.
+using VariantNames = std::map<std::string_view, std::string_view>;
+
 // The key as the runtime text names it: an identifier as written, a number by its variant name.
-std::string_view variant_key_text(const fluent::VariantKey& key, const ExactMapping& mapping) {
+std::string_view variant_key_text(const fluent::VariantKey& key, const VariantNames& names) {
   if (const auto* identifier = std::get_if<fluent::Identifier>(&key)) return identifier->name.text();
   // Every number key is in the mapping (the selector is numeric, its keys all canonical).
   const auto canonical = i18n_common::parse_exact_decimal(std::get<fluent::NumberLiteral>(key).value.text());
-  const auto item = std::find_if(mapping.begin(), mapping.end(), [&](const auto& i) { return i.first == *canonical; });
-  return item->second;
+  return names.at(*canonical);
 }
 
 }  // namespace
@@ -201,11 +203,13 @@ std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const flu
     fragment.text.append(" ->");
   }
 
+  VariantNames names;
+  for (const auto& [value, name] : mapping) names.emplace(value, name);
   for (const fluent::Variant& variant : variants) {
     fragment.text.append("\n    ");
     if (variant.is_default) fragment.text.push_back('*');
     fragment.text.push_back('[');
-    fragment.text.append(variant_key_text(variant.key, mapping));
+    fragment.text.append(variant_key_text(variant.key, names));
     fragment.text.append("] ");
     auto value = lower_pattern(variant.value, context);
     if (!value) return std::unexpected(std::move(value.error()));
