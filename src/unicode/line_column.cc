@@ -31,6 +31,19 @@ LineIndex::LineIndex(std::string_view text) : text_(text) {
     from = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
     line_starts_.push_back(from);
   }
+  block_chars_.reserve(text.size() / kBlock + 1);
+  std::size_t chars = 0;
+  for (std::size_t block = 0; block < text.size(); block += kBlock) {
+    block_chars_.push_back(chars);
+    chars += count_chars(text.substr(block, kBlock));
+  }
+}
+
+std::size_t LineIndex::chars_before(std::size_t offset) const {
+  // Called only for a long line, so the text has at least one block; the end of a text whose
+  // length is a whole number of blocks counts from the last one.
+  const std::size_t block = std::min(offset / kBlock, block_chars_.size() - 1);
+  return block_chars_[block] + count_chars(text_.substr(block * kBlock, offset - block * kBlock));
 }
 
 std::uint64_t LineIndex::line_of(std::size_t offset) const {
@@ -43,7 +56,8 @@ LineColumn LineIndex::at(std::size_t offset) const {
   const std::size_t end = std::min(offset, text_.size());
   const std::uint64_t line = line_of(end);
   const std::size_t start = line_start(line);
-  return {line, 1 + count_chars(text_.substr(start, end - start))};
+  if (end - start <= kBlock) return {line, 1 + count_chars(text_.substr(start, end - start))};
+  return {line, 1 + chars_before(end) - chars_before(start)};
 }
 
 LineColumn LineCursor::at(std::size_t offset) {

@@ -19,7 +19,9 @@ struct LineColumn {
 LineColumn line_column_at(std::string_view text, std::size_t offset);
 
 // line_column_at for many offsets of one borrowed text: the line by binary search over the line
-// starts, the column by counting characters from the line's start only.
+// starts, the column by counting characters from the line's start, or, on a long line, from the
+// nearest block start (the characters before each block are counted once), so that placing every
+// token of a one-line text is not quadratic.
 class LineIndex {
  public:
   explicit LineIndex(std::string_view text);
@@ -32,8 +34,13 @@ class LineIndex {
   std::size_t line_start(std::uint64_t line) const { return line_starts_[line - 1]; }
 
  private:
+  // The characters before `offset`.
+  std::size_t chars_before(std::size_t offset) const;
+
   std::string_view text_;
   std::vector<std::size_t> line_starts_;
+  std::vector<std::size_t> block_chars_;  // characters before each block of kBlock bytes
+  static constexpr std::size_t kBlock = 4096;
 };
 
 // Locates a series of offsets; an offset at or after the previous one on the same line only counts
