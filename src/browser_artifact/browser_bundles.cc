@@ -39,7 +39,7 @@ std::string describe_errors(const std::vector<fluent::ParseError>& errors) {
 }
 
 std::expected<std::vector<MessageRecord>, I18nDiagnostic> message_records(std::string_view text) {
-  const auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(text)));
+  const auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(text)), fluent::kMaxLinkedNesting);
   if (!resource) {
     return bundle_error(fmt::format("could not parse checked browser bundle: {}", describe_errors(resource.error().errors)));
   }

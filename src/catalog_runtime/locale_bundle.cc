@@ -50,7 +50,7 @@ std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_vi
   if (auto set_up = locale_numbers::setup_locale_bundle(*bundle, *locale, registry); !set_up) {
     return std::unexpected(std::move(set_up.error()));
   }
-  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(linked_text)));
+  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(linked_text)), fluent::kMaxLinkedNesting);
   if (!resource) {
     return std::unexpected(make_diagnostic(
         "I18N_ARTIFACT_SOURCE", fmt::format("invalid linked artifact: {}", fluent::describe_all(resource.error().errors))));

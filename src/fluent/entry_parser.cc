@@ -25,7 +25,8 @@ bool join_comment_line(Resource& resource, const CommentKind& line) {
 
 }  // namespace
 
-SyntaxParser::SyntaxParser(const SourceSlice& source) : source_(source), text_(source.text()) {}
+SyntaxParser::SyntaxParser(const SourceSlice& source, std::size_t max_nesting)
+    : source_(source), text_(source.text()), max_nesting_(max_nesting), max_nesting_text_(std::to_string(max_nesting)) {}
 
 std::expected<Resource, ResourceWithErrors> SyntaxParser::parse() {
   Resource resource;
@@ -228,8 +229,8 @@ Failure SyntaxParser::fail_at(ParseErrorKind kind, std::size_t at, std::string_v
 
 }  // namespace detail
 
-std::expected<Resource, ResourceWithErrors> parse_resource(const SourceSlice& source) {
-  return detail::SyntaxParser(source).parse();
+std::expected<Resource, ResourceWithErrors> parse_resource(const SourceSlice& source, std::size_t max_nesting) {
+  return detail::SyntaxParser(source, max_nesting).parse();
 }
 
 }  // namespace fluent

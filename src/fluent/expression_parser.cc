@@ -6,31 +6,25 @@
 #include "unicode/utf8.h"
 
 namespace fluent::detail {
-namespace {
-
-static_assert(kMaxNesting == 100);
-constexpr std::string_view kMaxNestingText = "100";
-
-}  // namespace
-
 // Counts one level of placeables, select expressions and call arguments while it lives.
 class SyntaxParser::NestingGuard {
  public:
-  explicit NestingGuard(std::size_t& nesting) : nesting_(nesting) { ++nesting_; }
+  NestingGuard(std::size_t& nesting, std::size_t limit) : nesting_(nesting), limit_(limit) { ++nesting_; }
   NestingGuard(const NestingGuard&) = delete;
   NestingGuard& operator=(const NestingGuard&) = delete;
   ~NestingGuard() { --nesting_; }
 
-  bool too_deep() const { return nesting_ > kMaxNesting; }
+  bool too_deep() const { return nesting_ > limit_; }
 
  private:
   std::size_t& nesting_;
+  std::size_t limit_;
 };
 
 // "{", blank, an inline expression or a select expression, blank, "}".
 Parsed<Placeable> SyntaxParser::parse_placeable() {
-  const NestingGuard guard(nesting_);
-  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, kMaxNestingText));
+  const NestingGuard guard(nesting_, max_nesting_);
+  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
   pos_ = blank_end(pos_ + 1);
   const std::size_t expression_start = pos_;
   Parsed<InlineExpression> expression = parse_inline_expression();
@@ -119,8 +113,8 @@ Parsed<SelectExpression> SyntaxParser::parse_select(InlineExpression selector, s
     return invalid_selector(ParseErrorKind::term_reference_as_selector);
   }
   if (std::holds_alternative<Placeable>(selector)) return invalid_selector(ParseErrorKind::placeable_as_selector);
-  const NestingGuard guard(nesting_);
-  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, kMaxNestingText));
+  const NestingGuard guard(nesting_, max_nesting_);
+  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
   pos_ += 2;
   skip_blank_inline();
   std::vector<Variant> variants;
@@ -178,8 +172,8 @@ Parsed<VariantKey> SyntaxParser::parse_variant_key() {
 // "(", then positional arguments, then named ones ("name: literal", each name once), separated
 // by commas (a trailing one allowed), then ")".
 Parsed<CallArguments> SyntaxParser::parse_call_arguments() {
-  const NestingGuard guard(nesting_);
-  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, kMaxNestingText));
+  const NestingGuard guard(nesting_, max_nesting_);
+  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
   pos_ = blank_end(pos_ + 1);
   CallArguments arguments;
   std::unordered_set<std::string_view> names;

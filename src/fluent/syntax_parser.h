@@ -2,6 +2,7 @@
 // The parser's state, shared by the entry, pattern and expression parsers (one file each).
 // Offsets inside the parser are local to the parsed text; slices and errors get absolute ones.
 #include <cstddef>
+#include <string>
 #include <expected>
 #include <string_view>
 #include <vector>
@@ -33,7 +34,7 @@ struct PatternPiece {
 
 class SyntaxParser {
  public:
-  explicit SyntaxParser(const SourceSlice& source);
+  SyntaxParser(const SourceSlice& source, std::size_t max_nesting);
 
   std::expected<Resource, ResourceWithErrors> parse();
 
@@ -85,6 +86,8 @@ class SyntaxParser {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t nesting_ = 0;
+  std::size_t max_nesting_;
+  std::string max_nesting_text_;  // the detail of a nesting failure, which holds a view of it
   // Scratch space of the pattern scanner, used as a stack: a nested pattern pushes after its
   // enclosing pattern's pieces and pops its own when it is built.
   std::vector<PatternPiece> pieces_;
