@@ -8,6 +8,7 @@
 #include "catalog_lowering/internal_ids.h"
 #include "catalog_lowering/slot_counts.h"
 #include "catalog_source/catalog_source.h"
+#include "fluent/bundle.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
@@ -144,6 +145,21 @@ std::expected<void, I18nDiagnostic> check_required_slots(const TranslationGraph&
   return {};
 }
 
+std::expected<void, I18nDiagnostic> check_placeable_limit(const TranslationGraph& graph, const OutputKey& key,
+                                                          const translation_graph::LocaleGraph& locale_graph,
+                                                          CompileLinking& linking) {
+  auto count = count_output_placeables(key, locale_graph, graph.catalogs, linking.placeable_counts);
+  if (!count) return std::unexpected(std::move(count.error()));
+  if (*count <= fluent::kMaxPlaceables) return {};
+  auto chosen = chosen_catalog(graph, locale_graph, key);
+  if (!chosen) return std::unexpected(std::move(chosen.error()));
+  return std::unexpected(at_message(
+      "I18N_PLACEABLE_LIMIT",
+      fmt::format("translation of {} can resolve more than {} placeables in one formatting",
+                  unicode::debug_quoted(output_key_text(key)), fluent::kMaxPlaceables),
+      graph, *chosen, key));
+}
+
 std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_output(const TranslationGraph& graph,
                                                                            std::string_view requested_locale,
                                                                            const OutputKey& key,
@@ -162,6 +178,9 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_outp
   }
   if (auto placed = check_required_slots(graph, key, *locale_graph, **contract, linking); !placed) {
     return std::unexpected(std::move(placed.error()));
+  }
+  if (auto within = check_placeable_limit(graph, key, *locale_graph, linking); !within) {
+    return std::unexpected(std::move(within.error()));
   }
   const ContractOf contracts = [&](const OutputKey& reached) -> std::expected<compiled_artifact::TextMap, I18nDiagnostic> {
     auto found = contract_of(graph, reached, linking);

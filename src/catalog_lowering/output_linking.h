@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "catalog_lowering/linked_bundles.h"
+#include "catalog_lowering/placeable_counts.h"
 #include "catalog_lowering/slot_counts.h"
 #include "catalog_records/output_key.h"
 #include "compiled_artifact/manifest.h"
@@ -25,6 +26,7 @@ struct CompileLinking {
   std::map<catalog_records::OutputKey, compiled_artifact::TextMap> contracts;
   // By bundle locale and parameter types: a count depends on nothing else.
   std::map<std::pair<std::string, compiled_artifact::TextMap>, RememberedSlotCounts> slot_counts;
+  RememberedPlaceableCounts placeable_counts;
   LinkedBundles bundles;  // what the compile's bundle texts and source maps are assembled from
   // By catalog index: where the definitions of manifest entries are placed, without scanning a
   // catalog from its start for every output it defines.
@@ -47,5 +49,10 @@ std::expected<void, i18n_common::I18nDiagnostic> check_translation_references(
 std::expected<void, i18n_common::I18nDiagnostic> check_required_slots(
     const translation_graph::TranslationGraph& graph, const catalog_records::OutputKey& key,
     const translation_graph::LocaleGraph& locale_graph, const compiled_artifact::TextMap& contract, CompileLinking& linking);
+
+// The translation must not resolve more placeables in one formatting than the runtime allows.
+std::expected<void, i18n_common::I18nDiagnostic> check_placeable_limit(
+    const translation_graph::TranslationGraph& graph, const catalog_records::OutputKey& key,
+    const translation_graph::LocaleGraph& locale_graph, CompileLinking& linking);
 
 }  // namespace catalog_lowering
