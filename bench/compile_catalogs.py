@@ -8,6 +8,12 @@ prints the time of every phase; CatalogCompiler.compile from Python (artifact wr
 checked) is timed the same way. The peer parses the thirty sources with spans on; without node or
 npm that comparison is skipped with a note. Goals: warm at least 2x faster than cold, and the
 cold compile at most 1.5x the time of the peer's parse (ours at least 0.67x as fast).
+
+Then the growth shapes of hostile catalogs (long reference chains, thousands of attributes,
+variables, variant keys or references in one message, long fallback chains): each compiled and
+compiled into a link unit at n and 8n, the best CPU time of 3 in a new compiler each; goal: 8
+times the catalog in at most 10 times the time. A shape whose outputs resolve more than 100
+placeables is refused, and its time is the time to the refusal.
 """
 import json
 import os
@@ -17,7 +23,7 @@ import tempfile
 import time
 
 from _npm_peer import npm_peer_modules
-from _report import at_least, faster, figure, run
+from _report import at_least, at_most, faster, figure, run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "compile_catalogs_bench")
@@ -59,6 +65,108 @@ def request():
              for locale in LOCALES for path, source in catalogs(locale)]
     return {"schema_version": 1, "active_locales": LOCALES, "packages": [{"name": "app", "source_locale": "en"}],
             "catalogs": specs}
+
+
+GROWTH_AT_8N = at_most(10)
+
+
+def shape_request(source, active_locales=("en",), fallbacks=None, more_catalogs=()):
+    specs = [{"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en",
+              "source": source}, *more_catalogs]
+    body = {"schema_version": 1, "active_locales": list(active_locales),
+            "packages": [{"name": "app", "source_locale": "en"}], "catalogs": specs}
+    if fallbacks:
+        body["fallbacks"] = fallbacks
+    return json.dumps(body)
+
+
+def attribute_chain(n):
+    return shape_request("m = x\n" + "".join(f"    .a{i} = {{ m.a{i + 1} }}\n" for i in range(n))
+                         + f"    .a{n} = end\n")
+
+
+def message_chain(n):
+    return shape_request("".join(f"m{i} = a {{ m{i + 1} }}\n" for i in range(n)) + f"m{n} = end\n")
+
+
+def variant_keys(n):
+    return shape_request("# @param {int} $n - a count\nm = { $n ->\n"
+                         + "".join(f"    [{i}] v{i}\n" for i in range(n)) + "   *[other] o\n}\n")
+
+
+def plain_attributes(n):
+    return shape_request("m = x\n" + "".join(f"    .a{i} = plain text {i}\n" for i in range(n)))
+
+
+def attributes_referencing(n):
+    return shape_request("m = x\nr = y\n" + "".join(f"    .a{i} = {{ m }}\n" for i in range(n)))
+
+
+def variables(n):
+    return shape_request("".join(f"# @param {{str}} $v{i} - a text\n" for i in range(n)) + "m = "
+                         + " ".join(f"{{ $v{i} }}" for i in range(n)) + "\n")
+
+
+def fan_out(n):
+    return shape_request("m = " + " ".join(f"{{ m{i} }}" for i in range(n)) + "\n"
+                         + "".join(f"m{i} = t{i}\n" for i in range(n)))
+
+
+def fallback_chain(n):
+    # Every locale of the chain active, each falling back to the next, the message only in en.
+    locales = [f"en-x-n{i:05d}" for i in range(n)]
+    fallbacks = {locale: [after] for locale, after in zip(locales, locales[1:] + ["en"])}
+    catalogs = [{"path": f"{locale}.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": locale,
+                 "source": "z = zz\n"} for locale in locales]
+    return shape_request("m = x\n", active_locales=locales, fallbacks=fallbacks, more_catalogs=catalogs)
+
+
+def hub_references(n):
+    # Every a{i} reaches the hub and, through its variants, every t{i}: a closure of n + 2 per output.
+    return shape_request("# @param {int} $n - a count\nhub = { $n ->\n"
+                         + "".join(f"    [{i}] {{ t{i} }}\n" for i in range(n)) + "   *[other] x\n}\n"
+                         + "".join(f"t{i} = text {i}\n" for i in range(n)) + "".join(f"a{i} = {{ hub }}\n" for i in range(n)))
+
+
+SHAPES = [("attribute chain .a{i} = { m.a{i+1} }", attribute_chain, 200),
+          ("message chain m{i} = a { m{i+1} }", message_chain, 400),
+          ("numeric variant keys in one selector", variant_keys, 6400),
+          ("plain attributes on one message", plain_attributes, 1000),
+          ("attributes .a{i} = { m }", attributes_referencing, 1600),
+          ("@param variables used in one message", variables, 1600),
+          ("fan-out m = { m0 } ... { mN }", fan_out, 1600),
+          ("a fallback chain of n locales", fallback_chain, 320),
+          ("n messages reaching a hub of n variants", hub_references, 200)]
+
+
+def shape_time(method, text):
+    """The best CPU time of 3 calls, each in a new compiler, and the refusal's code if any."""
+    sys.path.insert(0, os.path.join(ROOT, "python"))
+    from nelvo_core._native import i18n
+    best, refused = None, None
+    for _ in range(3):
+        compiler = i18n.CatalogCompiler()
+        start = time.process_time()
+        try:
+            getattr(compiler, method)(text)
+        except i18n.I18nCompileError as error:
+            refused = error.code
+        spent = time.process_time() - start
+        best = spent if best is None else min(best, spent)
+    return best, refused
+
+
+def growth_shapes():
+    print("growth shapes at n and 8n (best CPU time of 3):")
+    for name, make, n in SHAPES:
+        small, large = make(n), make(8 * n)
+        for method in ("compile", "compile_link_unit"):
+            small_time, _ = shape_time(method, small)
+            large_time, refused = shape_time(method, large)
+            ratio = figure(large_time / max(small_time, 1e-6), GROWTH_AT_8N, f"{name}, {method}", digits=1)
+            note = f"; refused: {refused}" if refused else ""
+            print(f"  {name:38} {method:17} n={n}: {small_time * 1000:8.1f} ms, 8n: {large_time * 1000:8.1f} ms, "
+                  f"8n against n {ratio}{note}")
 
 
 def native_phases(request_file):
@@ -133,6 +241,7 @@ def main():
         ratio = figure(faster(totals["cold"], peer), COLD_AGAINST_PEER, "cold compile against the peer parse")
         print(f"@fluent/syntax parse of the same sources (first runs): {peer:.1f} ms; "
               f"our cold compile is N times faster: {ratio}")
+    growth_shapes()
 
 
 if __name__ == "__main__":
