@@ -84,19 +84,68 @@ std::uint64_t allowed_layout(std::string_view replacement, std::uint64_t allowan
   return allowed;
 }
 
-FormatResult<void> check_pass_growth(std::string_view text, std::span<const SourceEdit> edits, std::uint64_t depth) {
+std::uint64_t edit_growth(const SourceEdit& edit) {
+  const std::uint64_t written = edit.replacement.size();
+  return written - std::min<std::uint64_t>(written, edit.end - edit.start);
+}
+
+// The edit after which the text up to its end lies furthest beyond its share of the bound: there
+// the layout that outgrows the page ends. Once the whole pass is over its bound, so is the text up
+// to its last edit, so some edit is.
+const SourceEdit& edit_furthest_past_bound(std::span<const SourceEdit> edits, std::uint64_t allowance) {
+  const SourceEdit* furthest = &edits.back();
+  std::uint64_t furthest_excess = 0;
+  std::uint64_t grown = 0;
+  std::uint64_t allowed = 0;
+  for (const SourceEdit& edit : edits) {
+    grown += edit_growth(edit);
+    allowed += allowed_layout(edit.replacement, allowance);
+    const std::uint64_t size = edit.end + grown;
+    const std::uint64_t bound = kPassGrowthFactor * edit.end + allowed;
+    if (size > bound && size - bound > furthest_excess) {
+      furthest = &edit;
+      furthest_excess = size - bound;
+    }
+  }
+  return *furthest;
+}
+
+// The innermost start tag laid out by `plan` that holds `edit`, or else the line the edit starts on.
+std::pair<ByteRange, std::string_view> growth_place(std::string_view text, const EditPlan& plan, const SourceEdit& edit) {
+  const StartTagLayout* holder = nullptr;
+  for (const StartTagLayout& tag : plan.start_tags) {
+    if (tag.tag_start <= edit.start && edit.end <= tag.tag_end && (holder == nullptr || tag.tag_start > holder->tag_start)) {
+      holder = &tag;
+    }
+  }
+  if (holder != nullptr) return {ByteRange{holder->tag_start, holder->tag_end}, "start tag"};
+  std::uint64_t line_start = 0;
+  if (edit.start > 0) {
+    const std::size_t before = text.find_last_of("\r\n", edit.start - 1);
+    if (before != std::string_view::npos) line_start = before + 1;
+  }
+  const std::size_t after = text.find_first_of("\r\n", edit.start);
+  return {ByteRange{line_start, after == std::string_view::npos ? text.size() : after}, "line"};
+}
+
+// Refused with the range of the start tag, or else the line, whose layout takes the pass past
+// its bound.
+FormatResult<void> check_pass_growth(std::string_view text, const EditPlan& plan, std::span<const SourceEdit> edits,
+                                     std::uint64_t depth) {
   const std::uint64_t allowance = indentation_allowance(depth);
   std::uint64_t size = text.size();
   std::uint64_t bound = kPassGrowthFactor * text.size();
   for (const SourceEdit& edit : edits) {
-    const std::uint64_t written = edit.replacement.size();
-    size += written - std::min<std::uint64_t>(written, edit.end - edit.start);
+    size += edit_growth(edit);
     bound += allowed_layout(edit.replacement, allowance);
   }
   if (size <= bound) return {};
-  return std::unexpected(unsupported_error(fmt::format(
-      "formatting would grow the page from {} to {} bytes in one pass, beyond its bound of {} bytes", text.size(),
-      size, bound)));
+  const auto [range, what] = growth_place(text, plan, edit_furthest_past_bound(edits, allowance));
+  return std::unexpected(unsupported_error(
+      fmt::format("formatting would grow the page from {} to {} bytes in one pass, beyond its bound of {} bytes; the "
+                  "layout of the {} at bytes {} to {} crosses it",
+                  text.size(), size, bound, what, range.start, range.end),
+      range));
 }
 
 // One pass: the plan's line breaks, edits and start-tag layouts applied to `text`, whose tree
@@ -120,7 +169,7 @@ FormatResult<std::string> apply_plan(std::string_view text, const EditPlan& plan
     if (!r) return std::unexpected(std::move(r.error()));
   }
   sort_edits(edits);
-  if (auto bounded = check_pass_growth(text, edits, depth); !bounded) return std::unexpected(std::move(bounded.error()));
+  if (auto bounded = check_pass_growth(text, plan, edits, depth); !bounded) return std::unexpected(std::move(bounded.error()));
   return apply_edits(text, edits, plan.protected_ranges);
 }
 

@@ -8,8 +8,8 @@ FormatError invariant_error(std::string message) {
   return FormatError{.message = std::move(message), .kind = FormatErrorKind::Invariant};
 }
 
-FormatError unsupported_error(std::string message) {
-  return FormatError{.message = std::move(message), .kind = FormatErrorKind::Unsupported};
+FormatError unsupported_error(std::string message, ByteRange range) {
+  return FormatError{.range = range, .message = std::move(message), .kind = FormatErrorKind::Unsupported};
 }
 
 FormatError source_error(std::string message, ByteRange range) {

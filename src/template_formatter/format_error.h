@@ -44,8 +44,8 @@ template <class T>
 using FormatResult = std::expected<T, FormatError>;
 
 FormatError invariant_error(std::string message);
-// A valid template the formatter will not lay out; no range, no diagnostic.
-FormatError unsupported_error(std::string message);
+// A valid template the formatter will not lay out, with the range of what outgrows it; no diagnostic.
+FormatError unsupported_error(std::string message, ByteRange range);
 FormatError source_error(std::string message, ByteRange range);
 FormatError suppression_error(std::string message, ByteRange range);
 

@@ -405,11 +405,25 @@ def test_a_layout_that_would_outgrow_the_page_is_refused_without_output():
         format_template(source)
     error = caught.value
     assert error.code == "nelvo.format.unsupported"
-    assert re.fullmatch(r"formatting would grow the page from 4611 to \d+ bytes in one pass, beyond its bound of \d+ bytes",
-                        error.message), error.message
-    assert (error.range, error.diagnostic) == (None, None)
+    assert re.fullmatch(r"formatting would grow the page from 4611 to \d+ bytes in one pass, beyond its bound of \d+ "
+                        r"bytes; the layout of the line at bytes 0 to 4611 crosses it", error.message), error.message
+    # The page is one line: the line is all a layout of line breaks can name.
+    assert (error.range, error.diagnostic) == ((0, 4611), None)
     # The same page at a column its depth calls for formats.
     assert formatted(" " * 30 + "<div>" + "<p>a</p>" * 200 + "</div>").count("\n") == 202
+
+
+def test_the_growth_refusal_names_the_start_tag_whose_layout_crosses_the_bound():
+    # A tag in the middle of a line indented 200 breaks its 41 attributes onto lines of their own.
+    source = "<p>x\n" + " " * 200 + "y <a " + " ".join(f"a{i}" for i in range(40)) + " title='" + "t" * 60 + "'>z</a></p>"
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template(source)
+    error = caught.value
+    start = source.index("<a ")
+    end = source.index(">z</a>") + 1
+    assert error.code == "nelvo.format.unsupported" and error.range == (start, end)
+    assert error.message == (f"formatting would grow the page from 438 to 8921 bytes in one pass, beyond its bound of "
+                             f"6246 bytes; the layout of the start tag at bytes {start} to {end} crosses it")
 
 
 @pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a limit on address space stops the sanitizer")
