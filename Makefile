@@ -118,9 +118,11 @@ fuzz-%: fuzz-deps $(FUZZ_BUILD)/build.ninja
 # Dev only: format_template over every HTML page of the machine's documentation (Debian packages'
 # docs, node's and npm's, and a sample of the Rust toolchain's when rustc is installed), each page
 # in a process of its own with a time and memory limit; FORMAT_BASELINE names the directory holding
-# an earlier build's nelvo_core package to count the pages both format alike.
+# an earlier build's nelvo_core package to count the pages both format alike; FORMAT_EMBEDDED=1
+# also finishes the embedded-format protocol on every page with bodies, each given back as offered.
 format-pages: native
-	$(PYTHON) tools/format-pages/format_pages.py $(if $(FORMAT_BASELINE),--baseline $(FORMAT_BASELINE))
+	$(PYTHON) tools/format-pages/format_pages.py $(if $(FORMAT_BASELINE),--baseline $(FORMAT_BASELINE)) \
+	  $(if $(FORMAT_EMBEDDED),--embedded)
 
 # Dev only: acorn and eslint-scope (pinned in tools/js-oracle/) as the oracle of the JavaScript
 # analyses, and V8 as the judge of validity, over the JavaScript of the machine's Debian packages

@@ -72,6 +72,7 @@ struct EmbeddedRegion {
   EmbeddedLanguage language = EmbeddedLanguage::JavaScript;
   EmbeddedRegionKind kind = EmbeddedRegionKind::ScriptBody;
   bool has_expression = false;  // some item of the body is a `{{ }}` expression
+  std::uint64_t tag_start = 0;   // where the element's start tag starts
   friend bool operator==(const EmbeddedRegion&, const EmbeddedRegion&) = default;
 };
 

@@ -3,8 +3,8 @@
 // caller) reformat script and style bodies. `prepare_embedded_format` formats the template and
 // offers every body that can be moved safely as a request; `finish_embedded_format` checks one
 // reply per request, splices the accepted output into the formatted text at the element's
-// indentation and proves, by formatting the result again, that the template around the bodies
-// did not change. Either every reply is accepted or nothing is returned.
+// indentation and lays the result out once more, as the formatter lays out any text, until every
+// body stands at its element's indentation. Either every reply is accepted or nothing is returned.
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -29,6 +29,7 @@ struct EmbeddedRegionRequest {
   ByteRange range;
   std::uint64_t indent = 0;  // the element's column + 2: where composed body lines start
   std::string_view newline;  // the document's line ending, a static text
+  std::size_t region_index = 0;  // of its region among the plan's script and style regions
   friend bool operator==(const EmbeddedRegionRequest&, const EmbeddedRegionRequest&) = default;
 };
 

@@ -1,6 +1,6 @@
 // The second step of the embedded-format protocol: provider replies checked against the plan,
-// accepted output re-indented into its element, and the composed text proven to be a fixed
-// point of the template formatter.
+// accepted output re-indented into its element, and the composed text laid out and verified by
+// the template formatter.
 #include <algorithm>
 #include <array>
 #include <set>
@@ -11,7 +11,7 @@
 #include "template_formatter/embedded_body.h"
 #include "template_formatter/embedded_format.h"
 #include "template_formatter/format_driver.h"
-#include "template_formatter/source_edits.h"
+#include "template_formatter/text_layout.h"
 #include "unicode/ascii.h"
 
 namespace template_formatter {
@@ -93,6 +93,54 @@ FormatResult<void> check_provider_output(std::string_view text, const EmbeddedRe
   return {};
 }
 
+// Accepted provider output and the indentation its body lines get.
+struct Reframed {
+  const EmbeddedRegionRequest* request;
+  std::string_view text;
+  std::uint64_t indent;
+};
+
+// How often the composed text may be laid out before a body that still moves is refused.
+constexpr std::size_t kComposeRounds = 8;
+
+// Where the body of every region of `text`, a composed text laid out, is to be framed: at its
+// element's indentation, except for an element on the line where the body before it ends, when
+// that body is framed (the line is then the end tag's, at that element's indentation) or has no
+// line break (the line is then that element's): it takes the earlier element's indentation. A
+// row of such elements settles in one round, not one element a round.
+std::vector<std::uint64_t> settled_indents(std::string_view text, std::span<const EmbeddedRegion> regions,
+                                           std::span<const Reframed> reframed) {
+  std::vector<bool> framed(regions.size(), false);
+  for (const Reframed& body : reframed) framed[body.request->region_index] = true;
+  std::vector<std::uint64_t> indents(regions.size());
+  for (std::size_t k = 0; k < regions.size(); ++k) {
+    indents[k] = regions[k].column + 2;
+    if (k == 0) continue;
+    const EmbeddedRegion& before = regions[k - 1];
+    const std::uint64_t tag_start = regions[k].tag_start;
+    // A region inside the next one's start tag is not before it.
+    if (before.body_end > tag_start || tag_start > text.size()) continue;
+    if (contains_line_break(text.substr(before.body_end, tag_start - before.body_end))) continue;
+    if (framed[k - 1] || !contains_line_break(text.substr(before.body_start, before.body_end - before.body_start))) {
+      indents[k] = indents[k - 1];
+    }
+  }
+  return indents;
+}
+
+// `formatted` with every accepted body, in range order, framed at its indentation.
+std::string compose(std::string_view formatted, std::span<const Reframed> bodies) {
+  std::string text;
+  std::size_t copied = 0;
+  for (const Reframed& body : bodies) {
+    const std::string replacement = reindent_provider_output(body.text, body.indent, body.request->newline);
+    text.append(formatted.substr(copied, body.request->range.start - copied)).append(replacement);
+    copied = body.request->range.end;
+  }
+  text.append(formatted.substr(copied));
+  return text;
+}
+
 }  // namespace
 
 std::string reindent_provider_output(std::string_view text, std::uint64_t indent, std::string_view newline) {
@@ -143,7 +191,7 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
 
   ComposedEmbeddedFormat composed{.notices = plan.notices};
   std::set<std::string_view> providers;
-  std::vector<SourceEdit> edits;
+  std::vector<Reframed> reframed;
   for (std::size_t i = 0; i < plan.requests.size(); ++i) {
     const EmbeddedRegionRequest& request = plan.requests[i];
     if (!reply_of_request[i]) return std::unexpected(provider_error(fmt::format("missing result for {}", request.region_id)));
@@ -163,33 +211,53 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
           return std::unexpected(std::move(checked.error()));
         }
         if (reply.provider) providers.insert(*reply.provider);
-        edits.push_back(SourceEdit{reindent_provider_output(*reply.text, request.indent, request.newline),
-                                   request.range.start, request.range.end});
+        reframed.push_back(Reframed{&request, *reply.text, request.indent});
         break;
       }
     }
   }
 
-  std::ranges::stable_sort(edits, {}, &SourceEdit::start);
-  for (std::size_t i = 1; i < edits.size(); ++i) {
-    if (edits[i].start < edits[i - 1].end) return std::unexpected(provider_error("embedded replacement ranges overlap"));
+  std::ranges::stable_sort(reframed, {}, [](const Reframed& body) { return body.request->range.start; });
+  for (std::size_t i = 1; i < reframed.size(); ++i) {
+    if (reframed[i].request->range.start < reframed[i - 1].request->range.end) {
+      return std::unexpected(provider_error("embedded replacement ranges overlap"));
+    }
   }
-  const std::string_view formatted = plan.formatted_source;
-  std::size_t copied = 0;
-  for (const SourceEdit& edit : edits) {
-    composed.source.append(formatted.substr(copied, edit.start - copied)).append(edit.replacement);
-    copied = edit.end;
-  }
-  composed.source.append(formatted.substr(copied));
-
-  auto revalidated = format_source(composed.source);
-  if (!revalidated) {
-    return std::unexpected(provider_error(
-        fmt::format("composed embedded output failed Nelvo validation: {}", revalidated.error().message),
-        revalidated.error().range));
-  }
-  if (*revalidated != composed.source) {
-    return std::unexpected(provider_error("composed embedded output changed the stable outer Nelvo layout"));
+  // A body on lines of its own moves what shares its first and last line: a tag after its end
+  // tag counts from that tag's new column, an expression before its start tag from a shorter
+  // line, and an element on the end tag's line takes that line's new indentation, so its own
+  // body moves too. So the composed text is laid out once more, as the formatter lays out any
+  // text, and verified as it verifies any output; a body whose element now stands at another
+  // indentation is framed again there. A round settles at least the first body that moved; a
+  // chain longer than the rounds allow is refused at the element still moving.
+  for (std::size_t round = 1;; ++round) {
+    std::string text = compose(plan.formatted_source, reframed);
+    auto laid_out = format_source_with_plan(text);
+    if (!laid_out) {
+      return std::unexpected(provider_error(
+          fmt::format("composed embedded output failed Nelvo validation: {}", laid_out.error().message),
+          laid_out.error().range));
+    }
+    const std::vector<EmbeddedRegion>& regions = laid_out->plan.embedded_regions;
+    const Reframed* moved = nullptr;
+    for (const Reframed& body : reframed) {
+      if (body.request->region_index >= regions.size()) {
+        return std::unexpected(invariant_error("composed embedded output lost a script or style element"));
+      }
+      if (moved == nullptr && regions[body.request->region_index].column + 2 != body.indent) moved = &body;
+    }
+    if (moved == nullptr) {
+      composed.source = std::move(laid_out->text);
+      break;
+    }
+    if (round == kComposeRounds) {
+      // The range of its start tag in the text laid out last.
+      const EmbeddedRegion& region = regions[moved->request->region_index];
+      return std::unexpected(provider_error("composed embedded output changed the stable outer Nelvo layout",
+                                            ByteRange{region.tag_start, region.body_start}));
+    }
+    const std::vector<std::uint64_t> indents = settled_indents(laid_out->text, regions, reframed);
+    for (Reframed& body : reframed) body.indent = indents[body.request->region_index];
   }
   composed.providers.assign(providers.begin(), providers.end());
   return composed;

@@ -90,6 +90,7 @@ FormatResult<void> add_region(EmbeddedFormatPlan& plan, const EditPlan& edits, c
       .range = span,
       .indent = region.column + 2,
       .newline = newline,
+      .region_index = index,
   });
   return {};
 }

@@ -355,7 +355,8 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
     const bool has_expression = std::ranges::any_of(
         items, [](const template_tree::TemplateElement& item) { return std::holds_alternative<template_tree::Expr>(item.payload); });
     plan.embedded_regions.push_back(
-        EmbeddedRegion{body.start, body.end, indent->indent, embedded->language, embedded->kind, has_expression});
+        EmbeddedRegion{body.start, body.end, indent->indent, embedded->language, embedded->kind, has_expression,
+                       token_span(start_tag.token, context.base_offset).start});
   }
   const ElementClass element = element_class(name);
   if (element == ElementClass::Verbatim) {

@@ -380,3 +380,62 @@ def test_prettier_as_the_provider():
         assert found >= 0
         remaining = remaining[found + len(piece):]
     assert "chart(el, { kind: \"bars\", height: 120 });" in composed
+
+
+# ---- bodies framed on lines of their own move what shares their lines ----
+
+LONG_ATTRIBUTES = "class='a-rather-long-class-name another-class' href='https://example.com/some/long/path/to/a/page.html'"
+HEAD_ROW = ("<script>window.dataLayer = window.dataLayer || [];</script><link rel='stylesheet' href='/static/css/main.css'>"
+            "<link rel='icon' href='/static/favicon.png'><meta name='viewport' content='width=device-width'>")
+
+
+def finish_as_offered(source):
+    plan = prepare(source)
+    replies = [formatted(plan, request[0], request[4]) for request in plan.requests]
+    return plan, finish(plan, replies)[0]
+
+
+@pytest.mark.parametrize("source", [
+    "<p><script>var total = compute(items);</script>"
+    "<a class='link' href='https://example.com/a/b/c/d/e/f/g'>y</a></p>",
+    f"<div>\n  <p><script>\nvar a = 1;\n</script><a {LONG_ATTRIBUTES}>y</a></p>\n</div>",
+    f"<html>\n<head>{HEAD_ROW}</head>\n<body><p>x</p></body>\n</html>\n",
+    # The end tag of the first body sets the line of the elements after it, and so their bodies.
+    "<div>\n  <div>\n    <p>x<script>\nf(x);\n</script><style>a { b: c }</style>{{ x }}<script>g()</script></p>\n  </div>\n</div>",
+    f"<div>\n  <div>\n    <p>x" + "".join(f"<script>\nf({i});\n</script><a {LONG_ATTRIBUTES}>y</a>" for i in range(3))
+    + "</p>\n  </div>\n</div>",
+], ids=["tag after a body", "tag after a body, nested", "head row", "row of bodies", "bodies after broken tags"])
+def test_bodies_given_back_as_offered_finish_to_a_fixed_point(source):
+    plan, composed = finish_as_offered(source)
+    assert plan.requests
+    assert format_template(composed) == composed
+    # Finishing the composed page again with the same bodies changes nothing: every body stands
+    # at its element's indentation.
+    assert finish_as_offered(composed)[1] == composed
+    template_parser.parse_template(composed)
+
+
+def test_a_tag_after_a_body_is_laid_out_from_where_the_framed_body_leaves_it():
+    source = ("<p><script>var total = compute(items);</script>"
+              "<a class='link' href='https://example.com/a/b/c/d/e/f/g'>y</a></p>")
+    plan, composed = finish_as_offered(source)
+    # The tag broke when it stood after the body on the line; after the end tag it fits.
+    assert "<a\n" in plan.formatted_source
+    assert composed == ("<p><script>\n  var total = compute(items);\n</script>"
+                        "<a class='link' href='https://example.com/a/b/c/d/e/f/g'>y</a></p>")
+
+
+def test_a_head_row_of_script_links_and_meta_finishes():
+    plan, composed = finish_as_offered(f"<html>\n<head>{HEAD_ROW}</head>\n<body><p>x</p></body>\n</html>\n")
+    assert "<head><script>\n    window.dataLayer = window.dataLayer || [];\n  </script><link" in composed
+
+
+def test_a_chain_of_bodies_longer_than_the_layout_rounds_is_refused_at_the_element_still_moving():
+    # Each body ends at column 0, so the element after its end tag starts from there; framing a
+    # body moves the next element, one element a layout round.
+    source = ("<div>\n  <div>\n    <p>x" + "".join(f"<script>\nf({i});\n</script><a {LONG_ATTRIBUTES}>y</a>"
+                                                for i in range(12)) + "</p>\n  </div>\n</div>")
+    plan = prepare(source)
+    code, message, span = refusal(lambda: finish(plan, [formatted(plan, r[0], r[4]) for r in plan.requests]))
+    assert (code, message) == (INVALID, "composed embedded output changed the stable outer Nelvo layout")
+    assert span is not None and span[1] - span[0] == len("<script>")

@@ -8,9 +8,12 @@ Prints how many pages were tried, formatted, refused (by code) and cut off, the 
 formatted pages (output bytes over input bytes), the deepest indentation, the slowest page per
 byte, and every refusal other than a page that is no template. With --baseline DIR (the directory
 holding an earlier build's nelvo_core package), also how many pages both builds format and how
-many of those come out byte-identical.
+many of those come out byte-identical. With --embedded, every formatted page with script or style
+bodies also goes through prepare_embedded_format and finish_embedded_format with a provider that
+gives every body back as it was offered; it counts the pages that finish, those refused, and those
+whose composed page is not a fixed point of format_template or of the protocol itself.
 
-Usage: format_pages.py [--baseline DIR] [--jobs N] [--seconds S] [--rust-sample N]
+Usage: format_pages.py [--baseline DIR] [--embedded] [--jobs N] [--seconds S] [--rust-sample N]
 """
 import argparse
 import concurrent.futures
@@ -26,12 +29,13 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 DOC_ROOTS = ["/usr/share/doc", "/usr/share/gtk-doc", "/usr/lib/node_modules"]
 ADDRESS_SPACE = 4 * 2**30
 
-# Formats one page in this process; prints one JSON line. argv: page, output file or "".
+# Formats one page in this process; prints one JSON line. argv: page, output file or "", and
+# "embedded" to run the protocol too.
 PROBE = """
 import json, resource, sys, time
 resource.setrlimit(resource.RLIMIT_AS, ({limit}, {limit}))
 from nelvo_core._native import template_formatter
-path, keep = sys.argv[1], sys.argv[2]
+path, keep, embedded = sys.argv[1], sys.argv[2], sys.argv[3] == "embedded"
 with open(path, encoding="utf-8", errors="replace") as handle:
     text = handle.read()
 row = {{"in": len(text.encode())}}
@@ -49,6 +53,23 @@ except template_formatter.TemplateFormatError as error:
 except MemoryError as error:
     row.update(status="MemoryError", message=str(error))
 row["seconds"] = time.perf_counter() - start
+
+def finish_as_offered(source):
+    plan = template_formatter.prepare_embedded_format(source)
+    replies = [("formatted", plan.id, r[0], r[4], None, None) for r in plan.requests]
+    return plan, template_formatter.finish_embedded_format(plan, replies)[0]
+
+if embedded and row["status"] == "formatted":
+    try:
+        plan, composed = finish_as_offered(text)
+        if plan.requests:
+            row["embedded"] = "finished"
+            if template_formatter.format_template(composed) != composed:
+                row["embedded"] = "not a fixed point of format_template"
+            elif finish_as_offered(composed)[1] != composed:
+                row["embedded"] = "not a fixed point of the protocol"
+    except template_formatter.TemplateFormatError as error:
+        row.update(embedded=error.code, embedded_message=f"{{error.message[:200]}} at {{error.range}}")
 print(json.dumps(row))
 """
 
@@ -72,11 +93,12 @@ def pages(rust_sample):
     return listed
 
 
-def format_page(package_dir, path, keep, seconds):
+def format_page(package_dir, path, keep, seconds, embedded):
     environment = dict(os.environ, PYTHONPATH=package_dir)
     probe = PROBE.format(limit=ADDRESS_SPACE)
     try:
-        run = subprocess.run([sys.executable, "-c", probe, path, keep], capture_output=True, text=True,
+        run = subprocess.run([sys.executable, "-c", probe, path, keep, "embedded" if embedded else ""],
+                             capture_output=True, text=True,
                              env=environment, timeout=seconds)
     except subprocess.TimeoutExpired:
         return {"status": "cut off", "seconds": seconds}
@@ -85,10 +107,10 @@ def format_page(package_dir, path, keep, seconds):
     return json.loads(run.stdout.strip().splitlines()[-1])
 
 
-def format_all(package_dir, paths, jobs, seconds, keep_dir):
+def format_all(package_dir, paths, jobs, seconds, keep_dir, embedded):
     def one(path):
         keep = os.path.join(keep_dir, hashlib.sha256(path.encode()).hexdigest()) if keep_dir else ""
-        return dict(format_page(package_dir, path, keep, seconds), path=path, keep=keep)
+        return dict(format_page(package_dir, path, keep, seconds, embedded), path=path, keep=keep)
     with concurrent.futures.ThreadPoolExecutor(jobs) as pool:
         return list(pool.map(one, paths))
 
@@ -114,11 +136,27 @@ def report(rows):
     for row in rows:
         if row["status"] not in ("formatted", "nelvo.format.syntax"):
             print(f"  {row['status']}: {row['path']} {row.get('message', '')}")
+    report_embedded([row for row in done if "embedded" in row])
+
+
+def report_embedded(rows):
+    if not rows:
+        return
+    counts = {}
+    for row in rows:
+        counts[row["embedded"]] = counts.get(row["embedded"], 0) + 1
+    print(f"embedded protocol, bodies given back as offered: pages with script or style bodies: {len(rows)}; "
+          + ", ".join(f"{status}: {n}" for status, n in sorted(counts.items())))
+    for row in rows:
+        if row["embedded"] != "finished":
+            print(f"  {row['embedded']}: {row['path']} {row.get('embedded_message', '')}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--baseline", help="the directory holding an earlier build's nelvo_core package")
+    parser.add_argument("--embedded", action="store_true",
+                        help="also finish the embedded-format protocol with bodies given back as offered")
     parser.add_argument("--jobs", type=int, default=max(1, len(os.sched_getaffinity(0)) // 2))
     parser.add_argument("--seconds", type=float, default=120)
     parser.add_argument("--rust-sample", type=int, default=250)
@@ -126,11 +164,13 @@ def main():
     paths = pages(arguments.rust_sample)
     with tempfile.TemporaryDirectory() as ours_dir, tempfile.TemporaryDirectory() as theirs_dir:
         keep = ours_dir if arguments.baseline else None
-        rows = format_all(os.path.join(ROOT, "python"), paths, arguments.jobs, arguments.seconds, keep)
+        rows = format_all(os.path.join(ROOT, "python"), paths, arguments.jobs, arguments.seconds, keep,
+                          arguments.embedded)
         report(rows)
         if not arguments.baseline:
             return
-        earlier = format_all(arguments.baseline, paths, arguments.jobs, arguments.seconds, theirs_dir)
+        earlier = format_all(arguments.baseline, paths, arguments.jobs, arguments.seconds, theirs_dir,
+                             arguments.embedded)
         print("\nthe earlier build:")
         report(earlier)
         both = [(a, b) for a, b in zip(rows, earlier) if a["status"] == b["status"] == "formatted"]
