@@ -96,6 +96,8 @@ def pages(rust_sample):
 def format_page(package_dir, path, keep, seconds, embedded):
     environment = dict(os.environ, PYTHONPATH=package_dir)
     probe = PROBE.format(limit=ADDRESS_SPACE)
+    # The protocol and its checks format the page up to six times more.
+    seconds = seconds * 7 if embedded else seconds
     try:
         run = subprocess.run([sys.executable, "-c", probe, path, keep, "embedded" if embedded else ""],
                              capture_output=True, text=True,
