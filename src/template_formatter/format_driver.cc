@@ -114,7 +114,8 @@ const SourceEdit& edit_furthest_past_bound(std::span<const SourceEdit> edits, st
 std::pair<ByteRange, std::string_view> growth_place(std::string_view text, const EditPlan& plan, const SourceEdit& edit) {
   const StartTagLayout* holder = nullptr;
   for (const StartTagLayout& tag : plan.start_tags) {
-    if (tag.tag_start <= edit.start && edit.end <= tag.tag_end && (holder == nullptr || tag.tag_start > holder->tag_start)) {
+    const bool holds = tag.tag_start <= edit.start && edit.start < tag.tag_end && edit.end <= tag.tag_end;
+    if (holds && (holder == nullptr || tag.tag_start > holder->tag_start)) {
       holder = &tag;
     }
   }

@@ -72,13 +72,17 @@ TEST(FormatDriver, EditThatNeverSettlesStopsAtThePassLimit) {
   EXPECT_EQ(message, fmt::format("formatter did not converge after {} passes", limit));
 }
 
-// The refusal of a pass that would grow the text beyond its bound: no text, no range.
+// The refusal of a pass that would grow the text beyond its bound: no text; the range of the
+// line of the first `p`, where the faults below insert, which the message names too.
 std::string growth_refusal(const PlanFault& fault) {
   auto result = format_source(kSource, fault);
   if (result) return "formatted: " + *result;
   EXPECT_EQ(result.error().kind, FormatErrorKind::Unsupported);
   EXPECT_EQ(format_error_code(result.error().kind), "nelvo.format.unsupported");
-  EXPECT_FALSE(result.error().range);
+  EXPECT_EQ(result.error().range, (ByteRange{0, kSource.find('\n')}));
+  EXPECT_TRUE(result.error().message.ends_with(
+      fmt::format("; the layout of the line at bytes 0 to {} crosses it", kSource.find('\n'))))
+      << result.error().message;
   EXPECT_FALSE(result.error().diagnostic);
   return result.error().message;
 }
