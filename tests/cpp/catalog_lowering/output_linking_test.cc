@@ -142,8 +142,9 @@ TEST(OutputLinking, TheManifestDescribesTheDefinitionAndTheSelection) {
 }
 
 TEST(OutputLinking, EveryOutputOfALongChain) {
-  // Each output's closure is the rest of the chain: every entry is still lowered once.
-  constexpr int kLength = 100;
+  // Each output's closure is the rest of the chain: every entry is still lowered once. The first
+  // output resolves 99 references and the Slot, the most placeables a formatting may resolve.
+  constexpr int kLength = 99;
   std::string source;
   for (int i = 0; i < kLength; ++i) source += fmt::format("r{} = {{ r{} }}\n", i, i + 1);
   source += fmt::format("# @param {{Slot}} $icon - an icon\nr{} = {{ $icon }}\n", kLength);
