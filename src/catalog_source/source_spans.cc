@@ -2,6 +2,8 @@
 #include <fmt/format.h>
 
 #include "catalog_source/catalog_source.h"
+#include "fluent/parse_error.h"
+#include "stack_guard/stack_guard.h"
 #include "unicode/utf8.h"
 
 namespace catalog_source {
@@ -107,6 +109,10 @@ std::uint64_t last_token_end(const fluent::Expression& expression) {
 }  // namespace
 
 Result<SourceSpan> expression_source_span(const fluent::InlineExpression& expression, const CatalogText& catalog) {
+  if (stack_guard::exhausted()) {
+    return std::unexpected(i18n_common::make_diagnostic(
+        "I18N_FTL_SYNTAX", fluent::describe_parse_error(fluent::ParseErrorKind::nesting_too_deep, "100")));
+  }
   const Result<SourceSpan> span = unchecked_span(expression, catalog);
   if (!span) return span;
   return checked_span(*span, catalog.source);

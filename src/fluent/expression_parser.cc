@@ -3,6 +3,7 @@
 
 #include "fluent/characters.h"
 #include "fluent/syntax_parser.h"
+#include "stack_guard/stack_guard.h"
 #include "unicode/utf8.h"
 
 namespace fluent::detail {
@@ -14,7 +15,7 @@ class SyntaxParser::NestingGuard {
   NestingGuard& operator=(const NestingGuard&) = delete;
   ~NestingGuard() { --nesting_; }
 
-  bool too_deep() const { return nesting_ > limit_; }
+  bool too_deep() const { return nesting_ > limit_ || stack_guard::exhausted(); }
 
  private:
   std::size_t& nesting_;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "stack_guard/stack_guard.h"
 #include "unicode/debug_escape.h"
 #include "unicode/line_column.h"
 #include "unicode/utf8.h"
@@ -147,7 +148,8 @@ Result<Kind> Reader::peek_kind() {
 }
 
 Result<void> Reader::open() {
-  if (depth_ == max_depth) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
+  // Typed readers recurse once per level the reader opens.
+  if (depth_ == max_depth || stack_guard::exhausted()) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
   ++depth_;
   ++offset_;
   after_open_ = true;

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "python_syntax/debug_form.h"
+#include "stack_guard/stack_guard.h"
 
 namespace python_safe_eval {
 namespace {
@@ -19,6 +20,8 @@ using namespace python_syntax;
 
 constexpr std::string_view kAsyncComprehension =
     "Validation Error: Async comprehensions are not allowed for security reasons";
+// The parser's refusal, for a tree deeper than the calling thread's stack can walk.
+constexpr std::string_view kTooDeep = "Parse error: expression is nested too deeply at byte range {}..{}";
 constexpr std::string_view kWalrusTarget = "Validation Error: Named expression target must be a simple variable name";
 constexpr std::string_view kUnsupportedExpression = "Validation Error: Unsupported expression: {}";
 constexpr std::string_view kUnsupportedTarget = "Validation Error: Unsupported target type in comprehension: {}";
@@ -197,6 +200,10 @@ class Rewriter {
 
   void walk(NodeId id) {
     if (stopped_) return;
+    if (stack_guard::exhausted()) {
+      const ByteRange& range = tree_[id].range;
+      return stop(fmt::format(kTooDeep, relative(range.start), relative(range.end)));
+    }
     switch (tree_[id].kind()) {
       case NodeKind::BooleanOperation: return walk_each<BooleanOperation>(id, &BooleanOperation::values);
       case NodeKind::NamedExpression: return rewrite_walrus(id);

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "python_syntax/string_literal.h"
+#include "stack_guard/stack_guard.h"
 #include "python_syntax/tokenizer.h"
 #include "unicode/properties.h"
 
@@ -124,7 +125,7 @@ class Parser {
    public:
     explicit DepthGuard(Parser& parser) : parser_(parser) { ++parser_.depth_; }
     ~DepthGuard() { --parser_.depth_; }
-    bool exceeded() const { return parser_.depth_ > kMaxRecursion; }
+    bool exceeded() const { return parser_.depth_ > kMaxRecursion || stack_guard::exhausted(); }
 
    private:
     Parser& parser_;

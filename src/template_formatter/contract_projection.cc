@@ -10,6 +10,7 @@
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/tokenizer.h"
+#include "stack_guard/stack_guard.h"
 #include "tag_vocabulary/fragment_delimiters.h"
 #include "template_formatter/layout_classes.h"
 #include "template_formatter/projection_encoding.h"
@@ -110,7 +111,7 @@ template <class Form>
 ProjectionResult<typename Form::Body> project_body(std::string_view text,
                                                    std::span<const template_tree::TemplateElement> elements,
                                                    ByteRange body, std::optional<std::string_view> parent_name,
-                                                   const TemplateCommentIndex& comments) {
+                                                   const TemplateCommentIndex& comments, std::size_t depth) {
   using Body = typename Form::Body;
   using Placed = PlacedItem<typename Form::Item>;
   if (!is_valid_span(text, body)) {
@@ -141,6 +142,10 @@ ProjectionResult<typename Form::Body> project_body(std::string_view text,
           Placed{token_span(expr->token), layout.leading, layout.trailing, Form::expression(single_line_text(*python))});
     } else {
       const auto& node = std::get<template_tree::Node>(payload);
+      if (stack_guard::exhausted()) {
+        FormatError refusal = nesting_error(token_span(node.start_tag().token), token_text(node.start_tag().name), depth);
+        return std::unexpected(ProjectionError{refusal.message, std::move(refusal)});
+      }
       auto start_tag = project_start_tag(text, node.start_tag());
       if (!start_tag) return std::unexpected(std::move(start_tag.error()));
       std::optional<EndTagProjection> projected_end;
@@ -161,7 +166,7 @@ ProjectionResult<typename Form::Body> project_body(std::string_view text,
         }
         auto inner = project_body<Form>(text, with_body->body.elements,
                                   ByteRange{with_body->start_tag.token.end_index(), end_tag.token.start_index()},
-                                  token_text(with_body->start_tag.name), comments);
+                                  token_text(with_body->start_tag.name), comments, depth + 1);
         if (!inner) return std::unexpected(std::move(inner.error()));
         projected_end = std::move(end);
         projected_body = std::move(*inner);
@@ -330,7 +335,7 @@ std::string optional_token_text(const std::optional<std::string>& description) {
 template <class Form>
 ProjectionResult<typename Form::Document> project_document(std::string_view text, const template_tree::Template& tree) {
   const TemplateCommentIndex comments(tree.comments, 0);
-  auto body = project_body<Form>(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments);
+  auto body = project_body<Form>(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments, 0);
   if (!body) return std::unexpected(std::move(body.error()));
   std::vector<CommentProjection> projected;
   std::set<std::tuple<std::uint64_t, std::uint64_t, CommentProjectionKind, std::string_view>> seen;

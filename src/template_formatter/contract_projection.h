@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "template_formatter/edit_plan.h"
+#include "template_formatter/format_error.h"
 #include "template_tree/syntax_tree.h"
 
 namespace template_formatter {
@@ -141,6 +142,9 @@ struct DocumentProjection {
 // Why a text could not be projected: the display text.
 struct ProjectionError {
   std::string message;
+  // Set when the tree nests deeper than the calling thread's stack can project: the formatter's
+  // own refusal, not a broken contract.
+  std::optional<FormatError> nesting;
 };
 
 template <class T>

@@ -291,11 +291,14 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
   // third run's first pass: the same results of the same texts, computed once.
   ExpressionLayouts layouts;
   ContractForm before = std::unexpected(std::string());
-  auto first = run_format_passes(source, layouts, fault,
-                                 [&](const template_tree::Template& tree) {
-                                   before = contract_form(encoded_contract_projection(source, tree));
-                                 });
+  std::optional<FormatError> too_deep;
+  auto first = run_format_passes(source, layouts, fault, [&](const template_tree::Template& tree) {
+    auto projection = encoded_contract_projection(source, tree);
+    if (!projection) too_deep = std::move(projection.error().nesting);
+    before = contract_form(std::move(projection));
+  });
   if (!first) return std::unexpected(std::move(first.error()));
+  if (too_deep) return std::unexpected(std::move(*too_deep));
   const std::string& result = first->text;
 
   if (auto second = run_format_passes(source, layouts, fault); !second) {

@@ -48,5 +48,8 @@ FormatError invariant_error(std::string message);
 FormatError unsupported_error(std::string message, ByteRange range);
 FormatError source_error(std::string message, ByteRange range);
 FormatError suppression_error(std::string message, ByteRange range);
+// A tree nested deeper than the calling thread's stack can lay out: refused at the start tag of
+// `tag` (its name) with `open` tags open around it, as the parser words its own depth limit.
+FormatError nesting_error(ByteRange start_tag, std::string_view tag, std::size_t open);
 
 }  // namespace template_formatter
