@@ -16,6 +16,9 @@ FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+# Sanitizer frames are several times larger: the deepest inputs the main thread's 8 MiB carries in the
+# normal build need more under ASan, so its tests run with a larger stack (the stack guard reads the limit).
+ASAN_STACK_KB := 65536
 TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
@@ -56,13 +59,13 @@ py-test: build
 # The sanitizer tree: C++ tests with leak detection, then pytest inside an interpreter that
 # preloads the ASan runtime (leak detection off: the interpreter keeps memory until exit).
 asan-test: asan-build
-	ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
+	ulimit -s $(ASAN_STACK_KB) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -c \
 	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(ASAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
-	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
+	ulimit -s $(ASAN_STACK_KB) && LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
 	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
 
