@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
+#include "python_safe_eval/spec_template.h"
 #include "python_syntax/precedence.h"
 
 namespace python_safe_eval {
@@ -48,6 +50,9 @@ constexpr Step kWalrusValue = inside_brackets(1, Precedence::Named, kNestingLeve
 // fields in a 'template'.format(...) there, or one more level down.
 constexpr Step kField = inside_brackets(2, Precedence::Named);
 constexpr Step kSpecField = inside_brackets(4, Precedence::Named);
+// A field in the specifier of an f-string's nested field that str.format cannot read there:
+// an item of the field tuple of format(..) inside the specifier's tuple.
+constexpr Step kApartSpecField = inside_brackets(5, Precedence::Named);
 constexpr RewrittenNesting kInterpolationRange{3, 3 * kBracketLevels + kNestingLevels, 4};
 constexpr RewrittenNesting kLeaf{0, kNestingLevels, 1};
 constexpr RewrittenNesting kEmptyBrackets{1, kBracketLevels, 1};
@@ -97,11 +102,15 @@ RewrittenNesting own_nesting(const Node& node) {
   }
 }
 
-void spec_fields(const std::vector<FStringElement>& spec, std::vector<NodeId>& out) {
+// The fields of a field's format specifier, and theirs, in source order, each with its step.
+void spec_fields(const std::vector<FStringElement>& spec, bool fstring, std::vector<std::pair<NodeId, Step>>& out) {
   for (const FStringElement& element : spec) {
     if (!element.is_field) continue;
-    out.push_back(element.expression);
-    spec_fields(element.format_spec, out);
+    out.emplace_back(element.expression, kSpecField);
+    const Step inner = fstring && spec_formatted_apart(element) ? kApartSpecField : kSpecField;
+    for (const FStringElement& nested : element.format_spec) {  // fields nest no deeper
+      if (nested.is_field) out.emplace_back(nested.expression, inner);
+    }
   }
 }
 
@@ -121,16 +130,16 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
             each(generator.conditions, inside_brackets(1, Precedence::Or));
           }
         };
-        const auto fields = [&](const std::vector<FormattedPart>& parts) {
-          std::vector<NodeId> nested_fields;
+        const auto fields = [&](const std::vector<FormattedPart>& parts, bool fstring) {
+          std::vector<std::pair<NodeId, Step>> nested_fields;
           for (const FormattedPart& part : parts) {
             for (const FStringElement& element : part.elements) {
               if (!element.is_field) continue;
               visit(element.expression, kField);
-              spec_fields(element.format_spec, nested_fields);
+              spec_fields(element.format_spec, fstring, nested_fields);
             }
           }
-          each(nested_fields, kSpecField);
+          for (const auto& [field, step] : nested_fields) visit(field, step);
         };
         if constexpr (std::is_same_v<T, BooleanOperation>) {
           each(data.values, nested(next(precedence(node))));
@@ -185,7 +194,7 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
           each(data.arguments, kHelperArgument);
           for (const Keyword& keyword : data.keywords) visit(keyword.value, kHelperKeyword);
         } else if constexpr (std::is_same_v<T, FString> || std::is_same_v<T, TString>) {
-          fields(data.parts);
+          fields(data.parts, std::is_same_v<T, FString>);
         } else if constexpr (std::is_same_v<T, Attribute>) {
           visit(data.value, kHelperArgument);
         } else if constexpr (std::is_same_v<T, Subscript>) {

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "python_safe_eval/spec_template.h"
 #include "python_syntax/debug_form.h"
 #include "stack_guard/stack_guard.h"
 
@@ -519,10 +520,6 @@ class Rewriter {
     return add_string(tree_, std::string(1, static_cast<char>(conversion)), field.range);
   }
 
-  static bool has_nested_fields(const FStringElement& field) {
-    return std::ranges::any_of(field.format_spec, &FStringElement::is_field);
-  }
-
   static void append_doubling_braces(std::string& text, std::string_view literal) {
     for (char c : literal) {
       text += c;
@@ -608,18 +605,6 @@ class Rewriter {
         for (const FStringElement& literal : element.format_spec) spec.text += literal.literal;
       });
     }
-  }
-
-  static bool has_brace(std::string_view text) { return text.find_first_of("{}") != std::string_view::npos; }
-
-  static bool readable_inside_spec(const std::vector<FStringElement>& elements) {
-    return std::ranges::none_of(elements, [](const FStringElement& element) {
-      if (!element.is_field) return has_brace(element.literal);
-      return has_brace(element.debug_text) ||
-             std::ranges::any_of(element.format_spec, [](const FStringElement& inner) {
-               return inner.is_field || has_brace(inner.literal);
-             });
-    });
   }
 
   // A nested field's specifier as a value: its text, or, when it has fields of its own, a
@@ -746,7 +731,7 @@ class Rewriter {
           for (const FStringElement& innermost : nested.format_spec) {
             if (innermost.is_field) walk(innermost.expression);
           }
-          if (!interpolations && has_nested_fields(nested) && !readable_inside_spec(nested.format_spec)) {
+          if (!interpolations && spec_formatted_apart(nested)) {
             if (!template_text(nested.format_spec)) {
               record_error(std::string(kAmbiguousFStringText));
             } else {

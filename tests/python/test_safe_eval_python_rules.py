@@ -230,6 +230,7 @@ SHAPES = [
     (lambda n: "(" * n + "y" + ")" * n, 200),
     (lambda n: "{1: " * n + "y" + "}" * n, 180),
     (lambda n: "f'{" * n + "y" + "}'" * n, 90),
+    (lambda n: "f(" * n + r"f'{x:{y:{z}\x7b}}'" + ")" * n, 150),
     (lambda n: "y if y else " * n + "y", 190),
     (lambda n: "y" + " ** y" * n, 190),
     (lambda n: "lambda x=" * n + "y" + ": 0" * n, 190),
