@@ -1,6 +1,4 @@
 #pragma once
-#include <cxxabi.h>
-
 #include <exception>
 #include <new>
 
@@ -11,21 +9,21 @@ namespace bindings {
 
 // Runs a binding body at the C API boundary: its error value is raised, and no C++
 // exception crosses into the interpreter (an internal fault becomes SystemError). A thread that
-// the finalizing interpreter ends inside a Python call of the body stops here.
+// the finalizing interpreter ends inside a Python call of the body stops here, once the body's
+// frames are unwound (their references kept, see PyRef).
 template <class Body>
 PyObject* guarded_call(Body&& body) noexcept {
   try {
     PyResult<PyRef> result = body();
     if (result) return result->release();
     std::move(result.error()).raise();
-  } catch (abi::__forced_unwind&) {
-    stay_until_exit();
   } catch (const std::bad_alloc&) {
     // The call's own memory is released by now, so the message can be made.
     PyErr_SetString(PyExc_MemoryError, "out of memory: the native call could not allocate what it needed");
   } catch (const std::exception& fault) {
     PyErr_Format(PyExc_SystemError, "Internal error: %s", fault.what());
   } catch (...) {
+    if (unwinding_thread_exit()) stay_until_exit();
     PyErr_SetString(PyExc_SystemError, "Internal error: unknown fault");
   }
   return nullptr;

@@ -51,6 +51,8 @@ PyResult<PyRef> initialise() {
   if (!module) return fail_fetched();
   auto built = build_module_body(module.get());
   if (!built) return std::unexpected(std::move(built.error()));
+  auto hooks = register_fork_hooks();
+  if (!hooks) return std::unexpected(std::move(hooks.error()));
   if (module_cell == nullptr) module_cell = PyRef::borrow(module.get()).release();
   return PyRef::borrow(module_cell);
 }

@@ -1,7 +1,5 @@
 #include "bindings/released_lock.h"
 
-#include <cxxabi.h>
-
 #include "bindings/fork_gate.h"
 #include "bindings/thread_end.h"
 
@@ -20,8 +18,10 @@ void ReleasedInterpreterLock::take_back_interpreter_lock(PyThreadState* saved) n
   if (interpreter_finalizing()) stay_until_exit();
   try {
     PyEval_RestoreThread(saved);
-  } catch (abi::__forced_unwind&) {
-    stay_until_exit();  // finalizing began while this thread waited for the lock
+  } catch (...) {
+    // Only pthread_exit unwinds out of the interpreter's C code: finalizing began while this
+    // thread waited for the lock.
+    stay_until_exit();
   }
 }
 

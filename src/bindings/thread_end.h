@@ -1,6 +1,9 @@
 #pragma once
 // What a thread does when the interpreter ends it at exit.
-#include "bindings/py_ref.h"
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <exception>
 
 namespace bindings {
 
@@ -17,5 +20,10 @@ inline bool interpreter_finalizing() {
 // process ends: unwinding it would run destructors that touch Python objects without the
 // interpreter lock. It holds no lock of ours.
 [[noreturn]] void stay_until_exit() noexcept;
+
+// Inside a `catch (...)` handler: true when what unwinds is pthread_exit ending the thread. The C++
+// runtime sees that unwinding as a foreign exception, which it cannot hand out as an
+// exception_ptr, while it can every C++ exception. Asking binds no reference to it.
+inline bool unwinding_thread_exit() { return std::current_exception() == nullptr; }
 
 }  // namespace bindings

@@ -1,6 +1,7 @@
 """Exit, fork and signals while other threads are inside native work that runs without the
 interpreter lock. Each case runs in a child interpreter under a timeout, RUNS times
 (NELVO_THREAD_FAULT_RUNS=50 for a longer proof): a child that aborts, crashes or hangs fails."""
+import json
 import os
 import pathlib
 import shutil
@@ -212,3 +213,187 @@ def test_a_signal_handler_raises_during_a_long_call(kind):
     """The handler's exception reaches the main thread once the call returns; the module keeps
     working, in the main thread and in the others."""
     assert failures(run_children(SIGNAL_CHILD, [kind]), expected_out="same\n") == []
+
+
+# Calls that run Python code of their arguments, where the finalizing interpreter may end the
+# thread (with pthread_exit) while the call holds references.
+PYTHON_CODE_CHILD = """
+import collections.abc, json, sys, threading, time
+from nelvo_core._native import html_transform, i18n, template_parser
+
+HTML = "<div id=root><p class=x>" + "<span n-render-id=ph1>text</span> " * 20 + "</p></div>"
+CATALOG = i18n.CatalogCompiler().compile(json.dumps({
+    "schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
+    "catalogs": [{"path": "app/en/a.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en",
+                  "source": "hello = Hello\\n"}],
+    "formats": {"list": {"and": {"kind": "and", "length": "wide"}}, "date": {"long": {"length": "long"}}}}))
+TOKEN = template_parser.Token("x", 0, 1, (1, 1))
+
+
+def busy(rounds=1):
+    for _ in range(rounds):
+        sum(i * i for i in range(200))
+
+
+class Dropped(str):
+    def __del__(self):
+        busy()
+
+
+class Items(collections.abc.Sequence):
+    def __init__(self, make):
+        self.make = make
+
+    def __len__(self):
+        return 8
+
+    def __getitem__(self, i):
+        if i >= 8:
+            raise IndexError(i)
+        return self.make(i)
+
+
+def slow_name(i):
+    busy()
+    return f"data-a{i}"
+
+
+class Index:
+    def __index__(self):
+        busy()
+        return 2023
+
+    def __del__(self):
+        busy()
+
+
+class Loud(TypeError):
+    def __str__(self):
+        busy(20)
+        return "loud"
+
+    def __del__(self):
+        busy()
+
+
+def refuse(i):
+    raise Loud()
+
+
+class Other:
+    def __eq__(self, other):
+        busy()
+        return False
+
+
+CALLS = {
+    "mark_html over __getitem__": lambda: html_transform.mark_html(HTML, Items(slow_name), "n-render-id"),
+    "mark_html over __del__": lambda: html_transform.mark_html(HTML, Items(lambda i: Dropped(f"a{i}")), "n-render-id"),
+    "format_list over __del__": lambda: CATALOG.format_list("en", "and", Items(lambda i: Dropped(f"v{i}"))),
+    "format_date with __index__": lambda: CATALOG.format_date("en", "long", Index(), 1, 1),
+    "Token with __index__": lambda: template_parser.Token("x", Index(), 1, (1, 1)),
+    "mark_html with __str__": lambda: html_transform.mark_html(HTML, Items(refuse), "n-render-id"),
+    "Token != __eq__": lambda: TOKEN != Other(),
+}
+
+
+def loop(call):
+    while True:
+        try:
+            call()
+        except Exception:
+            pass
+
+
+for _ in range(8):
+    threading.Thread(target=loop, args=(CALLS[sys.argv[1]],), daemon=True).start()
+time.sleep(0.3)
+print("done", flush=True)
+sys.exit(0)
+"""
+
+PYTHON_CODE_KINDS = ["mark_html over __getitem__", "mark_html over __del__", "format_list over __del__",
+                     "format_date with __index__", "Token with __index__", "mark_html with __str__",
+                     "Token != __eq__"]
+
+
+@pytest.mark.parametrize("kind", PYTHON_CODE_KINDS)
+def test_exit_while_daemon_threads_run_python_code_of_arguments(kind):
+    """The main thread returns while daemon threads are inside calls that run Python code of their
+    arguments (iteration, __index__, __str__ of an error, ==, a __del__): the interpreter ends such
+    a thread with pthread_exit, and the process still ends with status 0 and its whole output."""
+    assert failures(run_children(PYTHON_CODE_CHILD, [kind], runs=max(RUNS, 10)), expected_out="done\n") == []
+
+
+FORK_STALL_CHILD = """
+import json, os, threading, time
+from nelvo_core._native import template_formatter
+
+SECTION = '''<section class="card" id="s{n}">
+  <h2 class="title">{{{{ region_{n}.name }}}} &mdash; Q{{{{ quarter }}}}</h2>
+  <ul><li n-for="row in region_{n}.rows" n-class="row.css">{{{{ row.month }}}}: {{{{ row.units * 100 }}}}%</li></ul>
+</section>
+'''
+
+
+def timed(page):
+    begun = time.perf_counter()
+    template_formatter.format_template(page)
+    return time.perf_counter() - begun
+
+
+# A call long beside the scheduler's noise on a busy machine.
+sections = 50
+while True:
+    page = "<main>\\n" + "".join(SECTION.format(n=n) for n in range(sections)) + "</main>\\n"
+    call = timed(page)
+    if call >= 0.8 or sections >= 6400:
+        break
+    sections *= 2
+
+calling, stop, ticks = threading.Event(), False, []
+
+
+def busy():
+    while not stop:
+        calling.set()
+        template_formatter.format_template(page)
+
+
+def ticker():
+    last = time.perf_counter()
+    while not stop:
+        time.sleep(0.001)
+        now = time.perf_counter()
+        ticks.append((last, now))
+        last = now
+
+
+threading.Thread(target=busy, daemon=True).start()
+threading.Thread(target=ticker, daemon=True).start()
+forks = []
+for _ in range(3):
+    calling.clear()
+    calling.wait()
+    time.sleep(call * 0.05)  # the call is in flight: the fork waits for most of it
+    begun = time.perf_counter()
+    pid = os.fork()
+    if pid == 0:
+        os._exit(0)
+    forks.append((begun, time.perf_counter()))
+    os.waitpid(pid, 0)
+time.sleep(0.02)
+stop = True
+stall = max(b - a for a, b in ticks for begun, ended in forks if b > begun and a < ended)
+print(json.dumps({"call": call, "stall": stall}), flush=True)
+os._exit(0)
+"""
+
+
+def test_fork_lets_other_threads_run_while_it_waits_for_a_call():
+    """fork() waits for the call in flight with the interpreter lock released: a 1 ms ticker in
+    another thread keeps ticking. Before, it stopped for the rest of the call."""
+    [(status, out, err)] = run_children(FORK_STALL_CHILD, [], runs=1)
+    assert status == 0, err
+    figures = json.loads(out)
+    assert figures["stall"] < 0.5 * figures["call"], figures
