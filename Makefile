@@ -15,6 +15,8 @@ BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
 FUZZ_PACKAGES := clang-16 libclang-rt-16-dev
 
 ASAN_RUNTIME = $(shell gcc -print-file-name=libasan.so)
+# Under the interpreter: the sanitizer's own fault where CPython ends a thread at exit (see the file).
+ASAN_PY_OPTIONS := detect_leaks=0:abort_on_error=1:suppressions=$(CURDIR)/tools/asan/thread_exit.supp
 UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 # Sanitizer frames are several times larger: the deepest inputs the main thread's 8 MiB carries in the
 # normal build need more under ASan, so its tests run with a larger stack (the stack guard reads the limit).
@@ -62,11 +64,11 @@ asan-test: asan-build
 	ulimit -s $(ASAN_STACK_KB) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
 	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
+	  ASAN_OPTIONS=$(ASAN_PY_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -c \
 	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(ASAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
 	ulimit -s $(ASAN_STACK_KB) && LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
-	  ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
+	  ASAN_OPTIONS=$(ASAN_PY_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
 
 test: cpp-test py-test asan-test
