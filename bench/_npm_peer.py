@@ -4,6 +4,8 @@ import os
 import shutil
 import subprocess
 
+from _report import SMOKE
+
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PEER_PREFIX = os.path.join(ROOT, "build", "bench-npm")
 PEER_MODULES = os.path.join(PEER_PREFIX, "node_modules")
@@ -18,6 +20,9 @@ def npm_peer_modules(package, module_path):
         return None
     if os.path.isdir(os.path.join(PEER_MODULES, module_path)):
         return PEER_MODULES
+    if SMOKE:
+        print(f"note: {name} is not installed; a smoke run installs nothing")
+        return None
     if shutil.which("npm") is None:
         print(f"note: npm is not installed; {name} is not compared")
         return None

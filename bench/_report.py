@@ -6,6 +6,9 @@
 - Each run first says how many cores this process may use (its affinity, which may be fewer
   than the machine has), and at its end lists every missed goal again and exits with status
   MISSED_STATUS; `make bench` gathers those lists across the scripts.
+- With NELVO_BENCH_SMOKE=1 a script only shows that it runs end to end (the tests do this): the
+  smallest size, one run of each timing, no peer that is not installed already. Its figures mean
+  nothing then.
 """
 import os
 import sys
@@ -14,6 +17,7 @@ import sys
 MISSED_STATUS = 3
 # Where `make bench` collects the missed goals of every script, one line each.
 MISSES_FILE_VARIABLE = "NELVO_BENCH_MISSES"
+SMOKE = os.environ.get("NELVO_BENCH_SMOKE") == "1"
 
 _missed = []
 
@@ -27,6 +31,16 @@ def allowed_cores():
 def cores_line():
     load = " ".join(f"{value:.2f}" for value in os.getloadavg())
     return f"cores this process may use: {allowed_cores()} (of {os.cpu_count()} on the machine); load average {load}"
+
+
+def sizes(values):
+    """The sizes a script runs at: in a smoke run only the smallest."""
+    return [min(values)] if SMOKE else values
+
+
+def runs(count):
+    """How many times a script repeats a measurement: once in a smoke run."""
+    return 1 if SMOKE else count
 
 
 def faster(ours, theirs):

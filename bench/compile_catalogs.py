@@ -23,7 +23,7 @@ import tempfile
 import time
 
 from _npm_peer import npm_peer_modules
-from _report import at_least, at_most, faster, figure, run
+from _report import SMOKE, at_least, at_most, faster, figure, run
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "compile_catalogs_bench")
@@ -31,7 +31,7 @@ PEER_SCRIPT = os.path.join(ROOT, "bench", "fluent_syntax.js")
 PEER_PACKAGE = "@fluent/syntax@0.19.0"
 
 LOCALES = ["en", "de", "fr"]
-MESSAGES = 5000
+MESSAGES = 100 if SMOKE else 5000
 CATALOGS = 10
 WORDS = {"en": ["order", "basket", "parcel", "invoice"], "de": ["Bestellung", "Korb", "Paket", "Rechnung"],
          "fr": ["commande", "panier", "colis", "facture"]}

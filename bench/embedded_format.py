@@ -8,7 +8,7 @@ again to prove it stable. It is timed against one format_template of the same pa
 through the Python call with a fresh str per call, taking turns. Prints milliseconds (best of
 runs) and the round trip's time over format_template's (goal: at most 2.5).
 """
-from _report import at_most, figure, run
+from _report import at_most, figure, run, sizes
 from _timing import best_seconds_in_turns
 from parse_template import NELVO_SECTION, build_page
 from nelvo_core._native import template_formatter
@@ -21,7 +21,7 @@ SCRIPT = """<script type="module">
 </script>
 """
 BASE_SECTIONS = 100  # as in parse_template.py
-SCALES = (1, 4, 16)
+SCALES = sizes((1, 4, 16))
 ROUND_TRIP_OVER_FORMAT = at_most(2.5)
 
 

@@ -35,7 +35,7 @@ import time
 
 from _npm_peer import npm_peer_modules
 from _peak_memory import peak_bytes
-from _report import at_least, at_most, faster, figure, run
+from _report import SMOKE, at_least, at_most, faster, figure, run, sizes
 from _timing import best_seconds, best_seconds_in_turns
 from embedded_format import page_with_script, round_trip
 from html_transform import build_page as plain_page
@@ -129,7 +129,7 @@ def one_line_links(target_bytes):
     return "<p>" + " ".join(links) + "</p>"
 
 
-PAGE_SIZES = (2_000, 5_000, 10_000, 20_000, 40_000, 60_000, 100_000, 150_000, 220_000, 300_000)
+PAGE_SIZES = sizes((2_000, 5_000, 10_000, 20_000, 40_000, 60_000, 100_000, 150_000, 220_000, 300_000))
 
 
 def ordinary_pages():
@@ -151,6 +151,8 @@ def fresh(text):
 def ours_milliseconds(page):
     """The best call over at least 3 calls and half a second, as format_template.js times the peer."""
     once = best_seconds(template_formatter.format_template, 1, make_input=lambda: fresh(page))
+    if SMOKE:
+        return 1000 * once
     repeat = max(2, math.ceil(0.5 / once) - 1)
     return 1000 * min(once, best_seconds(template_formatter.format_template, repeat, make_input=lambda: fresh(page)))
 

@@ -17,7 +17,7 @@ import sys
 import tempfile
 import tracemalloc
 
-from _report import at_least, faster, figure, less_memory, run
+from _report import at_least, faster, figure, less_memory, run, sizes
 from _timing import best_seconds
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -71,7 +71,7 @@ def compile_request(target_bytes, seed=7):
 def main():
     if not os.path.exists(EXECUTABLE):
         sys.exit(f"missing {EXECUTABLE}: run `make build` first")
-    texts = [compile_request(size) for size in (100_000, 1_000_000, 10_000_000)]
+    texts = [compile_request(size) for size in sizes((100_000, 1_000_000, 10_000_000))]
     paths = []
     try:
         for text in texts:

@@ -12,12 +12,12 @@ import os
 import subprocess
 import tempfile
 
-from _report import at_least, figure, run
+from _report import at_least, figure, run, sizes
 from _timing import best_seconds
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 EXECUTABLE = os.path.join(ROOT, "build", "bench", "link_unit_bench")
-SIZES_MB = [1, 5]
+SIZES_MB = sizes([1, 5])
 THROUGHPUT = at_least(100, " MB/s")
 
 

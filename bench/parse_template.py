@@ -15,9 +15,12 @@ import os
 import subprocess
 import tempfile
 
-import jinja2
+try:
+    import jinja2
+except ImportError:  # the peer is optional in a smoke run (python3-jinja2: `make bench-deps`)
+    jinja2 = None
 
-from _report import at_least, faster, figure, run
+from _report import at_least, faster, figure, run, sizes
 from _timing import best_seconds
 from nelvo_core._native import template_parser
 
@@ -113,20 +116,23 @@ AGAINST_JINJA = at_least(30)
 
 
 def main():
-    environment = jinja2.Environment()
+    environment = jinja2.Environment() if jinja2 is not None else None
     base_sections = 100
     print("parse_template vs jinja2.Environment().parse; ours is N times faster")
-    scales = (1, 4, 16)
+    scales = sizes((1, 4, 16))
     for scale in scales:
         nelvo = build_page(NELVO_SECTION, base_sections * scale)
         jinja = build_page(JINJA_SECTION, base_sections * scale)
         template = template_parser.parse_template(nelvo)
         assert len(template.used_variables) > base_sections * scale
-        environment.parse(jinja)
         repeat = max(3, 30 // scale)
         ours = best_seconds(lambda: template_parser.parse_template(nelvo), repeat)
-        theirs = best_seconds(lambda: environment.parse(jinja), max(2, repeat // 5))
         kilobytes = len(nelvo.encode()) / 1e3
+        if environment is None:
+            print(f"  {scale:2d}x  {kilobytes:8.0f} KB  parse_template {ours * 1e3:8.2f} ms (jinja2 is not installed)")
+            continue
+        environment.parse(jinja)
+        theirs = best_seconds(lambda: environment.parse(jinja), max(2, repeat // 5))
         print(f"  {scale:2d}x  {kilobytes:8.0f} KB  parse_template {ours * 1e3:8.2f} ms "
               f"({len(nelvo.encode()) / ours / 1e6:6.1f} MB/s)   jinja2 {theirs * 1e3:8.2f} ms   "
               f"ours faster {figure(faster(ours, theirs), AGAINST_JINJA, f'{scale}x page', digits=1)}")

@@ -10,7 +10,7 @@ import calendar
 import json
 import sys
 
-from _report import at_least, faster, figure, run
+from _report import SMOKE, at_least, faster, figure, run
 from _timing import best_seconds_in_turns
 from nelvo_core._native import i18n
 
@@ -35,21 +35,25 @@ def main():
     try:
         import icu
     except ImportError:
-        sys.exit("PyICU is not installed (python3-icu): `make bench-deps`")
+        if not SMOKE:
+            sys.exit("PyICU is not installed (python3-icu): `make bench-deps`")
+        icu = None
     ours = catalog()
     fields, moments = values()
-    locale = icu.Locale.forLanguageTag("en")
-    medium = icu.DateFormat.kMedium
-    prebuilt = {"date": icu.DateFormat.createDateInstance(medium, locale),
-                "time": icu.DateFormat.createTimeInstance(medium, locale),
-                "datetime": icu.DateFormat.createDateTimeInstance(medium, medium, locale)}
-    for formatter in prebuilt.values():
-        formatter.setTimeZone(icu.TimeZone.getGMT())
     dates = [value[:3] for value in fields]
     times = [value[3:] for value in fields]
     fd, ft, fdt = ours.format_date, ours.format_time, ours.format_datetime
-    assert fd("en", "medium", *dates[5]) == prebuilt["date"].format(moments[5])
-    assert ft("en", "medium", *times[5], 0) == prebuilt["time"].format(moments[5])
+    prebuilt = None
+    if icu is not None:
+        locale = icu.Locale.forLanguageTag("en")
+        medium = icu.DateFormat.kMedium
+        prebuilt = {"date": icu.DateFormat.createDateInstance(medium, locale),
+                    "time": icu.DateFormat.createTimeInstance(medium, locale),
+                    "datetime": icu.DateFormat.createDateTimeInstance(medium, medium, locale)}
+        for formatter in prebuilt.values():
+            formatter.setTimeZone(icu.TimeZone.getGMT())
+        assert fd("en", "medium", *dates[5]) == prebuilt["date"].format(moments[5])
+        assert ft("en", "medium", *times[5], 0) == prebuilt["time"].format(moments[5])
 
     def our_dates():
         for _ in range(ROUNDS):
@@ -80,6 +84,9 @@ def main():
           "DateFormat")
     for name, mine in (("format_date", our_dates), ("format_time", our_times), ("format_datetime", our_date_times)):
         kind = name.removeprefix("format_")
+        if prebuilt is None:  # a smoke run without PyICU
+            print(f"  {name:<16} ours {best_seconds_in_turns([mine], 7)[0] * 1e9 / calls:7.0f}")
+            continue
         best = best_seconds_in_turns([mine, theirs(prebuilt[kind])], 7)
         ours_ns, pyicu_ns = (seconds * 1e9 / calls for seconds in best)
         print(f"  {name:<16} ours {ours_ns:7.0f}   PyICU {pyicu_ns:7.0f}   "

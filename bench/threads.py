@@ -40,7 +40,7 @@ import statistics
 import threading
 import time
 
-from _report import allowed_cores, at_least, faster, figure, run
+from _report import allowed_cores, at_least, faster, figure, run, runs
 from compile_catalogs import request as bench_project
 from format_template import ordinary_pages
 from html_transform import ALL_ATTRIBUTES, ROOT_ATTRIBUTES, build_page as html_page
@@ -49,7 +49,7 @@ from parse_template import NELVO_SECTION, build_page
 import nelvo_core._native as native
 
 THREADS = 4
-ROUNDS = 3
+ROUNDS = runs(3)
 SPEEDUP = at_least(3)
 
 
@@ -211,10 +211,11 @@ def main():
           f"{'faults':>7}  speed-up")
     first_runs = []
     for name, calls, make_input, call, goal in workloads(native, options.scale):
+        calls = runs(calls)
         cold, one, four = speedup(calls, make_input, call)
         print(f"{name:44} {one.wall * 1000:8.1f}ms {four.wall * 1000:8.1f}ms "
               f"{one.cpu / one.wall:5.2f} {four.cpu / four.wall:5.2f} {four.blocked / (THREADS * calls):8.2f} "
-              f"{four.cpu / one.cpu:8.2f} {four.faults / (THREADS * calls):7.1f}  "
+              f"{four.cpu / max(one.cpu, 1e-9):8.2f} {four.faults / (THREADS * calls):7.1f}  "
               f"{figure(faster(four.wall, one.wall), goal, f'four threads, {name}')}", flush=True)
         first_runs.append((name, calls, cold, four))
     print("\nthe first run of the four threads (new threads: their memory is faulted in), against their best run")
