@@ -384,16 +384,19 @@ for _ in range(3):
     os.waitpid(pid, 0)
 time.sleep(0.02)
 stop = True
-stall = max(b - a for a, b in ticks for begun, ended in forks if b > begun and a < ended)
-print(json.dumps({"call": call, "stall": stall}), flush=True)
+during = [any(b > begun and a < ended for begun, ended in forks) for a, b in ticks]
+stall = max(b - a for (a, b), forking in zip(ticks, during) if forking)
+usual = max((b - a for (a, b), forking in zip(ticks, during) if not forking), default=0)
+print(json.dumps({"call": call, "stall": stall, "usual": usual}), flush=True)
 os._exit(0)
 """
 
 
 def test_fork_lets_other_threads_run_while_it_waits_for_a_call():
     """fork() waits for the call in flight with the interpreter lock released: a 1 ms ticker in
-    another thread keeps ticking. Before, it stopped for the rest of the call."""
+    another thread keeps ticking. Before, it stopped for the rest of the call. On a busy machine
+    the ticker also stalls now and then without a fork: the longest such stall is allowed on top."""
     [(status, out, err)] = run_children(FORK_STALL_CHILD, [], runs=1)
     assert status == 0, err
     figures = json.loads(out)
-    assert figures["stall"] < 0.5 * figures["call"], figures
+    assert figures["stall"] < 0.5 * figures["call"] + figures["usual"], figures
