@@ -31,7 +31,7 @@ import tempfile
 import time
 
 from _npm_peer import npm_peer_modules
-from _report import at_least, at_most, faster, figure, run
+from _report import SMOKE, at_least, at_most, faster, figure, run
 from _timing import best_seconds
 
 from nelvo_core._native import i18n
@@ -235,6 +235,13 @@ def rich_against_plain():
 
 
 def main():
+    try:
+        import babel  # noqa: F401
+    except ImportError:
+        if SMOKE:  # the Babel path is a column of every row: without it a smoke run has nothing to run
+            print("Babel is not installed (python3-babel): skipped")
+            return
+        raise
     floor = floor_and_plain()
     mine = ours()
     babel = babel_path()

@@ -18,7 +18,7 @@ import sys
 import time
 from decimal import Decimal
 
-from _report import at_least, at_most, faster, figure, run
+from _report import SMOKE, at_least, at_most, faster, figure, run
 from _timing import best_seconds_in_turns
 from nelvo_core._native import i18n
 
@@ -121,6 +121,9 @@ def main():
     try:
         import babel  # noqa: F401
     except ImportError:
+        if SMOKE:  # every row sets ours against Babel: without it a smoke run has nothing to run
+            print("Babel is not installed (python3-babel): skipped")
+            return
         sys.exit("Babel is not installed (python3-babel): `make bench-deps`")
     ours = catalog()
     first = first_call_rows(ours)
