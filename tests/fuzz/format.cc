@@ -9,9 +9,9 @@
 
 namespace {
 
-// A refusal of unchanged bodies is not yet held to be a fault: the protocol still refuses some
-// pages whose bodies are followed by a tag on the same line.
-constexpr bool kUnchangedBodiesFinish = false;
+// The rules on a body's own text (a closing delimiter in it, a template delimiter, bytes that cannot
+// be reframed) refuse that text whoever gives it back; the layout must never refuse unchanged bodies.
+bool judges_the_body_text(const std::string& refusal) { return refusal.starts_with("provider output for "); }
 
 void formats_to_itself(const std::string& page, std::string_view what) {
   auto again = template_formatter::format_source(page);
@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto composed = template_formatter::finish_embedded_format(*plan, unchanged);
   if (composed) {
     formats_to_itself(composed->source, "the page composed of unchanged bodies");
-  } else if (kUnchangedBodiesFinish) {
+  } else if (!judges_the_body_text(composed.error().message)) {
     fuzz::broken("unchanged bodies are refused: " + composed.error().message);
   }
   return 0;
