@@ -193,12 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto text = fuzz::python_text(data + 2, size - 2);
   if (!text) return -1;
   std::string_view rest = *text;
-  std::string_view locale = kLocales[(data[0] & 0x7f) % std::size(kLocales)];
-  if (data[0] & 0x80) {
-    const auto end = std::min(rest.find('\n'), rest.size());
-    locale = rest.substr(0, end);
-    rest.remove_prefix(std::min(end + 1, rest.size()));
-  }
+  const std::string_view locale = fuzz::pick_locale(data[0], kLocales, rest);
   const auto& formats = registry();
   static constexpr std::string_view kDateProfiles[] = {"short", "short50", "medium", "long"};
   static constexpr std::string_view kTimeProfiles[] = {"short", "medium"};
