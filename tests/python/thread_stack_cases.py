@@ -80,6 +80,8 @@ TEMPLATE_DEPTH = ((SyntaxError, ValueError), "nested too deeply")
 FORMAT_DEPTH = ((template_formatter.TemplateFormatError, SyntaxError), "nested too deeply")
 FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), "nested more than 100 deep")
 JSON_DEPTH = ((ValueError, i18n.I18nCompileError), "recursion limit exceeded")
+# The compiler reads its request before the catalog: on a stack too small for that, the reader refuses.
+COMPILER_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", "recursion limit exceeded"))
 
 CASES = {}
 for name, make in EXPRESSIONS.items():
@@ -120,7 +122,7 @@ FLUENT = {"placeables": nested_placeables, "selects": nested_selects, "reference
 for name, make in FLUENT.items():
     most = 200 if name == "references" else 4000  # resolution stops after 100 placeables
     CASES[f"TextCatalog {name}"] = (text_catalog, make, most, FLUENT_DEPTH)
-    CASES[f"CatalogCompiler {name}"] = (compile_catalog, make, most, FLUENT_DEPTH)
+    CASES[f"CatalogCompiler {name}"] = (compile_catalog, make, most, COMPILER_DEPTH)
 CASES["CompiledCatalog.format arguments"] = (lambda args: compile_catalog("m = x\n", args),
                                              lambda n: '{"a": ' + nested_arrays(n) + "}", 4000, JSON_DEPTH)
 CASES["CatalogCompiler.compile request"] = (
@@ -137,8 +139,9 @@ def outcome(read, text):
 
 
 def refused_for_depth(found, refusal):
-    types, phrase = refusal
-    return any(found.startswith(kind.__name__ + ": ") for kind in types) and phrase in found
+    types, phrases = refusal
+    phrases = (phrases,) if isinstance(phrases, str) else phrases
+    return any(found.startswith(kind.__name__ + ": ") for kind in types) and any(phrase in found for phrase in phrases)
 
 
 def deepest_accepted(read, make, most, refusal):
