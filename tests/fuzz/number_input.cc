@@ -11,8 +11,7 @@
 
 #include <fmt/format.h>
 
-#include "catalog_driver/catalog_driver.h"
-#include "catalog_runtime/catalog_runtime.h"
+#include "fuzz/compiled_formats.h"
 #include "fuzz/fuzz_support.h"
 #include "locale_numbers/number_format.h"
 #include "number_input/number_input.h"
@@ -28,18 +27,11 @@ constexpr std::string_view kLocales[] = {
 };
 
 const format_registry::FormatRegistrySpec& registry() {
-  static const auto* runtime = [] {
-    catalog_driver::CompilerState compiler;
-    auto artifact = compiler.compile_artifact(
-        R"({"schema_version":1,"active_locales":["en"],"packages":[],"catalogs":[],"formats":{)"
-        R"("number":{"plain":{},"sci":{"input":{"notation":"decimal_or_scientific"}}},)"
-        R"("percent":{"pct":{"input":{"affix":"required"}},"bare":{"input":{"affix":"omit"}}}}})");
-    if (!artifact) std::abort();
-    auto loaded = catalog_runtime::load_compiled_artifact(*artifact);
-    if (!loaded) std::abort();
-    return new catalog_runtime::CatalogRuntime(std::move(*loaded));
-  }();
-  return runtime->formats;
+  static const auto& formats = fuzz::compiled_formats(
+      R"({"schema_version":1,"active_locales":["en"],"packages":[],"catalogs":[],"formats":{)"
+      R"("number":{"plain":{},"sci":{"input":{"notation":"decimal_or_scientific"}}},)"
+      R"("percent":{"pct":{"input":{"affix":"required"}},"bare":{"input":{"affix":"omit"}}}}})");
+  return formats;
 }
 
 [[noreturn]] void fail(std::string_view property, std::string_view locale, std::string_view value,

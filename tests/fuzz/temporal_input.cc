@@ -15,8 +15,7 @@
 #include <fmt/format.h>
 #include <unicode/calendar.h>
 
-#include "catalog_driver/catalog_driver.h"
-#include "catalog_runtime/catalog_runtime.h"
+#include "fuzz/compiled_formats.h"
 #include "fuzz/fuzz_support.h"
 #include "icu_locale/format_locale.h"
 #include "temporal_input/temporal_input.h"
@@ -34,30 +33,23 @@ constexpr std::string_view kLocales[] = {
 };
 
 const format_registry::FormatRegistrySpec& registry() {
-  static const auto* runtime = [] {
-    catalog_driver::CompilerState compiler;
-    auto artifact = compiler.compile_artifact(
-        R"({"schema_version":1,"active_locales":["en"],"packages":[],"catalogs":[],"formats":{)"
-        R"("date":{"short":{"length":"short","input":{"mode":"strict_text"}},)"
-        R"("short50":{"length":"short","input":{"mode":"strict_text","two_digit_year_start":1950}},)"
-        R"("medium":{"length":"medium","input":{"mode":"strict_text"}},)"
-        R"("long":{"length":"long","input":{"mode":"strict_text"}},)"
-        R"("boxes":{"length":"short","input":{"mode":"segments","two_digit_year_start":1950}},)"
-        R"("named_boxes":{"length":"medium","input":{"mode":"segments"}}},)"
-        R"("time":{"short":{"length":"short","input":{"mode":"strict_text"}},)"
-        R"("medium":{"length":"medium","input":{"mode":"strict_text"}},)"
-        R"("boxes":{"length":"short","input":{"mode":"segments"}},)"
-        R"("second_boxes":{"length":"medium","input":{"mode":"segments"}}},)"
-        R"("datetime":{"short":{"length":"short","time_zone_name":"none",)"
-        R"("input":{"mode":"strict_text","two_digit_year_start":1950}},)"
-        R"("medium":{"length":"medium","time_zone_name":"none","input":{"mode":"strict_text"}},)"
-        R"("boxes":{"length":"medium","time_zone_name":"none","input":{"mode":"segments"}}}}})");
-    if (!artifact) std::abort();
-    auto loaded = catalog_runtime::load_compiled_artifact(*artifact);
-    if (!loaded) std::abort();
-    return new catalog_runtime::CatalogRuntime(std::move(*loaded));
-  }();
-  return runtime->formats;
+  static const auto& formats = fuzz::compiled_formats(
+      R"({"schema_version":1,"active_locales":["en"],"packages":[],"catalogs":[],"formats":{)"
+      R"("date":{"short":{"length":"short","input":{"mode":"strict_text"}},)"
+      R"("short50":{"length":"short","input":{"mode":"strict_text","two_digit_year_start":1950}},)"
+      R"("medium":{"length":"medium","input":{"mode":"strict_text"}},)"
+      R"("long":{"length":"long","input":{"mode":"strict_text"}},)"
+      R"("boxes":{"length":"short","input":{"mode":"segments","two_digit_year_start":1950}},)"
+      R"("named_boxes":{"length":"medium","input":{"mode":"segments"}}},)"
+      R"("time":{"short":{"length":"short","input":{"mode":"strict_text"}},)"
+      R"("medium":{"length":"medium","input":{"mode":"strict_text"}},)"
+      R"("boxes":{"length":"short","input":{"mode":"segments"}},)"
+      R"("second_boxes":{"length":"medium","input":{"mode":"segments"}}},)"
+      R"("datetime":{"short":{"length":"short","time_zone_name":"none",)"
+      R"("input":{"mode":"strict_text","two_digit_year_start":1950}},)"
+      R"("medium":{"length":"medium","time_zone_name":"none","input":{"mode":"strict_text"}},)"
+      R"("boxes":{"length":"medium","time_zone_name":"none","input":{"mode":"segments"}}}}})");
+  return formats;
 }
 
 [[noreturn]] void fail(std::string_view property, std::string_view locale, std::string_view text,
