@@ -114,7 +114,7 @@ std::string arguments_of(const compiled_artifact::ManifestEntry& entry, std::uin
 // Every output of the artifact, formatted and resolved with rich segments; failures are answers.
 void format_every_output(const std::string& artifact, std::uint8_t variant) {
   auto runtime = catalog_runtime::load_compiled_artifact(artifact);
-  if (!runtime) fuzz::broken("a compiled artifact loads");
+  if (!runtime) fuzz::broken("a compiled artifact loads: " + std::string(runtime.error().code) + " " + runtime.error().message);
   unsigned char next = 0;  // marker bytes counted, so that a run repeats
   const catalog_runtime::RandomBytes counting = [&next](std::span<unsigned char> bytes)
       -> std::expected<void, std::string> {
