@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "python_safe_eval/spec_template.h"
+#include "python_safe_eval/specifier_template.h"
 #include "python_syntax/precedence.h"
 
 namespace python_safe_eval {

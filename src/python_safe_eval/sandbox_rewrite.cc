@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "python_safe_eval/spec_template.h"
+#include "python_safe_eval/specifier_template.h"
 #include "python_syntax/debug_form.h"
 #include "stack_guard/stack_guard.h"
 

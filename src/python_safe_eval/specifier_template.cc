@@ -1,4 +1,4 @@
-#include "python_safe_eval/spec_template.h"
+#include "python_safe_eval/specifier_template.h"
 
 #include <algorithm>
 #include <string_view>
