@@ -174,6 +174,31 @@ Lowered lower_term_reference(const fluent::TermReference& reference, catalog_sou
   return fragment;
 }
 
+bool spans_lines(const fluent::Pattern& pattern) {
+  return std::ranges::any_of(pattern.elements, [](const fluent::PatternElement& element) {
+    const auto* text = std::get_if<fluent::TextElement>(&element);
+    return text != nullptr && text->value.text().contains('\n');
+  });
+}
+
+std::string_view text_of(const fluent::PatternElement& element) {
+  const auto* text = std::get_if<fluent::TextElement>(&element);
+  return text == nullptr ? std::string_view{} : text->value.text();
+}
+
+// The first line of a multi-line value moves onto a line of its own, where a leading `.`, `[`
+// or `*` would read as an attribute or a variant.
+bool leads_with_entry_mark(const fluent::Pattern& pattern) {
+  return !pattern.elements.empty() && text_of(pattern.elements.front()).find_first_of(".[*") == 0 &&
+         spans_lines(pattern);
+}
+
+// A lone CR that ends a pattern would meet the line feed written after the entry and read back
+// as a CRLF line end, which the runtime drops.
+bool ends_with_carriage_return(const fluent::Pattern& pattern) {
+  return !pattern.elements.empty() && text_of(pattern.elements.back()).ends_with('\r');
+}
+
 }  // namespace
 
 Lowered lower_inline_expression(const fluent::InlineExpression& expression, const LoweringContext& context) {
@@ -211,13 +236,17 @@ Lowered lower_inline_expression(const fluent::InlineExpression& expression, cons
   return fragment;
 }
 
+std::size_t literal_placeables(const fluent::Pattern& pattern) {
+  return (leads_with_entry_mark(pattern) ? 1 : 0) + (ends_with_carriage_return(pattern) ? 1 : 0);
+}
+
 Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& context) {
-  const bool spans_lines = std::ranges::any_of(pattern.elements, [](const fluent::PatternElement& element) {
-    const auto* text = std::get_if<fluent::TextElement>(&element);
-    return text != nullptr && text->value.text().contains('\n');
-  });
+  const bool multi_line = spans_lines(pattern);
+  const bool escape_first = leads_with_entry_mark(pattern);
+  const bool escape_last = ends_with_carriage_return(pattern);
   LoweredFragment fragment;
-  for (const fluent::PatternElement& element : pattern.elements) {
+  for (std::size_t index = 0; index < pattern.elements.size(); ++index) {
+    const fluent::PatternElement& element = pattern.elements[index];
     if (const auto* text = std::get_if<fluent::TextElement>(&element)) {
       std::string_view value = text->value.text();
       if (i18n_common::contains_bidi_control(value)) {
@@ -225,25 +254,26 @@ Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& con
                                                   "decoded catalog text contains a prohibited bidi-control character",
                                                   context, {text->value.start(), text->value.end()}));
       }
-      // The first line of a multi-line value moves onto a line of its own, where a leading `.`,
-      // `[` or `*` would read as an attribute or a variant: such a character goes into a string
-      // literal placeable, which reads back as the same text.
-      if (spans_lines && fragment.text.empty() && value.find_first_of(".[*") == 0) {
+      // Such a character goes into a string literal placeable, which reads back as the same text.
+      if (escape_first && index == 0) {
         fragment.text.append(fmt::format("{{ \"{}\" }}", value.front()));
         value.remove_prefix(1);
       }
+      const bool last_text = escape_last && index + 1 == pattern.elements.size();
+      if (last_text) value.remove_suffix(1);
       for (const char c : value) {
         fragment.text.push_back(c);
         if (c != '\n') continue;
         fragment.text.append(kContinuationIndent);
       }
+      if (last_text) fragment.text.append("{ \"\\u000D\" }");
       continue;
     }
     if (auto placed = append_placeable(fragment, *std::get<fluent::Placeable>(element).expression, context); !placed) {
       return std::unexpected(std::move(placed.error()));
     }
   }
-  if (!spans_lines) return fragment;
+  if (!multi_line) return fragment;
   // The first line must be indented like the others: after "id = " the runtime would take it
   // as inline text, leave it out of the common indent and drop its leading blanks.
   LoweredFragment block{"\n" + std::string(kContinuationIndent), {}};

@@ -42,6 +42,10 @@ struct LoweringContext {
 std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_pattern(const fluent::Pattern& pattern,
                                                                          const LoweringContext& context);
 
+// The string-literal placeables lowering adds to a pattern's own (a leading `.`, `[` or `*` of a
+// multi-line value, a final lone CR): the runtime counts them as it counts the authored ones.
+std::size_t literal_placeables(const fluent::Pattern& pattern);
+
 // One inline expression.
 std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_inline_expression(
     const fluent::InlineExpression& expression, const LoweringContext& context);

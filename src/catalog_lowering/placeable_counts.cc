@@ -104,9 +104,9 @@ class PlaceableCount {
     return found == known_.end() ? 0 : found->second;
   }
 
-  // Placeables along a pattern add up.
+  // Placeables along a pattern add up, with those its lowering adds.
   std::size_t pattern(const fluent::Pattern& pattern, std::size_t catalog) const {
-    std::size_t total = 0;
+    std::size_t total = literal_placeables(pattern);
     for (const fluent::PatternElement& element : pattern.elements) {
       if (const auto* placeable = std::get_if<fluent::Placeable>(&element)) {
         total = add(total, placeable_expression(*placeable->expression, catalog));

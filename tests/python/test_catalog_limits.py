@@ -52,6 +52,10 @@ REFUSED = [
     pytest.param(message_chain(101), "m0", 1, 1, message_chain(100), "m0", id="a chain of messages"),
     pytest.param(diamond(6), "d0", 1, 1, diamond(5), "d0", id="a diamond of references"),
     pytest.param(variants(100), "m", 3, 1, variants(99), "m", id="the variant with the most placeables"),
+    pytest.param(placeables(100)[:-1] + "\r", "m", 2, 1, placeables(99)[:-1] + "\r", "m",
+                 id="a final CR, which the bundle holds as a placeable"),
+    pytest.param(PARAM + "m = .\n    " + "{ $s }" * 100 + "\n", "m", 2, 1, PARAM + "m = .\n    " + "{ $s }" * 99 + "\n",
+                 "m", id="a leading dot of a multi-line value, which the bundle holds as a placeable"),
 ]
 
 
