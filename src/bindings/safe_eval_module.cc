@@ -1,4 +1,5 @@
 #include "bindings/arguments.h"
+#include "bindings/calling_host.h"
 #include "bindings/entry.h"
 #include "bindings/py_values.h"
 #include "bindings/registration.h"
@@ -12,32 +13,6 @@ namespace {
 
 constexpr Parameter kSafeEvalParameters[] = {{"source", true, ParameterKind::positional_or_keyword}};
 constexpr Signature kSafeEvalSignature{"safe_eval", kSafeEvalParameters};
-
-// The calling interpreter's own tables, which hold no state and may be read from any thread.
-bool reads_identifier_character(char32_t code_point, bool first) {
-  return first ? _PyUnicode_IsXidStart(code_point) != 0 : _PyUnicode_IsXidContinue(code_point) != 0;
-}
-
-bool is_printable(char32_t code_point) { return _PyUnicode_IsPrintable(code_point) != 0; }
-
-// A decimal literal of at most 640 digits, the least limit an interpreter may set, is read
-// whatever the limit; a longer text reads the calling interpreter's limit as it is now.
-constexpr std::size_t kLeastIntegerDigitsLimit = 640;
-
-PyResult<python_syntax::HostPython> calling_host(std::string_view source) {
-  python_syntax::HostPython host;
-  host.reads_identifier_character = reads_identifier_character;
-  host.is_printable = is_printable;
-  if (source.size() <= kLeastIntegerDigitsLimit) return host;
-  PyObject* get_limit = PySys_GetObject("get_int_max_str_digits");  // borrowed
-  if (get_limit == nullptr) return host;
-  const PyRef limit = PyRef::steal(PyObject_CallNoArgs(get_limit));
-  if (!limit) return fail_fetched();
-  const Py_ssize_t digits = PyLong_AsSsize_t(limit.get());
-  if (digits < 0) return fail_fetched();
-  host.max_integer_digits = static_cast<std::size_t>(digits);
-  return host;
-}
 
 // The rewritten expression as Python source; a refused expression raises SyntaxError with the
 // rewriter's message.

@@ -124,10 +124,11 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
   return SafeEvalResult{std::move(referenced), std::move(assigned), std::move(comments), std::move(*tree)};
 }
 
-std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source) {
+std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source,
+                                                                     const python_syntax::HostPython& host) {
   if (std::optional<ExpressionNames> dotted = analyze_dotted_name(source)) return std::move(*dotted);
   const std::string wrapped = wrap(source);
-  auto tree = parse_for_sandbox(wrapped, source);
+  auto tree = parse_for_sandbox(wrapped, source, host);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto names = check_for_sandbox(*tree);
   if (!names) return std::unexpected(std::move(names.error()));

@@ -48,7 +48,8 @@ struct SafeEvalResult {
 std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source);
 
 // What `transform_expression_source` finds without the rewritten tree: the same names,
-// comments and refusals, for a caller that only reads names.
+// comments and refusals, for a caller that only reads names; with `host` those of
+// `rewrite_expression_source` too, for a text that `host` will compile in its rewritten form.
 struct ExpressionNames {
   std::vector<NameOccurrence> referenced;
   std::vector<NameOccurrence> assigned;
@@ -56,7 +57,8 @@ struct ExpressionNames {
 
   friend bool operator==(const ExpressionNames&, const ExpressionNames&) = default;
 };
-std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source);
+std::expected<ExpressionNames, std::string> analyze_expression_source(
+    std::string_view source, const python_syntax::HostPython& host = python_syntax::HostPython{});
 
 // The rewritten expression alone, for a caller that prints it and needs no name lists: the
 // same tree and the same refusals as `transform_expression_source`. `host` is the interpreter

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "python_syntax/host_python.h"
 #include "template_language/template_language.h"
 
 namespace template_language {
@@ -43,15 +44,19 @@ struct LoopVariableAnalysis {
   std::vector<NameOccurrence> used_names;      // read by the iterables and conditions
 };
 
-// Errors are plain messages; callers wrap them in their own error.
+// Errors are plain messages; callers wrap them in their own error. `host` is the Python that
+// will compile the template's expressions (its digit limit and the names it reads); the
+// backends of other languages have no use for it.
 class LanguageBackend {
  public:
   virtual ~LanguageBackend() = default;
 
   // The inside of a `{{ }}` or of an expression attribute value.
-  virtual std::expected<ExpressionAnalysis, std::string> parse_expression(std::string_view text) const = 0;
+  virtual std::expected<ExpressionAnalysis, std::string> parse_expression(
+      std::string_view text, const python_syntax::HostPython& host) const = 0;
   // The value of `n-for`'s `each`: "target in iterable", possibly several clauses and conditions.
-  virtual std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(std::string_view clause) const = 0;
+  virtual std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(
+      std::string_view clause, const python_syntax::HostPython& host) const = 0;
 };
 
 // The backend of `language`; it lives as long as the process.

@@ -58,8 +58,9 @@ std::uint64_t clause_offset(std::uint32_t wrapped_offset) {
 
 class ClauseReader {
  public:
-  ClauseReader(std::string_view clause, std::string_view wrapped, const python_syntax::Expression& tree)
-      : clause_(clause), wrapped_(wrapped), tree_(tree), placer_(clause) {}
+  ClauseReader(std::string_view clause, std::string_view wrapped, const python_syntax::Expression& tree,
+               const python_syntax::HostPython& host)
+      : clause_(clause), wrapped_(wrapped), tree_(tree), host_(host), placer_(clause) {}
 
   // The names a for-clause's target binds: names, through starred expressions and tuples.
   std::expected<std::vector<NameOccurrence>, std::string> loop_targets(python_syntax::NodeId target);
@@ -71,6 +72,7 @@ class ClauseReader {
   std::string_view clause_;
   std::string_view wrapped_;
   const python_syntax::Expression& tree_;
+  const python_syntax::HostPython& host_;
   LineFeedPlacer placer_;
 };
 
@@ -109,7 +111,7 @@ std::expected<void, std::string> ClauseReader::free_names(python_syntax::NodeId 
   if (range.start < kClauseOffset || range.end > wrapped_.size() || range.start > range.end) {
     return std::unexpected(std::string("Internal error while mapping for-loop variable ranges."));
   }
-  auto analysis = python_parse_expression(wrapped_.substr(range.start, range.end - range.start));
+  auto analysis = python_parse_expression(wrapped_.substr(range.start, range.end - range.start), host_);
   if (!analysis) return std::unexpected(std::move(analysis.error()));
   const std::uint64_t shift = range.start - kClauseOffset;
   for (NameOccurrence& name : analysis->referenced) {
@@ -150,8 +152,9 @@ std::optional<LoopVariableAnalysis> simple_loop_clause(std::string_view clause) 
 
 }  // namespace
 
-std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text) {
-  auto result = python_safe_eval::analyze_expression_source(text);
+std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text,
+                                                                       const python_syntax::HostPython& host) {
+  auto result = python_safe_eval::analyze_expression_source(text, host);
   if (!result) return std::unexpected(std::move(result.error()));
   ExpressionAnalysis analysis{occurrences_of(std::move(result->referenced)), occurrences_of(std::move(result->assigned)),
                               {}};
@@ -172,12 +175,14 @@ std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::stri
   return analysis;
 }
 
-std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause) {
+std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause,
+                                                                               const python_syntax::HostPython& host) {
   if (std::optional<LoopVariableAnalysis> simple = simple_loop_clause(clause)) return std::move(*simple);
   std::string wrapped;
   wrapped.reserve(kClauseOpen.size() + clause.size() + kClauseClose.size());
   wrapped.append(kClauseOpen).append(clause).append(kClauseClose);
-  auto tree = python_safe_eval::parse_wrapped_expression(wrapped, clause, kClauseOffset);
+  // The clause's targets are a comprehension's: what the host compiles, names and all.
+  auto tree = python_safe_eval::parse_wrapped_expression(wrapped, clause, kClauseOffset, host);
   if (!tree) return std::unexpected(std::move(tree.error()));
   const auto* generator = std::get_if<python_syntax::GeneratorExpression>(&(*tree)[tree->root].data);
   if (generator == nullptr) {
@@ -185,7 +190,7 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
         "Tag '<n-for>' 'each' attribute must be a comprehension expression (e.g., 'target in iterable' or 'x in "
         "range(3) for y in range(2) if x > y')."));
   }
-  ClauseReader reader(clause, wrapped, *tree);
+  ClauseReader reader(clause, wrapped, *tree, host);
   LoopVariableAnalysis result;
   std::vector<std::vector<NameOccurrence>> targets_by_clause;
   for (const python_syntax::Comprehension& comprehension : generator->generators) {

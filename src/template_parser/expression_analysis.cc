@@ -40,7 +40,7 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
     const ParserContext& context) {
   const ExpressionAnalysis* analysis = context.expression_analyses.find(expression.content);
   if (analysis == nullptr) {
-    auto analysed = context.backend.parse_expression(expression.content);
+    auto analysed = context.backend.parse_expression(expression.content, context.host);
     if (!analysed) {
       std::string message = "Failed to parse expression: " + analysed.error();
       if (error_range) {
@@ -61,7 +61,7 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
 }
 
 ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserContext& context) {
-  auto analysis = context.backend.extract_loop_variables(clause.content);
+  auto analysis = context.backend.extract_loop_variables(clause.content, context.host);
   if (!analysis) {
     return std::unexpected(
         error_at_token(context.source, clause, "Failed to parse 'each' attribute: " + analysis.error()));

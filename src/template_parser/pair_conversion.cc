@@ -332,7 +332,7 @@ ParseResult<Template> convert_pairs(const TokenText& text, const ParserContext& 
 }
 
 ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
-                                            const TagRulesMap* user_rules) {
+                                            const TagRulesMap* user_rules, const python_syntax::HostPython& host) {
   static const TagRulesMap& kNoRules = *new TagRulesMap;  // never destroyed, as threads may read it at exit
   if (source.size() > kMostGrammarBytes) {
     return std::unexpected(ValueError{fmt::format("Template is too large: {} bytes, at most {} are supported.",
@@ -345,8 +345,8 @@ ParseResult<Template> parse_template_source(std::string_view source, std::option
   // A page takes a few bytes of node fields per byte of text: blocks of half its size leave
   // little unused.
   const ArenaHandle arena(source.size() / 2);
-  const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, source, defined_variables,
-                              expression_analyses, *arena, read_masks};
+  const ParserContext context{user_rules != nullptr ? *user_rules : kNoRules, backend, host, source,
+                              defined_variables, expression_analyses, *arena, read_masks};
   // The one copy of the source that every token of the tree shares; it stays with this thread
   // until the tree is done.
   const TokenText text = TokenText::local(source);

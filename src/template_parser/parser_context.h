@@ -1,7 +1,8 @@
 #pragma once
 // The state every conversion step of one parse reads: the caller's tag rules, the expression
-// backend, the complete source, the definition registry, the arena of its nodes, what it knows
-// of its lists of reads, and where the text being converted starts inside the source (all zero at top level; set for templates nested in attribute values).
+// backend and the host it analyses for, the complete source, the definition registry, the arena
+// of its nodes, what it knows of its lists of reads, and where the text being converted starts
+// inside the source (all zero at top level; set for templates nested in attribute values).
 #include <cstdint>
 #include <map>
 #include <string_view>
@@ -9,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "python_syntax/host_python.h"
 #include "tag_vocabulary/tag_rules.h"
 #include "template_parser/read_masks.h"
 #include "template_language/language_backend.h"
@@ -52,7 +54,8 @@ using DefinitionRegistry = std::map<std::pair<std::uint64_t, std::uint64_t>, std
 
 // The analyses of the expression texts one parse has met, by text. Templates repeat their
 // expressions (a loop item's fields, the names every section of a page reads), and finding one
-// costs far less than analysing it again; a backend's analysis depends on the text alone.
+// costs far less than analysing it again; a backend's analysis depends on the text alone (and on
+// the host, the same for the whole parse).
 class ExpressionAnalyses {
  public:
   const ExpressionAnalysis* find(std::string_view text) const {
@@ -77,6 +80,7 @@ class ExpressionAnalyses {
 struct ParserContext {
   const TagRulesMap& user_rules;
   const LanguageBackend& backend;
+  const python_syntax::HostPython& host;  // the Python that will compile the expressions
   std::string_view source;
   DefinitionRegistry& defined_variables;
   ExpressionAnalyses& expression_analyses;

@@ -1,8 +1,6 @@
 """safe_eval refuses what the calling interpreter could not compile in the rewritten form: names
 kept as identifiers whose characters its Unicode version does not read, and decimal literals
 longer than its digit limit as set at the call."""
-import sys
-
 import pytest
 
 from nelvo_core._native import safe_eval as safe_eval_module
@@ -72,13 +70,6 @@ def test_no_identifier_character_is_accepted_that_the_host_cannot_compile():
                 compile(rewritten, "<rewrite>", "eval")
             except SyntaxError:
                 pytest.fail(f"accepted U+{code_point:04X}: {rewritten!r}")
-
-
-@pytest.fixture
-def digit_limit():
-    saved = sys.get_int_max_str_digits()
-    yield sys.set_int_max_str_digits
-    sys.set_int_max_str_digits(saved)
 
 
 @pytest.mark.parametrize("limit, digits, accepted", [

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string_view>
 
+#include "bindings/calling_host.h"
 #include "bindings/exception_attributes.h"
 #include "bindings/parse_diagnostic_class.h"
 #include "bindings/released_lock.h"
@@ -51,8 +52,11 @@ PyResult<PyRef> parse_template(PyObject* const* args, Py_ssize_t nargs, PyObject
   }
   auto language = parse_lang_argument(*lang);
   if (!language) return std::unexpected(std::move(language.error()));
-  auto parsed = without_interpreter_lock(
-      [&] { return template_parser::parse_template_source(*input, *language, user_rules ? &*user_rules : nullptr); });
+  auto host = calling_host(*input);
+  if (!host) return std::unexpected(std::move(host.error()));
+  auto parsed = without_interpreter_lock([&] {
+    return template_parser::parse_template_source(*input, *language, user_rules ? &*user_rules : nullptr, *host);
+  });
   if (!parsed) return std::unexpected(parse_error_exception(parsed.error()));
   return template_to_python(std::move(*parsed));
 }
