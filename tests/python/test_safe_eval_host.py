@@ -51,25 +51,29 @@ def test_names_that_reach_only_string_literals_or_that_the_host_reads_stay(sourc
     compile(safe_eval(source), "<rewrite>", "eval")
 
 
-def test_no_identifier_character_is_accepted_that_the_host_cannot_compile():
-    # Every character of the first four planes after a name's first letter and as its first
-    # (the rewrite prints the name in NFKC, which the host may read where it cannot read the
-    # character as written).
+def names_the_host_does_not_read_as_written():
+    """(code point, name) for every character of the first four planes after a name's first
+    letter and as its first, where this interpreter does not read the name as written (the
+    rewrite prints a name in NFKC, which it may still read)."""
     for code_point in range(0x80, 0x40000):
         if 0xD800 <= code_point <= 0xDFFF:
             continue
         character = chr(code_point)
         for name in (f"a{character}", character):
-            if name.isidentifier():
-                continue
-            try:
-                rewritten = safe_eval(f"lambda {name}: 0")
-            except SyntaxError:
-                continue
-            try:
-                compile(rewritten, "<rewrite>", "eval")
-            except SyntaxError:
-                pytest.fail(f"accepted U+{code_point:04X}: {rewritten!r}")
+            if not name.isidentifier():
+                yield code_point, name
+
+
+def test_no_identifier_character_is_accepted_that_the_host_cannot_compile():
+    for code_point, name in names_the_host_does_not_read_as_written():
+        try:
+            rewritten = safe_eval(f"lambda {name}: 0")
+        except SyntaxError:
+            continue
+        try:
+            compile(rewritten, "<rewrite>", "eval")
+        except SyntaxError:
+            pytest.fail(f"accepted U+{code_point:04X}: {rewritten!r}")
 
 
 @pytest.mark.parametrize("limit, digits, accepted", [

@@ -8,7 +8,8 @@ import pytest
 from nelvo_core._native import safe_eval as safe_eval_module
 from nelvo_core._native import template_parser as tp
 from test_compile_template import expr, template
-from test_safe_eval_host import CJK_H, KAWI, KATAKANA_DOT, NAG_MUNDARI, ZWJ, ZWNJ, host_message
+from test_safe_eval_host import (CJK_H, KAWI, KATAKANA_DOT, NAG_MUNDARI, ZWJ, ZWNJ, host_message,
+                                 names_the_host_does_not_read_as_written)
 
 safe_eval = safe_eval_module.safe_eval
 EXPRESSION, CLAUSE = "Failed to parse expression", "Failed to parse 'each' attribute"
@@ -78,22 +79,15 @@ def test_names_that_reach_only_string_literals_or_that_the_host_reads_stay(sourc
 
 
 def test_no_loop_target_is_accepted_whose_rewrite_the_host_cannot_compile():
-    # Every character of the first four planes after a name's first letter and as its first.
-    for code_point in range(0x80, 0x40000):
-        if 0xD800 <= code_point <= 0xDFFF:
+    for code_point, name in names_the_host_does_not_read_as_written():
+        try:
+            tp.parse_template(f'<n-for each="{name} in xs"></n-for>')
+        except SyntaxError:
             continue
-        character = chr(code_point)
-        for name in (f"a{character}", character):
-            if name.isidentifier():
-                continue
-            try:
-                tp.parse_template(f'<n-for each="{name} in xs"></n-for>')
-            except SyntaxError:
-                continue
-            try:
-                compile(safe_eval(f"[{name} for {name} in xs]"), "<rewrite>", "eval")
-            except SyntaxError:
-                pytest.fail(f"accepted U+{code_point:04X} as a loop target")
+        try:
+            compile(safe_eval(f"[{name} for {name} in xs]"), "<rewrite>", "eval")
+        except SyntaxError:
+            pytest.fail(f"accepted U+{code_point:04X} as a loop target")
 
 
 PLACES = {
