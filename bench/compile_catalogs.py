@@ -10,7 +10,8 @@ npm that comparison is skipped with a note. Goals: warm at least 2x faster than 
 cold compile at most 1.5x the time of the peer's parse (ours at least 0.67x as fast).
 
 Then the growth shapes of hostile catalogs (long reference chains, thousands of attributes,
-variables, variant keys or references in one message, long fallback chains): each compiled and
+variables, variant keys or references in one message, many messages reaching one message of many
+variants, long fallback chains with the first or every locale active): each compiled and
 compiled into a link unit at n and 8n, the best CPU time of 3 in a new compiler each; goal: 8
 times the catalog in at most 10 times the time. A shape whose outputs resolve more than 100
 placeables is refused, and its time is the time to the refusal.
@@ -112,13 +113,18 @@ def fan_out(n):
                          + "".join(f"m{i} = t{i}\n" for i in range(n)))
 
 
-def fallback_chain(n):
-    # Every locale of the chain active, each falling back to the next, the message only in en.
+def fallback_chain(n, every_locale_active=True):
+    # Each locale of the chain falling back to the next, the message only in en.
     locales = [f"en-x-n{i:05d}" for i in range(n)]
     fallbacks = {locale: [after] for locale, after in zip(locales, locales[1:] + ["en"])}
     catalogs = [{"path": f"{locale}.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": locale,
                  "source": "z = zz\n"} for locale in locales]
-    return shape_request("m = x\n", active_locales=locales, fallbacks=fallbacks, more_catalogs=catalogs)
+    return shape_request("m = x\n", active_locales=locales if every_locale_active else locales[:1],
+                         fallbacks=fallbacks, more_catalogs=catalogs)
+
+
+def fallback_chain_first_active(n):
+    return fallback_chain(n, every_locale_active=False)
 
 
 def hub_references(n):
@@ -135,7 +141,8 @@ SHAPES = [("attribute chain .a{i} = { m.a{i+1} }", attribute_chain, 200),
           ("attributes .a{i} = { m }", attributes_referencing, 1600),
           ("@param variables used in one message", variables, 1600),
           ("fan-out m = { m0 } ... { mN }", fan_out, 1600),
-          ("a fallback chain of n locales", fallback_chain, 320),
+          ("a fallback chain of n locales, the first active", fallback_chain_first_active, 320),
+          ("a fallback chain of n locales, every one active", fallback_chain, 320),
           ("n messages reaching a hub of n variants", hub_references, 200)]
 
 
@@ -165,7 +172,7 @@ def growth_shapes():
             large_time, refused = shape_time(method, large)
             ratio = figure(large_time / max(small_time, 1e-6), GROWTH_AT_8N, f"{name}, {method}", digits=1)
             note = f"; refused: {refused}" if refused else ""
-            print(f"  {name:38} {method:17} n={n}: {small_time * 1000:8.1f} ms, 8n: {large_time * 1000:8.1f} ms, "
+            print(f"  {name:48} {method:17} n={n}: {small_time * 1000:8.1f} ms, 8n: {large_time * 1000:8.1f} ms, "
                   f"8n against n {ratio}{note}")
 
 

@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <set>
+#include <utility>
+
 #include "catalog_lowering/internal_ids.h"
 #include "translation_graph/translation_graph.h"
 #include "unicode/debug_escape.h"
@@ -23,13 +26,19 @@ I18nDiagnostic missing_term(std::string_view term) {
   return i18n_common::make_diagnostic("I18N_INTERNAL_GRAPH", fmt::format("linked graph omitted private term -{}", term));
 }
 
+// What a lowering of the closure reads besides each pattern.
+struct ClosureContext {
+  std::string_view locale;
+  const SelectedOutputs& selected;  // where references are looked up
+  const std::vector<catalog_records::CatalogInput>& catalogs;
+};
+
 std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluent::Pattern& pattern,
                                                const OutputKey& lowered_for, std::size_t catalog,
                                                const compiled_artifact::TextMap& contract, std::string_view id,
-                                               std::string_view output, const translation_graph::LocaleGraph& closure,
-                                               const std::vector<catalog_records::CatalogInput>& catalogs,
+                                               std::string_view output, const ClosureContext& closure,
                                                LinkedBundles& bundles) {
-  const LoweringContext context{lowered_for, catalogs, catalog, closure.locale, closure.outputs, contract,
+  const LoweringContext context{lowered_for, closure.catalogs, catalog, closure.locale, closure.selected, contract,
                                 &bundles.ids};
   auto lowered = lower_pattern(pattern, context);
   if (!lowered) return std::unexpected(std::move(lowered.error()));
@@ -37,23 +46,40 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
   if (!registered) return std::unexpected(std::move(registered.error()));
   // An entry met again under its identifier has its segments recorded already, with the first
   // output that reached it.
-  if (*registered) record_generated_segments(bundles, output, id, catalogs[catalog], closure.locale, *lowered);
+  if (*registered) record_generated_segments(bundles, output, id, closure.catalogs[catalog], closure.locale, *lowered);
   return {};
 }
 
-// Marks a definition (an output key text or "-" and a term, and its catalog) as linked into the
-// bundle of `locale`; false when it was already.
-bool first_link(LinkedBundles& bundles, std::string_view locale, std::string_view name, std::size_t catalog) {
-  return bundles.linked_definitions.emplace(std::string(locale), fmt::format("{} {}", name, catalog)).second;
+// How the bundle of `locale` knows a definition (an output key text or "-" and a term, and its
+// catalog) is linked.
+std::pair<std::string, std::string> linked_definition(std::string_view locale, std::string_view name,
+                                                      std::size_t catalog) {
+  return {std::string(locale), fmt::format("{} {}", name, catalog)};
 }
 
-}  // namespace
+// Marks a definition as linked into the bundle of `locale`; false when it was already.
+bool first_link(LinkedBundles& bundles, std::string_view locale, std::string_view name, std::size_t catalog) {
+  return bundles.linked_definitions.insert(linked_definition(locale, name, catalog)).second;
+}
 
-std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
-                                                        const translation_graph::LocaleGraph& closure,
-                                                        const std::vector<catalog_records::CatalogInput>& catalogs,
-                                                        const ContractOf& contract_of, LinkedBundles& bundles) {
-  for (const auto& [reached, index] : closure.outputs) {
+bool already_linked(const LinkedBundles& bundles, const translation_graph::LocaleGraph& translation,
+                    const translation_graph::ReferenceKey& key) {
+  if (const auto* output = std::get_if<OutputKey>(&key)) {
+    const auto selected = translation.outputs.find(*output);
+    return selected != translation.outputs.end() &&
+           bundles.linked_definitions.contains(
+               linked_definition(translation.locale, catalog_records::output_key_text(*output), selected->second));
+  }
+  const auto& term = std::get<translation_graph::TermKey>(key);
+  return bundles.linked_definitions.contains(linked_definition(translation.locale, "-" + term.term, term.catalog));
+}
+
+// Links every definition of `entries` not yet in the bundle: outputs in key order, then terms.
+std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const translation_graph::LocaleGraph& entries,
+                                                 const ClosureContext& closure, const ContractOf& contract_of,
+                                                 LinkedBundles& bundles) {
+  const std::vector<catalog_records::CatalogInput>& catalogs = closure.catalogs;
+  for (const auto& [reached, index] : entries.outputs) {
     const fluent::Pattern* pattern =
         index < catalogs.size() && catalogs[index].parsed ? translation_graph::output_pattern(*catalogs[index].parsed, reached) : nullptr;
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
@@ -63,26 +89,71 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));
     if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id, text, closure,
-                                 catalogs, bundles);
+                                 bundles);
         !linked) {
       return linked;
     }
   }
   const std::string output = catalog_records::output_key_text(key);
   const compiled_artifact::TextMap no_variables;
-  for (const auto& [index, term] : closure.terms) {
+  for (const auto& [index, term] : entries.terms) {
     const bool defined = index < catalogs.size() && catalogs[index].parsed &&
                          catalogs[index].parsed->terms.contains(term);
     if (!defined) return std::unexpected(missing_term(term));
     if (!first_link(bundles, closure.locale, "-" + term, index)) continue;
     const std::string& id = bundles.ids.term(closure.locale, term, catalogs[index]);
     if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
-                                 no_variables, id, output, closure, catalogs, bundles);
+                                 no_variables, id, output, closure, bundles);
         !linked) {
       return linked;
     }
   }
   return {};
+}
+
+}  // namespace
+
+std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
+                                                        const translation_graph::LocaleGraph& closure,
+                                                        const std::vector<catalog_records::CatalogInput>& catalogs,
+                                                        const ContractOf& contract_of, LinkedBundles& bundles) {
+  return link_entries(key, closure, {closure.locale, closure.outputs, catalogs}, contract_of, bundles);
+}
+
+translation_graph::LocaleGraph collect_closure(const translation_graph::TranslationGraph& graph,
+                                               const translation_graph::LocaleGraph& translation, const OutputKey& key,
+                                               const std::function<bool(const translation_graph::ReferenceKey&)>& settled) {
+  translation_graph::LocaleGraph closure{translation.locale};
+  std::vector<translation_graph::ReferenceKey> pending = {key};
+  std::set<translation_graph::ReferenceKey> seen;
+  while (!pending.empty()) {
+    translation_graph::ReferenceKey top = std::move(pending.back());
+    pending.pop_back();
+    if (seen.contains(top) || settled(top)) continue;
+    std::vector<translation_graph::ReferenceKey> references = translation_graph::selected_references(graph, translation, top);
+    if (const auto* output = std::get_if<OutputKey>(&top)) {
+      // An output the translation lacks stays out; lowering its referrer reports it.
+      if (const auto selected = translation.outputs.find(*output); selected != translation.outputs.end()) {
+        closure.outputs.emplace(*output, selected->second);
+      }
+    } else {
+      closure.terms.insert(std::get<translation_graph::TermKey>(top));
+    }
+    seen.insert(std::move(top));
+    for (auto& reference : references) pending.push_back(std::move(reference));
+  }
+  return closure;
+}
+
+std::expected<void, I18nDiagnostic> link_new_definitions(const translation_graph::TranslationGraph& graph,
+                                                         const OutputKey& key,
+                                                         const translation_graph::LocaleGraph& translation,
+                                                         const ContractOf& contract_of, LinkedBundles& bundles) {
+  // A linked definition had its whole closure linked with it, so the walk stops there.
+  const translation_graph::LocaleGraph fresh = collect_closure(
+      graph, translation, key,
+      [&](const translation_graph::ReferenceKey& reached) { return already_linked(bundles, translation, reached); });
+  return link_entries(key, fresh, {translation.locale, translation.outputs, graph.catalogs}, contract_of, bundles);
 }
 
 }  // namespace catalog_lowering

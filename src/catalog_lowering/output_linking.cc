@@ -171,15 +171,28 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_outp
   auto contract = contract_of(graph, key, linking);
   if (!contract) return std::unexpected(std::move(contract.error()));
 
-  auto locale_graph = translation_graph::select_output_candidate(graph, requested_locale, key, linking.interfaces);
-  if (!locale_graph) return std::unexpected(std::move(locale_graph.error()));
-  if (auto checked = check_translation_references(graph, key, *locale_graph, **contract, linking); !checked) {
-    return std::unexpected(std::move(checked.error()));
+  auto selected =
+      translation_graph::select_output_candidate(graph, requested_locale, key, linking.interfaces, linking.candidates);
+  if (!selected) return std::unexpected(std::move(selected.error()));
+  // The bundle locale's complete translations, shared by its outputs: they hold this output's
+  // closure, and every walk below stops at what earlier outputs settled.
+  const translation_graph::LocaleGraph& translation = **selected;
+  auto reached = reached_contract(
+      graph, translation, key, [&](const OutputKey& output) { return contract_of(graph, output, linking); },
+      linking.reached_contracts);
+  if (!reached) return std::unexpected(std::move(reached.error()));
+  if (!keeps_contract(**reached, **contract)) {
+    // The compile ends here: the closure is walked in full to name the first output at fault.
+    const translation_graph::LocaleGraph closure =
+        collect_closure(graph, translation, key, [](const translation_graph::ReferenceKey&) { return false; });
+    if (auto checked = check_translation_references(graph, key, closure, **contract, linking); !checked) {
+      return std::unexpected(std::move(checked.error()));
+    }
   }
-  if (auto placed = check_required_slots(graph, key, *locale_graph, **contract, linking); !placed) {
+  if (auto placed = check_required_slots(graph, key, translation, **contract, linking); !placed) {
     return std::unexpected(std::move(placed.error()));
   }
-  if (auto within = check_placeable_limit(graph, key, *locale_graph, linking); !within) {
+  if (auto within = check_placeable_limit(graph, key, translation, linking); !within) {
     return std::unexpected(std::move(within.error()));
   }
   const ContractOf contracts = [&](const OutputKey& reached) -> std::expected<compiled_artifact::TextMap, I18nDiagnostic> {
@@ -187,10 +200,10 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_outp
     if (!found) return std::unexpected(std::move(found.error()));
     return **found;
   };
-  if (auto linked = link_output_closure(key, *locale_graph, graph.catalogs, contracts, linking.bundles); !linked) {
+  if (auto linked = link_new_definitions(graph, key, translation, contracts, linking.bundles); !linked) {
     return std::unexpected(std::move(linked.error()));
   }
-  return manifest_entry(graph, key, *locale_graph, **contract, interface, linking);
+  return manifest_entry(graph, key, translation, **contract, interface, linking);
 }
 
 }  // namespace catalog_lowering

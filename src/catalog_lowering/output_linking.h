@@ -10,6 +10,7 @@
 
 #include "catalog_lowering/linked_bundles.h"
 #include "catalog_lowering/placeable_counts.h"
+#include "catalog_lowering/reached_contracts.h"
 #include "catalog_lowering/slot_counts.h"
 #include "catalog_records/output_key.h"
 #include "compiled_artifact/manifest.h"
@@ -23,6 +24,8 @@ namespace catalog_lowering {
 // of the graph, kept so that outputs reaching the same definitions do not redo them.
 struct CompileLinking {
   translation_graph::InterfaceMemo interfaces;
+  translation_graph::CandidateMemo candidates;
+  RememberedReachedContracts reached_contracts;
   std::map<catalog_records::OutputKey, compiled_artifact::TextMap> contracts;
   // By bundle locale and parameter types: a count depends on nothing else.
   std::map<std::pair<std::string, compiled_artifact::TextMap>, RememberedSlotCounts> slot_counts;

@@ -14,6 +14,9 @@
 
 namespace translation_graph {
 
+// The failure after which the next candidate locale is tried.
+inline constexpr std::string_view kCandidateIncomplete = "I18N_CANDIDATE_INCOMPLETE";
+
 const fluent::Message* find_message(const ParsedCatalog& catalog, std::string_view message_id);
 const fluent::Term* find_term(const ParsedCatalog& catalog, std::string_view term_id);
 

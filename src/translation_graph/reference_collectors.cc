@@ -1,4 +1,5 @@
 #include "catalog_source/catalog_source.h"
+#include "translation_graph/catalog_lookup.h"
 #include "translation_graph/translation_graph.h"
 
 namespace translation_graph {
@@ -32,6 +33,29 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
     return false;
   });
   return span;
+}
+
+std::vector<ReferenceKey> selected_references(const TranslationGraph& graph, const LocaleGraph& translation,
+                                              const ReferenceKey& key) {
+  const fluent::Pattern* pattern = nullptr;
+  std::size_t catalog = 0;
+  if (const auto* output = std::get_if<OutputKey>(&key)) {
+    const auto selected = translation.outputs.find(*output);
+    if (selected == translation.outputs.end() || selected->second >= graph.catalogs.size()) return {};
+    catalog = selected->second;
+    pattern = output_pattern(*graph.catalogs[catalog].parsed, *output);
+  } else {
+    const TermKey& term = std::get<TermKey>(key);
+    if (term.catalog >= graph.catalogs.size()) return {};
+    catalog = term.catalog;
+    const fluent::Term* found = find_term(*graph.catalogs[catalog].parsed, term.term);
+    if (found != nullptr) pattern = &found->value;
+  }
+  if (pattern == nullptr) return {};
+  std::vector<ReferenceKey> references;
+  for (OutputKey& message : collect_message_references(*pattern)) references.emplace_back(std::move(message));
+  for (std::string& term : collect_term_references(*pattern)) references.emplace_back(TermKey{catalog, std::move(term)});
+  return references;
 }
 
 }  // namespace translation_graph

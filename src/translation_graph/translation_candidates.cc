@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <deque>
+#include <set>
 
 #include "catalog_source/catalog_source.h"
 #include "translation_graph/catalog_lookup.h"
@@ -10,8 +11,6 @@ namespace {
 
 using catalog_records::output_key_text;
 using i18n_common::make_diagnostic;
-
-constexpr std::string_view kCandidateIncomplete = "I18N_CANDIDATE_INCOMPLETE";
 
 // An output or term of the candidate whose references are being followed. Terms are looked up in
 // `catalog`, and their diagnostics placed at `message_id` there.
@@ -27,9 +26,11 @@ struct Frame {
 // native stack. Each frame's key is on the reference stack while the frame is open.
 class CandidateWalk {
  public:
+  // `known`, when given, holds what earlier walks in this locale found: a definition known to be
+  // complete is not walked again, and one known to be incomplete fails at once as it did then.
   CandidateWalk(const TranslationGraph& graph, std::string_view locale, LocaleGraph& locale_graph,
-                ReferenceStack& stack, InterfaceMemo& memo)
-      : graph_(graph), locale_(locale), locale_graph_(locale_graph), stack_(stack), memo_(memo) {}
+                ReferenceStack& stack, InterfaceMemo& memo, const CandidateMemo::Locale* known = nullptr)
+      : graph_(graph), locale_(locale), locale_graph_(locale_graph), stack_(stack), memo_(memo), known_(known) {}
 
   // True when a frame was opened for the key, false when it was checked before.
   Result<bool> enter_output(const OutputKey& key) {
@@ -38,6 +39,7 @@ class CandidateWalk {
           "I18N_REFERENCE_CYCLE", fmt::format("public reference cycle reaches {}", quoted(output_key_text(key)))));
     }
     if (locale_graph_.outputs.contains(key)) return false;
+    if (auto known = known_status(key)) return *known;
     const auto defining = catalogs_defining(graph_, key.message_id, memo_);
     auto selected = greatest_catalog(graph_.catalogs, defining, [&](const CatalogInput& catalog) {
       return catalog.locale == locale_ && output_pattern(*catalog.parsed, key) != nullptr;
@@ -76,6 +78,7 @@ class CandidateWalk {
           make_diagnostic("I18N_REFERENCE_CYCLE", fmt::format("message/term reference cycle reaches -{}", term_id)));
     }
     if (locale_graph_.terms.contains(key)) return false;
+    if (auto known = known_status(key)) return *known;
     const CatalogInput& catalog = graph_.catalogs[catalog_index];
     const fluent::Term* term = find_term(*catalog.parsed, term_id);
     if (term == nullptr) {
@@ -112,11 +115,30 @@ class CandidateWalk {
   }
 
  private:
+  // Whether an earlier walk settled the definition: skipped when complete, its failure again when
+  // not. Nothing when no earlier walk reached it.
+  std::optional<Result<bool>> known_status(const OutputKey& key) const {
+    if (known_ == nullptr) return std::nullopt;
+    if (known_->complete.outputs.contains(key)) return Result<bool>(false);
+    return failed_before(key);
+  }
+  std::optional<Result<bool>> known_status(const TermKey& key) const {
+    if (known_ == nullptr) return std::nullopt;
+    if (known_->complete.terms.contains(key)) return Result<bool>(false);
+    return failed_before(key);
+  }
+  std::optional<Result<bool>> failed_before(const ReferenceKey& key) const {
+    const auto missing = known_->incomplete.find(key);
+    if (missing == known_->incomplete.end()) return std::nullopt;
+    return Result<bool>(std::unexpected(missing->second));
+  }
+
   const TranslationGraph& graph_;
   std::string_view locale_;
   LocaleGraph& locale_graph_;
   WalkStack stack_;
   InterfaceMemo& memo_;
+  const CandidateMemo::Locale* known_;
   std::deque<Frame> frames_;  // a deque: opening a frame leaves references to the others valid
 };
 
@@ -142,31 +164,37 @@ std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGrap
   return finish(walk, walk.enter_term(catalog, term, message));
 }
 
-Result<LocaleGraph> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
-                                            const OutputKey& key, InterfaceMemo& memo) {
-  auto owner = graph.owners.find(key.message_id);
-  auto package = owner == graph.owners.end() ? graph.packages.end() : graph.packages.find(owner->second);
-  if (package == graph.packages.end()) {
-    return std::unexpected(
-        make_diagnostic("I18N_UNKNOWN_PUBLIC_MESSAGE", fmt::format("unknown message {}", quoted(key.message_id))));
+Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_view locale, const OutputKey& key,
+                                    InterfaceMemo& memo, CandidateMemo& candidates) {
+  auto known = candidates.locales.find(locale);
+  if (known == candidates.locales.end()) {
+    known = candidates.locales.emplace(std::string(locale), CandidateMemo::Locale{LocaleGraph{std::string(locale)}}).first;
   }
-  std::vector<std::string> chain = {std::string(locale)};
-  expand_fallback_locales(graph.fallbacks, locale, chain);
-  const std::string& source_locale = package->second.source_locale;
-  if (std::find(chain.begin(), chain.end(), source_locale) == chain.end()) chain.push_back(source_locale);
-
-  std::optional<I18nDiagnostic> incomplete;
-  for (const std::string& candidate : chain) {
-    LocaleGraph locale_graph{candidate};
-    ReferenceStack stack;
-    auto checked = check_translation_graph(graph, candidate, key, locale_graph, stack, memo);
-    if (checked) return locale_graph;
-    if (checked.error().code != kCandidateIncomplete) return std::unexpected(std::move(checked.error()));
-    incomplete = std::move(checked.error());
+  CandidateMemo::Locale& settled = known->second;
+  if (settled.complete.outputs.contains(key)) return true;
+  if (settled.incomplete.contains(key)) return false;
+  LocaleGraph walked{std::string(locale)};
+  ReferenceStack stack;
+  CandidateWalk walk(graph, locale, walked, stack, memo, &settled);
+  auto checked = finish(walk, walk.enter_output(key));
+  if (checked) {
+    settled.complete.outputs.insert(walked.outputs.begin(), walked.outputs.end());
+    settled.complete.terms.insert(walked.terms.begin(), walked.terms.end());
+    return true;
   }
-  if (incomplete) return std::unexpected(std::move(*incomplete));
-  return std::unexpected(make_diagnostic(
-      kCandidateIncomplete, fmt::format("no complete graph for {}", quoted(output_key_text(key)))));
+  if (checked.error().code != kCandidateIncomplete) return std::unexpected(std::move(checked.error()));
+  // The definitions still open when the missing one was met lack it whatever walk reaches them;
+  // the ones the walk closed are complete.
+  const std::set<ReferenceKey> open(stack.begin(), stack.end());
+  for (const auto& [output, catalog] : walked.outputs) {
+    if (!open.contains(output)) settled.complete.outputs.emplace(output, catalog);
+  }
+  for (const TermKey& term : walked.terms) {
+    if (!open.contains(term)) settled.complete.terms.insert(term);
+  }
+  for (const ReferenceKey& entry : open) settled.incomplete.emplace(entry, checked.error());
+  settled.incomplete.emplace(key, std::move(checked.error()));
+  return false;
 }
 
 }  // namespace translation_graph

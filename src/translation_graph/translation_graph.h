@@ -198,4 +198,40 @@ std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGrap
 Result<LocaleGraph> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
                                             const OutputKey& key, InterfaceMemo& memo);
 
+// What the candidate walks of one compile found, kept so that a definition reached by many
+// outputs is walked once per locale, and the fallbacks of a locale are searched once per output.
+// A definition is complete in a locale when its whole translation is there: that holds whatever
+// walk reached it, so walks from later outputs stop at it.
+struct CandidateMemo {
+  struct Locale {
+    // Every definition found complete, each output with its selected catalog: the union of the
+    // closures of every output whose translation this locale holds.
+    LocaleGraph complete;
+    // Definitions whose walk met a missing definition, with that diagnostic.
+    std::map<ReferenceKey, I18nDiagnostic> incomplete;
+  };
+  std::map<std::string, Locale, std::less<>> locales;
+  // (locale, output) -> the first locale, among the locale and its fallbacks depth first, that
+  // holds the whole translation of the output; empty when none does.
+  std::map<std::pair<std::string, OutputKey>, std::optional<std::string>> first_complete;
+};
+
+// Whether `locale` holds the whole translation of `key`: check_translation_graph, walking only
+// the definitions no earlier call settled. I18N_CANDIDATE_INCOMPLETE is a false result, kept in
+// `candidates`; any other failure is returned.
+Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_view locale, const OutputKey& key,
+                                    InterfaceMemo& memo, CandidateMemo& candidates);
+
+// select_output_candidate through the memo. The result is the bundle locale's complete
+// translations, which hold the output's closure and serve every output of that locale.
+Result<const LocaleGraph*> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
+                                                   const OutputKey& key, InterfaceMemo& memo,
+                                                   CandidateMemo& candidates);
+
+// The references of one definition of a candidate's translation: its message references, then
+// its private terms in the catalog selected for it, in walk order with repeats. None when the
+// translation does not hold the definition.
+std::vector<ReferenceKey> selected_references(const TranslationGraph& graph, const LocaleGraph& translation,
+                                              const ReferenceKey& key);
+
 }  // namespace translation_graph

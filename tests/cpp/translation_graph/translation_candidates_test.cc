@@ -160,3 +160,36 @@ TEST(TranslationCandidates, AddedVariableEndsTheSelection) {
 }
 
 }  // namespace
+
+// The selection a compile makes, remembering what each locale's walks found across outputs,
+// gives every output the locale, catalogs and failure that a walk from scratch gives it.
+TEST(TranslationCandidates, RememberedSelectionAgreesWithFreshWalks) {
+  const translation_graph::FallbackMap fallbacks = {{"fr", {"fr-CA", "en"}}, {"fr-CA", {"en", "de"}}};
+  const auto graph = make_graph({{"app", "it", {}}, {"lib", "en", {}}},
+                                {{"it.ftl", "app", "it", "m = { n }\nk = { m } { n }\nj = J\nx = { y }\n"},
+                                 {"lib.ftl", "lib", "en", "n = N\n", "lib"},
+                                 {"de.ftl", "app", "de", "m = { n }\nn = N\nk = { m }\nx = { -t }\n-t = { y }\n"},
+                                 {"fr-CA.ftl", "app", "fr-CA", "m = { n }\nj = { -t }\n-t = { k }\n"}},
+                                fallbacks);
+  InterfaceMemo memo;
+  translation_graph::CandidateMemo candidates;
+  std::size_t compared = 0;
+  for (const std::string locale : {"fr", "fr-CA", "de", "en", "it"}) {
+    for (const OutputKey& key : translation_graph::list_public_outputs(graph)) {
+      SCOPED_TRACE(locale + " " + catalog_records::output_key_text(key));
+      const auto fresh = select(graph, locale, key);
+      const auto remembered = translation_graph::select_output_candidate(graph, locale, key, memo, candidates);
+      ++compared;
+      if (!fresh) {
+        ASSERT_FALSE(remembered.has_value());
+        EXPECT_EQ(remembered.error(), fresh.error());
+        continue;
+      }
+      ASSERT_TRUE(remembered.has_value()) << remembered.error().message;
+      EXPECT_EQ((*remembered)->locale, fresh->locale);
+      for (const auto& [output, catalog] : fresh->outputs) EXPECT_EQ((*remembered)->outputs.at(output), catalog);
+      for (const TermKey& term : fresh->terms) EXPECT_TRUE((*remembered)->terms.contains(term));
+    }
+  }
+  EXPECT_EQ(compared, 25u);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// The variables every output of a translation's closure asks for, merged per definition and
+// kept per bundle locale: an output checks its references against its own contract in one look,
+// however many outputs its translation reaches and however many other outputs reach them too.
+#include <expected>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "catalog_records/output_key.h"
+#include "compiled_artifact/manifest.h"
+#include "i18n_common/diagnostic.h"
+#include "translation_graph/translation_graph.h"
+
+namespace catalog_lowering {
+
+struct ReachedContract {
+  compiled_artifact::TextMap types;  // variable name -> type name
+  bool conflicting = false;          // two reached outputs give a variable different types
+};
+
+// By bundle locale, then definition.
+using RememberedReachedContracts =
+    std::map<std::string, std::map<translation_graph::ReferenceKey, ReachedContract>, std::less<>>;
+
+using ContractLookup = std::function<std::expected<const compiled_artifact::TextMap*, i18n_common::I18nDiagnostic>(
+    const catalog_records::OutputKey&)>;
+
+// The contracts of `key` and of every output reachable from it in `translation`, merged.
+std::expected<const ReachedContract*, i18n_common::I18nDiagnostic> reached_contract(
+    const translation_graph::TranslationGraph& graph, const translation_graph::LocaleGraph& translation,
+    const catalog_records::OutputKey& key, const ContractLookup& contract_of, RememberedReachedContracts& remembered);
+
+// True when every variable reached is in `contract` under the same type.
+bool keeps_contract(const ReachedContract& reached, const compiled_artifact::TextMap& contract);
+
+}  // namespace catalog_lowering
