@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <set>
 #include <utility>
 
 #include "catalog_lowering/internal_ids.h"
@@ -50,28 +49,13 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
   return {};
 }
 
-// How the bundle of `locale` knows a definition (an output key text or "-" and a term, and its
-// catalog) is linked.
-std::pair<std::string, std::string> linked_definition(std::string_view locale, std::string_view name,
-                                                      std::size_t catalog) {
-  return {std::string(locale), fmt::format("{} {}", name, catalog)};
-}
-
 // Marks a definition as linked into the bundle of `locale`; false when it was already.
-bool first_link(LinkedBundles& bundles, std::string_view locale, std::string_view name, std::size_t catalog) {
-  return bundles.linked_definitions.insert(linked_definition(locale, name, catalog)).second;
-}
-
-bool already_linked(const LinkedBundles& bundles, const translation_graph::LocaleGraph& translation,
-                    const translation_graph::ReferenceKey& key) {
-  if (const auto* output = std::get_if<OutputKey>(&key)) {
-    const auto selected = translation.outputs.find(*output);
-    return selected != translation.outputs.end() &&
-           bundles.linked_definitions.contains(
-               linked_definition(translation.locale, catalog_records::output_key_text(*output), selected->second));
+bool first_link(LinkedBundles& bundles, std::string_view locale, translation_graph::ReferenceKey key) {
+  auto linked = bundles.linked_definitions.find(locale);
+  if (linked == bundles.linked_definitions.end()) {
+    linked = bundles.linked_definitions.emplace(std::string(locale), translation_graph::ReferenceSet{}).first;
   }
-  const auto& term = std::get<translation_graph::TermKey>(key);
-  return bundles.linked_definitions.contains(linked_definition(translation.locale, "-" + term.term, term.catalog));
+  return linked->second.insert(std::move(key)).second;
 }
 
 // Links every definition of `entries` not yet in the bundle: outputs in key order, then terms.
@@ -83,8 +67,8 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
     const fluent::Pattern* pattern =
         index < catalogs.size() && catalogs[index].parsed ? translation_graph::output_pattern(*catalogs[index].parsed, reached) : nullptr;
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
-    std::string text = catalog_records::output_key_text(reached);
-    if (!first_link(bundles, closure.locale, text, index)) continue;
+    if (!first_link(bundles, closure.locale, reached)) continue;
+    const std::string text = catalog_records::output_key_text(reached);
     const std::string& id = bundles.ids.message(closure.locale, reached, catalogs[index]);
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));
@@ -100,7 +84,7 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
     const bool defined = index < catalogs.size() && catalogs[index].parsed &&
                          catalogs[index].parsed->terms.contains(term);
     if (!defined) return std::unexpected(missing_term(term));
-    if (!first_link(bundles, closure.locale, "-" + term, index)) continue;
+    if (!first_link(bundles, closure.locale, translation_graph::TermKey{index, term})) continue;
     const std::string& id = bundles.ids.term(closure.locale, term, catalogs[index]);
     if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
                                  no_variables, id, output, closure, bundles);
@@ -120,40 +104,39 @@ std::expected<void, I18nDiagnostic> link_output_closure(const OutputKey& key,
   return link_entries(key, closure, {closure.locale, closure.outputs, catalogs}, contract_of, bundles);
 }
 
-translation_graph::LocaleGraph collect_closure(const translation_graph::TranslationGraph& graph,
-                                               const translation_graph::LocaleGraph& translation, const OutputKey& key,
-                                               const std::function<bool(const translation_graph::ReferenceKey&)>& settled) {
-  translation_graph::LocaleGraph closure{translation.locale};
+translation_graph::LocaleGraph collect_closure(const translation_graph::CandidateMemo::Locale& translation,
+                                               const OutputKey& key,
+                                               const translation_graph::ReferenceSet* settled) {
+  const translation_graph::LocaleGraph& complete = translation.complete;
+  translation_graph::LocaleGraph closure{complete.locale};
   std::vector<translation_graph::ReferenceKey> pending = {key};
-  std::set<translation_graph::ReferenceKey> seen;
   while (!pending.empty()) {
     translation_graph::ReferenceKey top = std::move(pending.back());
     pending.pop_back();
-    if (seen.contains(top) || settled(top)) continue;
-    std::vector<translation_graph::ReferenceKey> references = translation_graph::selected_references(graph, translation, top);
+    if (settled != nullptr && settled->contains(top)) continue;
     if (const auto* output = std::get_if<OutputKey>(&top)) {
       // An output the translation lacks stays out; lowering its referrer reports it.
-      if (const auto selected = translation.outputs.find(*output); selected != translation.outputs.end()) {
-        closure.outputs.emplace(*output, selected->second);
-      }
-    } else {
-      closure.terms.insert(std::get<translation_graph::TermKey>(top));
+      const auto selected = complete.outputs.find(*output);
+      if (selected == complete.outputs.end() || !closure.outputs.emplace(*output, selected->second).second) continue;
+    } else if (!closure.terms.insert(std::get<translation_graph::TermKey>(top)).second) {
+      continue;
     }
-    seen.insert(std::move(top));
-    for (auto& reference : references) pending.push_back(std::move(reference));
+    const auto references = translation.references_of(top);
+    pending.insert(pending.end(), references.begin(), references.end());
   }
   return closure;
 }
 
 std::expected<void, I18nDiagnostic> link_new_definitions(const translation_graph::TranslationGraph& graph,
                                                          const OutputKey& key,
-                                                         const translation_graph::LocaleGraph& translation,
+                                                         const translation_graph::CandidateMemo::Locale& translation,
                                                          const ContractOf& contract_of, LinkedBundles& bundles) {
+  const translation_graph::LocaleGraph& complete = translation.complete;
   // A linked definition had its whole closure linked with it, so the walk stops there.
-  const translation_graph::LocaleGraph fresh = collect_closure(
-      graph, translation, key,
-      [&](const translation_graph::ReferenceKey& reached) { return already_linked(bundles, translation, reached); });
-  return link_entries(key, fresh, {translation.locale, translation.outputs, graph.catalogs}, contract_of, bundles);
+  const auto linked = bundles.linked_definitions.find(complete.locale);
+  const translation_graph::LocaleGraph fresh =
+      collect_closure(translation, key, linked == bundles.linked_definitions.end() ? nullptr : &linked->second);
+  return link_entries(key, fresh, {complete.locale, complete.outputs, graph.catalogs}, contract_of, bundles);
 }
 
 }  // namespace catalog_lowering

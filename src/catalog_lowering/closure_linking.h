@@ -30,18 +30,19 @@ std::expected<void, i18n_common::I18nDiagnostic> link_output_closure(
     const std::vector<catalog_records::CatalogInput>& catalogs, const ContractOf& contract_of,
     LinkedBundles& bundles);
 
-// The definitions reachable from `key` in `translation` (key included), each output with its
-// selected catalog, without those `settled` accepts nor what is reached only through them.
-translation_graph::LocaleGraph collect_closure(
-    const translation_graph::TranslationGraph& graph, const translation_graph::LocaleGraph& translation,
-    const catalog_records::OutputKey& key,
-    const std::function<bool(const translation_graph::ReferenceKey&)>& settled);
+// The definitions reachable from `key` among the complete translations of `translation`'s locale
+// (key included), each output with its selected catalog, without those in `settled` nor what is
+// reached only through them.
+translation_graph::LocaleGraph collect_closure(const translation_graph::CandidateMemo::Locale& translation,
+                                               const catalog_records::OutputKey& key,
+                                               const translation_graph::ReferenceSet* settled);
 
-// link_output_closure for an output whose translation is among `translation`, a locale's
-// complete translations that all its outputs share: only what earlier outputs did not link is
+// link_output_closure for an output whose translation is among the complete translations of
+// `translation`'s locale, which all its outputs share: only what earlier outputs did not link is
 // lowered, in the same order.
 std::expected<void, i18n_common::I18nDiagnostic> link_new_definitions(
     const translation_graph::TranslationGraph& graph, const catalog_records::OutputKey& key,
-    const translation_graph::LocaleGraph& translation, const ContractOf& contract_of, LinkedBundles& bundles);
+    const translation_graph::CandidateMemo::Locale& translation, const ContractOf& contract_of,
+    LinkedBundles& bundles);
 
 }  // namespace catalog_lowering

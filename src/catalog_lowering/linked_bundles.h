@@ -19,6 +19,7 @@
 #include "compiled_artifact/compile_result.h"
 #include "format_registry/format_registry.h"
 #include "i18n_common/diagnostic.h"
+#include "translation_graph/translation_graph.h"
 
 namespace catalog_lowering {
 
@@ -36,10 +37,10 @@ struct LinkedBundles {
   // Bundle locale -> internal identifier -> lowered value.
   std::map<std::string, std::map<std::string, std::string>> entries;
   std::vector<GeneratedSegment> segments;  // in recording order
-  // (bundle locale, definition) of every entry linked. Within one bundle locale a definition
-  // lowers to the same text whichever output's closure reaches it, so it is lowered once: a long
-  // chain of references would otherwise be lowered once per output.
-  std::set<std::pair<std::string, std::string>> linked_definitions;
+  // Bundle locale -> every definition linked into it. Within one bundle locale a definition
+  // comes from one catalog and lowers to the same text whichever output's closure reaches it, so
+  // it is lowered once: a long chain of references would otherwise be lowered once per output.
+  std::map<std::string, translation_graph::ReferenceSet, std::less<>> linked_definitions;
   InternalIds ids;  // of every entry and reference lowered
 };
 

@@ -176,15 +176,15 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_outp
   if (!selected) return std::unexpected(std::move(selected.error()));
   // The bundle locale's complete translations, shared by its outputs: they hold this output's
   // closure, and every walk below stops at what earlier outputs settled.
-  const translation_graph::LocaleGraph& translation = **selected;
+  const translation_graph::CandidateMemo::Locale& settled = **selected;
+  const translation_graph::LocaleGraph& translation = settled.complete;
   auto reached = reached_contract(
-      graph, translation, key, [&](const OutputKey& output) { return contract_of(graph, output, linking); },
+      settled, key, [&](const OutputKey& output) { return contract_of(graph, output, linking); },
       linking.reached_contracts);
   if (!reached) return std::unexpected(std::move(reached.error()));
   if (!keeps_contract(**reached, **contract)) {
     // The compile ends here: the closure is walked in full to name the first output at fault.
-    const translation_graph::LocaleGraph closure =
-        collect_closure(graph, translation, key, [](const translation_graph::ReferenceKey&) { return false; });
+    const translation_graph::LocaleGraph closure = collect_closure(settled, key, nullptr);
     if (auto checked = check_translation_references(graph, key, closure, **contract, linking); !checked) {
       return std::unexpected(std::move(checked.error()));
     }
@@ -200,7 +200,7 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> link_public_outp
     if (!found) return std::unexpected(std::move(found.error()));
     return **found;
   };
-  if (auto linked = link_new_definitions(graph, key, translation, contracts, linking.bundles); !linked) {
+  if (auto linked = link_new_definitions(graph, key, settled, contracts, linking.bundles); !linked) {
     return std::unexpected(std::move(linked.error()));
   }
   return manifest_entry(graph, key, translation, **contract, interface, linking);

@@ -1,6 +1,7 @@
 #include "catalog_lowering/reached_contracts.h"
 
 #include <set>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -9,54 +10,73 @@ namespace catalog_lowering {
 using translation_graph::ReferenceKey;
 
 std::expected<const ReachedContract*, i18n_common::I18nDiagnostic> reached_contract(
-    const translation_graph::TranslationGraph& graph, const translation_graph::LocaleGraph& translation,
-    const catalog_records::OutputKey& key, const ContractLookup& contract_of, RememberedReachedContracts& remembered) {
-  auto locale = remembered.find(translation.locale);
-  if (locale == remembered.end()) locale = remembered.emplace(translation.locale, std::map<ReferenceKey, ReachedContract>{}).first;
+    const translation_graph::CandidateMemo::Locale& translation, const catalog_records::OutputKey& key,
+    const ContractLookup& contract_of, RememberedReachedContracts& remembered) {
+  const std::string& locale_name = translation.complete.locale;
+  auto locale = remembered.find(locale_name);
+  if (locale == remembered.end()) {
+    locale = remembered.emplace(locale_name, translation_graph::ReferenceTable<ReachedContract>{}).first;
+  }
   auto& known = locale->second;
   // A definition is merged once everything it references is, on an explicit stack so a chain of
   // any length needs no recursion. A complete translation has no cycles; `entered` still keeps a
   // definition from being expanded twice.
   std::vector<ReferenceKey> pending = {key};
   std::set<ReferenceKey> entered;
+  std::vector<const ReachedContract*> merged_references;
+  const ReachedContract* last = nullptr;
   while (!pending.empty()) {
-    const ReferenceKey top = pending.back();
-    if (known.contains(top)) {
+    if (const auto found = known.find(pending.back()); found != known.end()) {
+      last = &found->second;
       pending.pop_back();
       continue;
     }
-    const std::vector<ReferenceKey> references = translation_graph::selected_references(graph, translation, top);
-    if (entered.insert(top).second) {
-      const std::size_t before = pending.size();
-      for (const ReferenceKey& reference : references) {
-        if (!known.contains(reference) && !entered.contains(reference)) pending.push_back(reference);
+    const std::span<const ReferenceKey> references = translation.references_of(pending.back());
+    const std::size_t before = pending.size();
+    merged_references.clear();
+    for (const ReferenceKey& reference : references) {
+      if (const auto found = known.find(reference); found != known.end()) {
+        merged_references.push_back(&found->second);
+      } else if (!entered.contains(reference)) {
+        pending.push_back(reference);
       }
-      if (pending.size() > before) continue;
     }
-    ReachedContract merged;
+    if (pending.size() > before) {
+      entered.insert(pending[before - 1]);
+      continue;
+    }
+    ReferenceKey top = std::move(pending.back());
+    pending.pop_back();
+    ReachedContract reached;
     if (const auto* output = std::get_if<catalog_records::OutputKey>(&top)) {
       auto own = contract_of(*output);
       if (!own) return std::unexpected(std::move(own.error()));
-      merged.types = **own;
+      reached.own = *own;
     }
-    for (const ReferenceKey& reference : references) {
-      const auto found = known.find(reference);
-      if (found == known.end()) continue;
-      merged.conflicting = merged.conflicting || found->second.conflicting;
-      for (const auto& [name, type] : found->second.types) {
-        const auto [held, added] = merged.types.emplace(name, type);
-        if (!added && held->second != type) merged.conflicting = true;
+    for (const ReachedContract* found : merged_references) {
+      if (found->types() == nullptr) continue;
+      reached.conflicting = reached.conflicting || found->conflicting;
+      for (const auto& [name, type] : *found->types()) {
+        const compiled_artifact::TextMap* held = reached.types();
+        const auto same = held == nullptr ? compiled_artifact::TextMap::const_iterator() : held->find(name);
+        if (held != nullptr && same != held->end()) {
+          reached.conflicting = reached.conflicting || same->second != type;
+          continue;
+        }
+        if (!reached.merged) reached.merged = held == nullptr ? compiled_artifact::TextMap() : *held;
+        reached.merged->emplace(name, type);
       }
     }
-    known.emplace(top, std::move(merged));
-    pending.pop_back();
+    last = &known.emplace(std::move(top), std::move(reached)).first->second;
   }
-  return &known.at(key);
+  // The key is settled last: everything above it on the stack was settled before.
+  return last;
 }
 
 bool keeps_contract(const ReachedContract& reached, const compiled_artifact::TextMap& contract) {
   if (reached.conflicting) return false;
-  for (const auto& [name, type] : reached.types) {
+  if (reached.types() == nullptr) return true;
+  for (const auto& [name, type] : *reached.types()) {
     const auto declared = contract.find(name);
     if (declared == contract.end() || declared->second != type) return false;
   }

@@ -35,47 +35,47 @@ std::vector<std::string> candidate_locales(const TranslationGraph& graph, std::s
   return chain;
 }
 
-// The first locale of `locale` and its fallbacks, depth first, that holds the whole translation
-// of `key`. A locale's answer is kept: it does not depend on the locale the search started from,
-// because a fallback met again was searched before without an answer, and the fallback graph has
-// no cycles.
-Result<std::optional<std::string>> first_complete_fallback(const TranslationGraph& graph, std::string_view locale,
-                                                           const OutputKey& key, InterfaceMemo& memo,
-                                                           CandidateMemo& candidates) {
+// What the first locale of `locale` and its fallbacks, depth first, that holds the whole
+// translation of `key` settled; null when none does. A locale's answer is kept: it does not
+// depend on the locale the search started from, because a fallback met again was searched before
+// without an answer, and the fallback graph has no cycles.
+Result<const CandidateMemo::Locale*> first_complete_fallback(const TranslationGraph& graph, std::string_view locale,
+                                                             const OutputKey& key, InterfaceMemo& memo,
+                                                             CandidateMemo& candidates) {
   struct Frame {
-    std::string locale;
+    CandidateMemo::Locale* settled;
     const std::vector<std::string>* fallbacks;
     std::size_t next = 0;
   };
   std::vector<Frame> frames;
-  std::optional<std::string> found;
-  // Answers the locale from what is known or from its own translation; else opens a frame to
-  // search its fallbacks.
+  const CandidateMemo::Locale* found = nullptr;
+  // Answers the locale from its own translation or from what is known of its fallbacks; else
+  // opens a frame to search them.
   auto enter = [&](std::string_view entered) -> Result<void> {
-    if (const auto known = candidates.first_complete.find({std::string(entered), key});
-        known != candidates.first_complete.end()) {
+    auto complete = check_candidate_locale(graph, entered, key, memo, candidates);
+    if (!complete) return std::unexpected(std::move(complete.error()));
+    CandidateMemo::Locale& settled = candidates.locales.find(entered)->second;
+    if (*complete) {
+      found = &settled;
+      return {};
+    }
+    if (const auto known = settled.first_complete.find(key); known != settled.first_complete.end()) {
       found = known->second;
       return {};
     }
-    auto complete = check_candidate_locale(graph, entered, key, memo, candidates);
-    if (!complete) return std::unexpected(std::move(complete.error()));
-    if (*complete) {
-      found = std::string(entered);
-      candidates.first_complete.emplace(std::pair{std::string(entered), key}, found);
-      return {};
-    }
     const auto fallbacks = graph.fallbacks.find(std::string(entered));
-    frames.push_back({std::string(entered), fallbacks == graph.fallbacks.end() ? nullptr : &fallbacks->second});
+    frames.push_back({&settled, fallbacks == graph.fallbacks.end() ? nullptr : &fallbacks->second});
     return {};
   };
   if (auto entered = enter(locale); !entered) return std::unexpected(std::move(entered.error()));
   while (!frames.empty()) {
     Frame& top = frames.back();
-    if (!found && top.fallbacks != nullptr && top.next < top.fallbacks->size()) {
-      if (auto entered = enter((*top.fallbacks)[top.next++]); !entered) return std::unexpected(std::move(entered.error()));
+    if (found == nullptr && top.fallbacks != nullptr && top.next < top.fallbacks->size()) {
+      auto entered = enter((*top.fallbacks)[top.next++]);
+      if (!entered) return std::unexpected(std::move(entered.error()));
       continue;
     }
-    candidates.first_complete.emplace(std::pair{std::move(top.locale), key}, found);
+    top.settled->first_complete.emplace(key, found);
     frames.pop_back();
   }
   return found;
@@ -100,18 +100,18 @@ Result<LocaleGraph> select_output_candidate(const TranslationGraph& graph, std::
   return std::unexpected(no_complete_graph(key));
 }
 
-Result<const LocaleGraph*> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
-                                                   const OutputKey& key, InterfaceMemo& memo,
-                                                   CandidateMemo& candidates) {
+Result<const CandidateMemo::Locale*> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
+                                                             const OutputKey& key, InterfaceMemo& memo,
+                                                             CandidateMemo& candidates) {
   auto source_locale = owner_source_locale(graph, key);
   if (!source_locale) return std::unexpected(std::move(source_locale.error()));
   auto found = first_complete_fallback(graph, locale, key, memo, candidates);
   if (!found) return std::unexpected(std::move(found.error()));
-  if (*found) return &candidates.locales.find(**found)->second.complete;
+  if (*found != nullptr) return *found;
   // The source locale comes last; when it is among the fallbacks it is incomplete already.
   auto complete = check_candidate_locale(graph, **source_locale, key, memo, candidates);
   if (!complete) return std::unexpected(std::move(complete.error()));
-  if (*complete) return &candidates.locales.find(**source_locale)->second.complete;
+  if (*complete) return &candidates.locales.find(**source_locale)->second;
   // No candidate is complete: the failure of the last one tried ends the compile.
   std::optional<I18nDiagnostic> incomplete;
   for (const std::string& candidate : candidate_locales(graph, locale, **source_locale)) {

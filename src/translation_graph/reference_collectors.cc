@@ -1,5 +1,4 @@
 #include "catalog_source/catalog_source.h"
-#include "translation_graph/catalog_lookup.h"
 #include "translation_graph/translation_graph.h"
 
 namespace translation_graph {
@@ -35,27 +34,14 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
   return span;
 }
 
-std::vector<ReferenceKey> selected_references(const TranslationGraph& graph, const LocaleGraph& translation,
-                                              const ReferenceKey& key) {
-  const fluent::Pattern* pattern = nullptr;
-  std::size_t catalog = 0;
+std::size_t ReferenceKeyHash::operator()(const ReferenceKey& key) const noexcept {
+  const std::hash<std::string_view> text;
   if (const auto* output = std::get_if<OutputKey>(&key)) {
-    const auto selected = translation.outputs.find(*output);
-    if (selected == translation.outputs.end() || selected->second >= graph.catalogs.size()) return {};
-    catalog = selected->second;
-    pattern = output_pattern(*graph.catalogs[catalog].parsed, *output);
-  } else {
-    const TermKey& term = std::get<TermKey>(key);
-    if (term.catalog >= graph.catalogs.size()) return {};
-    catalog = term.catalog;
-    const fluent::Term* found = find_term(*graph.catalogs[catalog].parsed, term.term);
-    if (found != nullptr) pattern = &found->value;
+    const std::size_t id = text(output->message_id);
+    return output->attribute ? id ^ (text(*output->attribute) * 31 + 1) : id;
   }
-  if (pattern == nullptr) return {};
-  std::vector<ReferenceKey> references;
-  for (OutputKey& message : collect_message_references(*pattern)) references.emplace_back(std::move(message));
-  for (std::string& term : collect_term_references(*pattern)) references.emplace_back(TermKey{catalog, std::move(term)});
-  return references;
+  const TermKey& term = std::get<TermKey>(key);
+  return text(term.term) ^ (term.catalog * 0x9e3779b97f4a7c15ULL) ^ 2;
 }
 
 }  // namespace translation_graph

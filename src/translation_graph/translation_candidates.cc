@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include <deque>
-#include <set>
+#include <utility>
 
 #include "catalog_source/catalog_source.h"
 #include "translation_graph/catalog_lookup.h"
@@ -106,7 +106,8 @@ class CandidateWalk {
       } else if (top.next < top.messages.size() + top.terms.size()) {
         entered = enter_term(top.catalog, top.terms[top.next++ - top.messages.size()], top.message_id);
       } else {
-        stack_.pop();
+        ReferenceKey closed = stack_.pop();
+        if (known_ != nullptr) remember_references(std::move(closed), top);
         frames_.pop_back();
       }
       if (!entered) return std::unexpected(std::move(entered.error()));
@@ -114,7 +115,18 @@ class CandidateWalk {
     return {};
   }
 
+  // The definitions whose frames closed, each with its references: their walk is complete.
+  std::vector<std::pair<ReferenceKey, std::vector<ReferenceKey>>>& closed() { return closed_; }
+
  private:
+  void remember_references(ReferenceKey key, Frame& frame) {
+    std::vector<ReferenceKey> references;
+    references.reserve(frame.messages.size() + frame.terms.size());
+    for (OutputKey& message : frame.messages) references.emplace_back(std::move(message));
+    for (std::string& term : frame.terms) references.emplace_back(TermKey{frame.catalog, std::move(term)});
+    closed_.emplace_back(std::move(key), std::move(references));
+  }
+
   // Whether an earlier walk settled the definition: skipped when complete, its failure again when
   // not. Nothing when no earlier walk reached it.
   std::optional<Result<bool>> known_status(const OutputKey& key) const {
@@ -140,6 +152,7 @@ class CandidateWalk {
   InterfaceMemo& memo_;
   const CandidateMemo::Locale* known_;
   std::deque<Frame> frames_;  // a deque: opening a frame leaves references to the others valid
+  std::vector<std::pair<ReferenceKey, std::vector<ReferenceKey>>> closed_;
 };
 
 std::expected<void, I18nDiagnostic> finish(CandidateWalk& walk, Result<bool> entered) {
@@ -164,11 +177,17 @@ std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGrap
   return finish(walk, walk.enter_term(catalog, term, message));
 }
 
+std::span<const ReferenceKey> CandidateMemo::Locale::references_of(const ReferenceKey& key) const {
+  const auto found = references.find(key);
+  if (found == references.end()) return {};
+  return found->second;
+}
+
 Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_view locale, const OutputKey& key,
                                     InterfaceMemo& memo, CandidateMemo& candidates) {
   auto known = candidates.locales.find(locale);
   if (known == candidates.locales.end()) {
-    known = candidates.locales.emplace(std::string(locale), CandidateMemo::Locale{LocaleGraph{std::string(locale)}}).first;
+    known = candidates.locales.emplace(std::string(locale), CandidateMemo::Locale{{std::string(locale)}}).first;
   }
   CandidateMemo::Locale& settled = known->second;
   if (settled.complete.outputs.contains(key)) return true;
@@ -177,22 +196,20 @@ Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_v
   ReferenceStack stack;
   CandidateWalk walk(graph, locale, walked, stack, memo, &settled);
   auto checked = finish(walk, walk.enter_output(key));
-  if (checked) {
-    settled.complete.outputs.insert(walked.outputs.begin(), walked.outputs.end());
-    settled.complete.terms.insert(walked.terms.begin(), walked.terms.end());
-    return true;
+  if (!checked && checked.error().code != kCandidateIncomplete) return std::unexpected(std::move(checked.error()));
+  // Every definition whose frame closed is complete, whatever walk reaches it later; when a
+  // definition was missing, the ones still open lack it the same way.
+  for (auto& [closed, references] : walk.closed()) {
+    if (const auto* output = std::get_if<OutputKey>(&closed)) {
+      const auto selected = walked.outputs.find(*output);
+      if (selected != walked.outputs.end()) settled.complete.outputs.emplace(*output, selected->second);
+    } else {
+      settled.complete.terms.insert(std::get<TermKey>(closed));
+    }
+    settled.references.emplace(std::move(closed), std::move(references));
   }
-  if (checked.error().code != kCandidateIncomplete) return std::unexpected(std::move(checked.error()));
-  // The definitions still open when the missing one was met lack it whatever walk reaches them;
-  // the ones the walk closed are complete.
-  const std::set<ReferenceKey> open(stack.begin(), stack.end());
-  for (const auto& [output, catalog] : walked.outputs) {
-    if (!open.contains(output)) settled.complete.outputs.emplace(output, catalog);
-  }
-  for (const TermKey& term : walked.terms) {
-    if (!open.contains(term)) settled.complete.terms.insert(term);
-  }
-  for (const ReferenceKey& entry : open) settled.incomplete.emplace(entry, checked.error());
+  if (checked) return true;
+  for (const ReferenceKey& entry : stack) settled.incomplete.emplace(entry, checked.error());
   settled.incomplete.emplace(key, std::move(checked.error()));
   return false;
 }

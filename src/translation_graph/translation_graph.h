@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -116,6 +117,14 @@ struct TermKey {
 using ReferenceKey = std::variant<OutputKey, TermKey>;
 using ReferenceStack = std::vector<ReferenceKey>;
 
+// For the tables of one compile that every output looks definitions up in.
+struct ReferenceKeyHash {
+  std::size_t operator()(const ReferenceKey& key) const noexcept;
+};
+template <class Value>
+using ReferenceTable = std::unordered_map<ReferenceKey, Value, ReferenceKeyHash>;
+using ReferenceSet = std::unordered_set<ReferenceKey, ReferenceKeyHash>;
+
 bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key);
 
 // Message identifier -> the indexes of the catalogs that define it, ascending. The views point
@@ -207,13 +216,19 @@ struct CandidateMemo {
     // Every definition found complete, each output with its selected catalog: the union of the
     // closures of every output whose translation this locale holds.
     LocaleGraph complete;
+    // The references of each complete definition: its message references, then its private
+    // terms in the catalog selected for it, in walk order with repeats.
+    ReferenceTable<std::vector<ReferenceKey>> references;
     // Definitions whose walk met a missing definition, with that diagnostic.
     std::map<ReferenceKey, I18nDiagnostic> incomplete;
+    // For an output this locale lacks: the first of its fallbacks, depth first, that holds the
+    // output's whole translation; null when none does.
+    std::map<OutputKey, const Locale*> first_complete;
+
+    // The references of a complete definition; none for any other.
+    std::span<const ReferenceKey> references_of(const ReferenceKey& key) const;
   };
   std::map<std::string, Locale, std::less<>> locales;
-  // (locale, output) -> the first locale, among the locale and its fallbacks depth first, that
-  // holds the whole translation of the output; empty when none does.
-  std::map<std::pair<std::string, OutputKey>, std::optional<std::string>> first_complete;
 };
 
 // Whether `locale` holds the whole translation of `key`: check_translation_graph, walking only
@@ -222,16 +237,10 @@ struct CandidateMemo {
 Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_view locale, const OutputKey& key,
                                     InterfaceMemo& memo, CandidateMemo& candidates);
 
-// select_output_candidate through the memo. The result is the bundle locale's complete
-// translations, which hold the output's closure and serve every output of that locale.
-Result<const LocaleGraph*> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
-                                                   const OutputKey& key, InterfaceMemo& memo,
-                                                   CandidateMemo& candidates);
-
-// The references of one definition of a candidate's translation: its message references, then
-// its private terms in the catalog selected for it, in walk order with repeats. None when the
-// translation does not hold the definition.
-std::vector<ReferenceKey> selected_references(const TranslationGraph& graph, const LocaleGraph& translation,
-                                              const ReferenceKey& key);
+// select_output_candidate through the memo. The result is what the bundle locale settled: its
+// complete translations hold the output's closure and serve every output of that locale.
+Result<const CandidateMemo::Locale*> select_output_candidate(const TranslationGraph& graph, std::string_view locale,
+                                                             const OutputKey& key, InterfaceMemo& memo,
+                                                             CandidateMemo& candidates);
 
 }  // namespace translation_graph

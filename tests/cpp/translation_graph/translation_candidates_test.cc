@@ -186,9 +186,10 @@ TEST(TranslationCandidates, RememberedSelectionAgreesWithFreshWalks) {
         continue;
       }
       ASSERT_TRUE(remembered.has_value()) << remembered.error().message;
-      EXPECT_EQ((*remembered)->locale, fresh->locale);
-      for (const auto& [output, catalog] : fresh->outputs) EXPECT_EQ((*remembered)->outputs.at(output), catalog);
-      for (const TermKey& term : fresh->terms) EXPECT_TRUE((*remembered)->terms.contains(term));
+      const LocaleGraph& complete = (*remembered)->complete;
+      EXPECT_EQ(complete.locale, fresh->locale);
+      for (const auto& [output, catalog] : fresh->outputs) EXPECT_EQ(complete.outputs.at(output), catalog);
+      for (const TermKey& term : fresh->terms) EXPECT_TRUE(complete.terms.contains(term));
     }
   }
   EXPECT_EQ(compared, 25u);
