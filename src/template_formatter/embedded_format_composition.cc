@@ -11,7 +11,9 @@
 #include "template_formatter/embedded_body.h"
 #include "template_formatter/embedded_format.h"
 #include "template_formatter/format_driver.h"
-#include "template_formatter/text_layout.h"
+#include "template_formatter/structural_pass.h"
+#include "template_grammar/parse_error.h"
+#include "template_parser/template_parser.h"
 #include "unicode/ascii.h"
 
 namespace template_formatter {
@@ -103,29 +105,20 @@ struct Reframed {
 // How often the composed text may be laid out before a body that still moves is refused.
 constexpr std::size_t kComposeRounds = 8;
 
-// Where the body of every region of `text`, a composed text laid out, is to be framed: at its
-// element's indentation, except for an element on the line where the body before it ends, when
-// that body is framed (the line is then the end tag's, at that element's indentation) or has no
-// line break (the line is then that element's): it takes the earlier element's indentation. A
-// row of such elements settles in one round, not one element a round.
-std::vector<std::uint64_t> settled_indents(std::string_view text, std::span<const EmbeddedRegion> regions,
-                                           std::span<const Reframed> reframed) {
-  std::vector<bool> framed(regions.size(), false);
-  for (const Reframed& body : reframed) framed[body.request->region_index] = true;
-  std::vector<std::uint64_t> indents(regions.size());
-  for (std::size_t k = 0; k < regions.size(); ++k) {
-    indents[k] = regions[k].column + 2;
-    if (k == 0) continue;
-    const EmbeddedRegion& before = regions[k - 1];
-    const std::uint64_t tag_start = regions[k].tag_start;
-    // A region inside the next one's start tag is not before it.
-    if (before.body_end > tag_start || tag_start > text.size()) continue;
-    if (contains_line_break(text.substr(before.body_end, tag_start - before.body_end))) continue;
-    if (framed[k - 1] || !contains_line_break(text.substr(before.body_start, before.body_end - before.body_start))) {
-      indents[k] = indents[k - 1];
-    }
+// The script and style regions of `text`, a composed text laid out, with each element where it
+// stands once every body in `framed` stands on lines of its own at its element's indentation: one
+// pass of the source model, which counts what follows such a body from its end tag at that
+// indentation, so a chain of elements, each after the end tag of the body before, settles at once.
+FormatResult<std::vector<EmbeddedRegion>> regions_once_framed(std::string_view text, const std::vector<bool>& framed) {
+  auto tree = template_parser::parse_template_source(text, std::nullopt, nullptr);
+  if (!tree) {
+    return std::unexpected(invariant_error(fmt::format("composed embedded output laid out did not reparse: {}",
+                                                       template_grammar::fmt_parse_error(tree.error()))));
   }
-  return indents;
+  ExpressionLayouts layouts;
+  auto plan = structural_pass(text, *tree, layouts, &framed);
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  return std::move(plan->embedded_regions);
 }
 
 // `formatted` with every accepted body, in range order, framed at its indentation.
@@ -227,9 +220,15 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
   // tag counts from that tag's new column, an expression before its start tag from a shorter
   // line, and an element on the end tag's line takes that line's new indentation, so its own
   // body moves too. So the composed text is laid out once more, as the formatter lays out any
-  // text, and verified as it verifies any output; a body whose element now stands at another
-  // indentation is framed again there. A round settles at least the first body that moved; a
-  // chain longer than the rounds allow is refused at the element still moving.
+  // text, and verified as it verifies any output; when some element now stands at another
+  // indentation, every body is framed again where its element stands once the bodies before it
+  // are framed. A body still moving after the rounds allowed is refused at its element.
+  std::vector<bool> framed;
+  for (const Reframed& body : reframed) {
+    if (normalize_embedded_body(body.text).empty()) continue;
+    framed.resize(std::max(framed.size(), body.request->region_index + 1), false);
+    framed[body.request->region_index] = true;
+  }
   for (std::size_t round = 1;; ++round) {
     std::string text = compose(plan.formatted_source, reframed);
     auto laid_out = format_source_with_plan(text);
@@ -256,8 +255,14 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
       return std::unexpected(provider_error("composed embedded output changed the stable outer Nelvo layout",
                                             ByteRange{region.tag_start, region.body_start}));
     }
-    const std::vector<std::uint64_t> indents = settled_indents(laid_out->text, regions, reframed);
-    for (Reframed& body : reframed) body.indent = indents[body.request->region_index];
+    auto settled = regions_once_framed(laid_out->text, framed);
+    if (!settled) return std::unexpected(std::move(settled.error()));
+    for (Reframed& body : reframed) {
+      if (body.request->region_index >= settled->size()) {
+        return std::unexpected(invariant_error("composed embedded output lost a script or style element"));
+      }
+      body.indent = (*settled)[body.request->region_index].column + 2;
+    }
   }
   composed.providers.assign(providers.begin(), providers.end());
   return composed;

@@ -356,9 +356,12 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   const std::string_view name = token_text(start_tag.name);
   const ByteRange body = shifted(context, ByteRange{start_tag.token.end_index(), end_tag.token.start_index()});
   const std::span<const template_tree::TemplateElement> items = with_body->body.elements;
+  bool framed = false;
   if (const auto embedded = classify_embedded_element(name, start_tag.attrs)) {
     const bool has_expression = std::ranges::any_of(
         items, [](const template_tree::TemplateElement& item) { return std::holds_alternative<template_tree::Expr>(item.payload); });
+    const std::size_t region = plan.embedded_regions.size();
+    framed = context.framed_bodies != nullptr && region < context.framed_bodies->size() && (*context.framed_bodies)[region];
     plan.embedded_regions.push_back(
         EmbeddedRegion{body.start, body.end, indent->indent, embedded->language, embedded->kind, has_expression,
                        token_span(start_tag.token, context.base_offset).start});
@@ -383,6 +386,7 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   if (auto r = apply_end_tag_suppression(end_tag, context.base_offset, *state, plan.protected_ranges); !r) {
     return std::unexpected(std::move(r.error()));
   }
+  if (framed && context.relaid_tag != nullptr) *context.relaid_tag = LinePlace{body.end, indent->indent, indent->indent};
   return *state;
 }
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "template_formatter/edit_plan.h"
 #include "template_formatter/format_error.h"
@@ -45,10 +46,15 @@ struct SourceModelContext {
   // line an item of the body will stand on, unless the text breaks it earlier.
   std::uint64_t next_break = UINT64_MAX;
   // Of the pass, moved as the walk goes: the end of the last start tag, not first on its line,
-  // that this pass breaks over several lines or joins onto one. What follows it on its line is
-  // counted from there, so that a row of such tags on one line settles in one pass, not one tag
-  // a pass.
+  // that this pass breaks over several lines or joins onto one, or the end tag of the last body
+  // in `framed_bodies`. What follows it on its line is counted from there, so that a row of such
+  // tags on one line settles in one pass, not one tag a pass.
   std::optional<LinePlace>* relaid_tag = nullptr;
+  // Set by the embedded-format protocol alone: by region index (the order of `embedded_regions`),
+  // the script and style bodies it frames on lines of their own. Such a body's end tag begins a
+  // line at its element's indentation wherever the body stands now, so a chain of elements, each
+  // after the end tag of the body before, is laid out in one pass as the framed bodies leave it.
+  const std::vector<bool>* framed_bodies = nullptr;
   bool layout_enabled = true;
   bool expressions_enabled = true;
   std::size_t open_tags = 0;  // around the body

@@ -13,7 +13,7 @@
 namespace template_formatter {
 
 FormatResult<EditPlan> structural_pass(std::string_view text, const template_tree::Template& template_tree,
-                                       ExpressionLayouts& layouts) {
+                                       ExpressionLayouts& layouts, const std::vector<bool>* framed_bodies) {
   EditPlan plan;
   for (const template_tree::Comment& comment : template_tree.comments) {
     const std::string_view content = token_text(comment.token);
@@ -38,6 +38,7 @@ FormatResult<EditPlan> structural_pass(std::string_view text, const template_tre
   context.comments = &comments;
   std::optional<LinePlace> relaid_tag;
   context.relaid_tag = &relaid_tag;
+  context.framed_bodies = framed_bodies;
   auto state = build_source_model(context, template_tree.elements, 0, text.size(), ParentLayout{}, true, plan);
   if (!state) return std::unexpected(std::move(state.error()));
   const auto pending = std::ranges::count_if(plan.comments, [](const auto& entry) {

@@ -3,6 +3,7 @@
 // against the text, the source model run over the whole template, every template comment
 // attached, and the lists put in their canonical order.
 #include <string_view>
+#include <vector>
 
 #include "template_formatter/edit_plan.h"
 #include "template_formatter/format_error.h"
@@ -13,8 +14,9 @@
 namespace template_formatter {
 
 // `template_tree` is the parse of exactly `text`; `layouts` are those of the formatting call.
+// `framed_bodies`, from the embedded-format protocol alone, is the source model's.
 FormatResult<EditPlan> structural_pass(std::string_view text, const template_tree::Template& template_tree,
-                                       ExpressionLayouts& layouts);
+                                       ExpressionLayouts& layouts, const std::vector<bool>* framed_bodies = nullptr);
 
 // The refusal of an input that does not parse: the diagnostic, and its range when it has one.
 FormatError syntax_format_error(const template_grammar::ParseError& error);

@@ -430,12 +430,27 @@ def test_a_head_row_of_script_links_and_meta_finishes():
     assert "<head><script>\n    window.dataLayer = window.dataLayer || [];\n  </script><link" in composed
 
 
-def test_a_chain_of_bodies_longer_than_the_layout_rounds_is_refused_at_the_element_still_moving():
-    # Each body ends at column 0, so the element after its end tag starts from there; framing a
-    # body moves the next element, one element a layout round.
-    source = ("<div>\n  <div>\n    <p>x" + "".join(f"<script>\nf({i});\n</script><a {LONG_ATTRIBUTES}>y</a>"
-                                                for i in range(12)) + "</p>\n  </div>\n</div>")
-    plan = prepare(source)
-    code, message, span = refusal(lambda: finish(plan, [formatted(plan, r[0], r[4]) for r in plan.requests]))
-    assert (code, message) == (INVALID, "composed embedded output changed the stable outer Nelvo layout")
-    assert span is not None and span[1] - span[0] == len("<script>")
+def chain_of_bodies(n, body="\nf({i});\n", between=f"<a {LONG_ATTRIBUTES}>y</a>"):
+    """n elements inside a paragraph, each after the end tag of the body before through a start tag
+    broken over lines: framing a body moves the line of every element after it."""
+    return ("<div>\n  <div>\n    <p>x" + "".join(f"<script>{body.format(i=i)}</script>{between}" for i in range(n))
+            + "</p>\n  </div>\n</div>")
+
+
+@pytest.mark.parametrize("source, n", [
+    (chain_of_bodies(n), n) for n in (2, 8, 9, 16, 64)
+] + [
+    (chain_of_bodies(16, body="f({i});"), 16),
+    (chain_of_bodies(16, between=f"<b><a {LONG_ATTRIBUTES}>y</a></b>{{{{ value }}}}"), 16),
+    (chain_of_bodies(16).replace("<script>", "<style>").replace("</script>", "</style>").replace("f(", "a { b: "), 16),
+    (chain_of_bodies(16).replace("\n", "\r\n"), 16),
+], ids=["2", "8", "9", "16", "64", "one-line bodies", "nested tags and expressions", "styles", "crlf"])
+def test_a_chain_of_bodies_finishes_with_every_body_at_its_elements_indentation(source, n):
+    plan, composed = finish_as_offered(source)
+    assert len(plan.requests) == n
+    assert format_template(composed) == composed
+    assert finish_as_offered(composed)[1] == composed
+    # Every element of the chain stands on the line the first end tag opens, at its indentation.
+    newline = "\r\n" if "\r\n" in source else "\n"
+    end_tag = "</style>" if "<style>" in source else "</script>"
+    assert composed.count(f"{newline}    {end_tag}") == n
