@@ -5,6 +5,7 @@
 #include <expected>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <string_view>
 
@@ -26,7 +27,8 @@ struct CompileLinking {
   translation_graph::InterfaceMemo interfaces;
   translation_graph::CandidateMemo candidates;
   RememberedReachedContracts reached_contracts;
-  std::map<catalog_records::OutputKey, compiled_artifact::TextMap> contracts;
+  std::unordered_map<catalog_records::OutputKey, compiled_artifact::TextMap, translation_graph::ReferenceKeyHash>
+      contracts;
   // By bundle locale and parameter types: a count depends on nothing else.
   std::map<std::pair<std::string, compiled_artifact::TextMap>, RememberedSlotCounts> slot_counts;
   RememberedPlaceableCounts placeable_counts;

@@ -43,7 +43,7 @@ class PlaceableCount {
  public:
   PlaceableCount(const translation_graph::LocaleGraph& closure,
                  const std::vector<catalog_records::CatalogInput>& catalogs,
-                 std::map<ReferenceKey, std::size_t>& known)
+                 translation_graph::ReferenceTable<std::size_t>& known)
       : closure_(closure), catalogs_(catalogs), known_(known) {}
 
   std::expected<std::size_t, I18nDiagnostic> count(const ReferenceKey& key) {
@@ -155,7 +155,7 @@ class PlaceableCount {
 
   const translation_graph::LocaleGraph& closure_;
   const std::vector<catalog_records::CatalogInput>& catalogs_;
-  std::map<ReferenceKey, std::size_t>& known_;
+  translation_graph::ReferenceTable<std::size_t>& known_;
 };
 
 }  // namespace
@@ -164,7 +164,7 @@ std::expected<std::size_t, I18nDiagnostic> count_output_placeables(
     const OutputKey& key, const translation_graph::LocaleGraph& closure,
     const std::vector<catalog_records::CatalogInput>& catalogs, RememberedPlaceableCounts& remembered) {
   auto known = remembered.find(closure.locale);
-  if (known == remembered.end()) known = remembered.emplace(closure.locale, std::map<ReferenceKey, std::size_t>{}).first;
+  if (known == remembered.end()) known = remembered.emplace(closure.locale, translation_graph::ReferenceTable<std::size_t>{}).first;
   return PlaceableCount(closure, catalogs, known->second).count(key);
 }
 

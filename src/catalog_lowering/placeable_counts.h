@@ -19,7 +19,8 @@ namespace catalog_lowering {
 // Counts of the definitions met so far, by bundle locale: a definition's count depends only on
 // the selections of its locale, so every output of one compile shares them, and a message
 // reached from many outputs, or twice from one, is counted once.
-using RememberedPlaceableCounts = std::map<std::string, std::map<translation_graph::ReferenceKey, std::size_t>, std::less<>>;
+using RememberedPlaceableCounts =
+    std::map<std::string, translation_graph::ReferenceTable<std::size_t>, std::less<>>;
 
 // The most placeables one formatting of `key`'s selected translation resolves, over every
 // choice of variants, counted as the resolver counts them: each placeable, nested placeables

@@ -119,6 +119,8 @@ using ReferenceStack = std::vector<ReferenceKey>;
 
 // For the tables of one compile that every output looks definitions up in.
 struct ReferenceKeyHash {
+  std::size_t operator()(const OutputKey& key) const noexcept;
+  std::size_t operator()(const TermKey& key) const noexcept;
   std::size_t operator()(const ReferenceKey& key) const noexcept;
 };
 template <class Value>
@@ -136,8 +138,8 @@ using DefiningCatalogs = std::unordered_map<std::string_view, std::vector<std::s
 // of messages that each reference the next twice would otherwise cost 2^n inferences. Failures
 // are not kept: the first one ends the compile.
 struct InterfaceMemo {
-  std::map<OutputKey, SourceInterface> outputs;
-  std::map<TermKey, SourceInterface> terms;
+  std::unordered_map<OutputKey, SourceInterface, ReferenceKeyHash> outputs;
+  std::unordered_map<TermKey, SourceInterface, ReferenceKeyHash> terms;
   std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index, for placing declarations
   // Built on first use: every output of every locale looks its message up, and most catalogs of
   // a compile do not define it.
