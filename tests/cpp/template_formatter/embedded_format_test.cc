@@ -84,5 +84,24 @@ TEST(FinishEmbeddedFormat, OutputThatBreaksTheTemplateIsRefusedWithTheRegionRang
   EXPECT_EQ(finish("x('</style>');"), "accepted");
 }
 
+// No page prepare_embedded_format makes is known to keep a body moving, so the plan is made wrong
+// on purpose: the request for the first body names the second element, in a block that starts on
+// the first end tag's line, so the element stands two columns deeper than the body framed for it
+// and moves again every round.
+TEST(FinishEmbeddedFormat, ABodyStillMovingAfterTheRoundsIsRefusedAtItsElement) {
+  auto plan = prepare_embedded_format("<div>\n  <span><script>\n    x();\n  </script><div>\n    <script>y()</script>\n  </div></span>\n</div>");
+  ASSERT_TRUE(plan.has_value()) << testing::describe(plan.error());
+  ASSERT_EQ(plan->requests.size(), 2u);
+  plan->requests.pop_back();
+  plan->requests[0].region_index = 1;
+  const EmbeddedResult reply{.status = "formatted", .plan_id = plan->id, .region_id = "script-body-0", .text = "x();"};
+  auto composed = finish_embedded_format(*plan, std::span(&reply, 1));
+  ASSERT_FALSE(composed.has_value()) << composed->source;
+  EXPECT_EQ(composed.error().kind, FormatErrorKind::ProviderInvalid);
+  EXPECT_EQ(composed.error().message, "composed embedded output changed the stable outer Nelvo layout");
+  ASSERT_TRUE(composed.error().range.has_value());
+  EXPECT_EQ(composed.error().range->end - composed.error().range->start, std::string_view("<script>").size());
+}
+
 }  // namespace
 }  // namespace template_formatter
