@@ -98,6 +98,22 @@ TEST(OutputLinking, ATranslationMayNotBringVariablesThroughAReference) {
                "app/fr.ftl", 10, 11, 2, 1, "b"));
 }
 
+// Outputs of one compile share what earlier outputs settled in a locale; a later output reaching
+// it is still held to its own contract, and its failure names the first reached output at fault.
+TEST(OutputLinking, ASettledClosureIsCheckedAgainstEachOutputsOwnContract) {
+  const std::string en =
+      "a = { b }\n# @param {int} $count - how many\nb = { NUMBER($count, profile: \"p\") }\nc = C\n";
+  const std::string fr = "a = { b }\nb = { NUMBER($count, profile: \"p\") }\nc = { a }\n";
+  const auto graph = graph_of({catalog("app/en.ftl", en), catalog("app/fr.ftl", fr, "fr")});
+  catalog_lowering::CompileLinking linking;
+  ASSERT_TRUE(catalog_lowering::link_public_output(graph, "fr", {"a", std::nullopt}, linking));
+  const auto later = catalog_lowering::link_public_output(graph, "fr", {"c", std::nullopt}, linking);
+  EXPECT_EQ(lowering_fixture::diagnostic_or(later),
+            at("I18N_TRANSLATION_REFERENCE_ARGUMENT_ADDED",
+               R"(translation graph for \"c\" introduces $count through public reference \"a\")", "app/fr.ftl", 0, 1,
+               1, 1, "a"));
+}
+
 TEST(OutputLinking, RequiredSlotsMustBeOnEveryPath) {
   const std::string en =
       "# @param {Slot} $link - the link\n# @param {int} $n - how many\n"
