@@ -73,7 +73,8 @@ bool has_multiline_string(std::string_view text) {
 namespace {
 
 std::unexpected<FormatFailure> refused(FormatStep step, std::string detail = {}) {
-  return std::unexpected(FormatFailure{step, std::move(detail)});
+  const bool too_deep = detail == kNestedTooDeeply;
+  return std::unexpected(FormatFailure{step, std::move(detail), too_deep});
 }
 
 // Steps 7 on: the candidate out of the printed wrapper, checked against the original parse.

@@ -30,6 +30,9 @@ enum class FormatStep : std::uint8_t {
 struct FormatFailure {
   FormatStep step;
   std::string detail;  // the parser's or the layout's error text; empty for the comparisons
+  // The parser or the layout found the text nested too deeply (see kNestedTooDeeply): on a
+  // small thread stack, a text the caller's own parse accepted may still be too deep here.
+  bool nested_too_deeply = false;
 };
 
 // Formats one expression, read in Bracketed mode, for `width` columns: it is written inside a

@@ -190,7 +190,7 @@ class Parser {
     return false;
   }
 
-  NodeId too_deep(ByteRange range) { return fail("expression is nested too deeply", range); }
+  NodeId too_deep(ByteRange range) { return fail(std::string(kNestedTooDeeply), range); }
 
   std::string_view describe(NodeId id) const {
     const Node& node = tree_.nodes[id];

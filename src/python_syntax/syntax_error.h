@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "python_syntax/byte_range.h"
 
@@ -11,6 +12,10 @@ struct SyntaxError {
   std::string description;
   ByteRange range;
 };
+
+// How the parser and the layout refuse a text nested deeper than their limits or than what is
+// left of the calling thread's stack; callers tell a depth refusal from a fault by it.
+inline constexpr std::string_view kNestedTooDeeply = "expression is nested too deeply";
 
 // Brackets may nest this deep (those around a text read in Bracketed mode, in a whole-text
 // enclosure or in a call wrapper aside), and a parsed tree is at most one node higher (two

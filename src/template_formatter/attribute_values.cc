@@ -122,7 +122,9 @@ FormatResult<void> format_template_attributes(std::string_view line_ending, std:
     const std::uint64_t used = column + 5 + unicode::count_chars(token_text(attribute.key));
     const std::uint64_t width = used < kLineWidth ? kLineWidth - used : 0;
     auto text = rewrite_value(rule, attribute, width, line_ending, layouts);
-    if (!text) return std::unexpected(std::move(text.error()));
+    if (!text) {
+      return std::unexpected(placed_at(std::move(text.error()), trimmed_span(*attribute.inner_value, base_offset)));
+    }
     if (!*text || !fits_value_quotes(**text, attribute.quote_char)) continue;
     edits.push_back(SourceEdit{indent_continuation(**text, column, line_ending), span.start, span.end});
   }

@@ -33,6 +33,12 @@ ProjectionResult<T> fail(std::string message) {
   return std::unexpected(ProjectionError{std::move(message)});
 }
 
+// The failed projection of the Python at `range`: a depth refusal is placed there.
+ProjectionError python_failure(ProjectionError error, ByteRange range) {
+  if (error.nesting) error.nesting = placed_at(std::move(*error.nesting), range);
+  return error;
+}
+
 bool is_valid_span(std::string_view text, ByteRange span) {
   return span.start <= span.end && span.end <= text.size() && is_well_formed_span(text, span);
 }
@@ -137,7 +143,7 @@ ProjectionResult<typename Form::Body> project_body(std::string_view text,
       if (auto r = check_token(text, "expression", expr->token); !r) return std::unexpected(std::move(r.error()));
       if (auto r = check_token(text, "expression value", expr->value); !r) return std::unexpected(std::move(r.error()));
       auto python = project_python(token_text(expr->value), "template expression");
-      if (!python) return std::unexpected(std::move(python.error()));
+      if (!python) return std::unexpected(python_failure(std::move(python.error()), trimmed_span(expr->value)));
       items.push_back(
           Placed{token_span(expr->token), layout.leading, layout.trailing, Form::expression(single_line_text(*python))});
     } else {
@@ -267,7 +273,9 @@ ProjectionResult<AttrProjection> project_attribute(std::string_view text, std::s
   const std::string_view value = token_text(*attribute.inner_value);
   if (key_is("n-for") || (tag_is_for && key_is("each"))) {
     auto python = project_python(loop_clause_text(value), "n-for clause");
-    if (!python) return std::unexpected(std::move(python.error()));
+    if (!python) {
+      return std::unexpected(python_failure(std::move(python.error()), trimmed_span(*attribute.inner_value)));
+    }
     projection.value = std::move(*python);
   } else if (tag_is_fill && key_is("data") && attribute.fill_data_pattern) {
     const template_tree::FillDataPattern& pattern = *attribute.fill_data_pattern;
@@ -278,7 +286,9 @@ ProjectionResult<AttrProjection> project_attribute(std::string_view text, std::s
     projection.value = std::move(fill);
   } else if (attribute.kind == template_tree::HtmlAttrKind::Expression || key_is("#n-key")) {
     auto python = project_python(value, "attribute expression");
-    if (!python) return std::unexpected(std::move(python.error()));
+    if (!python) {
+      return std::unexpected(python_failure(std::move(python.error()), trimmed_span(*attribute.inner_value)));
+    }
     projection.value = std::move(*python);
   } else if (attribute.kind == template_tree::HtmlAttrKind::Template) {
     const FragmentParts parts = split_fragment_value(value);
@@ -376,6 +386,10 @@ ProjectionResult<PythonProjection> project_python(std::string_view text, std::st
       return PythonProjection{{}, placements(*python_syntax::tokenize(text, python_syntax::ExpressionMode::Bracketed))};
     }
     const auto& error = parsed.error();
+    if (error.description == python_syntax::kNestedTooDeeply) {
+      FormatError refusal = python_nesting_error();
+      return std::unexpected(ProjectionError{refusal.message, std::move(refusal)});
+    }
     return fail<PythonProjection>(fmt::format("Python projection failed for {}: {} at byte range {}..{}", label,
                                               error.description, error.range.start, error.range.end));
   }

@@ -214,6 +214,16 @@ FormatResult<void> check_layout_contract(std::string_view source, const Contract
   return changed(projection_changed_message(*before_projection, *after_projection));
 }
 
+// A refusal met on the text of a later pass stands as it is, since the input holds what it refuses
+// (on a small thread stack, a Python expression reformatted may be read a little deeper), but
+// without its range, which is into that text; `fault` words any other failure, a fault of the
+// formatter's own.
+FormatError later_pass_failure(FormatError error, std::string_view fault) {
+  if (error.kind != FormatErrorKind::Unsupported) return invariant_error(fmt::format("{}: {}", fault, error.message));
+  error.range.reset();
+  return error;
+}
+
 // Applies `plan`, the plan of `input`, whose tree nests `depth` levels deep, and passes again until
 // the text stops changing. The plan's layout lists are released once applied.
 FormatResult<std::string> settle(std::string_view input, EditPlan& plan, std::uint64_t depth, ExpressionLayouts& layouts,
@@ -237,8 +247,8 @@ FormatResult<std::string> settle(std::string_view input, EditPlan& plan, std::ui
       depth = nesting_depth(*reparsed);
       auto plan = structural_pass(*next, *reparsed, layouts);
       if (!plan) {
-        return std::unexpected(invariant_error(
-            fmt::format("an intermediate formatter pass failed source validation: {}", plan.error().message)));
+        return std::unexpected(
+            later_pass_failure(std::move(plan.error()), "an intermediate formatter pass failed source validation"));
       }
       return plan;
     }();
@@ -348,8 +358,7 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
 
   // The third run: its first pass is the output's own plan.
   if (auto third = settle(result, *output_plan, output_depth, layouts, fault); !third) {
-    return std::unexpected(
-        invariant_error(fmt::format("formatted template failed its second pass: {}", third.error().message)));
+    return std::unexpected(later_pass_failure(std::move(third.error()), "formatted template failed its second pass"));
   } else if (*third != result) {
     return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
   }

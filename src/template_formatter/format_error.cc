@@ -28,4 +28,14 @@ FormatError nesting_error(ByteRange start_tag, std::string_view tag, std::size_t
                      .kind = FormatErrorKind::Unsupported};
 }
 
+FormatError python_nesting_error() {
+  return FormatError{.message = "Python expression is nested too deeply to be formatted on this thread's stack.",
+                     .kind = FormatErrorKind::Unsupported};
+}
+
+FormatError placed_at(FormatError error, ByteRange range) {
+  if (error.kind == FormatErrorKind::Unsupported && !error.range) error.range = range;
+  return error;
+}
+
 }  // namespace template_formatter

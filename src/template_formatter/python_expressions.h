@@ -1,7 +1,8 @@
 #pragma once
 // The Python inside a template (`{{ }}` values, expression attributes, n-for clauses) goes
 // through the expression formatter of python_syntax; its refusals become invariant errors,
-// since the template parser accepted the text first.
+// since the template parser accepted the text first, except a depth refusal: the stack left to
+// the formatter may be smaller than the parser's (see `python_nesting_error`).
 #include <cstdint>
 #include <functional>
 #include <optional>

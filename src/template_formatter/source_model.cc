@@ -145,7 +145,9 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
     return {};
   }
   auto formatted = context.layouts->expression(value, width, context.line_ending);
-  if (!formatted) return std::unexpected(std::move(formatted.error()));
+  if (!formatted) {
+    return std::unexpected(placed_at(std::move(formatted.error()), trimmed_span(expr.value, context.base_offset)));
+  }
   plan.edits.push_back(SourceEdit{render_expression_block(*formatted, block_indent, context.line_ending, was_block),
                                   span.start, span.end});
   return {};

@@ -17,6 +17,17 @@ inline ByteRange token_span(const template_tree::Token& token, std::uint64_t bas
   return ByteRange{token.start_index() + base_offset, token.end_index() + base_offset};
 }
 
+// The span of the text in `token` without the blanks around it: where an interpolation's or an
+// attribute's Python expression stands.
+inline ByteRange trimmed_span(const template_tree::Token& token, std::uint64_t base_offset = 0) {
+  constexpr std::string_view kBlanks = " \t\n\r\f";
+  const std::string_view text = token_text(token);
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return token_span(token, base_offset);
+  const std::uint64_t start = token.start_index() + base_offset;
+  return ByteRange{start + first, start + text.find_last_not_of(kBlanks) + 1};
+}
+
 inline const template_tree::HtmlEndTag* end_tag_of(const template_tree::Node& node) {
   const auto* with_body = std::get_if<template_tree::Node::WithBody>(&node.variant());
   return with_body != nullptr ? &with_body->end_tag : nullptr;

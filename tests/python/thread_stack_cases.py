@@ -73,11 +73,18 @@ def nested_arrays(n):
 
 
 # ----- the table: name -> (read one text, build the text of depth n, the deepest depth tried,
-# the error types and a part of the message the entry point refuses depth with)
+# the error types and the parts of the message the entry point refuses depth with: any one part, or
+# all of a tuple of parts)
 
-PYTHON_DEPTH = ((SyntaxError,), "nested too deeply")
-TEMPLATE_DEPTH = ((SyntaxError, ValueError), "nested too deeply")
-FORMAT_DEPTH = ((template_formatter.TemplateFormatError, SyntaxError), "nested too deeply")
+# Brackets past Python's own limit are "too many nested parentheses", as CPython words it.
+PYTHON_DEPTH = ((SyntaxError,), ("nested too deeply", "too many nested"))
+TEMPLATE_DEPTH = ((SyntaxError, ValueError), ("nested too deeply", "too many nested"))
+# The formatter refuses depth as the parser does (a syntax error) or as unsupported, never as a fault
+# of its own (nelvo.format.invariant): see outcome().
+FORMAT_DEPTH = ((template_formatter.TemplateFormatError,),
+                (("[nelvo.format.syntax] ", "nested too deeply"), ("[nelvo.format.syntax] ", "too many nested"),
+                 "[nelvo.format.unsupported] Tags are nested too deeply",
+                 "[nelvo.format.unsupported] Python expression is nested too deeply"))
 FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), "nested more than 100 deep")
 JSON_DEPTH = ((ValueError, i18n.I18nCompileError), "recursion limit exceeded")
 # The compiler reads its request before the catalog: on a stack too small for that, the reader refuses.
@@ -134,6 +141,8 @@ def outcome(read, text):
     try:
         read(text)
         return "result"
+    except template_formatter.TemplateFormatError as error:
+        return f"{type(error).__name__}: [{error.code}] {error}"
     except Exception as error:  # reported to the parent, which judges it
         return f"{type(error).__name__}: {error}"
 
@@ -141,7 +150,8 @@ def outcome(read, text):
 def refused_for_depth(found, refusal):
     types, phrases = refusal
     phrases = (phrases,) if isinstance(phrases, str) else phrases
-    return any(found.startswith(kind.__name__ + ": ") for kind in types) and any(phrase in found for phrase in phrases)
+    return any(found.startswith(kind.__name__ + ": ") for kind in types) and any(
+        all(part in found for part in ((phrase,) if isinstance(phrase, str) else phrase)) for phrase in phrases)
 
 
 def deepest_accepted(read, make, most, refusal):
