@@ -22,7 +22,7 @@ double best_round(const std::vector<std::string>& expressions, bool print) {
         std::fprintf(stderr, "does not parse: %s: %s\n", expression.c_str(), tree.error().description.c_str());
         return false;
       }
-      sink += print ? python_syntax::print_expression(*tree).size() : tree->nodes.size();
+      sink += print ? python_syntax::print_expression(*tree).value().size() : tree->nodes.size();
     }
     return true;
   });

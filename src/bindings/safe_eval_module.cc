@@ -6,7 +6,6 @@
 #include "bindings/released_lock.h"
 #include "bindings/submodules.h"
 #include "python_safe_eval/transformer.h"
-#include "python_syntax/printer.h"
 
 namespace bindings {
 namespace {
@@ -21,11 +20,7 @@ PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwn
   if (!source) return std::unexpected(std::move(source.error()));
   auto host = calling_host(*source);
   if (!host) return std::unexpected(std::move(host.error()));
-  auto printed = without_interpreter_lock([&]() -> std::expected<std::string, std::string> {
-    auto rewritten = python_safe_eval::rewrite_expression_source(*source, *host);
-    if (!rewritten) return std::unexpected(std::move(rewritten.error()));
-    return python_syntax::print_expression(*rewritten);
-  });
+  auto printed = without_interpreter_lock([&] { return python_safe_eval::sandboxed_source(*source, *host); });
   if (!printed) return fail(ErrorType::syntax, std::move(printed.error()));
   return new_str(*printed);
 }

@@ -13,6 +13,7 @@
 #include "python_safe_eval/sandbox_rewrite.h"
 #include "python_syntax/compile_checks.h"
 #include "python_syntax/parser.h"
+#include "python_syntax/printer.h"
 
 namespace python_safe_eval {
 namespace {
@@ -145,6 +146,18 @@ std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
   if (!tree) return std::unexpected(std::move(tree.error()));
   if (auto names = rewrite_for_sandbox(*tree, kSourceOffset); !names) return std::unexpected(std::move(names.error()));
   return std::move(*tree);
+}
+
+std::expected<std::string, std::string> sandboxed_source(std::string_view source,
+                                                         const python_syntax::HostPython& host) {
+  auto tree = rewrite_expression_source(source, host);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  auto printed = python_syntax::print_expression(*tree);
+  if (printed) return std::move(*printed);
+  const python_syntax::SyntaxError& error = printed.error();
+  const std::string message =
+      fmt::format("Parse error: {} at byte range {}..{}", error.description, error.range.start, error.range.end);
+  return std::unexpected(rebase_byte_ranges(message, source, kSourceOffset));
 }
 
 }  // namespace python_safe_eval

@@ -67,6 +67,13 @@ std::expected<ExpressionNames, std::string> analyze_expression_source(
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
     std::string_view source, const python_syntax::HostPython& host = python_syntax::HostPython{});
 
+// The rewritten expression printed as Python source (python_syntax::print_expression), what
+// safe_eval returns. A tree the printer cannot reach the bottom of on the calling thread's stack
+// is refused as the parser refuses depth: "Parse error: expression is nested too deeply at byte
+// range {start}..{end}", relative to `source`.
+std::expected<std::string, std::string> sandboxed_source(std::string_view source,
+                                                         const python_syntax::HostPython& host = python_syntax::HostPython{});
+
 // Parses `wrapped`, a text made of `source_offset` bytes of wrapper, then `source`, then more
 // wrapper, as one expression; the wrapper's first byte opens a bracket that only its last byte
 // closes. A syntax error, or an error Python's compiler would find in the expression (see

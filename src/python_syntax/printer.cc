@@ -3,9 +3,11 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "python_syntax/precedence.h"
 #include "python_syntax/token.h"
+#include "stack_guard/stack_guard.h"
 #include "unicode/properties.h"
 #include "unicode/utf8.h"
 
@@ -33,8 +35,8 @@ class Printer {
  public:
   explicit Printer(const Expression& tree) : tree_(tree) {}
 
-  std::string run() {
-    if (tree_.root == kNoNode) return {};
+  std::expected<std::string, SyntaxError> run() {
+    if (tree_.root == kNoNode) return std::string();
     const Node& root = tree_[tree_.root];
     const auto* tuple = std::get_if<TupleDisplay>(&root.data);
     const bool starred = tuple && std::any_of(tuple->elements.begin(), tuple->elements.end(),
@@ -42,6 +44,7 @@ class Printer {
     // Most nodes print a few bytes; room for them up front spares the text its regrowing.
     out_.reserve(16 * tree_.nodes.size());
     expression(tree_.root, starred ? Prec::Named : Prec::Tuple);
+    if (too_deep_) return std::unexpected(SyntaxError{std::string(kNestedTooDeeply), *too_deep_});
     return std::move(out_);
   }
 
@@ -69,7 +72,12 @@ class Printer {
   // ----- expressions
 
   void expression(NodeId id, Prec context) {
+    if (too_deep_) return;
     const Node& node = tree_[id];
+    if (stack_guard::exhausted()) {
+      too_deep_ = node.range;
+      return;
+    }
     const Prec own = precedence(node);
     const bool tuple = node.kind() == NodeKind::TupleDisplay;
     bool wrap = tuple ? false : own < context;
@@ -597,10 +605,11 @@ class Printer {
   int field_depth_ = -1;  // depth_ at the top of the innermost replacement field
   std::vector<char> open_quotes_;  // quotes of the f- and t-strings around the current position
   LinkStack<const Node*> links_;  // of the attribute, call and subscript chains being printed
+  std::optional<ByteRange> too_deep_;  // the node where the stack ran short; the text is then dropped
 };
 
 }  // namespace
 
-std::string print_expression(const Expression& tree) { return Printer(tree).run(); }
+std::expected<std::string, SyntaxError> print_expression(const Expression& tree) { return Printer(tree).run(); }
 
 }  // namespace python_syntax

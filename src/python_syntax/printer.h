@@ -1,6 +1,8 @@
 #pragma once
+#include <expected>
 #include <string>
 
+#include "python_syntax/syntax_error.h"
 #include "python_syntax/tree.h"
 
 namespace python_syntax {
@@ -24,8 +26,9 @@ namespace python_syntax {
 // - A name whose normalised spelling is a keyword (from a full-width spelling) prints with
 //   its first letter full-width, which Python reads back as the same name.
 //
-// The tree must be no higher than a parsed tree plus what a rewrite adds (the printer
-// recurses once per level, a chain counting as one: see chain_link).
-std::string print_expression(const Expression& tree);
+// The printer recurses once per level of the tree, a chain counting as one (see chain_link):
+// where less than the stack guard's margin is left of the calling thread's stack, the tree is
+// refused as nested too deeply (kNestedTooDeeply) at the node reached.
+std::expected<std::string, SyntaxError> print_expression(const Expression& tree);
 
 }  // namespace python_syntax

@@ -39,7 +39,7 @@ TEST(Analysis, NamesKeepTheirWrittenForm) {
   // The helper reads the normalised identifier; the occurrence shows the text as written.
   const SafeEvalResult result = analyse("\xEF\xBD\x98 + 1");  // FULLWIDTH LATIN SMALL LETTER X
   EXPECT_EQ(result.referenced, (std::vector{at("\xEF\xBD\x98", 0, 3, 1, 1)}));
-  EXPECT_EQ(python_syntax::print_expression(result.expression), "variable(context, source, (0, 3), 'x') + 1");
+  EXPECT_EQ(python_syntax::print_expression(result.expression).value(), "variable(context, source, (0, 3), 'x') + 1");
 }
 
 TEST(Analysis, WalrusTargetsAreAssignedNotReferenced) {
@@ -61,7 +61,7 @@ TEST(Analysis, Comments) {
   ASSERT_EQ(only.comments.size(), 1u);
   EXPECT_EQ(only.comments[0].whole, at("# note", 0, 6, 1, 1));
   EXPECT_EQ(only.comments[0].content, at(" note", 1, 6, 1, 2));
-  EXPECT_EQ(python_syntax::print_expression(only.expression), "()");
+  EXPECT_EQ(python_syntax::print_expression(only.expression).value(), "()");
 
   const SafeEvalResult lines = analyse("[a,  # first\r\n b,#\r c]");
   ASSERT_EQ(lines.comments.size(), 2u);
@@ -89,7 +89,7 @@ TEST(Analysis, EmptyAndBlankTextsAreAnEmptyTuple) {
   for (std::string_view source : {"", "  ", "\n\r\n", "\t"}) {
     const SafeEvalResult result = analyse(source);
     EXPECT_TRUE(result.referenced.empty() && result.assigned.empty() && result.comments.empty());
-    EXPECT_EQ(python_syntax::print_expression(result.expression), "()");
+    EXPECT_EQ(python_syntax::print_expression(result.expression).value(), "()");
   }
 }
 
@@ -110,7 +110,7 @@ TEST(Analysis, TheWrapperParenthesesCannotBeClosedFromInside) {
 TEST(Analysis, LiteralsComeBackUnchanged) {
   const SafeEvalResult result = analyse("(1, 2.5, 3j, 'a', b'b', True, False, None, ...)");
   EXPECT_TRUE(result.referenced.empty() && result.assigned.empty());
-  EXPECT_EQ(python_syntax::print_expression(result.expression), "1, 2.5, 3j, 'a', b'b', True, False, None, ...");
+  EXPECT_EQ(python_syntax::print_expression(result.expression).value(), "1, 2.5, 3j, 'a', b'b', True, False, None, ...");
 }
 
 TEST(Analysis, ParseErrorsAreRelativeToTheCallersText) {
@@ -135,7 +135,7 @@ TEST(Analysis, TheRewriteAloneGivesTheSameTreeAndRefusals) {
     const auto alone = rewrite_expression_source(source);
     ASSERT_EQ(full.has_value(), alone.has_value()) << source;
     if (full) {
-      EXPECT_EQ(python_syntax::print_expression(full->expression), python_syntax::print_expression(*alone));
+      EXPECT_EQ(python_syntax::print_expression(full->expression).value(), python_syntax::print_expression(*alone).value());
     } else {
       EXPECT_EQ(full.error(), alone.error());
     }

@@ -50,7 +50,7 @@ Measured measure(std::string_view text) {
   if (!tree) return {};
   Measured result{measure_rewritten_nesting(*tree)};
   EXPECT_TRUE(rewrite_for_sandbox(*tree, 0).has_value()) << text;
-  result.printed = printed_brackets(python_syntax::print_expression(*tree));
+  result.printed = printed_brackets(python_syntax::print_expression(*tree).value());
   return result;
 }
 

@@ -32,7 +32,7 @@ bool survives(std::string_view text) {
     }
     return false;
   }
-  const std::string printed = print_expression(*tree);
+  const std::string printed = print_expression(*tree).value();
   EXPECT_TRUE(parse_expression(printed).has_value()) << printed.substr(0, 200);
   EXPECT_FALSE(debug_form(*tree, tree->root).empty());
   return true;
@@ -91,7 +91,7 @@ TEST(HostileInput, LongOperatorChainsAreAccepted) {
 // Parses and prints only: a megabyte is slow to walk three times under the sanitizers.
 bool accepts_and_prints(std::string_view text) {
   const auto tree = parse_expression(text);
-  return tree.has_value() && !print_expression(*tree).empty();
+  return tree.has_value() && !print_expression(*tree).value().empty();
 }
 
 TEST(HostileInput, MegabyteExpressions) {

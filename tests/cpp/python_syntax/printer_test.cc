@@ -1,13 +1,16 @@
 #include "python_syntax/printer.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
+#include "stack_guard/stack_guard.h"
 
 namespace python_syntax {
 namespace {
@@ -15,7 +18,7 @@ namespace {
 std::string reprinted(std::string_view text) {
   const auto tree = parse_expression(text);
   if (!tree) return "error: " + tree.error().description;
-  return print_expression(*tree);
+  return print_expression(*tree).value();
 }
 
 struct Case {
@@ -143,10 +146,10 @@ TEST(Printer, TreesBuiltByARewrite) {
       Call{helper, {add_name(tree, "context", {0, 1}), add_name(tree, "source", {0, 1}), range, quoted}, {}}, {0, 1});
   const NodeId empty_set = tree.add(SetDisplay{}, {0, 1});
   tree.root = tree.add(TupleDisplay{{call, empty_set, add_none(tree, {0, 1})}, false}, {0, 1});
-  EXPECT_EQ(print_expression(tree), "variable(context, source, (0, 1), \"it's\"), {*()}, None");
+  EXPECT_EQ(print_expression(tree).value(), "variable(context, source, (0, 1), \"it's\"), {*()}, None");
   // A node replaced in place keeps its id, so its parent needs no change.
   tree[quoted].data = Name{"y"};
-  EXPECT_EQ(print_expression(tree), "variable(context, source, (0, 1), y), {*()}, None");
+  EXPECT_EQ(print_expression(tree).value(), "variable(context, source, (0, 1), y), {*()}, None");
 }
 
 TEST(Printer, PrintedTextParsesBackToTheSameTree) {
@@ -155,11 +158,41 @@ TEST(Printer, PrintedTextParsesBackToTheSameTree) {
                              "f(*a, b=c, **d)[1:2, ::3]", "f'{x!r:{w}.{p}}' 'tail'", "not -a < b is not c"}) {
     const auto first = parse_expression(source);
     if (!first) continue;
-    const std::string printed = print_expression(*first);
+    const std::string printed = print_expression(*first).value();
     const auto second = parse_expression(printed);
     ASSERT_TRUE(second.has_value()) << printed;
-    EXPECT_EQ(print_expression(*second), printed);
+    EXPECT_EQ(print_expression(*second).value(), printed);
   }
+}
+
+void run_on_stack_of(std::size_t size, std::function<void()> body) {
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  pthread_attr_setstacksize(&attributes, size);
+  pthread_t thread;
+  auto start = [](void* argument) -> void* {
+    (*static_cast<std::function<void()>*>(argument))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attributes, start, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attributes);
+}
+
+TEST(Printer, RefusesATreeDeeperThanWhatIsLeftOfTheStack) {
+  // Parsed where the stack is deep enough, printed on a thread with little more than the margin.
+  const std::string text = std::string(190, '[') + "y" + std::string(190, ']');
+  const auto tree = parse_expression(text);
+  ASSERT_TRUE(tree.has_value());
+  ASSERT_EQ(print_expression(*tree).value(), text);
+  std::expected<std::string, SyntaxError> printed;
+  run_on_stack_of(stack_guard::kMargin + 16 * 1024, [&] { printed = print_expression(*tree); });
+  ASSERT_FALSE(printed.has_value());
+  EXPECT_EQ(printed.error().description, kNestedTooDeeply);
+  const ByteRange range = printed.error().range;  // a list reached before the innermost
+  EXPECT_GT(range.start, 0u);
+  EXPECT_LT(range.start, 190u);
+  EXPECT_EQ(range.end, text.size() - range.start);
 }
 
 TEST(DebugForm, NamesTheKindAndShowsTheFields) {

@@ -42,7 +42,7 @@ std::string report(std::string_view text) {
     }
   }
   out += "],\"printed\":";
-  append_json_string(out, print_expression(*tree));
+  append_json_string(out, print_expression(*tree).value());
   out += ",\"compile_error\":";
   if (const std::optional<SyntaxError> error = find_compile_error(*tree)) {
     out += "{\"description\":";
