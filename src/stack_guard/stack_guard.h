@@ -26,8 +26,11 @@ namespace detail {
 // The lowest address of the calling thread's stack; 0 until found, kUnknownBound when the thread's
 // stack could not be found (then only the depth limits bound recursion). Trivially destructible,
 // so nothing runs at thread or interpreter exit; a forked child keeps its thread's stack and the value.
+// Initial-exec: read at a fixed offset from the thread pointer instead of through __tls_get_addr,
+// which an extension module loaded at run time would otherwise call on every check. The loader
+// then places the module's thread-local block (a few hundred bytes) in its static TLS reserve.
 inline constexpr std::uintptr_t kUnknownBound = UINTPTR_MAX;
-extern thread_local constinit std::uintptr_t stack_low;
+extern thread_local constinit std::uintptr_t stack_low [[gnu::tls_model("initial-exec")]];
 
 // Finds and caches the calling thread's low bound.
 std::uintptr_t find_stack_low() noexcept;
