@@ -72,6 +72,44 @@ def nested_arrays(n):
     return "[" * n + "]" * n
 
 
+# ----- Typed messages, compiled on the main thread and resolved on each stack
+
+INT_PARAMETER = "# @param {int} $a\n"
+PLAIN_NUMBER = 'NUMBER($a, profile: "plain")'
+
+
+def typed_placeables(n):
+    return INT_PARAMETER + "m = " + "{ " * n + PLAIN_NUMBER + " }" * n + "\n"
+
+
+def typed_selects(n):
+    lines = [INT_PARAMETER + "m = { $a ->"]
+    for level in range(1, n):
+        lines += [" " * level + "[one] x", " " * level + "*[other] { $a ->"]
+    lines += [" " * n + "[one] x", " " * n + f"*[other] {{ {PLAIN_NUMBER} }}"]
+    lines += [" " * level + "}" for level in range(n - 1, -1, -1)]
+    return "\n".join(lines) + "\n"
+
+
+def typed_reference_chain(n):
+    return ("m = { m1 }\n" + "".join(f"m{i} = {{ m{i + 1} }}\n" for i in range(1, n)) +
+            INT_PARAMETER + f"m{n} = {{ {PLAIN_NUMBER} }}\n")
+
+
+COMPILED = {}
+
+
+def format_compiled(source):
+    """Formats m of `source`, compiled by the first call that reads it: the main thread's."""
+    if source not in COMPILED:
+        request = {"schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
+                   "formats": {"number": {"plain": {}}},
+                   "catalogs": [{"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0,
+                                 "locale": "en", "source": source}]}
+        COMPILED[source] = i18n.CatalogCompiler().compile(json.dumps(request))
+    return COMPILED[source].format("en", "m", '{"a": {"type": "int", "value": "3"}}')
+
+
 # ----- the table: name -> (read one text, build the text of depth n, the deepest depth tried,
 # the error types and the parts of the message the entry point refuses depth with: any one part, or
 # all of a tuple of parts)
@@ -130,6 +168,11 @@ for name, make in FLUENT.items():
     most = 200 if name == "references" else 4000  # resolution stops after 100 placeables
     CASES[f"TextCatalog {name}"] = (text_catalog, make, most, FLUENT_DEPTH)
     CASES[f"CatalogCompiler {name}"] = (compile_catalog, make, most, COMPILER_DEPTH)
+TYPED = {"placeables": typed_placeables, "selects": typed_selects, "references": typed_reference_chain}
+for name, make in TYPED.items():
+    CASES[f"CompiledCatalog.format typed {name}"] = (
+        format_compiled, make, 200,
+        (COMPILER_DEPTH[0], COMPILER_DEPTH[1] + ("more than 100 placeables",)))
 CASES["CompiledCatalog.format arguments"] = (lambda args: compile_catalog("m = x\n", args),
                                              lambda n: '{"a": ' + nested_arrays(n) + "}", 4000, JSON_DEPTH)
 CASES["CatalogCompiler.compile request"] = (
