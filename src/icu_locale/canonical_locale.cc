@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
+
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_syntax.h"
 #include "unicode/debug_escape.h"
@@ -56,6 +59,29 @@ std::expected<std::string, std::string> write_tag(const icu::Locale& locale) {
   return restore_valueless_extensions(std::move(tag), locale);
 }
 
+// The language of a transformed-content extension ("en-t-it-fonipa-h0-hybrid" gives
+// "it-fonipa"): its subtags before the first field key (a letter and a digit) or singleton.
+std::string transformed_language(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::string value = locale.getKeywordValue<std::string>("t", status);
+  if (failed(status)) return {};
+  std::size_t end = 0;
+  while (end < value.size()) {
+    std::size_t next = value.find('-', end);
+    if (next == std::string::npos) next = value.size();
+    const bool field_key = next - end == 2 && std::isalpha(static_cast<unsigned char>(value[end])) &&
+                           std::isdigit(static_cast<unsigned char>(value[end + 1]));
+    if (field_key || next - end == 1) break;
+    end = next + 1;
+  }
+  return end == 0 ? std::string() : value.substr(0, std::min(end - 1, value.size()));
+}
+
+std::string lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 }  // namespace
 
 std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
@@ -70,15 +96,42 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   return locale;
 }
 
-std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) {
+namespace {
+
+std::string_view invalid_extension() { return reason_text(LocaleSyntaxError::invalid_extension); }
+
+// One pass of ICU's canonicalisation, written as a tag. ICU canonicalises the language of a
+// transformed-content extension apart from the locale, and there loses subtags it keeps in a
+// locale of their own ("en-t-it-fonipa-abcd0e" became "en-t-it-abcd", "ro-t-va-posix" lost its
+// extension): such an extension is refused rather than changed.
+std::expected<CanonicalLocale, std::string> canonicalize_once(std::string_view text) {
   auto locale = parse_locale(text);
   if (!locale) return std::unexpected(std::move(locale.error()));
+  const std::string language = transformed_language(*locale);
   UErrorCode status = U_ZERO_ERROR;
   locale->canonicalize(status);
   if (failed(status) || locale->isBogus()) return std::unexpected(error_text(status));
+  if (!language.empty()) {
+    auto alone = canonicalize_once(language);  // a language alone has no extension: one level
+    if (!alone || lowercase(std::move(alone->tag)) != transformed_language(*locale)) {
+      return std::unexpected(std::string(invalid_extension()));
+    }
+  }
   auto tag = write_tag(*locale);
   if (!tag) return std::unexpected(std::move(tag.error()));
   return CanonicalLocale{std::move(*locale), std::move(*tag)};
+}
+
+}  // namespace
+
+std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) {
+  auto canonical = canonicalize_once(text);
+  if (!canonical || transformed_language(canonical->locale).empty()) return canonical;
+  // Aliases replaced in such a language can leave one that ICU changes again: a form that is not
+  // its own canonical form is no canonical form.
+  auto again = canonicalize_once(canonical->tag);
+  if (!again || again->tag != canonical->tag) return std::unexpected(std::string(invalid_extension()));
+  return canonical;
 }
 
 std::expected<CanonicalLocale, std::string> parse_canonical_locale(std::string_view text) {

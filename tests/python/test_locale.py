@@ -44,6 +44,9 @@ RIGHT_TO_LEFT_SCRIPTS = [
     ("en-u-ca-true", "en-u-ca"),
     ("de-419", "de-419"),
     ("en-t-de-h0-hybrid", "en-t-de-h0-hybrid"),
+    ("en-t-iw-heploc-m0-ungegn", "en-t-he-alalc97-m0-ungegn"),
+    ("en-t-it-abcde0", "en-t-it-abcde0"),
+    ("en-t-it-latn-abcd0e", "en-t-it-latn-abcd0e"),
     ("en-a-bbb-x-private", "en-a-bbb-x-private"),
     ("abcdefgh", "abcdefgh"),
     # an extension whose whole value is "true" or "yes" keeps it
@@ -74,6 +77,10 @@ def test_canonical_forms(value, expected):
     ("en-u", "Invalid extension"),
     ("en-u-a1-abc", "Invalid extension"),
     ("en-t-h0", "Invalid extension"),
+    # ICU loses subtags of these transformed-content languages, or changes them again
+    ("en-t-it-fonipa-abcd0e", "Invalid extension"),
+    ("ro-t-va-posix", "Invalid extension"),
+    ("en-t-rt-lojban-undh0d", "Invalid extension"),
     ("en-x", "Invalid extension"),
     ("en-a-b", "Invalid extension"),
     ("en-u-ca-gregory-u-nu-latn", "Duplicated extension"),
