@@ -72,10 +72,10 @@ class Printer {
   // ----- expressions
 
   void expression(NodeId id, Prec context) {
-    if (too_deep_) return;
     const Node& node = tree_[id];
-    if (stack_guard::exhausted()) {
-      too_deep_ = node.range;
+    // Once refused, the frames unwind to where there is room again and print on; the text goes.
+    if (stack_guard::exhausted()) [[unlikely]] {
+      if (!too_deep_) too_deep_ = node.range;
       return;
     }
     const Prec own = precedence(node);
