@@ -1,9 +1,7 @@
 #include "python_syntax/printer.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +9,7 @@
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
 #include "stack_guard/stack_guard.h"
+#include "stack_guard/thread_with_stack.h"
 
 namespace python_syntax {
 namespace {
@@ -165,20 +164,6 @@ TEST(Printer, PrintedTextParsesBackToTheSameTree) {
   }
 }
 
-void run_on_stack_of(std::size_t size, std::function<void()> body) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, size);
-  pthread_t thread;
-  auto start = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, start, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 TEST(Printer, RefusesATreeDeeperThanWhatIsLeftOfTheStack) {
   // Parsed where the stack is deep enough, printed on a thread with little more than the margin.
   const std::string text = std::string(190, '[') + "y" + std::string(190, ']');
@@ -186,7 +171,7 @@ TEST(Printer, RefusesATreeDeeperThanWhatIsLeftOfTheStack) {
   ASSERT_TRUE(tree.has_value());
   ASSERT_EQ(print_expression(*tree).value(), text);
   std::expected<std::string, SyntaxError> printed;
-  run_on_stack_of(stack_guard::kMargin + 16 * 1024, [&] { printed = print_expression(*tree); });
+  stack_guard_testing::run_on_stack_of(stack_guard::kMargin + 16 * 1024, [&] { printed = print_expression(*tree); });
   ASSERT_FALSE(printed.has_value());
   EXPECT_EQ(printed.error().description, kNestedTooDeeply);
   const ByteRange range = printed.error().range;  // a list reached before the innermost

@@ -12,8 +12,12 @@
 #include <vector>
 
 #include "stack_guard/stack_guard.h"
+#include "stack_guard/thread_with_stack.h"
 
 namespace {
+
+using stack_guard_testing::run_on_stack_of;
+using stack_guard_testing::run_on_thread;
 
 std::uintptr_t frame_address() { return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)); }
 
@@ -54,17 +58,6 @@ class OwnedStack {
   void* mapping_;
 };
 
-void run_on_thread(pthread_attr_t& attributes, std::function<void()> body) {
-  pthread_t thread;
-  auto start = [](void* argument) -> void* {
-    (*static_cast<std::function<void()>*>(argument))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attributes, start, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attributes);
-}
-
 void run_on_owned_stack(const OwnedStack& stack, std::function<void()> body) {
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -87,21 +80,15 @@ TEST(StackGuard, RefusesWithinTheMarginOfEachThreadsOwnStack) {
 }
 
 TEST(StackGuard, RefusesAtOnceOnAStackSmallerThanTheMargin) {
-  pthread_attr_t attributes;
-  pthread_attr_init(&attributes);
-  pthread_attr_setstacksize(&attributes, stack_guard::kMargin / 2);
   bool exhausted = false;
-  run_on_thread(attributes, [&] { exhausted = stack_guard::exhausted(); });
+  run_on_stack_of(stack_guard::kMargin / 2, [&] { exhausted = stack_guard::exhausted(); });
   EXPECT_TRUE(exhausted);
 }
 
 TEST(StackGuard, ThreadsWithASystemStackStopBeforeItsEnd) {
   for (std::size_t size : {128 * 1024, 256 * 1024, 512 * 1024, 1024 * 1024}) {
-    pthread_attr_t attributes;
-    pthread_attr_init(&attributes);
-    pthread_attr_setstacksize(&attributes, size);
     Stop stop;
-    run_on_thread(attributes, [&] { stop = recurse(0, 1 << 30); });
+    run_on_stack_of(size, [&] { stop = recurse(0, 1 << 30); });
     EXPECT_LT(static_cast<std::size_t>(stop.depth) * 256, size) << size;
   }
 }
