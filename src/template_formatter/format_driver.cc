@@ -335,7 +335,10 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
       return std::unexpected(std::move(contract.error()));
     }
     output_depth = nesting_depth(*reparsed);
-    return structural_pass(result, *reparsed, layouts);
+    auto plan = structural_pass(result, *reparsed, layouts);
+    // A refusal of what the input holds stands, without its range, which is into the output.
+    if (!plan && plan.error().kind == FormatErrorKind::Unsupported) plan.error().range.reset();
+    return plan;
   }();
   if (!output_plan) return std::unexpected(std::move(output_plan.error()));
 
