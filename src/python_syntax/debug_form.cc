@@ -32,7 +32,10 @@ class DebugWriter {
       return;
     }
     const Node& n = tree_.nodes[id];
-    if (const auto* operation = std::get_if<BinaryOperation>(&n.data)) return operator_chain(id, *operation);
+    if (const auto* operation = std::get_if<BinaryOperation>(&n.data)) {
+      return operation->op == BinaryOperator::Pow ? right_chain(id) : operator_chain(id, *operation);
+    }
+    if (n.kind() == NodeKind::Conditional) return right_chain(id);
     if (linked_child(n) != kNoNode) return chain(id);
     open(node_kind_name(n.kind()));
     range("range", n.range);
@@ -113,6 +116,35 @@ class DebugWriter {
       child("right", operation.right);
       close();
     }
+  }
+
+  // Powers nest on the right, a ** b ** c, and so do conditionals in their else branch: the
+  // last field of each record is the next link, so the records open in a loop and close together.
+  void right_chain(NodeId head) {
+    std::size_t links = 0;
+    NodeId id = head;
+    for (; id != kNoNode && id < tree_.nodes.size(); ++links) {
+      const Node& n = tree_.nodes[id];
+      if (const auto* power = std::get_if<BinaryOperation>(&n.data); power && power->op == BinaryOperator::Pow) {
+        open(node_kind_name(NodeKind::BinaryOperation));
+        range("range", n.range);
+        child("left", power->left);
+        text("op", operator_text(power->op));
+        key("right");
+        id = power->right;
+      } else if (const auto* conditional = std::get_if<Conditional>(&n.data)) {
+        open(node_kind_name(NodeKind::Conditional));
+        range("range", n.range);
+        child("test", conditional->test);
+        child("body", conditional->body);
+        key("orelse");
+        id = conditional->orelse;
+      } else {
+        break;
+      }
+    }
+    node(id);
+    for (; links > 0; --links) close();
   }
 
  private:

@@ -244,7 +244,8 @@ class Layout {
     node(d.value);
   }
 
-  void print(const BinaryOperation& d, const Node&) {
+  void print(const BinaryOperation& d, const Node& n) {
+    if (d.op == BinaryOperator::Pow) return print_powers(n);
     // The left spine of one level, unparenthesised, is one chain: a + b - c.
     std::vector<const BinaryOperation*> chain{&d};
     for (NodeId link = chained_left(tree_, d); link != kNoNode; link = chained_left(tree_, *chain.back())) {
@@ -259,6 +260,29 @@ class Layout {
       node((*link)->right);
     }
     doc_.end_group();
+  }
+
+  // Powers nest on the right, a ** b ** c, each in a group inside the one before; the links
+  // have no parentheses of their own (see chain_link), so the chain is written in a loop.
+  void print_powers(const Node& n) {
+    const Node* link = &n;
+    std::size_t groups = 0;
+    while (true) {
+      const BinaryOperation& power = std::get<BinaryOperation>(link->data);
+      begin_group();
+      ++groups;
+      node(power.left);
+      line(LineKind::Space);
+      operator_token();
+      space();
+      const NodeId next_link = chain_link(tree_, *link);
+      if (next_link == kNoNode) {
+        node(power.right);
+        break;
+      }
+      link = &tree_[next_link];
+    }
+    for (; groups > 0; --groups) doc_.end_group();
   }
 
   // The links of a chain have no parentheses of their own (see chain_link), so a chain is

@@ -292,16 +292,39 @@ class Parser {
     if (kind() == TokenKind::Lambda) return parse_lambda();
     const NodeId body = parse_disjunction();
     if (failed() || kind() != TokenKind::If) return body;
-    advance();
-    const NodeId test = parse_disjunction();
-    if (failed()) return kNoNode;
-    if (kind() != TokenKind::Else) {
-      return fail("expected 'else' after 'if' expression", {outer(body).start, outer(test).end});
+    return parse_conditional_chain(body);
+  }
+
+  // a if b else c if d else e: the conditionals after each `else` are the links of one chain
+  // (see chain_link), read in a loop.
+  NOINLINE NodeId parse_conditional_chain(NodeId body) {
+    struct Link {
+      NodeId body;
+      NodeId test;
+    };
+    std::vector<Link> links;
+    NodeId orelse = kNoNode;
+    while (orelse == kNoNode) {
+      advance();  // if
+      const NodeId test = parse_disjunction();
+      if (failed()) return kNoNode;
+      if (kind() != TokenKind::Else) {
+        return fail("expected 'else' after 'if' expression", {outer(body).start, outer(test).end});
+      }
+      advance();
+      links.push_back({body, test});
+      if (kind() == TokenKind::Lambda) {
+        orelse = parse_expression();
+      } else {
+        body = parse_disjunction();
+        if (!failed() && kind() != TokenKind::If) orelse = body;
+      }
+      if (failed()) return kNoNode;
     }
-    advance();
-    const NodeId orelse = parse_expression();
-    if (failed()) return kNoNode;
-    return make<Conditional>(outer(body).start, outer(orelse).end, test, body, orelse);
+    for (auto link = links.rbegin(); link != links.rend(); ++link) {
+      orelse = make<Conditional>(outer(link->body).start, outer(orelse).end, link->test, link->body, orelse);
+    }
+    return orelse;
   }
 
   NodeId parse_disjunction() { return parse_boolean(BooleanOperator::Or); }
@@ -407,10 +430,31 @@ class Parser {
   NodeId parse_power() {
     const NodeId base = parse_await_primary();
     if (failed() || kind() != TokenKind::DoubleStar) return base;
-    advance();
-    const NodeId exponent = parse_factor();
-    if (failed()) return kNoNode;
-    return make<BinaryOperation>(outer(base).start, outer(exponent).end, base, BinaryOperator::Pow, exponent);
+    return parse_power_chain(base);
+  }
+
+  // a ** b ** c: the powers on the right are the links of one chain (see chain_link), read in
+  // a loop; a signed exponent, a ** -b, nests.
+  NOINLINE NodeId parse_power_chain(NodeId base) {
+    std::vector<NodeId> bases{base};
+    NodeId exponent = kNoNode;
+    while (exponent == kNoNode && accept(TokenKind::DoubleStar)) {
+      const TokenKind k = kind();
+      if (k == TokenKind::Plus || k == TokenKind::Minus || k == TokenKind::Tilde) {
+        exponent = parse_factor();
+      } else {
+        bases.push_back(parse_await_primary());
+      }
+      if (failed()) return kNoNode;
+    }
+    if (exponent == kNoNode) {
+      exponent = bases.back();
+      bases.pop_back();
+    }
+    for (auto link = bases.rbegin(); link != bases.rend(); ++link) {
+      exponent = make<BinaryOperation>(outer(*link).start, outer(exponent).end, *link, BinaryOperator::Pow, exponent);
+    }
+    return exponent;
   }
 
   NodeId parse_await_primary() {

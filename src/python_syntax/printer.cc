@@ -105,22 +105,35 @@ class Printer {
   // A chain prints its links in a loop; each is of the head's precedence, so none needs
   // parentheses.
   void print(const BinaryOperation& d, const Node&, Prec) {
+    if (d.op == BinaryOperator::Pow) return print_powers(d);
     const Prec own = binary_precedence(d.op);
-    const bool power = d.op == BinaryOperator::Pow;
     std::vector<const BinaryOperation*> links;  // below `d`, the innermost last; most operations have none
     for (NodeId link = chained_left(tree_, d); link != kNoNode;
          link = chained_left(tree_, links.empty() ? d : *links.back())) {
       links.push_back(&std::get<BinaryOperation>(tree_[link].data));
     }
-    expression((links.empty() ? d : *links.back()).left, power ? Prec::Await : own);
+    expression((links.empty() ? d : *links.back()).left, own);
     const auto operand = [&](const BinaryOperation& link) {
       out_ += ' ';
       out_ += operator_text(link.op);
       out_ += ' ';
-      expression(link.right, power ? Prec::Factor : next(own));
+      expression(link.right, next(own));
     };
     for (auto link = links.rbegin(); link != links.rend(); ++link) operand(**link);
     operand(d);
+  }
+
+  // A chain of powers, a ** b ** c, nests on the right and prints in a loop too: a power
+  // binds tighter than its exponent's place, so none needs parentheses.
+  void print_powers(const BinaryOperation& d) {
+    const BinaryOperation* link = &d;
+    while (true) {
+      expression(link->left, Prec::Await);
+      out_ += " ** ";
+      const Node& exponent = tree_[link->right];
+      if (!is_power(exponent)) return expression(link->right, Prec::Factor);
+      link = &std::get<BinaryOperation>(exponent.data);
+    }
   }
 
   // A chain of unary operations prints in a loop.
@@ -184,12 +197,18 @@ class Printer {
     out_ += ": ";
   }
 
+  // So does a chain of conditionals, a if b else c if d else e.
   void print(const Conditional& d, const Node&, Prec) {
-    expression(d.body, next(Prec::Test));
-    out_ += " if ";
-    expression(d.test, next(Prec::Test));
-    out_ += " else ";
-    expression(d.orelse, Prec::Test);
+    const Conditional* link = &d;
+    while (true) {
+      expression(link->body, next(Prec::Test));
+      out_ += " if ";
+      expression(link->test, next(Prec::Test));
+      out_ += " else ";
+      const auto* next_link = std::get_if<Conditional>(&tree_[link->orelse].data);
+      if (next_link == nullptr) return expression(link->orelse, Prec::Test);
+      link = next_link;
+    }
   }
 
   void print(const DictDisplay& d, const Node&, Prec) {

@@ -73,6 +73,11 @@ NodeId chained_left(const Expression& tree, const BinaryOperation& operation) {
   return operation.left;
 }
 
+bool is_power(const Node& node) {
+  const auto* operation = std::get_if<BinaryOperation>(&node.data);
+  return operation != nullptr && operation->op == BinaryOperator::Pow;
+}
+
 NodeId postfix_object(const Node& node) {
   if (const auto* attribute = std::get_if<Attribute>(&node.data)) return attribute->value;
   if (const auto* call = std::get_if<Call>(&node.data)) return call->function;
@@ -82,7 +87,14 @@ NodeId postfix_object(const Node& node) {
 
 NodeId chain_link(const Expression& tree, const Node& node) {
   const auto unparenthesized = [&](NodeId id) { return id < tree.nodes.size() && !tree[id].parenthesized(); };
-  if (const auto* operation = std::get_if<BinaryOperation>(&node.data)) return chained_left(tree, *operation);
+  if (const auto* operation = std::get_if<BinaryOperation>(&node.data)) {
+    if (operation->op != BinaryOperator::Pow) return chained_left(tree, *operation);
+    return unparenthesized(operation->right) && is_power(tree[operation->right]) ? operation->right : kNoNode;
+  }
+  if (const auto* conditional = std::get_if<Conditional>(&node.data)) {
+    const bool links = unparenthesized(conditional->orelse) && tree[conditional->orelse].kind() == NodeKind::Conditional;
+    return links ? conditional->orelse : kNoNode;
+  }
   if (const auto* unary = std::get_if<UnaryOperation>(&node.data)) {
     if (!unparenthesized(unary->operand)) return kNoNode;
     const auto* inner = std::get_if<UnaryOperation>(&tree[unary->operand].data);

@@ -352,10 +352,14 @@ NodeId add_none(Expression& tree, ByteRange range);
 NodeId chained_left(const Expression& tree, const BinaryOperation& operation);
 
 // The other chains are one level of nesting too, as in Python (whose tokenizer counts only
-// brackets): - - x, not not x (a `not` only under another), a.b(c)[d], lambda: lambda: x.
+// brackets): - - x, not not x (a `not` only under another), a.b(c)[d], lambda: lambda: x, and
+// on the right a ** b ** c and a if b else c if d else e.
 // The child of `node` that is the next link of its chain (an unparenthesised operand, object
 // or body of the same kind), else kNoNode; for an operator chain, `chained_left`.
 NodeId chain_link(const Expression& tree, const Node& node);
+
+// Whether the node is a power, a ** b.
+bool is_power(const Node& node);
 
 // The object of an attribute, call or subscript (the call's function), else kNoNode.
 NodeId postfix_object(const Node& node);

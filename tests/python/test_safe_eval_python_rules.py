@@ -250,6 +250,26 @@ def test_the_deepest_text_accepted_compiles_and_one_level_more_is_refused(make, 
     assert "nested too deeply" in template_error(make(deepest + 1)) or "too many nested" in template_error(make(deepest + 1))
 
 
+# Where Python 3.11 compiles a shape deeper than the brackets it reads allow, the text and its
+# rewrite, the shape goes as deep as the rewrite compiles from a call stack about 500 frames deep
+# (the README's promise): exactly that deep, and one level more is refused as too deep.
+HOST_DEPTHS = [
+    ("powers", lambda n: "y" + " ** y" * n, 1497),
+    ("conditionals", lambda n: "y if y else " * n + "y", 1497),
+]
+
+
+@pytest.mark.parametrize("make, deepest", [(make, deepest) for _, make, deepest in HOST_DEPTHS],
+                         ids=[name for name, _, _ in HOST_DEPTHS])
+def test_shapes_nest_as_deep_as_the_host_compiles_their_rewrite(make, deepest):
+    compile(make(deepest), "<text>", "eval")
+    compile_from_deep_stack(safe_eval(make(deepest)))
+    tp.parse_template("{{" + make(deepest) + "}}")
+    template_formatter.format_template("<p>{{ " + make(deepest) + " }}</p>")
+    assert refused_for_depth(make(deepest + 1))
+    assert "nested too deeply" in template_error(make(deepest + 1))
+
+
 def every_reading(source):
     """safe_eval, a template holding the text, its compiled form and its formatted form."""
     for read in (safe_eval, lambda text: tp.compile_template(tp.parse_template("{{" + text + "}}")),

@@ -42,26 +42,30 @@ TEST(HostileInput, DeepNestingIsASyntaxErrorForEveryConstruct) {
   constexpr std::size_t kDeep = 100000;
   for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
            {"(", ")"}, {"[", "]"}, {"{", "}"}, {"-(", ")"}, {"not (", ")"}, {"await ", ""}, {"lambda: (", ")"},
-           {"a if b else ", ""}, {"2 ** ", ""}, {"f(", ")"}, {"a[", "]"}, {"(yield ", ")"}, {"*[", "]"},
+           {"f(", ")"}, {"a[", "]"}, {"(yield ", ")"}, {"*[", "]"},
            {"f'{", "}'"}, {"[x for x in ", "]"}, {"{a: ", "}"}, {"lambda x=", ": 0"}, {"(x := ", ")"},
-           {"(", ").a"}, {"", " ** x"}, {"-x ** ", ""}, {"lambda: a if b else ", ""}}) {
+           {"(", ").a"}, {"-x ** ", ""}, {"a if (b) else (", ")"}, {"lambda: a if b else ", ""}}) {
     EXPECT_FALSE(survives(repeated(open, kDeep) + "x" + repeated(close, kDeep))) << open << "x" << close;
   }
 }
 
 // Chains are one level of nesting however long they are, as in Python, whose tokenizer counts
-// only brackets: unary operations, attributes, calls and subscripts, lambdas.
+// only brackets: unary operations, attributes, calls and subscripts, lambdas, powers and
+// conditionals on the right.
 TEST(HostileInput, LongChainsAreAccepted) {
   constexpr std::size_t kLong = 100000;
   for (const auto& [open, close] : std::vector<std::pair<std::string, std::string>>{
            {"-", ""}, {"not ", ""}, {"~+-", ""}, {"lambda: ", ""}, {"lambda a, *b, c=1: ", ""},
-           {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", ".a(b)[c:d]"}}) {
+           {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", ".a(b)[c:d]"}, {"2 ** ", ""}, {"", " ** x"},
+           {"a if b else ", ""}, {"a if b.c else d.e if f(g) else ", ""}}) {
     EXPECT_TRUE(survives(repeated(open, kLong) + "x" + repeated(close, kLong))) << open << "x" << close;
   }
   EXPECT_TRUE(survives(repeated("not ", kLong) + repeated("-", kLong) + "x"));
   // A parenthesised link nests: -(-(x)) is two levels, and so is x(y(z)).
   EXPECT_TRUE(survives(repeated("-(", 150) + repeated("-", kLong) + "x" + repeated(")", 150)));
-  EXPECT_FALSE(survives(repeated("not (", 150) + repeated("a if b else ", 60) + "x" + repeated(")", 150)));
+  EXPECT_FALSE(survives(repeated("not (", 150) + repeated("lambda: a if b else ", 60) + "x" + repeated(")", 150)));
+  EXPECT_TRUE(survives(repeated("(", 150) + repeated("a if b else ", kLong) + "x" + repeated(")", 150)));
+  EXPECT_FALSE(survives(repeated("-x ** ", 250) + "x"));  // a signed exponent nests
   EXPECT_FALSE(survives("x" + repeated("(y", 250) + repeated(")", 250)));
 }
 

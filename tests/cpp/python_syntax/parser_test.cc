@@ -210,13 +210,12 @@ TEST(Parser, NestingLimit) {
   EXPECT_TRUE(parse_expression("(" + nested(200, "[", "]") + ")", Enclosure::whole_text).has_value());
   EXPECT_FALSE(parse_expression("(" + nested(201, "[", "]") + ")", Enclosure::whole_text).has_value());
   EXPECT_EQ(error_of(nested(250, "[", "]")).description, "too many nested parentheses");
-  EXPECT_EQ(error_of(nested(250, "2 ** ", "")).description, "expression is nested too deeply");
-  EXPECT_EQ(error_of(nested(250, "a if b else ", "")).description, "expression is nested too deeply");
+  EXPECT_EQ(error_of(nested(250, "2 ** -", "")).description, "expression is nested too deeply");
   EXPECT_EQ(error_of(nested(250, "lambda: a if b else ", "")).description, "expression is nested too deeply");
   EXPECT_EQ(error_of(nested(120, "[-", "]")).description, "expression is nested too deeply");
   // a chain is one level
   for (std::string_view link : {" + x", ".a", "(b)", "[0]"}) EXPECT_TRUE(parse_expression(nested(250, "", link)).has_value());
-  for (std::string_view link : {"-", "not ", "lambda: ", "~+"}) EXPECT_TRUE(parse_expression(nested(250, link, "")).has_value());
+  for (std::string_view link : {"-", "not ", "lambda: ", "~+", "2 ** ", "a if b else "}) EXPECT_TRUE(parse_expression(nested(250, link, "")).has_value());
   EXPECT_TRUE(parse_expression(nested(5000, "", ", x")).has_value());  // wide is fine
 }
 
