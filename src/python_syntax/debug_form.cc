@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "stack_guard/stack_guard.h"
 #include "unicode/debug_escape.h"
 
 namespace python_syntax {
@@ -25,8 +26,15 @@ class DebugWriter {
   DebugWriter(const Expression& tree, DebugFormOptions options) : tree_(tree), options_(options) {}
 
   std::string take() { return std::move(out_); }
+  bool too_deep() const { return too_deep_; }
 
   void node(NodeId id) {
+    if (too_deep_) return;
+    if (stack_guard::exhausted()) {
+      too_deep_ = true;
+      out_ += "...";
+      return;
+    }
     if (id == kNoNode || id >= tree_.nodes.size()) {
       out_ += "None";
       return;
@@ -397,6 +405,7 @@ class DebugWriter {
   DebugFormOptions options_;
   std::string out_;
   std::vector<bool> first_;
+  bool too_deep_ = false;  // the stack ran short: the rest is written as "..."
 };
 
 }  // namespace
@@ -407,8 +416,11 @@ std::string debug_form(const Expression& tree, NodeId id, DebugFormOptions optio
   return writer.take();
 }
 
-std::string comparable_form(const Expression& tree) {
-  return debug_form(tree, tree.root, DebugFormOptions{.ranges = false, .parenthesized_flags = false});
+std::optional<std::string> comparable_form(const Expression& tree) {
+  DebugWriter writer(tree, DebugFormOptions{.ranges = false, .parenthesized_flags = false});
+  writer.node(tree.root);
+  if (writer.too_deep()) return std::nullopt;
+  return writer.take();
 }
 
 }  // namespace python_syntax

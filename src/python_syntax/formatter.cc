@@ -90,7 +90,11 @@ std::expected<std::string, FormatFailure> take_candidate(const ParsedExpression&
 
   const auto result = parse_expression(candidate, ExpressionMode::Bracketed);
   if (!result) return refused(FormatStep::ParseCandidate, result.error().description);
-  if (comparable_form(result->tree) != comparable_form(original.tree)) return refused(FormatStep::CompareTree);
+  const std::optional<std::string> form = comparable_form(result->tree);
+  const std::optional<std::string> original_form = comparable_form(original.tree);
+  // As the layout refuses a tree it cannot walk on what is left of the stack.
+  if (!form || !original_form) return refused(FormatStep::Layout, std::string(kNestedTooDeeply));
+  if (form != original_form) return refused(FormatStep::CompareTree);
   if (collect_expression_comments(candidate, result->tokens) != comments) return refused(FormatStep::CompareComments);
   return candidate;
 }

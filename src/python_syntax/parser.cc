@@ -18,9 +18,9 @@ namespace {
 // nesting costs the stack only the frames it needs.
 #define NOINLINE [[gnu::noinline]]
 
-// Recursive descent takes about two guarded calls per bracket level; this bounds the stack
-// even for shapes that build no nodes, such as ((((x)))).
-constexpr int kMaxRecursion = 2 * static_cast<int>(kMaxNesting) + 50;
+// Recursive descent takes about two guarded calls per level of the tree or of brackets; this
+// bounds the recursion even for shapes that build no nodes, such as ((((x)))).
+constexpr int kMaxRecursion = 2 * static_cast<int>(kMaxHeight) + 50;
 
 // Python's least limit on the digits of a decimal integer it converts from text: a literal
 // this long or shorter is read by any interpreter.
@@ -215,8 +215,8 @@ class Parser {
   // Chains grow the tree without recursion; the tree is checked once, at the end. A link of a
   // chain stands at the height of the chain's head (see chain_link).
   void check_height() {
-    // A leaf inside the deepest brackets, under the call of a wrapper.
-    const std::size_t most = kMaxNesting + 1 + (mode_ == ExpressionMode::CallWrapper ? 1 : 0);
+    // One more level under the call of a wrapper.
+    const std::size_t most = kMaxHeight + (mode_ == ExpressionMode::CallWrapper ? 1 : 0);
     if (tree_.nodes.size() <= most) return;  // too few nodes to be too high
     std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
     for (NodeId id = 0; id < tree_.nodes.size(); ++id) {

@@ -15,8 +15,8 @@ namespace python_syntax {
 // f-strings of Python 3.12 and t-strings of 3.14), or gives the first syntax error. Ranges are
 // UTF-8 byte offsets into `text`. Accepted, because only Python's compiler refuses them and a
 // caller may want to refuse them itself: await and yield anywhere, async comprehensions, a
-// walrus that rebinds a comprehension variable, and what `find_compile_error` finds. Nesting
-// deeper than `kMaxNesting` is a syntax error. `enclosure` as for `tokenize`; `host` gives the
+// walrus that rebinds a comprehension variable, and what `find_compile_error` finds. Brackets
+// deeper than `kMaxNesting`, or a tree higher than `kMaxHeight`, are a syntax error. `enclosure` as for `tokenize`; `host` gives the
 // limit on the digits of an integer literal (names are left to the caller, see HostPython).
 std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure = Enclosure::none,
                                                         const HostPython& host = HostPython{});

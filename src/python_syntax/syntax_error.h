@@ -18,10 +18,15 @@ struct SyntaxError {
 inline constexpr std::string_view kNestedTooDeeply = "expression is nested too deeply";
 
 // Brackets may nest this deep (those around a text read in Bracketed mode, in a whole-text
-// enclosure or in a call wrapper aside), and a parsed tree is at most one node higher (two
-// under a call wrapper), a chain counting as one (see chain_link). Deeper input is a syntax error, so every recursive walk over a parsed tree stays
-// within a small stack.
+// enclosure or in a call wrapper aside), as in Python's tokenizer. Deeper input is a syntax error.
 inline constexpr std::size_t kMaxNesting = 200;
+
+// A parsed tree is at most this high (one node more under a call wrapper), a chain counting as
+// one (see chain_link): Python 3.11 compiles no higher expression from a call stack about 500
+// frames deep, as its compiler spends three levels of its recursion limit of 1,000 on each frame
+// in use and one on each level of the tree. Higher input is a syntax error. The walks that recurse
+// once per level stop where their thread's stack runs short (stack_guard).
+inline constexpr std::size_t kMaxHeight = 1500;
 
 // Texts at or beyond this size are refused: offsets are 32-bit.
 inline constexpr std::size_t kMaxTextSize = std::size_t{1} << 31;

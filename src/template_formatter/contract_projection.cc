@@ -33,6 +33,11 @@ ProjectionResult<T> fail(std::string message) {
   return std::unexpected(ProjectionError{std::move(message)});
 }
 
+// A refusal of nesting too deep for this thread's stack.
+std::unexpected<ProjectionError> refused_for_depth(FormatError refusal) {
+  return std::unexpected(ProjectionError{refusal.message, std::move(refusal)});
+}
+
 // The failed projection of the Python at `range`: a depth refusal is placed there.
 ProjectionError python_failure(ProjectionError error, ByteRange range) {
   if (error.nesting) error.nesting = placed_at(std::move(*error.nesting), range);
@@ -149,8 +154,7 @@ ProjectionResult<typename Form::Body> project_body(std::string_view text,
     } else {
       const auto& node = std::get<template_tree::Node>(payload);
       if (stack_guard::exhausted()) {
-        FormatError refusal = nesting_error(token_span(node.start_tag().token), token_text(node.start_tag().name), depth);
-        return std::unexpected(ProjectionError{refusal.message, std::move(refusal)});
+        return refused_for_depth(nesting_error(token_span(node.start_tag().token), token_text(node.start_tag().name), depth));
       }
       auto start_tag = project_start_tag(text, node.start_tag());
       if (!start_tag) return std::unexpected(std::move(start_tag.error()));
@@ -386,14 +390,13 @@ ProjectionResult<PythonProjection> project_python(std::string_view text, std::st
       return PythonProjection{{}, placements(*python_syntax::tokenize(text, python_syntax::ExpressionMode::Bracketed))};
     }
     const auto& error = parsed.error();
-    if (error.description == python_syntax::kNestedTooDeeply) {
-      FormatError refusal = python_nesting_error();
-      return std::unexpected(ProjectionError{refusal.message, std::move(refusal)});
-    }
+    if (error.description == python_syntax::kNestedTooDeeply) return refused_for_depth(python_nesting_error());
     return fail<PythonProjection>(fmt::format("Python projection failed for {}: {} at byte range {}..{}", label,
                                               error.description, error.range.start, error.range.end));
   }
-  return PythonProjection{python_syntax::comparable_form(parsed->tree), placements(parsed->tokens)};
+  std::optional<std::string> form = python_syntax::comparable_form(parsed->tree);
+  if (!form) return refused_for_depth(python_nesting_error());  // too deep to compare on this stack
+  return PythonProjection{std::move(*form), placements(parsed->tokens)};
 }
 
 ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text) {

@@ -129,7 +129,9 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
     return std::unexpected(invariant_error(
         fmt::format("Python expression provider returned an invalid n-for clause: {}", after.error().description)));
   }
-  if (python_syntax::comparable_form(before->tree) != python_syntax::comparable_form(after->tree)) {
+  const std::optional<std::string> form = python_syntax::comparable_form(before->tree);
+  if (!form) return std::unexpected(python_nesting_error());
+  if (form != python_syntax::comparable_form(after->tree)) {
     return std::unexpected(invariant_error("Python expression provider changed the n-for syntax tree"));
   }
   if (python_syntax::collect_expression_comments(rewrapped, after->tokens) != comments_before) {

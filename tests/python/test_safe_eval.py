@@ -278,8 +278,10 @@ def test_a_chain_longer_than_python_compiles_is_refused(source):
 
 def test_each_parenthesised_link_of_a_chain_nests():
     assert safe_eval("(" * 150 + "a" + " + a)" * 150 + " + a" * 1_000).count("variable(") == 1_151
+    # As deep as Python's tokenizer reads brackets; Python 3.11 compiles the text and its rewrite.
+    compile(safe_eval("(" * 200 + "a" + " + a)" * 200 + " + a" * 1_000), "<rewritten>", "eval")
     with pytest.raises(SyntaxError):
-        safe_eval("(" * 200 + "a" + " + a)" * 200 + " + a" * 1_000)
+        safe_eval("(" * 201 + "a" + " + a)" * 201 + " + a" * 1_000)
 
 
 @pytest.mark.parametrize("source", ["-(" * 250 + "a + a" + ")" * 250, "a + " * 250 + "(" * 250 + "a" + ")" * 250])

@@ -26,6 +26,8 @@ EXPRESSIONS = {
     "conditionals": lambda n: "y if y else " * n + "y",
     "powers": lambda n: "y" + " ** y" * n,
     "lambda defaults": lambda n: "lambda x=" * n + "y" + ": 0" * n,
+    "starred lists": lambda n: "[*" * n + "y" + "]" * n,
+    "signed powers": lambda n: "y" + " ** -y" * n,
     "unary chain": lambda n: "-" * n + "y",
     "unary in calls": lambda n: "f(" * 150 + "-" * n + "y" + ")" * 150,
     "lambda chain": lambda n: "(" + "lambda: " * n + "y)()",

@@ -79,7 +79,7 @@ TEST(BracketedMode, EvalRulesStayForTheOtherMode) {
 
 TEST(ComparableForm, IgnoresLayoutAndOwnParenthesesOnly) {
   const auto form = [](std::string_view text) {
-    return comparable_form(parse_expression(text, ExpressionMode::Bracketed).value().tree);
+    return comparable_form(parse_expression(text, ExpressionMode::Bracketed).value().tree).value();
   };
   EXPECT_EQ(form("a, b"), form("(a, b)"));
   EXPECT_EQ(form("x for x in y"), form("(x for x in y)"));

@@ -63,9 +63,9 @@ TEST(HostileInput, LongChainsAreAccepted) {
   EXPECT_TRUE(survives(repeated("not ", kLong) + repeated("-", kLong) + "x"));
   // A parenthesised link nests: -(-(x)) is two levels, and so is x(y(z)).
   EXPECT_TRUE(survives(repeated("-(", 150) + repeated("-", kLong) + "x" + repeated(")", 150)));
-  EXPECT_FALSE(survives(repeated("not (", 150) + repeated("lambda: a if b else ", 60) + "x" + repeated(")", 150)));
+  EXPECT_FALSE(survives(repeated("not (", 150) + repeated("lambda: a if b else ", 700) + "x" + repeated(")", 150)));
   EXPECT_TRUE(survives(repeated("(", 150) + repeated("a if b else ", kLong) + "x" + repeated(")", 150)));
-  EXPECT_FALSE(survives(repeated("-x ** ", 250) + "x"));  // a signed exponent nests
+  EXPECT_FALSE(survives(repeated("-x ** ", 800) + "x"));  // a signed exponent nests
   EXPECT_FALSE(survives("x" + repeated("(y", 250) + repeated(")", 250)));
 }
 
@@ -88,7 +88,9 @@ TEST(HostileInput, LongOperatorChainsAreAccepted) {
   EXPECT_TRUE(survives(repeated("(", 150) + "x" + repeated(" + x", kLong) + repeated(")", 150)));
   EXPECT_TRUE(survives("x" + repeated(" + x * x - (x << x)", kLong / 4)));
   // Parentheses around a link end the chain: (x + x) + x nests once more.
-  EXPECT_FALSE(survives(repeated("(", 200) + "x" + repeated(" + x)", 200) + repeated(" + x", 300)));
+  EXPECT_TRUE(survives(repeated("lambda x=", 1300) + "x" + repeated(" + x", 200) + repeated(": 0", 1300)));
+  EXPECT_FALSE(survives(repeated("lambda x=", 1300) + repeated("(", 200) + "x" + repeated(" + x)", 200) +
+                        repeated(" + x", 300) + repeated(": 0", 1300)));
   EXPECT_FALSE(survives("x" + repeated(" + (x", 250) + repeated(")", 250)));
 }
 

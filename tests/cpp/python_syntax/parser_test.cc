@@ -210,9 +210,13 @@ TEST(Parser, NestingLimit) {
   EXPECT_TRUE(parse_expression("(" + nested(200, "[", "]") + ")", Enclosure::whole_text).has_value());
   EXPECT_FALSE(parse_expression("(" + nested(201, "[", "]") + ")", Enclosure::whole_text).has_value());
   EXPECT_EQ(error_of(nested(250, "[", "]")).description, "too many nested parentheses");
-  EXPECT_EQ(error_of(nested(250, "2 ** -", "")).description, "expression is nested too deeply");
-  EXPECT_EQ(error_of(nested(250, "lambda: a if b else ", "")).description, "expression is nested too deeply");
-  EXPECT_EQ(error_of(nested(120, "[-", "]")).description, "expression is nested too deeply");
+  // A tree is at most kMaxHeight high.
+  EXPECT_TRUE(parse_expression(nested(kMaxHeight - 1, "lambda x=", ": 0")).has_value());
+  EXPECT_EQ(error_of(nested(kMaxHeight, "lambda x=", ": 0")).description, "expression is nested too deeply");
+  EXPECT_EQ(error_of(nested(800, "2 ** -", "")).description, "expression is nested too deeply");
+  EXPECT_EQ(error_of(nested(800, "lambda: a if b else ", "")).description, "expression is nested too deeply");
+  EXPECT_TRUE(parse_expression(nested(200, "[-", "]")).has_value());
+  EXPECT_TRUE(parse_expression(nested(200, "[*", "]")).has_value());
   // a chain is one level
   for (std::string_view link : {" + x", ".a", "(b)", "[0]"}) EXPECT_TRUE(parse_expression(nested(250, "", link)).has_value());
   for (std::string_view link : {"-", "not ", "lambda: ", "~+", "2 ** ", "a if b else "}) EXPECT_TRUE(parse_expression(nested(250, link, "")).has_value());
