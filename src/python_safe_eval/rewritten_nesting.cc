@@ -14,11 +14,18 @@ namespace {
 
 using namespace python_syntax;
 
+// Python 3.11's parser levels, measured on the host: the most a bracket takes (24 to 30 by the
+// rule it opens in; 29 for a list item, 30 for a parenthesised operand); an argument of a helper
+// call after its first three, 28 (nested helper calls, a.b.c, take 28 per level); an item
+// `*x` of a list or set, 23 in all, as it skips the rules from an expression down to `x`; the
+// way from the top to the first node, about 25 (32 counted).
 constexpr std::uint32_t kBracketLevels = 30;
+constexpr std::uint32_t kHelperArgumentLevels = 28;
+constexpr std::uint32_t kStarredItemLevels = 21;  // with the starred node's own 2
 constexpr std::uint32_t kNestingLevels = 2;
 constexpr std::uint32_t kUnaryLevels = 1;  // a unary operand, a conditional's parts
 constexpr std::uint32_t kDefaultLevels = 8;
-constexpr std::uint32_t kTopLevels = 64;
+constexpr std::uint32_t kTopLevels = 32;
 
 // No node adds more than 5 brackets, 150 parser levels or 4 levels of height to a path (a
 // field in a format spec), so the rewrite of a tree this small stays well within the limits.
@@ -35,11 +42,14 @@ struct Step {
 constexpr Step inside_brackets(std::uint32_t brackets, Precedence place, std::uint32_t extra_levels = 0) {
   return {{brackets, brackets * kBracketLevels + extra_levels, brackets}, place};
 }
+constexpr Step inside_one_bracket(std::uint32_t levels, Precedence place) { return {{1, levels, 1}, place}; }
 constexpr Step nested(Precedence place, std::uint32_t levels = kNestingLevels) { return {{0, levels, 1}, place}; }
 
 // A helper call, helper(context, source, (start, end), arguments...): its arguments inside
 // its parentheses, its range a tuple of two numbers inside them.
-constexpr Step kHelperArgument = inside_brackets(1, Precedence::Named);
+constexpr Step kHelperArgument = inside_one_bracket(kHelperArgumentLevels, Precedence::Named);
+constexpr Step kDisplayItem = inside_brackets(1, Precedence::Named);
+constexpr Step kStarredItem = inside_one_bracket(kStarredItemLevels, Precedence::Named);
 constexpr Step kHelperKeyword = inside_brackets(1, Precedence::Test, kNestingLevels);
 constexpr RewrittenNesting kHelperRange{2, 2 * kBracketLevels + kNestingLevels, 3};
 // A walrus becomes assign(.., value), or in a lambda stays (name := value).
@@ -171,7 +181,9 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
             visit(item.value, inside_brackets(1, item.key == kNoNode ? Precedence::BitOr : Precedence::Test));
           }
         } else if constexpr (std::is_same_v<T, SetDisplay> || std::is_same_v<T, ListDisplay>) {
-          each(data.elements, inside_brackets(1, Precedence::Named));
+          for (NodeId element : data.elements) {
+            visit(element, tree[element].kind() == NodeKind::Starred ? kStarredItem : kDisplayItem);
+          }
         } else if constexpr (std::is_same_v<T, TupleDisplay>) {
           each(data.elements, nested(Precedence::Test));  // its parentheses, when it has them, are its wrapping
         } else if constexpr (std::is_same_v<T, ListComprehension> || std::is_same_v<T, SetComprehension> ||

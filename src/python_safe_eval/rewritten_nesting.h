@@ -14,10 +14,11 @@ namespace python_safe_eval {
 struct RewrittenNesting {
   // Open brackets, which Python's tokenizer takes 200 deep.
   std::uint32_t brackets = 0;
-  // Levels of Python's parser stack (its limit is 6000): a bracket costs 30 (the rules from an
-  // expression down to the bracket), a unary operation or a part of a conditional 1, other
-  // nestings 2, a lambda's default 8, the link of an operator chain nothing (a loop in the
-  // parser), and the way from the top down 64. Python 3.11 measured spends at most these.
+  // Levels of Python's parser stack (its limit is 6000): a bracket costs at most 30 (the rules
+  // from an expression down to the bracket; 28 for a helper call's argument, 23 for an item
+  // `*x` of a list), a unary operation or a part of a conditional 1, other nestings 2, a
+  // lambda's default 8, the link of an operator chain nothing (a loop in the parser), and the
+  // way from the top down 32. Python 3.11 measured spends at most these.
   std::uint32_t parser_levels = 0;
   // Nodes of Python's own tree one inside the other, each a level of the recursion with which
   // Python's compiler walks the tree.
@@ -33,7 +34,8 @@ RewrittenNesting measure_rewritten_nesting(const python_syntax::Expression& tree
 // The most the rewritten form may nest: Python 3.11 reads it within its tokenizer's and
 // parser's limits, and compiles it while at least height / 3 of its default recursion limit of
 // 1000 is left (its compiler recurses three times per level), so from a call stack up to about
-// 500 deep.
+// 500 deep. The parser levels stop 100 short of Python's 6000, for the paths not measured: the
+// deepest nested lambda defaults accepted are 725 where Python compiles the rewrite of 739.
 inline constexpr RewrittenNesting kMostRewrittenNesting{200, 5900, 1500};
 
 // A refusal of an expression whose rewritten form would nest deeper than

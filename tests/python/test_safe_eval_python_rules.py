@@ -250,12 +250,19 @@ def test_the_deepest_text_accepted_compiles_and_one_level_more_is_refused(make, 
     assert "nested too deeply" in template_error(make(deepest + 1)) or "too many nested" in template_error(make(deepest + 1))
 
 
-# Where Python 3.11 compiles a shape deeper than the brackets it reads allow, the text and its
-# rewrite, the shape goes as deep as the rewrite compiles from a call stack about 500 frames deep
-# (the README's promise): exactly that deep, and one level more is refused as too deep.
+# Each shape goes as deep as Python 3.11 compiles the text and its rewrite: powers and
+# conditionals until the rewrite is too high to compile from a call stack about 500 frames deep
+# (the README's promise), lambda defaults until the rewrite nears the parser's 6,000 levels (739
+# compile: 100 levels are kept in reserve), [* and attribute, call and subscript chains until the
+# rewrite opens 200 brackets. One level more is refused as too deep.
 HOST_DEPTHS = [
     ("powers", lambda n: "y" + " ** y" * n, 1497),
     ("conditionals", lambda n: "y if y else " * n + "y", 1497),
+    ("lambda defaults", lambda n: "lambda x=" * n + "y" + ": 0" * n, 725),
+    ("starred lists", lambda n: "[*" * n + "y" + "]" * n, 198),
+    ("attributes", lambda n: "y" + ".real" * n, 198),
+    ("calls", lambda n: "y" + "(1)" * n, 198),
+    ("subscripts", lambda n: "y" + "[0]" * n, 198),
 ]
 
 
@@ -264,7 +271,7 @@ HOST_DEPTHS = [
 def test_shapes_nest_as_deep_as_the_host_compiles_their_rewrite(make, deepest):
     compile(make(deepest), "<text>", "eval")
     compile_from_deep_stack(safe_eval(make(deepest)))
-    tp.parse_template("{{" + make(deepest) + "}}")
+    compile(tp.compile_template(tp.parse_template("{{" + make(deepest) + "}}")), "<template>", "exec")
     template_formatter.format_template("<p>{{ " + make(deepest) + " }}</p>")
     assert refused_for_depth(make(deepest + 1))
     assert "nested too deeply" in template_error(make(deepest + 1))

@@ -111,7 +111,7 @@ TEST(RewrittenNesting, TooDeepIsRefusedAtTheDeepestPoint) {
   EXPECT_EQ(chain->description, "Expression is nested too deeply: its sandboxed form would be more than 1500 levels deep");
   EXPECT_EQ(chain->range, (python_syntax::ByteRange{0, 1}));
   EXPECT_FALSE(refusal(repeated("f(", 180) + repeated("-", 300) + "x" + repeated(")", 180)));
-  const auto mixed = refusal(repeated("f(", 180) + repeated("-", 700) + "x" + repeated(")", 180));
+  const auto mixed = refusal(repeated("f(", 180) + repeated("-", 900) + "x" + repeated(")", 180));
   ASSERT_TRUE(mixed);
   EXPECT_EQ(mixed->description, "Expression is nested too deeply: its sandboxed form would be too complex for Python's parser");
   EXPECT_FALSE(refusal("[" + repeated("x, ", 5000) + "x]"));  // wide is fine
