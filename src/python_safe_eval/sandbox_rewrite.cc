@@ -7,9 +7,9 @@
 #include <optional>
 #include <span>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
+#include "hash_index/hash_index.h"
 #include "python_safe_eval/specifier_template.h"
 #include "python_syntax/debug_form.h"
 #include "stack_guard/stack_guard.h"
@@ -36,11 +36,6 @@ constexpr std::string_view kAmbiguousFStringText =
 constexpr std::string_view kShadowedSandboxName =
     "Validation Error: Cannot shadow sandbox name '{}' in a lambda or comprehension";
 
-struct TransparentHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-};
-
 // Names bound by the enclosing lambdas or comprehensions, as a stack that scopes push onto and
 // pop back to where they started. Each name keeps the place of its latest push, so whether a
 // scope binds it is one look-up.
@@ -50,31 +45,43 @@ class BoundNames {
 
   std::size_t size() const { return stack_.size(); }
 
+  // Room for `count` more pushes, so that a lambda of many parameters grows the stack and its
+  // index once instead of step by step.
+  void reserve_more(std::size_t count) {
+    const std::size_t needed = stack_.size() + count;
+    if (needed <= stack_.capacity()) return;
+    stack_.reserve(std::max(needed, stack_.capacity() * 2));
+    latest_.reserve(stack_.capacity());
+  }
+
   void push(const std::string& name) {
-    auto [found, fresh] = latest_.try_emplace(name, kNowhere);
-    stack_.push_back({name, found->second});
-    found->second = stack_.size() - 1;
+    const std::uint64_t hash = hash_index::hash_bytes(name);
+    // Places fit 32 bits: every push is of a name in the text, and a text is shorter than kMaxTextSize.
+    const auto place = static_cast<std::uint32_t>(stack_.size());
+    const auto [latest, fresh] = latest_.try_insert(hash, place, named(name));
+    stack_.push_back({name, hash, fresh ? kNowhere : *latest});
+    *latest = place;
   }
 
   void pop_to(std::size_t size) {
     while (stack_.size() > size) {
-      const auto found = latest_.find(stack_.back().name);
-      if (stack_.back().previous == kNowhere) {
-        latest_.erase(found);
+      const Entry& top = stack_.back();
+      if (top.previous == kNowhere) {
+        latest_.erase(top.hash, named(top.name));
       } else {
-        found->second = stack_.back().previous;
+        *latest_.find_stored(top.hash, named(top.name)) = static_cast<std::uint32_t>(top.previous);
       }
       stack_.pop_back();
     }
   }
 
-  bool contains(std::string_view name) const { return !stack_.empty() && latest_.find(name) != latest_.end(); }
+  bool contains(std::string_view name) const { return latest(name) != kNowhere; }
 
   // Where `name` was pushed last, or kNowhere.
   std::size_t latest(std::string_view name) const {
     if (stack_.empty()) return kNowhere;
-    const auto found = latest_.find(name);
-    return found == latest_.end() ? kNowhere : found->second;
+    const std::uint32_t place = latest_.find(hash_index::hash_bytes(name), named(name));
+    return place == hash_index::HashIndex::kAbsent ? kNowhere : place;
   }
 
   // Whether a name pushed at or after `mark` is `name`.
@@ -86,10 +93,20 @@ class BoundNames {
  private:
   struct Entry {
     std::string name;
+    std::uint64_t hash;
     std::size_t previous;  // the name's push before this one
   };
+
+  // Whether the push at a place in stack_ is of `name`.
+  struct Named {
+    const std::vector<Entry>& stack;
+    std::string_view name;
+    bool operator()(std::size_t at) const { return stack[at].name == name; }
+  };
+  Named named(std::string_view name) const { return {stack_, name}; }
+
   std::vector<Entry> stack_;
-  std::unordered_map<std::string, std::size_t, TransparentHash, std::equal_to<>> latest_;
+  hash_index::HashIndex latest_;  // each name's latest push, as a place in stack_
 };
 
 // In `Mode::check` the walk records the names and makes every refusal of the rewrite, in the
@@ -342,6 +359,7 @@ class Rewriter {
         if (default_value != kNoNode) walk(default_value);
       }
       const std::size_t parameters_start = lambda_bound_.size();
+      lambda_bound_.reserve_more(count);
       for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
       innermost_parameters_ = {parameters_start, lambda_bound_.size()};
       // A local named like a parameter or an earlier local is bound already; its parameter

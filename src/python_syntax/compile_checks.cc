@@ -7,9 +7,9 @@
 #include <climits>
 #include <cstdint>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
+
+#include "hash_index/hash_index.h"
 
 namespace python_syntax {
 namespace {
@@ -25,26 +25,29 @@ constexpr std::size_t kMostTargetsAfterStar = (INT_MAX >> 8) - 1;
 
 // ----- the checks of one node, each giving the error Python reports first for it
 
-// Lists this short are searched pairwise; longer ones through a hash set, so that a text of
-// many parameters or keywords costs time in proportion to its size.
+// Lists this short are searched pairwise; longer ones through a hash index, so that a text of
+// many parameters or keywords costs time in proportion to its size. Their places fit the index's
+// 32 bits, as a text is shorter than kMaxTextSize.
 constexpr std::size_t kMostSearchedPairwise = 8;
-
-using NameSet = std::unordered_set<std::string_view>;
 
 // Python binds the parameters in this order, and the second binding of a name is the error.
 std::optional<SyntaxError> repeated_parameter(const Lambda& lambda) {
   constexpr std::array kBindingOrder{ParameterKind::PositionalOnly, ParameterKind::Regular, ParameterKind::KeywordOnly,
                                      ParameterKind::VarPositional, ParameterKind::VarKeyword};
-  const bool pairwise = lambda.parameters.size() <= kMostSearchedPairwise;
+  const std::vector<Parameter>& parameters = lambda.parameters;
+  const bool pairwise = parameters.size() <= kMostSearchedPairwise;
   std::vector<const Parameter*> bound;
-  NameSet bound_names;
-  if (!pairwise) bound_names.reserve(lambda.parameters.size());
+  hash_index::HashIndex bound_names(pairwise ? 0 : parameters.size());  // nothing allocated for 0
   for (ParameterKind kind : kBindingOrder) {
-    for (const Parameter& parameter : lambda.parameters) {
+    for (std::size_t i = 0; i < parameters.size(); ++i) {
+      const Parameter& parameter = parameters[i];
       if (parameter.kind != kind) continue;
       const bool repeated = pairwise ? std::ranges::any_of(bound, [&](const Parameter* earlier) {
         return earlier->name == parameter.name;
-      }) : !bound_names.insert(parameter.name).second;
+      }) : !bound_names.try_insert(hash_index::hash_bytes(parameter.name), static_cast<std::uint32_t>(i),
+                                   [&](std::size_t earlier) {
+        return parameters[earlier].name == parameter.name;
+      }).second;
       if (repeated) {
         return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameter.name),
                            parameter.range};
@@ -65,13 +68,16 @@ std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
 // For each keyword, the index of the next keyword of the same name, or SIZE_MAX.
 std::vector<std::size_t> next_same_keyword(const std::vector<Keyword>& keywords) {
   std::vector<std::size_t> next(keywords.size(), SIZE_MAX);
-  std::unordered_map<std::string_view, std::size_t> later;  // the nearest occurrence after the current one
-  later.reserve(keywords.size());
+  hash_index::HashIndex later(keywords.size());  // each name's nearest occurrence after the current one
   for (std::size_t i = keywords.size(); i-- > 0;) {
-    const auto [found, fresh] = later.try_emplace(keywords[i].name, i);
+    const std::string& name = keywords[i].name;
+    const auto [nearest, fresh] = later.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(i),
+                                                   [&](std::size_t other) {
+      return keywords[other].name == name;
+    });
     if (!fresh) {
-      next[i] = found->second;
-      found->second = i;
+      next[i] = *nearest;
+      *nearest = i;
     }
   }
   return next;

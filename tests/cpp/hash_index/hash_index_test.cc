@@ -1,0 +1,96 @@
+#include "hash_index/hash_index.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+using hash_index::HashIndex;
+
+// Names kept in the caller's array, found through the index by their text.
+struct NameTable {
+  std::vector<std::string> names;
+  HashIndex index;
+  std::uint64_t (*hash)(std::string_view) = [](std::string_view name) { return hash_index::hash_bytes(name); };
+
+  auto same_as(const std::string& name) {
+    return [this, &name](std::size_t position) { return names[position] == name; };
+  }
+  std::size_t find(const std::string& name) { return index.find(hash(name), same_as(name)); }
+  bool insert(const std::string& name) {
+    const auto [stored, fresh] = index.try_insert(hash(name), names.size(), same_as(name));
+    if (fresh) names.push_back(name);
+    return fresh;
+  }
+  bool erase(const std::string& name) { return index.erase(hash(name), same_as(name)); }
+};
+
+TEST(HashIndex, FindsWhatWasInsertedAndRefusesASecondInsert) {
+  NameTable table;
+  for (int i = 0; i < 1000; ++i) EXPECT_TRUE(table.insert("p" + std::to_string(i)));
+  EXPECT_EQ(table.index.size(), 1000u);
+  for (int i = 0; i < 1000; ++i) EXPECT_EQ(table.find("p" + std::to_string(i)), std::size_t(i));
+  EXPECT_FALSE(table.insert("p500"));
+  EXPECT_EQ(table.find("q"), HashIndex::kAbsent);
+}
+
+TEST(HashIndex, StoredPositionIsReplacedInPlace) {
+  NameTable table;
+  table.insert("a");
+  table.names.push_back("a");  // a later binding of the same name
+  *table.index.find_stored(table.hash("a"), table.same_as("a")) = 1;
+  EXPECT_EQ(table.find("a"), 1u);
+  EXPECT_EQ(table.index.find_stored(table.hash("b"), table.same_as("b")), nullptr);
+}
+
+// Every key with one hash: probing and the key comparison alone tell them apart, and erasing
+// from the middle of the run, across the end of the array, keeps the rest findable.
+TEST(HashIndex, CollidingHashesAndErasureAcrossTheWrap) {
+  for (std::uint64_t collision : {std::uint64_t{0}, std::uint64_t{6}, std::uint64_t{7}}) {
+    NameTable table;
+    table.hash = nullptr;
+    std::vector<std::string> keys;
+    for (int i = 0; i < 3; ++i) keys.push_back("k" + std::to_string(i));
+    for (const std::string& key : keys) {
+      table.index.try_insert(collision, table.names.size(), table.same_as(key));
+      table.names.push_back(key);
+    }
+    EXPECT_TRUE(table.index.erase(collision, table.same_as(keys[1])));
+    EXPECT_FALSE(table.index.erase(collision, table.same_as(keys[1])));
+    EXPECT_EQ(table.index.find(collision, table.same_as(keys[0])), 0u);
+    EXPECT_EQ(table.index.find(collision, table.same_as(keys[2])), 2u);
+    EXPECT_EQ(table.index.find(collision, table.same_as(keys[1])), HashIndex::kAbsent);
+  }
+}
+
+// Random inserts and erasures over few distinct hashes, checked against a reference map.
+TEST(HashIndex, AgreesWithAReferenceMapUnderRandomChanges) {
+  std::mt19937 random(12345);
+  std::vector<std::string> keys;
+  for (int i = 0; i < 400; ++i) keys.push_back("key" + std::to_string(i));
+  auto hash = [](const std::string& key) { return std::uint64_t(key.size() * 31 + key.back()) % 37; };
+  HashIndex index;
+  std::unordered_map<std::string, std::size_t> reference;
+  for (int step = 0; step < 50000; ++step) {
+    const std::size_t key = random() % keys.size();
+    auto same = [&](std::size_t position) { return position == key; };
+    if (random() % 3 == 0) {
+      EXPECT_EQ(index.erase(hash(keys[key]), same), reference.erase(keys[key]) == 1);
+    } else {
+      EXPECT_EQ(index.try_insert(hash(keys[key]), key, same).second, reference.emplace(keys[key], key).second);
+    }
+    ASSERT_EQ(index.size(), reference.size());
+    if (step == 25000) index.reserve(10000);  // entries kept across a rehash to a larger table
+  }
+  for (std::size_t key = 0; key < keys.size(); ++key) {
+    auto same = [&](std::size_t position) { return position == key; };
+    EXPECT_EQ(index.find(hash(keys[key]), same), reference.contains(keys[key]) ? key : HashIndex::kAbsent);
+  }
+}
+
+}  // namespace
