@@ -60,8 +60,8 @@ using ExactMapping = std::vector<std::pair<std::string, std::string>>;
 
 // "exact-" and the hexadecimal SHA-256 of the canonical value.
 std::string exact_variant_name(std::string_view canonical_value);
-// Each pair as value ":" name.
-std::vector<std::string> exact_mapping_items(const ExactMapping& mapping);
+// Each pair as value ":" name, joined with ",".
+std::string exact_mapping_text(const ExactMapping& mapping);
 // The canonical values joined with ",".
 std::string exact_values_detail(const ExactMapping& mapping);
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <array>
 #include <fmt/format.h>
-#include <map>
 #include <set>
+#include <unordered_set>
 #include <utility>
 #include <variant>
 
@@ -78,7 +78,11 @@ std::expected<Selector, I18nDiagnostic> classify_selector(const fluent::InlineEx
 std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vector<fluent::Variant>& variants,
                                                                 const LoweringContext& context) {
   ExactMapping mapping;
-  std::set<std::string, std::less<>> seen;  // a selector may have thousands of exact values
+  // Views of the values in `mapping`, which never grows past this size and so never moves them;
+  // a selector may have thousands of exact values.
+  mapping.reserve(variants.size());
+  std::unordered_set<std::string_view> seen;
+  seen.reserve(variants.size());
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
     if (key == nullptr) continue;
@@ -89,14 +93,14 @@ std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vecto
                                                             unicode::debug_quoted(key->value.text())),
                                                 context, span_of(key->value)));
     }
-    if (!seen.insert(*canonical).second) {
+    std::string name = exact_variant_name(*canonical);
+    const std::string& value = mapping.emplace_back(std::move(*canonical), std::move(name)).first;
+    if (!seen.insert(value).second) {
       return std::unexpected(located_diagnostic(
           "I18N_EXACT_SELECTOR_DUPLICATE",
-          fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(*canonical)),
-          context, span_of(key->value)));
+          fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(value)), context,
+          span_of(key->value)));
     }
-    std::string name = exact_variant_name(*canonical);
-    mapping.emplace_back(std::move(*canonical), std::move(name));
   }
   return mapping;
 }
@@ -118,21 +122,10 @@ std::expected<void, I18nDiagnostic> check_plural_categories(const std::vector<fl
 // The NELVO_PLURAL call of a numeric selector.
 std::string plural_call(const Selector& selector, const ExactMapping& mapping) {
   std::string call = fmt::format("NELVO_PLURAL(${}", selector.variable);
-  if (!mapping.empty()) call += fmt::format(", exact: \"{}\"", fmt::join(exact_mapping_items(mapping), ","));
+  if (!mapping.empty()) call.append(", exact: \"").append(exact_mapping_text(mapping)).push_back('"');
   if (selector.mode == SelectorMode::ordinal) call += ", mode: \"ordinal\"";
   call += ")";
   return call;
-}
-
-// Canonical exact value -> its variant name.
-using VariantNames = std::map<std::string_view, std::string_view>;
-
-// The key as the runtime text names it: an identifier as written, a number by its variant name.
-std::string_view variant_key_text(const fluent::VariantKey& key, const VariantNames& names) {
-  if (const auto* identifier = std::get_if<fluent::Identifier>(&key)) return identifier->name.text();
-  // Every number key is in the mapping (the selector is numeric, its keys all canonical).
-  const auto canonical = i18n_common::parse_exact_decimal(std::get<fluent::NumberLiteral>(key).value.text());
-  return names.at(*canonical);
 }
 
 }  // namespace
@@ -141,11 +134,16 @@ std::string exact_variant_name(std::string_view canonical_value) {
   return "exact-" + i18n_common::sha256_hex(canonical_value);
 }
 
-std::vector<std::string> exact_mapping_items(const ExactMapping& mapping) {
-  std::vector<std::string> items;
-  items.reserve(mapping.size());
-  for (const auto& [value, name] : mapping) items.push_back(value + ":" + name);
-  return items;
+std::string exact_mapping_text(const ExactMapping& mapping) {
+  std::size_t size = 0;
+  for (const auto& [value, name] : mapping) size += value.size() + name.size() + 2;
+  std::string text;
+  text.reserve(size);
+  for (const auto& [value, name] : mapping) {
+    if (!text.empty()) text.push_back(',');
+    text.append(value).append(":").append(name);
+  }
+  return text;
 }
 
 std::string exact_values_detail(const ExactMapping& mapping) {
@@ -203,13 +201,15 @@ std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const flu
     fragment.text.append(" ->");
   }
 
-  VariantNames names;
-  for (const auto& [value, name] : mapping) names.emplace(value, name);
+  // The mapping holds the number keys in variant order (a string selector has none), so the
+  // runtime name of each is the next one of the mapping.
+  auto exact_name = mapping.begin();
   for (const fluent::Variant& variant : variants) {
     fragment.text.append("\n    ");
     if (variant.is_default) fragment.text.push_back('*');
     fragment.text.push_back('[');
-    fragment.text.append(variant_key_text(variant.key, names));
+    const auto* identifier = std::get_if<fluent::Identifier>(&variant.key);
+    fragment.text.append(identifier != nullptr ? identifier->name.text() : std::string_view((exact_name++)->second));
     fragment.text.append("] ");
     auto value = lower_pattern(variant.value, context);
     if (!value) return std::unexpected(std::move(value.error()));
