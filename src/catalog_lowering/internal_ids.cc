@@ -50,19 +50,30 @@ std::string term_internal_id(std::string_view bundle_locale, std::string_view te
   return hashed_id(kTermPrefix, term_text(bundle_locale, term, catalog));
 }
 
-// The two kinds of text start with different tags, so one map holds both.
+std::string_view InternalIds::text_at(std::uint32_t position) const {
+  const std::size_t start = position == 0 ? 0 : text_ends_[position - 1];
+  return std::string_view(texts_).substr(start, text_ends_[position] - start);
+}
+
+// The two kinds of text start with different tags, so one table holds both.
+const std::string& InternalIds::identifier(std::string_view prefix, std::string_view text) {
+  const auto [found, added] =
+      positions_.try_insert(hash_index::hash_bytes(text), static_cast<std::uint32_t>(ids_.size()),
+                            [&](std::uint32_t position) { return text_at(position) == text; });
+  if (!added) return ids_[*found];
+  texts_.append(text);
+  text_ends_.push_back(texts_.size());
+  return ids_.emplace_back(hashed_id(prefix, text));
+}
+
 const std::string& InternalIds::message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
                                         const catalog_records::CatalogInput& catalog) {
-  auto [entry, added] = ids_.try_emplace(message_text(bundle_locale, key, catalog));
-  if (added) entry->second = hashed_id(kMessagePrefix, entry->first);
-  return entry->second;
+  return identifier(kMessagePrefix, message_text(bundle_locale, key, catalog));
 }
 
 const std::string& InternalIds::term(std::string_view bundle_locale, std::string_view term,
                                      const catalog_records::CatalogInput& catalog) {
-  auto [entry, added] = ids_.try_emplace(term_text(bundle_locale, term, catalog));
-  if (added) entry->second = hashed_id(kTermPrefix, entry->first);
-  return entry->second;
+  return identifier(kTermPrefix, term_text(bundle_locale, term, catalog));
 }
 
 }  // namespace catalog_lowering

@@ -3,12 +3,16 @@
 // reach a bundle: each selected output and each private term gets a name derived from the
 // bundle locale and the catalog it was selected from, so outputs of different packages, layers
 // or locales cannot meet under one name.
+#include <cstddef>
+#include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 #include "catalog_records/catalog_input.h"
 #include "catalog_records/output_key.h"
+#include "hash_index/hash_index.h"
 
 namespace catalog_lowering {
 
@@ -32,7 +36,15 @@ class InternalIds {
                           const catalog_records::CatalogInput& catalog);
 
  private:
-  std::unordered_map<std::string, std::string> ids_;  // hashed text -> identifier
+  const std::string& identifier(std::string_view prefix, std::string_view text);
+  std::string_view text_at(std::uint32_t position) const;
+
+  // Flat, as a compile may name a hundred thousand entries: the hashed texts end to end, where
+  // each ends, and the identifiers (which stay in place for the references handed out).
+  std::string texts_;
+  std::vector<std::size_t> text_ends_;
+  std::deque<std::string> ids_;
+  hash_index::HashIndex positions_;  // hashed text -> its position in text_ends_ and ids_
 };
 
 }  // namespace catalog_lowering

@@ -5,7 +5,6 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -25,31 +24,49 @@ bool is_character_boundary(std::string_view text, std::uint64_t offset) {
   return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
 }
 
-// Where each entry's value starts in its bundle's text, recorded while the text is written:
-// searching the text for "id =" could stop inside an earlier value that quotes the identifier.
-using ValueStarts = std::map<std::string, std::map<std::string_view, std::uint64_t>, std::less<>>;
+// Where each entry's value starts in its bundle's text (by the entry's position), recorded while
+// the text is written: searching the text for "id =" could stop inside an earlier value that
+// quotes the identifier.
+using ValueStarts = std::map<std::string_view, std::vector<std::uint64_t>>;
+
+// The positions of the bundle's entries in identifier order.
+std::vector<std::uint32_t> identifier_order(const BundleEntries& bundle) {
+  std::vector<std::uint32_t> order(bundle.ids.size());
+  for (std::uint32_t position = 0; position < order.size(); ++position) order[position] = position;
+  std::sort(order.begin(), order.end(),
+            [&ids = bundle.ids](std::uint32_t left, std::uint32_t right) { return ids[left] < ids[right]; });
+  return order;
+}
 
 void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap& texts, ValueStarts& value_starts) {
-  for (const auto& [locale, entries] : bundles.entries) {
-    if (entries.empty()) continue;
+  for (const auto& [locale, bundle] : bundles.entries) {
+    if (bundle.ids.empty()) continue;
+    std::size_t size = 0;
+    for (std::size_t position = 0; position < bundle.ids.size(); ++position) {
+      size += bundle.ids[position].size() + kEntrySeparator.size() + bundle.values[position].size() + 1;
+    }
     std::string text;
+    text.reserve(size);
     auto& starts = value_starts[locale];
-    for (const auto& [id, value] : entries) {
-      text.append(id).append(kEntrySeparator);
-      starts.emplace(id, text.size());
-      text.append(value).push_back('\n');
+    starts.resize(bundle.ids.size());
+    for (const std::uint32_t position : identifier_order(bundle)) {
+      text.append(bundle.ids[position]).append(kEntrySeparator);
+      starts[position] = text.size();
+      text.append(bundle.values[position]).push_back('\n');
     }
     texts.emplace(locale, std::move(text));
   }
 }
 
 // The entry's value start in its bundle text, or nothing when the bundle has no such entry.
-std::optional<std::uint64_t> value_start(const ValueStarts& value_starts, const GeneratedSegment& generated) {
-  const auto bundle = value_starts.find(generated.bundle_locale);
-  if (bundle == value_starts.end()) return std::nullopt;
-  const auto entry = bundle->second.find(generated.internal_id);
-  if (entry == bundle->second.end()) return std::nullopt;
-  return entry->second;
+std::optional<std::uint64_t> value_start(const LinkedBundles& bundles, const ValueStarts& value_starts,
+                                         const GeneratedSegment& generated) {
+  const auto bundle = bundles.entries.find(generated.bundle_locale);
+  const auto starts = value_starts.find(generated.bundle_locale);
+  if (bundle == bundles.entries.end() || starts == value_starts.end()) return std::nullopt;
+  const std::uint32_t position = bundle->second.find(generated.internal_id);
+  if (position == hash_index::HashIndex::kAbsent) return std::nullopt;
+  return starts->second[position];
 }
 
 using SegmentIdentity = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view,
@@ -92,12 +109,25 @@ void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries) {
 
 }  // namespace
 
+std::uint32_t BundleEntries::find(std::string_view id) const {
+  return positions.find(hash_index::hash_bytes(id), [&](std::uint32_t position) { return ids[position] == id; });
+}
+
 std::expected<bool, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                           std::string_view bundle_locale, std::string_view id,
                                                           std::string value) {
-  auto& entries = bundles.entries[std::string(bundle_locale)];
-  const auto [found, inserted] = entries.try_emplace(std::string(id), std::move(value));
-  if (inserted || found->second == value) return inserted;
+  auto bundle = bundles.entries.find(bundle_locale);
+  if (bundle == bundles.entries.end()) bundle = bundles.entries.emplace(std::string(bundle_locale), BundleEntries{}).first;
+  BundleEntries& entries = bundle->second;
+  const auto [found, inserted] =
+      entries.positions.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(entries.ids.size()),
+                                   [&](std::uint32_t position) { return entries.ids[position] == id; });
+  if (inserted) {
+    entries.ids.emplace_back(id);
+    entries.values.push_back(std::move(value));
+    return true;
+  }
+  if (entries.values[*found] == value) return false;
   const std::string quoted = unicode::debug_quoted(id);
   return std::unexpected(make_diagnostic(
       "I18N_INTERNAL_ID_COLLISION", kind == LinkedEntryKind::message
@@ -135,8 +165,7 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   ValueStarts value_starts;
   write_bundle_texts(bundles, result.artifacts, value_starts);
 
-  std::unordered_set<SegmentIdentity, SegmentIdentityHash> seen;
-  seen.reserve(bundles.segments.size());
+  hash_index::HashIndex seen(bundles.segments.size());  // positions of the segments kept
   std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
   std::map<std::string_view, unicode::LineIndex> generated_lines;
   // At most one entry a segment: grown once, not moved at every doubling.
@@ -146,9 +175,12 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
     if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {
       return std::unexpected(std::move(gate.error()));
     }
-    if (!seen.insert(identity_of(generated)).second) continue;
+    const SegmentIdentity identity = identity_of(generated);
+    const auto same = [&](std::uint32_t kept) { return identity_of(bundles.segments[kept]) == identity; };
+    const auto position = static_cast<std::uint32_t>(&generated - bundles.segments.data());
+    if (!seen.try_insert(SegmentIdentityHash{}(identity), position, same).second) continue;
 
-    const auto start_of_value = value_start(value_starts, generated);
+    const auto start_of_value = value_start(bundles, value_starts, generated);
     if (!start_of_value) {
       return std::unexpected(make_diagnostic(
           "I18N_INTERNAL_SOURCE_MAP",

@@ -18,6 +18,7 @@
 #include "catalog_records/catalog_input.h"
 #include "compiled_artifact/compile_result.h"
 #include "format_registry/format_registry.h"
+#include "hash_index/hash_index.h"
 #include "i18n_common/diagnostic.h"
 #include "translation_graph/translation_graph.h"
 
@@ -33,9 +34,19 @@ struct GeneratedSegment {
   LoweredSegment segment;  // generated offsets relative to the entry's value
 };
 
+// The entries of one bundle in the order they were registered, found by internal identifier:
+// flat arrays, as a bundle may hold a hundred thousand entries.
+struct BundleEntries {
+  std::vector<std::string> ids;
+  std::vector<std::string> values;
+  hash_index::HashIndex positions;  // into `ids` and `values`
+
+  // The position of the entry `id`, or HashIndex::kAbsent.
+  std::uint32_t find(std::string_view id) const;
+};
+
 struct LinkedBundles {
-  // Bundle locale -> internal identifier -> lowered value.
-  std::map<std::string, std::map<std::string, std::string>> entries;
+  std::map<std::string, BundleEntries, std::less<>> entries;  // by bundle locale
   std::vector<GeneratedSegment> segments;  // in recording order
   // Bundle locale -> every definition linked into it. Within one bundle locale a definition
   // comes from one catalog and lowers to the same text whichever output's closure reaches it, so

@@ -2,12 +2,12 @@
 #include <array>
 #include <fmt/format.h>
 #include <set>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 
 #include "catalog_lowering/lowering_support.h"
 #include "catalog_lowering/pattern_lowering.h"
+#include "hash_index/hash_index.h"
 #include "i18n_common/sha256.h"
 #include "i18n_common/text_checks.h"
 #include "unicode/debug_escape.h"
@@ -78,11 +78,7 @@ std::expected<Selector, I18nDiagnostic> classify_selector(const fluent::InlineEx
 std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vector<fluent::Variant>& variants,
                                                                 const LoweringContext& context) {
   ExactMapping mapping;
-  // Views of the values in `mapping`, which never grows past this size and so never moves them;
-  // a selector may have thousands of exact values.
-  mapping.reserve(variants.size());
-  std::unordered_set<std::string_view> seen;
-  seen.reserve(variants.size());
+  hash_index::HashIndex seen(variants.size());  // positions in `mapping`: a selector may have thousands
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
     if (key == nullptr) continue;
@@ -95,7 +91,8 @@ std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vecto
     }
     std::string name = exact_variant_name(*canonical);
     const std::string& value = mapping.emplace_back(std::move(*canonical), std::move(name)).first;
-    if (!seen.insert(value).second) {
+    const auto same = [&](std::uint32_t at) { return mapping[at].first == value; };
+    if (!seen.try_insert(hash_index::hash_bytes(value), mapping.size() - 1, same).second) {
       return std::unexpected(located_diagnostic(
           "I18N_EXACT_SELECTOR_DUPLICATE",
           fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(value)), context,
