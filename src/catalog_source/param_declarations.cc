@@ -118,19 +118,21 @@ Result<ParamTypes> collect_param_declarations(const fluent::Message& message, co
 std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message, const ParamTypes& declarations,
                                                   const CatalogText& catalog) {
   if (declarations.empty()) return std::nullopt;
-  // Names as views into the tree: this runs for every declaring message of every compile.
-  std::set<std::string_view, std::less<>> used;
+  // Names as views into the tree, sorted in one array: this runs for every declaring message of
+  // every compile, and a message may use thousands of variables.
+  std::vector<std::string_view> used;
   const auto note_variables = [&](const fluent::Pattern& pattern) {
     walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
       if (const auto* variable = std::get_if<fluent::VariableReference>(&expression)) {
-        used.insert(variable->id.name.text());
+        used.push_back(variable->id.name.text());
       }
     });
   };
   if (message.value) note_variables(*message.value);
   for (const fluent::Attribute& attribute : message.attributes) note_variables(attribute.value);
+  std::sort(used.begin(), used.end());
   for (const auto& [name, type_name] : declarations) {
-    if (used.contains(std::string_view(name))) continue;
+    if (std::binary_search(used.begin(), used.end(), std::string_view(name))) continue;
     const std::string_view id = message.id.name.text();
     return diagnostic_at_message("I18N_PARAM_UNUSED",
                                  fmt::format("source message {} declares unused ${}", unicode::debug_quoted(id), name),
@@ -149,9 +151,13 @@ std::vector<std::string> list_pattern_variables(const fluent::Pattern& pattern) 
   return names;
 }
 
-std::set<std::string> pattern_variable_set(const fluent::Pattern& pattern) {
+// Sorted in place rather than a tree: a message may use thousands of variables, and every pass
+// over the outputs asks for them again.
+std::vector<std::string> pattern_variable_set(const fluent::Pattern& pattern) {
   std::vector<std::string> names = list_pattern_variables(pattern);
-  return std::set<std::string>(std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()));
+  std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return names;
 }
 
 }  // namespace catalog_source

@@ -19,11 +19,14 @@ Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_wa
     const fluent::Message& message = *find_message(*catalog.parsed, message_id);
     auto declared = catalog_source::collect_param_declarations(message, catalog_source::CatalogText::of(catalog));
     if (!declared) return std::unexpected(std::move(declared.error()));
-    std::set<std::string> used;
-    if (message.value) used = catalog_source::pattern_variable_set(*message.value);
+    std::vector<std::string> used;
+    if (message.value) used = catalog_source::list_pattern_variables(*message.value);
     for (const fluent::Attribute& attribute : message.attributes) {
-      used.merge(catalog_source::pattern_variable_set(attribute.value));
+      std::vector<std::string> more = catalog_source::list_pattern_variables(attribute.value);
+      used.insert(used.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
     for (const std::string& name : used) {
       if (declared->contains(name)) continue;
       const IdentifierSpan span = first_variable_reference(message, name);
