@@ -30,29 +30,42 @@ constexpr std::size_t kMostTargetsAfterStar = (INT_MAX >> 8) - 1;
 // 32 bits, as a text is shorter than kMaxTextSize.
 constexpr std::size_t kMostSearchedPairwise = 8;
 
-// Python binds the parameters in this order, and the second binding of a name is the error.
+// Python binds positional-only, regular and keyword-only parameters, then *args, then **kwargs;
+// the second binding of a name is the error. The parser keeps them in source order, where only
+// *args comes before the keyword-only ones, so one pass binds all but the starred ones.
 std::optional<SyntaxError> repeated_parameter(const Lambda& lambda) {
-  constexpr std::array kBindingOrder{ParameterKind::PositionalOnly, ParameterKind::Regular, ParameterKind::KeywordOnly,
-                                     ParameterKind::VarPositional, ParameterKind::VarKeyword};
   const std::vector<Parameter>& parameters = lambda.parameters;
   const bool pairwise = parameters.size() <= kMostSearchedPairwise;
-  std::vector<const Parameter*> bound;
-  hash_index::HashIndex bound_names(pairwise ? 0 : parameters.size());  // nothing allocated for 0
-  for (ParameterKind kind : kBindingOrder) {
-    for (std::size_t i = 0; i < parameters.size(); ++i) {
-      const Parameter& parameter = parameters[i];
-      if (parameter.kind != kind) continue;
-      const bool repeated = pairwise ? std::ranges::any_of(bound, [&](const Parameter* earlier) {
-        return earlier->name == parameter.name;
-      }) : !bound_names.try_insert(hash_index::hash_bytes(parameter.name), static_cast<std::uint32_t>(i),
-                                   [&](std::size_t earlier) {
-        return parameters[earlier].name == parameter.name;
-      }).second;
-      if (repeated) {
-        return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameter.name),
-                           parameter.range};
-      }
-      if (pairwise) bound.push_back(&parameter);
+  std::array<std::size_t, kMostSearchedPairwise> bound_pairwise{};
+  std::size_t bound_count = 0;
+  hash_index::HashIndex bound(pairwise ? 0 : parameters.size());  // nothing allocated for 0
+  const auto rebinds = [&](std::size_t i) {
+    const std::string& name = parameters[i].name;
+    if (pairwise) {
+      const bool repeated = std::any_of(bound_pairwise.begin(), bound_pairwise.begin() + bound_count,
+                                        [&](std::size_t earlier) { return parameters[earlier].name == name; });
+      bound_pairwise[bound_count++] = i;
+      return repeated;
+    }
+    const auto same = [&](std::size_t earlier) { return parameters[earlier].name == name; };
+    return !bound.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(i), same).second;
+  };
+  const auto duplicate = [&](std::size_t i) {
+    return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameters[i].name),
+                       parameters[i].range};
+  };
+  std::vector<std::size_t> var_positional, var_keyword;
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    switch (parameters[i].kind) {
+      case ParameterKind::VarPositional: var_positional.push_back(i); break;
+      case ParameterKind::VarKeyword: var_keyword.push_back(i); break;
+      default:
+        if (rebinds(i)) return duplicate(i);
+    }
+  }
+  for (const std::vector<std::size_t>* starred : {&var_positional, &var_keyword}) {
+    for (std::size_t i : *starred) {
+      if (rebinds(i)) return duplicate(i);
     }
   }
   return std::nullopt;
@@ -65,39 +78,42 @@ std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
   return std::nullopt;
 }
 
-// For each keyword, the index of the next keyword of the same name, or SIZE_MAX.
-std::vector<std::size_t> next_same_keyword(const std::vector<Keyword>& keywords) {
-  std::vector<std::size_t> next(keywords.size(), SIZE_MAX);
-  hash_index::HashIndex later(keywords.size());  // each name's nearest occurrence after the current one
-  for (std::size_t i = keywords.size(); i-- > 0;) {
-    const std::string& name = keywords[i].name;
-    const auto [nearest, fresh] = later.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(i),
-                                                   [&](std::size_t other) {
-      return keywords[other].name == name;
-    });
-    if (!fresh) {
-      next[i] = *nearest;
-      *nearest = i;
-    }
-  }
-  return next;
-}
-
-// Each keyword in turn: its own name, then whether a later keyword repeats it.
+// Python checks each keyword in turn: its own name, then whether a later keyword repeats it
+// (the error is at the repeat). So the error is at the earliest keyword that names __debug__ or
+// has a repeat; one pass finds both, remembering each name's first keyword.
 std::optional<SyntaxError> keyword_error(const Call& call) {
   const std::vector<Keyword>& keywords = call.keywords;
   const bool pairwise = keywords.size() <= kMostSearchedPairwise;
-  const std::vector<std::size_t> next = pairwise ? std::vector<std::size_t>() : next_same_keyword(keywords);
+  hash_index::HashIndex first_of_name(pairwise ? 0 : keywords.size());  // nothing allocated for 0
+
+  std::size_t first_debug = SIZE_MAX, first_repeated = SIZE_MAX, its_repeat = SIZE_MAX;
   for (std::size_t i = 0; i < keywords.size(); ++i) {
-    if (keywords[i].name.empty()) continue;
-    if (keywords[i].name == kDebugName) return SyntaxError{std::string(kAssignToDebug), keywords[i].range};
-    std::size_t repeat = pairwise ? i + 1 : next[i];
+    const std::string& name = keywords[i].name;
+    if (name.empty()) continue;  // a ** argument
+    if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
+    std::size_t first = SIZE_MAX;
     if (pairwise) {
-      while (repeat < keywords.size() && keywords[repeat].name != keywords[i].name) ++repeat;
+      for (std::size_t earlier = 0; earlier < i && first == SIZE_MAX; ++earlier) {
+        if (keywords[earlier].name == name) first = earlier;
+      }
+    } else {
+      const auto same = [&](std::size_t earlier) { return keywords[earlier].name == name; };
+      const auto [stored, fresh] =
+          first_of_name.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(i), same);
+      if (!fresh) first = *stored;
     }
-    if (repeat < keywords.size()) {
-      return SyntaxError{fmt::format("keyword argument repeated: {}", keywords[i].name), keywords[repeat].range};
+    if (first < first_repeated) {
+      first_repeated = first;
+      its_repeat = i;
     }
+  }
+  // At one keyword, its own name is checked first.
+  if (first_debug != SIZE_MAX && first_debug <= first_repeated) {
+    return SyntaxError{std::string(kAssignToDebug), keywords[first_debug].range};
+  }
+  if (first_repeated != SIZE_MAX) {
+    return SyntaxError{fmt::format("keyword argument repeated: {}", keywords[first_repeated].name),
+                       keywords[its_repeat].range};
   }
   return std::nullopt;
 }

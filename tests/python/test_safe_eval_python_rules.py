@@ -87,6 +87,9 @@ REFUSED = [
      "keyword argument repeated: k0", (79, 83)),
     ("f(k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, k8=1, __debug__=1, k8=1)", "keyword argument repeated: k8",
      (69, 73)),
+    ("f(k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, __debug__=1, k0=2)", "keyword argument repeated: k0",
+     (63, 67)),
+    ("f(__debug__=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, __debug__=2)", "cannot assign to __debug__", (2, 13)),
     # comprehension targets Python cannot unpack into
     ("[x for *a in y]", "starred assignment target must be in a list or tuple", (7, 9)),
     ("[x for a, *b, *c in y]", "multiple starred expressions in assignment", (7, 16)),
