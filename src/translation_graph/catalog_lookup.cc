@@ -9,8 +9,7 @@
 namespace translation_graph {
 
 const fluent::Message* find_message(const ParsedCatalog& catalog, std::string_view message_id) {
-  auto found = catalog.messages.find(message_id);
-  return found == catalog.messages.end() ? nullptr : &found->second;
+  return catalog_records::find_catalog_message(catalog, message_id);
 }
 
 const fluent::Term* find_term(const ParsedCatalog& catalog, std::string_view term_id) {
