@@ -31,28 +31,28 @@ using ValueStarts = std::map<std::string_view, std::vector<std::uint64_t>>;
 
 // The positions of the bundle's entries in identifier order.
 std::vector<std::uint32_t> identifier_order(const BundleEntries& bundle) {
-  std::vector<std::uint32_t> order(bundle.ids.size());
+  std::vector<std::uint32_t> order(bundle.size());
   for (std::uint32_t position = 0; position < order.size(); ++position) order[position] = position;
   std::sort(order.begin(), order.end(),
-            [&ids = bundle.ids](std::uint32_t left, std::uint32_t right) { return ids[left] < ids[right]; });
+            [&bundle](std::uint32_t left, std::uint32_t right) { return bundle.id(left) < bundle.id(right); });
   return order;
 }
 
 void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap& texts, ValueStarts& value_starts) {
   for (const auto& [locale, bundle] : bundles.entries) {
-    if (bundle.ids.empty()) continue;
+    if (bundle.size() == 0) continue;
     std::size_t size = 0;
-    for (std::size_t position = 0; position < bundle.ids.size(); ++position) {
-      size += bundle.ids[position].size() + kEntrySeparator.size() + bundle.values[position].size() + 1;
+    for (std::uint32_t position = 0; position < bundle.size(); ++position) {
+      size += bundle.id(position).size() + kEntrySeparator.size() + bundle.value(position).size() + 1;
     }
     std::string text;
     text.reserve(size);
     auto& starts = value_starts[locale];
-    starts.resize(bundle.ids.size());
+    starts.resize(bundle.size());
     for (const std::uint32_t position : identifier_order(bundle)) {
-      text.append(bundle.ids[position]).append(kEntrySeparator);
+      text.append(bundle.id(position)).append(kEntrySeparator);
       starts[position] = text.size();
-      text.append(bundle.values[position]).push_back('\n');
+      text.append(bundle.value(position)).push_back('\n');
     }
     texts.emplace(locale, std::move(text));
   }
@@ -109,25 +109,39 @@ void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries) {
 
 }  // namespace
 
+std::string_view BundleEntries::id(std::uint32_t position) const {
+  const Entry& entry = entries_[position];
+  return std::string_view(text_).substr(entry.start, entry.id_size);
+}
+
+std::string_view BundleEntries::value(std::uint32_t position) const {
+  const Entry& entry = entries_[position];
+  return std::string_view(text_).substr(entry.start + entry.id_size, entry.value_size);
+}
+
 std::uint32_t BundleEntries::find(std::string_view id) const {
-  return positions.find(hash_index::hash_bytes(id), [&](std::uint32_t position) { return ids[position] == id; });
+  return positions_.find(hash_index::hash_bytes(id), [&](std::uint32_t position) { return this->id(position) == id; });
+}
+
+std::pair<std::uint32_t, bool> BundleEntries::add(std::string_view id, std::string_view value) {
+  const auto [found, added] =
+      positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(entries_.size()),
+                            [&](std::uint32_t position) { return this->id(position) == id; });
+  if (added) {
+    entries_.push_back({text_.size(), id.size(), value.size()});
+    text_.append(id).append(value);
+  }
+  return {*found, added};
 }
 
 std::expected<bool, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                           std::string_view bundle_locale, std::string_view id,
-                                                          std::string value) {
+                                                          std::string_view value) {
   auto bundle = bundles.entries.find(bundle_locale);
   if (bundle == bundles.entries.end()) bundle = bundles.entries.emplace(std::string(bundle_locale), BundleEntries{}).first;
-  BundleEntries& entries = bundle->second;
-  const auto [found, inserted] =
-      entries.positions.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(entries.ids.size()),
-                                   [&](std::uint32_t position) { return entries.ids[position] == id; });
-  if (inserted) {
-    entries.ids.emplace_back(id);
-    entries.values.push_back(std::move(value));
-    return true;
-  }
-  if (entries.values[*found] == value) return false;
+  const auto [found, added] = bundle->second.add(id, value);
+  if (added) return true;
+  if (bundle->second.value(found) == value) return false;
   const std::string quoted = unicode::debug_quoted(id);
   return std::unexpected(make_diagnostic(
       "I18N_INTERNAL_ID_COLLISION", kind == LinkedEntryKind::message

@@ -34,15 +34,30 @@ struct GeneratedSegment {
   LoweredSegment segment;  // generated offsets relative to the entry's value
 };
 
-// The entries of one bundle in the order they were registered, found by internal identifier:
-// flat arrays, as a bundle may hold a hundred thousand entries.
-struct BundleEntries {
-  std::vector<std::string> ids;
-  std::vector<std::string> values;
-  hash_index::HashIndex positions;  // into `ids` and `values`
-
+// The entries of one bundle in the order they were registered, found by internal identifier.
+// Each identifier and value is kept end to end in one text rather than in strings of their own:
+// a bundle may hold a hundred thousand entries, and a string apiece is an allocation to make and
+// to free, each in its own place.
+class BundleEntries {
+ public:
+  std::size_t size() const { return entries_.size(); }
+  std::string_view id(std::uint32_t position) const;
+  std::string_view value(std::uint32_t position) const;
   // The position of the entry `id`, or HashIndex::kAbsent.
   std::uint32_t find(std::string_view id) const;
+  // Adds the entry unless its identifier is there; the position of the entry under `id`, and
+  // whether it was added.
+  std::pair<std::uint32_t, bool> add(std::string_view id, std::string_view value);
+
+ private:
+  struct Entry {
+    std::size_t start = 0;  // of the identifier in `text_`, the value right after it
+    std::size_t id_size = 0;
+    std::size_t value_size = 0;
+  };
+  std::string text_;
+  std::vector<Entry> entries_;
+  hash_index::HashIndex positions_;  // by identifier, into `entries_`
 };
 
 struct LinkedBundles {
@@ -62,7 +77,7 @@ enum class LinkedEntryKind { message, term };
 // I18N_INTERNAL_ID_COLLISION.
 std::expected<bool, i18n_common::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                                       std::string_view bundle_locale,
-                                                                      std::string_view id, std::string value);
+                                                                      std::string_view id, std::string_view value);
 
 // Records one GeneratedSegment per segment of `fragment`, in order.
 void record_generated_segments(LinkedBundles& bundles, std::string_view output, std::string_view id,
