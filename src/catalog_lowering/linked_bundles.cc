@@ -26,8 +26,19 @@ bool is_character_boundary(std::string_view text, std::uint64_t offset) {
 
 // Where each entry's value starts in its bundle's text (by the entry's position), recorded while
 // the text is written: searching the text for "id =" could stop inside an earlier value that
-// quotes the identifier.
-using ValueStarts = std::map<std::string_view, std::vector<std::uint64_t>>;
+// quotes the identifier. A bundle's rank is its place in locale order.
+struct BundleStarts {
+  std::size_t rank = 0;
+  std::vector<std::uint64_t> starts;
+};
+using ValueStarts = std::map<std::string_view, BundleStarts>;
+
+// An entry's bundle rank and value start. The entries of a bundle are written in identifier
+// order, so within a bundle their value starts order them as their identifiers do.
+struct EntryPlace {
+  std::size_t bundle = 0;
+  std::uint64_t start = 0;
+};
 
 // The positions of the bundle's entries in identifier order.
 std::vector<std::uint32_t> identifier_order(const BundleEntries& bundle) {
@@ -47,7 +58,9 @@ void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap
     }
     std::string text;
     text.reserve(size);
-    auto& starts = value_starts[locale];
+    BundleStarts& bundle_starts = value_starts[locale];
+    bundle_starts.rank = value_starts.size() - 1;  // written in locale order
+    std::vector<std::uint64_t>& starts = bundle_starts.starts;
     starts.resize(bundle.size());
     for (const std::uint32_t position : identifier_order(bundle)) {
       text.append(bundle.id(position)).append(kEntrySeparator);
@@ -58,15 +71,15 @@ void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap
   }
 }
 
-// The entry's value start in its bundle text, or nothing when the bundle has no such entry.
-std::optional<std::uint64_t> value_start(const LinkedBundles& bundles, const ValueStarts& value_starts,
-                                         const GeneratedSegment& generated) {
+// The place of the segment's entry, or nothing when its bundle has no such entry.
+std::optional<EntryPlace> entry_place(const LinkedBundles& bundles, const ValueStarts& value_starts,
+                                      const GeneratedSegment& generated) {
   const auto bundle = bundles.entries.find(generated.bundle_locale);
   const auto starts = value_starts.find(generated.bundle_locale);
   if (bundle == bundles.entries.end() || starts == value_starts.end()) return std::nullopt;
   const std::uint32_t position = bundle->second.find(generated.internal_id);
   if (position == hash_index::HashIndex::kAbsent) return std::nullopt;
-  return starts->second[position];
+  return EntryPlace{starts->second.rank, starts->second.starts[position]};
 }
 
 using SegmentIdentity = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view,
@@ -89,17 +102,23 @@ struct SegmentIdentityHash {
   }
 };
 
-// Orders the entries by bundle, entry and place, keeping equal ones in the order they were met.
-// The records are large: ordering their positions first moves each record once, not at every
-// step of the sort.
-void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries) {
+// Orders the entries by bundle locale, internal identifier, authored path, authored start and
+// generated start, keeping equal ones in the order they were met; `places` holds the place of
+// each entry's bundle entry. The records are large: ordering their positions first moves each
+// record once, not at every step of the sort, and the places order locale and identifier without
+// reading the records, which lie all over the heap in a large compile.
+void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries, const std::vector<EntryPlace>& places) {
   std::vector<std::size_t> order(entries.size());
   for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
-  std::stable_sort(order.begin(), order.end(), [&entries](std::size_t left, std::size_t right) {
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
+    const EntryPlace& a_place = places[left];
+    const EntryPlace& b_place = places[right];
+    if (a_place.bundle != b_place.bundle) return a_place.bundle < b_place.bundle;
+    if (a_place.start != b_place.start) return a_place.start < b_place.start;
     const compiled_artifact::SourceMapEntry& a = entries[left];
     const compiled_artifact::SourceMapEntry& b = entries[right];
-    return std::tie(a.generated_locale, a.internal_id, a.authored_path, a.authored_start, a.generated_start) <
-           std::tie(b.generated_locale, b.internal_id, b.authored_path, b.authored_start, b.generated_start);
+    return std::tie(a.authored_path, a.authored_start, a.generated_start) <
+           std::tie(b.authored_path, b.authored_start, b.generated_start);
   });
   std::vector<compiled_artifact::SourceMapEntry> sorted;
   sorted.reserve(entries.size());
@@ -184,6 +203,8 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   std::map<std::string_view, unicode::LineIndex> generated_lines;
   // At most one entry a segment: grown once, not moved at every doubling.
   result.source_maps.reserve(bundles.segments.size());
+  std::vector<EntryPlace> places;  // of each source-map entry's bundle entry
+  places.reserve(bundles.segments.size());
   for (const GeneratedSegment& generated : bundles.segments) {
     const LoweredSegment& segment = generated.segment;
     if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {
@@ -194,17 +215,18 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
     const auto position = static_cast<std::uint32_t>(&generated - bundles.segments.data());
     if (!seen.try_insert(SegmentIdentityHash{}(identity), position, same).second) continue;
 
-    const auto start_of_value = value_start(bundles, value_starts, generated);
-    if (!start_of_value) {
+    const auto place_of_entry = entry_place(bundles, value_starts, generated);
+    if (!place_of_entry) {
       return std::unexpected(make_diagnostic(
           "I18N_INTERNAL_SOURCE_MAP",
           fmt::format("generated entry {} is missing", unicode::debug_quoted(generated.internal_id))));
     }
     const std::string& text = result.artifacts.find(generated.bundle_locale)->second;
-    const std::uint64_t start = *start_of_value + segment.generated_start;
-    const std::uint64_t end = *start_of_value + segment.generated_end;
+    const std::uint64_t start_of_value = place_of_entry->start;
+    const std::uint64_t start = start_of_value + segment.generated_start;
+    const std::uint64_t end = start_of_value + segment.generated_end;
     const bool in_text = segment.generated_start <= segment.generated_end &&
-                         segment.generated_end <= text.size() - *start_of_value;
+                         segment.generated_end <= text.size() - start_of_value;
     if (!in_text || !is_character_boundary(text, start) || !is_character_boundary(text, end)) {
       return std::unexpected(make_diagnostic("I18N_INTERNAL_SOURCE_MAP",
                                              fmt::format("generated operation range {}..{} is invalid", start, end)));
@@ -219,8 +241,9 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
                                   segment.authored_start, segment.authored_end, authored.line, authored.column,
                                   generated.bundle_locale, start, end, place.line, place.column,
                                   std::string(segment.kind), segment.detail});
+    places.push_back(*place_of_entry);
   }
-  sort_source_maps(result.source_maps);
+  sort_source_maps(result.source_maps, places);
   return result;
 }
 
