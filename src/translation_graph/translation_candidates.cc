@@ -180,7 +180,7 @@ std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGrap
 std::span<const ReferenceKey> CandidateMemo::Locale::references_of(const ReferenceKey& key) const {
   const auto found = references.find(key);
   if (found == references.end()) return {};
-  return found->second;
+  return std::span(reference_list).subspan(found->second.first, found->second.second);
 }
 
 Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_view locale, const OutputKey& key,
@@ -206,7 +206,10 @@ Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_v
     } else {
       settled.complete.terms.insert(std::get<TermKey>(closed));
     }
-    settled.references.emplace(std::move(closed), std::move(references));
+    const std::size_t start = settled.reference_list.size();
+    settled.reference_list.insert(settled.reference_list.end(), std::make_move_iterator(references.begin()),
+                                  std::make_move_iterator(references.end()));
+    settled.references.emplace(std::move(closed), std::pair(start, references.size()));
   }
   if (checked) return true;
   for (const ReferenceKey& entry : stack) settled.incomplete.emplace(entry, checked.error());

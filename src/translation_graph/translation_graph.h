@@ -219,15 +219,18 @@ struct CandidateMemo {
     // closures of every output whose translation this locale holds.
     LocaleGraph complete;
     // The references of each complete definition: its message references, then its private
-    // terms in the catalog selected for it, in walk order with repeats.
-    ReferenceTable<std::vector<ReferenceKey>> references;
+    // terms in the catalog selected for it, in walk order with repeats; each definition's are a
+    // range (start, count) of one list, not an array of their own.
+    ReferenceTable<std::pair<std::size_t, std::size_t>> references;
+    std::vector<ReferenceKey> reference_list;
     // Definitions whose walk met a missing definition, with that diagnostic.
     std::map<ReferenceKey, I18nDiagnostic> incomplete;
     // For an output this locale lacks: the first of its fallbacks, depth first, that holds the
     // output's whole translation; null when none does.
     std::map<OutputKey, const Locale*> first_complete;
 
-    // The references of a complete definition; none for any other.
+    // The references of a complete definition; none for any other. Valid until the locale
+    // settles more definitions.
     std::span<const ReferenceKey> references_of(const ReferenceKey& key) const;
   };
   std::map<std::string, Locale, std::less<>> locales;
