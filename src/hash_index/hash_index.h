@@ -21,8 +21,10 @@ class HashIndex {
  public:
   static constexpr std::uint32_t kAbsent = UINT32_MAX;
 
+  HashIndex() = default;  // allocates nothing until the first insert
+
   // Room for `expected` entries before the table first grows; none allocated for 0.
-  explicit HashIndex(std::size_t expected = 0) {
+  explicit HashIndex(std::size_t expected) {
     if (expected > 0) slots_.resize(capacity_for(expected));
   }
 
