@@ -46,9 +46,25 @@ std::expected<Bundle, std::string> Bundle::create(std::string_view language) {
   return Bundle(std::move(state));
 }
 
+const Definition* Definitions::find(std::string_view id) const {
+  const std::uint32_t position =
+      positions_.find(hash_index::hash_bytes(id), [&](std::uint32_t at) { return ids_[at] == id; });
+  return position == hash_index::HashIndex::kAbsent ? nullptr : &definitions_[position];
+}
+
+bool Definitions::add(std::string id, Definition definition) {
+  const auto same = [&](std::uint32_t at) { return ids_[at] == id; };
+  if (!positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(ids_.size()), same).second) {
+    return false;
+  }
+  ids_.push_back(std::move(id));
+  definitions_.push_back(std::move(definition));
+  return true;
+}
+
 std::expected<void, DuplicateEntry> Bundle::add_function(std::string name, Function function) {
   if (state_->definitions.contains(name)) return std::unexpected(DuplicateEntry{EntryKind::function, std::move(name)});
-  state_->definitions.emplace(std::move(name), std::move(function));
+  state_->definitions.add(std::move(name), std::move(function));
   return {};
 }
 
@@ -61,7 +77,7 @@ std::vector<DuplicateEntry> Bundle::add_resource(Resource resource) {
       duplicates.push_back({kind, std::move(name)});
       return;
     }
-    state_->definitions.emplace(std::move(name), std::move(definition));
+    state_->definitions.add(std::move(name), std::move(definition));
   };
   for (const auto& entry : held.body) {
     if (const auto* message = std::get_if<Message>(&entry)) define(EntryKind::message, message->id, message);
@@ -71,9 +87,9 @@ std::vector<DuplicateEntry> Bundle::add_resource(Resource resource) {
 }
 
 const Message* Bundle::message(std::string_view id) const {
-  const auto found = state_->definitions.find(id);
-  if (found == state_->definitions.end()) return nullptr;
-  const auto* message = std::get_if<const Message*>(&found->second);
+  const Definition* found = state_->definitions.find(id);
+  if (found == nullptr) return nullptr;
+  const auto* message = std::get_if<const Message*>(found);
   return message ? *message : nullptr;
 }
 

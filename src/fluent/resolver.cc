@@ -314,8 +314,7 @@ class Resolver {
   }
 
   const Definition* definition(std::string_view id) const {
-    const auto found = bundle_.definitions.find(id);
-    return found == bundle_.definitions.end() ? nullptr : &found->second;
+    return bundle_.definitions.find(id);
   }
 
   // The value or the named attribute of a message or term; nothing, with the error recorded,
