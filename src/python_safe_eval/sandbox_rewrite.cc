@@ -64,6 +64,11 @@ class BoundNames {
   }
 
   void pop_to(std::size_t size) {
+    if (size == 0) {  // leaving the outermost scope: nothing to restore name by name
+      stack_.clear();
+      latest_ = hash_index::HashIndex();
+      return;
+    }
     while (stack_.size() > size) {
       const Entry& top = stack_.back();
       if (top.previous == kNowhere) {
