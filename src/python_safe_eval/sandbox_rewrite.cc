@@ -49,9 +49,8 @@ class BoundNames {
   // index once instead of step by step.
   void reserve_more(std::size_t count) {
     const std::size_t needed = stack_.size() + count;
-    if (needed <= stack_.capacity()) return;
-    stack_.reserve(std::max(needed, stack_.capacity() * 2));
-    latest_.reserve(stack_.capacity());
+    if (needed > stack_.capacity()) stack_.reserve(std::max(needed, stack_.capacity() * 2));
+    latest_.reserve(needed);  // also after pop_to(0), which keeps the stack's room but not the index
   }
 
   void push(const std::string& name) {
