@@ -52,19 +52,20 @@ const Definition* Definitions::find(std::string_view id) const {
   return position == hash_index::HashIndex::kAbsent ? nullptr : &definitions_[position];
 }
 
-bool Definitions::add(std::string id, Definition definition) {
+bool Definitions::add(std::string_view id, Definition definition) {
   const auto same = [&](std::uint32_t at) { return ids_[at] == id; };
   if (!positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(ids_.size()), same).second) {
     return false;
   }
-  ids_.push_back(std::move(id));
+  ids_.emplace_back(id);
   definitions_.push_back(std::move(definition));
   return true;
 }
 
 std::expected<void, DuplicateEntry> Bundle::add_function(std::string name, Function function) {
-  if (state_->definitions.contains(name)) return std::unexpected(DuplicateEntry{EntryKind::function, std::move(name)});
-  state_->definitions.add(std::move(name), std::move(function));
+  if (!state_->definitions.add(name, std::move(function))) {
+    return std::unexpected(DuplicateEntry{EntryKind::function, std::move(name)});
+  }
   return {};
 }
 
@@ -72,12 +73,8 @@ std::vector<DuplicateEntry> Bundle::add_resource(Resource resource) {
   std::vector<DuplicateEntry> duplicates;
   const auto& held = *state_->resources.emplace_back(std::make_unique<const Resource>(std::move(resource)));
   const auto define = [&](EntryKind kind, const Identifier& id, Definition definition) {
-    std::string name(id.name.text());
-    if (state_->definitions.contains(name)) {
-      duplicates.push_back({kind, std::move(name)});
-      return;
-    }
-    state_->definitions.add(std::move(name), std::move(definition));
+    const std::string_view name = id.name.text();
+    if (!state_->definitions.add(name, std::move(definition))) duplicates.push_back({kind, std::string(name)});
   };
   for (const auto& entry : held.body) {
     if (const auto* message = std::get_if<Message>(&entry)) define(EntryKind::message, message->id, message);

@@ -21,11 +21,10 @@ using Definition = std::variant<const Message*, const Term*, Function>;
 // compiled bundle may hold a hundred thousand entries, and every reference looks one up.
 class Definitions {
  public:
-  bool contains(std::string_view id) const { return find(id) != nullptr; }
   // Null for an unknown identifier.
   const Definition* find(std::string_view id) const;
   // Adds the definition unless `id` has one; whether it was added.
-  bool add(std::string id, Definition definition);
+  bool add(std::string_view id, Definition definition);
 
  private:
   std::vector<std::string> ids_;
