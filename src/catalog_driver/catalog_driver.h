@@ -47,6 +47,10 @@ using PhaseTimings = std::vector<std::pair<std::string_view, double>>;
 Result<compiled_artifact::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request,
                                                    PhaseTimings* timings = nullptr);
 
+// compile_catalogs for a request whose compile only has to succeed (a link unit's): the result
+// is dropped unsealed, its revision never digested.
+Result<void> check_catalogs_compile(CatalogCache& cache, CompileRequest request);
+
 // write_compile_result_json of compile_catalogs' result, each byte written once: the revision is
 // digested from the text as it was written rather than from a second writing.
 Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request,

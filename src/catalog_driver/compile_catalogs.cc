@@ -98,6 +98,13 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
   return result;
 }
 
+Result<void> check_catalogs_compile(CatalogCache& cache, CompileRequest request) {
+  PhaseClock clock(nullptr);
+  auto result = compile_unsealed(cache, std::move(request), clock);
+  if (!result) return std::unexpected(std::move(result.error()));
+  return {};
+}
+
 Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
   PhaseClock clock(timings);
   auto result = compile_unsealed(cache, std::move(request), clock);

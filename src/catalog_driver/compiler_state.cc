@@ -49,17 +49,16 @@ Result<std::string> CompilerState::compile_link_unit(std::string_view request_js
                                            "a package link unit must be compiled directly from authored catalogs"));
   }
   return with_cache([&](CatalogCache& cache) -> Result<std::string> {
-    if (auto compiled = compile_catalogs(cache, copy_without_link_units(*request)); !compiled) {
+    if (auto compiled = check_catalogs_compile(cache, copy_without_link_units(*request)); !compiled) {
       return std::unexpected(std::move(compiled.error()));
     }
     sort_by_cache_key(request->catalogs);
     auto catalogs = collect_link_catalogs(cache, request->catalogs);
     if (!catalogs) return std::unexpected(std::move(catalogs.error()));
     LinkUnit unit;
-    unit.revision = catalog_records::compute_link_unit_revision(request->packages, *catalogs);
     unit.packages = std::move(request->packages);
     unit.catalogs = std::move(*catalogs);
-    return catalog_records::write_link_unit_json(unit);
+    return catalog_records::seal_link_unit_json(unit);
   });
 }
 

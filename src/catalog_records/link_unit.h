@@ -38,6 +38,10 @@ struct LinkUnit {
 void write_package_spec_json(const PackageSpec& package, std::string& out);
 void write_link_catalog_json(const LinkCatalog& catalog, std::string& out);
 std::string write_link_unit_json(const LinkUnit& unit);
+// Sets `unit.revision` to compute_link_unit_revision of its packages and catalogs and returns
+// write_link_unit_json of it, writing each byte once: the revision is digested from the text as
+// it is written.
+std::string seal_link_unit_json(LinkUnit& unit);
 
 // sha256_hex of ["0.1.0",packages,catalogs] as the unit writes them: covers every value of the
 // packages and catalogs, not the unit's schema version, compiler version or revision.

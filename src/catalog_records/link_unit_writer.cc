@@ -9,11 +9,16 @@ namespace {
 using json::ArrayWriter;
 using json::ObjectWriter;
 
-void write_parsed_catalog(const ParsedCatalog& parsed, std::string& out) {
+// `piece_written()` is called after each message, where a digest may take the text written so far.
+template <class PieceWritten>
+void write_parsed_catalog(const ParsedCatalog& parsed, std::string& out, PieceWritten&& piece_written) {
   ObjectWriter object(out);
   json::write_string(object.member("digest"), parsed.digest);
   ObjectWriter messages(object.member("messages"));
-  for (const auto& [id, message] : parsed.messages) write_message_json(message, messages.member(id));
+  for (const auto& [id, message] : parsed.messages) {
+    write_message_json(message, messages.member(id));
+    piece_written();
+  }
   messages.close();
   ObjectWriter terms(object.member("terms"));
   for (const auto& [id, term] : parsed.terms) write_term_json(term, terms.member(id));
@@ -28,6 +33,26 @@ void write_list(const std::vector<Record>& records, Write write, std::string& ou
   array.close();
 }
 
+template <class PieceWritten>
+void write_link_catalog(const LinkCatalog& catalog, std::string& out, PieceWritten&& piece_written) {
+  ObjectWriter object(out);
+  json::write_string(object.member("path"), catalog.path);
+  json::write_string(object.member("package"), catalog.package);
+  json::write_string(object.member("locale"), catalog.locale);
+  json::write_string(object.member("source_digest"), catalog.source_digest);
+  json::write_string(object.member("diagnostic_layout"), catalog.diagnostic_layout);
+  json::write_string(object.member("missing_param_type"), missing_param_policy_name(catalog.missing_param_type));
+  write_parsed_catalog(catalog.parsed, object.member("parsed"), piece_written);
+  object.close();
+}
+
+// A digest takes the catalogs' text in pieces of about this size, while they are still in cache.
+constexpr std::size_t kDigestPiece = 1 << 16;
+
+// The revision's place in the text until it is known: 64 characters, as a digest's hex is.
+constexpr std::string_view kRevisionPlaceholder =
+    "0000000000000000000000000000000000000000000000000000000000000000";
+
 }  // namespace
 
 void write_package_spec_json(const PackageSpec& package, std::string& out) {
@@ -41,15 +66,7 @@ void write_package_spec_json(const PackageSpec& package, std::string& out) {
 }
 
 void write_link_catalog_json(const LinkCatalog& catalog, std::string& out) {
-  ObjectWriter object(out);
-  json::write_string(object.member("path"), catalog.path);
-  json::write_string(object.member("package"), catalog.package);
-  json::write_string(object.member("locale"), catalog.locale);
-  json::write_string(object.member("source_digest"), catalog.source_digest);
-  json::write_string(object.member("diagnostic_layout"), catalog.diagnostic_layout);
-  json::write_string(object.member("missing_param_type"), missing_param_policy_name(catalog.missing_param_type));
-  write_parsed_catalog(catalog.parsed, object.member("parsed"));
-  object.close();
+  write_link_catalog(catalog, out, [] {});
 }
 
 std::string write_link_unit_json(const LinkUnit& unit) {
@@ -61,6 +78,41 @@ std::string write_link_unit_json(const LinkUnit& unit) {
   write_list(unit.packages, write_package_spec_json, object.member("packages"));
   write_list(unit.catalogs, write_link_catalog_json, object.member("catalogs"));
   object.close();
+  return out;
+}
+
+std::string seal_link_unit_json(LinkUnit& unit) {
+  i18n_common::Sha256Stream digest;
+  std::string head = "[";
+  json::write_string(head, kLinkUnitCompilerVersion);
+  head.push_back(',');
+  digest.update(head);
+
+  std::string out;
+  ObjectWriter object(out);
+  json::write_integer(object.member("schema_version"), unit.schema_version);
+  json::write_string(object.member("compiler_version"), unit.compiler_version);
+  const std::size_t revision_start = object.member("revision").size();
+  json::write_string(out, kRevisionPlaceholder);
+  std::size_t digested = object.member("packages").size();
+  write_list(unit.packages, write_package_spec_json, out);
+  digest.update(std::string_view(out).substr(digested));
+  digest.update(",");
+  digested = object.member("catalogs").size();
+  const auto take_piece = [&] {
+    if (out.size() - digested < kDigestPiece) return;
+    digest.update(std::string_view(out).substr(digested));
+    digested = out.size();
+  };
+  ArrayWriter catalogs(out);
+  for (const LinkCatalog& catalog : unit.catalogs) write_link_catalog(catalog, catalogs.element(), take_piece);
+  catalogs.close();
+  digest.update(std::string_view(out).substr(digested));
+  digest.update("]");
+  object.close();
+
+  unit.revision = digest.hex();
+  out.replace(revision_start + 1, kRevisionPlaceholder.size(), unit.revision);
   return out;
 }
 

@@ -16,6 +16,7 @@ using catalog_records::LinkCatalog;
 using catalog_records::LinkUnit;
 using catalog_records::ParsedCatalog;
 using catalog_records::read_link_unit;
+using catalog_records::seal_link_unit_json;
 using catalog_records::write_link_unit_json;
 
 // Every node kind, comments, attributes, selects, a multi-line text and non-ASCII text.
@@ -89,6 +90,25 @@ std::string revision_of_read(const std::string& text) {
   auto unit = read_link_unit(text);
   EXPECT_TRUE(unit) << unit.error().text();
   return unit ? compute_link_unit_revision(unit->packages, unit->catalogs) : std::string();
+}
+
+// The sealed text is the written text of the unit with its computed revision, for a catalog
+// small enough to be digested whole and for one digested in many pieces, over two catalogs.
+TEST(LinkUnit, SealedTextIsTheWrittenTextWithItsRevision) {
+  std::string many;
+  for (int index = 0; index < 4000; ++index) many += "m" + std::to_string(index) + " = text { $v } number " + std::to_string(index) + "\n";
+  for (const std::string_view second : {std::string_view("small = s\n"), std::string_view(many)}) {
+    LinkUnit unit = make_unit();
+    LinkCatalog catalog = unit.catalogs[0];
+    catalog.path = "app/more.ftl";
+    catalog.parsed = parse_catalog(second);
+    unit.catalogs.push_back(std::move(catalog));
+    const std::string expected_revision = compute_link_unit_revision(unit.packages, unit.catalogs);
+    unit.revision = "stale";
+    const std::string sealed = seal_link_unit_json(unit);
+    EXPECT_EQ(unit.revision, expected_revision);
+    EXPECT_EQ(sealed, write_link_unit_json(unit));
+  }
 }
 
 TEST(LinkUnit, WriteReadWriteIsByteIdentical) {
