@@ -41,6 +41,10 @@ struct LoweredFragment {
   friend bool operator==(const LoweredFragment&, const LoweredFragment&) = default;
 };
 
+// A segment covering the text appended to the fragment since `start`.
+void close_lowered_segment(LoweredFragment& fragment, std::uint64_t start, std::string_view kind,
+                           std::optional<std::string> detail, AuthoredSpan authored);
+
 // Appends `text` and a segment covering exactly it.
 void push_lowered_segment(LoweredFragment& fragment, std::string_view text, std::string_view kind,
                           std::optional<std::string> detail, AuthoredSpan authored);

@@ -49,20 +49,19 @@ bool is_profile_name(std::string_view name) {
   return true;
 }
 
-Lowered lower_expression(const fluent::Expression& expression, const LoweringContext& context) {
-  if (const auto* select = std::get_if<fluent::SelectExpression>(&expression)) {
-    return lower_select_expression(select->selector, select->variants, context);
-  }
-  return lower_inline_expression(std::get<fluent::InlineExpression>(expression), context);
-}
-
 // "{ ", the expression, " }".
 std::expected<void, I18nDiagnostic> append_placeable(LoweredFragment& fragment, const fluent::Expression& expression,
                                                      const LoweringContext& context) {
-  auto inner = lower_expression(expression, context);
-  if (!inner) return std::unexpected(std::move(inner.error()));
   fragment.text.append("{ ");
-  append_lowered_fragment(fragment, std::move(*inner));
+  if (const auto* select = std::get_if<fluent::SelectExpression>(&expression)) {
+    if (auto lowered = append_select_expression(fragment, select->selector, select->variants, context); !lowered) {
+      return lowered;
+    }
+  } else {
+    auto inner = lower_inline_expression(std::get<fluent::InlineExpression>(expression), context);
+    if (!inner) return std::unexpected(std::move(inner.error()));
+    append_lowered_fragment(fragment, std::move(*inner));
+  }
   fragment.text.append(" }");
   return {};
 }
@@ -245,6 +244,9 @@ Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& con
   const bool escape_first = leads_with_entry_mark(pattern);
   const bool escape_last = ends_with_carriage_return(pattern);
   LoweredFragment fragment;
+  // The first line must be indented like the others: after "id = " the runtime would take it
+  // as inline text, leave it out of the common indent and drop its leading blanks.
+  if (multi_line) fragment.text.append("\n").append(kContinuationIndent);
   for (std::size_t index = 0; index < pattern.elements.size(); ++index) {
     const fluent::PatternElement& element = pattern.elements[index];
     if (const auto* text = std::get_if<fluent::TextElement>(&element)) {
@@ -273,12 +275,7 @@ Lowered lower_pattern(const fluent::Pattern& pattern, const LoweringContext& con
       return std::unexpected(std::move(placed.error()));
     }
   }
-  if (!multi_line) return fragment;
-  // The first line must be indented like the others: after "id = " the runtime would take it
-  // as inline text, leave it out of the common indent and drop its leading blanks.
-  LoweredFragment block{"\n" + std::string(kContinuationIndent), {}};
-  append_lowered_fragment(block, std::move(fragment));
-  return block;
+  return fragment;
 }
 
 std::expected<void, I18nDiagnostic> check_compiled_text_bidi(const fluent::Pattern& pattern,

@@ -50,9 +50,11 @@ std::size_t literal_placeables(const fluent::Pattern& pattern);
 std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_inline_expression(
     const fluent::InlineExpression& expression, const LoweringContext& context);
 
-// A select expression, without the braces around it.
-std::expected<LoweredFragment, i18n_common::I18nDiagnostic> lower_select_expression(
-    const fluent::InlineExpression& selector, const std::vector<fluent::Variant>& variants,
+// A select expression, without the braces around it, appended to `fragment`: a selector of
+// thousands of variants lowers to megabytes, written once in place rather than copied into its
+// placeable. On failure the fragment holds part of it.
+std::expected<void, i18n_common::I18nDiagnostic> append_select_expression(
+    LoweredFragment& fragment, const fluent::InlineExpression& selector, const std::vector<fluent::Variant>& variants,
     const LoweringContext& context);
 
 // (canonical value, variant name) for the number-literal keys of a numeric selector.
@@ -60,8 +62,8 @@ using ExactMapping = std::vector<std::pair<std::string, std::string>>;
 
 // "exact-" and the hexadecimal SHA-256 of the canonical value.
 std::string exact_variant_name(std::string_view canonical_value);
-// Each pair as value ":" name, joined with ",".
-std::string exact_mapping_text(const ExactMapping& mapping);
+// Each pair as value ":" name, joined with ",", appended to `text`.
+void append_exact_mapping_text(std::string& text, const ExactMapping& mapping);
 // The canonical values joined with ",".
 std::string exact_values_detail(const ExactMapping& mapping);
 

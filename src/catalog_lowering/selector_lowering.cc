@@ -116,13 +116,35 @@ std::expected<void, I18nDiagnostic> check_plural_categories(const std::vector<fl
   return {};
 }
 
-// The NELVO_PLURAL call of a numeric selector.
-std::string plural_call(const Selector& selector, const ExactMapping& mapping) {
-  std::string call = fmt::format("NELVO_PLURAL(${}", selector.variable);
-  if (!mapping.empty()) call.append(", exact: \"").append(exact_mapping_text(mapping)).push_back('"');
-  if (selector.mode == SelectorMode::ordinal) call += ", mode: \"ordinal\"";
-  call += ")";
-  return call;
+// The NELVO_PLURAL call of a numeric selector, appended to `text`.
+void append_plural_call(std::string& text, const Selector& selector, const ExactMapping& mapping) {
+  text.append("NELVO_PLURAL($").append(selector.variable);
+  if (!mapping.empty()) {
+    text.append(", exact: \"");
+    append_exact_mapping_text(text, mapping);
+    text.push_back('"');
+  }
+  if (selector.mode == SelectorMode::ordinal) text.append(", mode: \"ordinal\"");
+  text.push_back(')');
+}
+
+// About the length of the lowered variants, so that the text of a selector with thousands of
+// them is made once rather than grown by doubling: each one's line frame and key, its text
+// elements and a guess for each of its placeables.
+std::size_t likely_variants_size(const std::vector<fluent::Variant>& variants, const ExactMapping& mapping) {
+  constexpr std::size_t kVariantFrame = 10;
+  constexpr std::size_t kPlaceable = 32;
+  std::size_t size = 1;
+  for (const auto& [value, name] : mapping) size += name.size();
+  for (const fluent::Variant& variant : variants) {
+    size += kVariantFrame;
+    if (const auto* identifier = std::get_if<fluent::Identifier>(&variant.key)) size += identifier->name.text().size();
+    for (const fluent::PatternElement& element : variant.value.elements) {
+      const auto* text = std::get_if<fluent::TextElement>(&element);
+      size += text != nullptr ? text->value.text().size() : kPlaceable;
+    }
+  }
+  return size;
 }
 
 }  // namespace
@@ -131,16 +153,13 @@ std::string exact_variant_name(std::string_view canonical_value) {
   return "exact-" + i18n_common::sha256_hex(canonical_value);
 }
 
-std::string exact_mapping_text(const ExactMapping& mapping) {
-  std::size_t size = 0;
-  for (const auto& [value, name] : mapping) size += value.size() + name.size() + 2;
-  std::string text;
-  text.reserve(size);
+void append_exact_mapping_text(std::string& text, const ExactMapping& mapping) {
+  bool first = true;
   for (const auto& [value, name] : mapping) {
-    if (!text.empty()) text.push_back(',');
+    if (!first) text.push_back(',');
+    first = false;
     text.append(value).append(":").append(name);
   }
-  return text;
 }
 
 std::string exact_values_detail(const ExactMapping& mapping) {
@@ -152,9 +171,10 @@ std::string exact_values_detail(const ExactMapping& mapping) {
   return detail;
 }
 
-std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const fluent::InlineExpression& selector,
-                                                                       const std::vector<fluent::Variant>& variants,
-                                                                       const LoweringContext& context) {
+std::expected<void, I18nDiagnostic> append_select_expression(LoweredFragment& fragment,
+                                                             const fluent::InlineExpression& selector,
+                                                             const std::vector<fluent::Variant>& variants,
+                                                             const LoweringContext& context) {
   auto span = catalog_source::expression_source_span(selector, detail::catalog_text(context));
   if (!span) return std::unexpected(std::move(span.error()));
   if (auto unique = check_unique_identifier_keys(variants, context); !unique) {
@@ -171,7 +191,6 @@ std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const flu
         *span));
   }
 
-  LoweredFragment fragment;
   ExactMapping mapping;
   if (string) {
     const bool number_keys = std::any_of(variants.begin(), variants.end(), [](const fluent::Variant& variant) {
@@ -182,7 +201,8 @@ std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const flu
           "I18N_STRING_SELECTOR_NUMBER_VARIANT",
           fmt::format("string selector ${} cannot use numeric variants", classified->variable), context, *span));
     }
-    fragment.text = fmt::format("${} ->", classified->variable);
+    fragment.text.append("$").append(classified->variable).append(" ->");
+    fragment.text.reserve(fragment.text.size() + likely_variants_size(variants, mapping));
   } else {
     auto exact = build_exact_mapping(variants, context);
     if (!exact) return std::unexpected(std::move(exact.error()));
@@ -192,9 +212,13 @@ std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const flu
     }
     std::optional<std::string> detail;
     if (!mapping.empty()) detail = exact_values_detail(mapping);
-    push_lowered_segment(fragment, plural_call(*classified, mapping),
-                         classified->mode == SelectorMode::ordinal ? kOrdinalSelectorSegment : kPluralSelectorSegment,
-                         std::move(detail), {span->start, span->end});
+    // The call names every exact value and its variant: as long again as the variant keys.
+    fragment.text.reserve(fragment.text.size() + 2 * likely_variants_size(variants, mapping));
+    const std::uint64_t call_start = fragment.text.size();
+    append_plural_call(fragment.text, *classified, mapping);
+    close_lowered_segment(fragment, call_start,
+                          classified->mode == SelectorMode::ordinal ? kOrdinalSelectorSegment : kPluralSelectorSegment,
+                          std::move(detail), {span->start, span->end});
     fragment.text.append(" ->");
   }
 
@@ -213,7 +237,7 @@ std::expected<LoweredFragment, I18nDiagnostic> lower_select_expression(const flu
     append_lowered_fragment(fragment, std::move(*value));
   }
   fragment.text.push_back('\n');
-  return fragment;
+  return {};
 }
 
 }  // namespace catalog_lowering

@@ -190,8 +190,11 @@ TEST(SelectExpression, AMessageReferenceSelectorIsRefused) {
 
 TEST(ExactMapping, ItemsAndDetail) {
   const ExactMapping mapping{{"0", "exact-a"}, {"1.5", "exact-b"}};
-  EXPECT_EQ(catalog_lowering::exact_mapping_text(mapping), "0:exact-a,1.5:exact-b");
-  EXPECT_EQ(catalog_lowering::exact_mapping_text({}), "");
+  std::string text = "call(";
+  catalog_lowering::append_exact_mapping_text(text, mapping);
+  EXPECT_EQ(text, "call(0:exact-a,1.5:exact-b");
+  catalog_lowering::append_exact_mapping_text(text, {});
+  EXPECT_EQ(text, "call(0:exact-a,1.5:exact-b");
   EXPECT_EQ(catalog_lowering::exact_values_detail(mapping), "0,1.5");
   EXPECT_EQ(catalog_lowering::exact_values_detail({}), "");
   EXPECT_EQ(catalog_lowering::exact_variant_name("1.5"), exact("1.5"));
