@@ -871,7 +871,7 @@ class Parser {
         advance();
         seen_star = true;
         if (kind() == TokenKind::Name) {
-          parameters.push_back(Parameter{ParameterKind::VarPositional, identifier(token()), advance().range});
+          parameters.push_back(Parameter{identifier(token()), advance().range, kNoNode, ParameterKind::VarPositional});
           if (kind() == TokenKind::Equal) return refuse("var-positional argument cannot have default value", token().range);
         } else {
           bare_star_open = true;
@@ -880,13 +880,13 @@ class Parser {
         advance();
         const Token name = expect(TokenKind::Name);
         if (failed()) return false;
-        parameters.push_back(Parameter{ParameterKind::VarKeyword, identifier(name), name.range});
+        parameters.push_back(Parameter{identifier(name), name.range, kNoNode, ParameterKind::VarKeyword});
         if (kind() == TokenKind::Equal) return refuse("var-keyword argument cannot have default value", token().range);
         seen_var_keyword = true;
       } else if (current.kind == TokenKind::Name) {
         advance();
-        Parameter parameter{seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular,
-                            identifier(current), current.range};
+        Parameter parameter{identifier(current), current.range, kNoNode,
+                            seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular};
         if (accept(TokenKind::Equal)) {
           // Three frames a level of defaults, lambda x=lambda x=...: it counts twice.
           const DepthGuard guard(*this);

@@ -58,11 +58,11 @@ struct UnaryOperation {
 
 enum class ParameterKind : std::uint8_t { PositionalOnly, Regular, VarPositional, KeywordOnly, VarKeyword };
 
-struct Parameter {
-  ParameterKind kind;
+struct Parameter {  // the kind last, where it fills padding: a lambda of many parameters is 48 bytes each
   std::string name;  // NFKC-normalised
   ByteRange range;   // of the name as written
   NodeId default_value = kNoNode;
+  ParameterKind kind = ParameterKind::Regular;
 };
 
 struct Lambda {
