@@ -32,8 +32,9 @@ constexpr std::size_t kMostSearchedPairwise = 8;
 
 // Python binds positional-only, regular and keyword-only parameters, then *args, then **kwargs;
 // the second binding of a name is the error. The parser keeps them in source order, where only
-// *args comes before the keyword-only ones, so one pass binds all but the starred ones.
-std::optional<SyntaxError> repeated_parameter(const Lambda& lambda) {
+// *args comes before the keyword-only ones, so one pass binds all but the starred ones. The same
+// pass notes in `names_debug`, when given, whether a parameter it read is named __debug__.
+std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_debug = nullptr) {
   const std::vector<Parameter>& parameters = lambda.parameters;
   const bool pairwise = parameters.size() <= kMostSearchedPairwise;
   std::array<std::size_t, kMostSearchedPairwise> bound_pairwise{};
@@ -41,6 +42,7 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda) {
   hash_index::HashIndex bound(pairwise ? 0 : parameters.size());  // nothing allocated for 0
   const auto rebinds = [&](std::size_t i) {
     const std::string& name = parameters[i].name;
+    if (names_debug != nullptr && name == kDebugName) *names_debug = true;
     if (pairwise) {
       const bool repeated = std::any_of(bound_pairwise.begin(), bound_pairwise.begin() + bound_count,
                                         [&](std::size_t earlier) { return parameters[earlier].name == name; });
@@ -229,7 +231,9 @@ bool holds_error(const Expression& tree, const Node& node) {
   switch (node.kind()) {
     case NodeKind::Lambda: {
       const Lambda& lambda = std::get<Lambda>(node.data);
-      return lambda.parameters.size() > 0 && (repeated_parameter(lambda) || debug_parameter(lambda));
+      // One pass over the parameters, which may number tens of thousands, finds either error.
+      bool names_debug = false;
+      return lambda.parameters.size() > 0 && (repeated_parameter(lambda, &names_debug) || names_debug);
     }
     case NodeKind::Call: return !std::get<Call>(node.data).keywords.empty() && keyword_error(std::get<Call>(node.data));
     case NodeKind::NamedExpression: return is_debug_name(tree, std::get<NamedExpression>(node.data).target);
