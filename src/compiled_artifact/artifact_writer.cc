@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <utility>
@@ -96,8 +97,46 @@ void write_semantic(std::string& out, std::string_view compiler_version, const T
   array.close();
 }
 
-// Where each member's value of the CompileResult object lies in its text, by field.
-using MemberSpans = std::array<std::pair<std::size_t, std::size_t>, std::size(Fields<CompileResult>::list)>;
+// A member of the CompileResult object, `piece_written()` called after each artifact, manifest
+// entry and source map entry, where a digest may take the text written so far.
+template <class PieceWritten>
+void write_in_pieces(std::string& out, const TextMap& artifacts, PieceWritten& piece_written) {
+  json::ObjectWriter object(out);
+  for (const auto& [locale, text] : artifacts) {
+    json::write_string(object.member(locale), text);
+    piece_written();
+  }
+  object.close();
+}
+
+template <class PieceWritten>
+void write_in_pieces(std::string& out, const Manifest& manifest, PieceWritten& piece_written) {
+  json::ObjectWriter locales(out);
+  for (const auto& [locale, entries] : manifest) {
+    json::ObjectWriter object(locales.member(locale));
+    for (const auto& [output, entry] : entries) {
+      write_value(object.member(output), entry);
+      piece_written();
+    }
+    object.close();
+  }
+  locales.close();
+}
+
+template <class PieceWritten>
+void write_in_pieces(std::string& out, const std::vector<SourceMapEntry>& entries, PieceWritten& piece_written) {
+  json::ArrayWriter array(out);
+  for (const SourceMapEntry& entry : entries) {
+    write_value(array.element(), entry);
+    piece_written();
+  }
+  array.close();
+}
+
+template <class Value, class PieceWritten>
+void write_in_pieces(std::string& out, const Value& value, PieceWritten&) {
+  write_value(out, value);
+}
 
 constexpr std::size_t field_index(std::string_view name) {
   for (std::size_t field = 0; field < std::size(Fields<CompileResult>::list); ++field) {
@@ -106,11 +145,14 @@ constexpr std::size_t field_index(std::string_view name) {
   throw "no such field";
 }
 
-// The semantic text is the array of these members' values, in this order.
-constexpr std::array<std::size_t, 7> kSemanticFields = {
-    field_index("compiler_version"), field_index("artifacts"),   field_index("manifest"),
-    field_index("source_maps"),      field_index("diagnostics"), field_index("formats"),
-    field_index("formats_revision")};
+// The semantic text is the array of these members' values, in this order. The first four come
+// in this order in the CompileResult object too, and are digested as they are written; the
+// last three, which the object writes after them in another order, are small and digested
+// from the finished text.
+constexpr std::array<std::size_t, 4> kStreamedFields = {field_index("compiler_version"), field_index("artifacts"),
+                                                        field_index("manifest"), field_index("source_maps")};
+constexpr std::array<std::size_t, 3> kTrailingFields = {field_index("diagnostics"), field_index("formats"),
+                                                        field_index("formats_revision")};
 constexpr std::size_t kRevisionField = field_index("revision");
 
 // About the size of the CompileResult text, a little over rather than under: its buffer is made
@@ -164,31 +206,48 @@ std::string write_compile_result_json(const CompileResult& result) {
 std::string seal_compile_result_json(CompileResult& result) {
   std::string out;
   out.reserve(likely_text_size(result));
-  MemberSpans spans{};
+  // The large members are digested in pieces while they are still in cache, rather than read
+  // back from memory once the whole text is written.
+  Sha256Stream digest;
+  std::size_t digested = 0;
+  const auto take_piece = [&] {
+    if (out.size() - digested < kDigestPiece) return;
+    digest.update(std::string_view(out).substr(digested));
+    digested = out.size();
+  };
+  std::pair<std::size_t, std::size_t> revision_span;
+  std::array<std::pair<std::size_t, std::size_t>, kTrailingFields.size()> trailing_spans;
   json::ObjectWriter object(out);
   artifact_fields::for_each_member(std::as_const(result), [&](std::size_t field, const auto& value) {
     std::string& member = object.member(Fields<CompileResult>::list[field].name);
     const std::size_t start = member.size();
+    const auto streamed = std::find(kStreamedFields.begin(), kStreamedFields.end(), field);
+    if (streamed != kStreamedFields.end()) {
+      digest.update(streamed == kStreamedFields.begin() ? "[" : ",");
+      digested = start;
+      write_in_pieces(member, value, take_piece);
+      digest.update(std::string_view(out).substr(digested));
+      return;
+    }
     if (field == kRevisionField) {
       json::write_string(member, kRevisionPlaceholder);
-    } else {
-      write_value(member, value);
+      revision_span = {start, member.size()};
+      return;
     }
-    spans[field] = {start, member.size()};
+    write_value(member, value);
+    const auto trailing = std::find(kTrailingFields.begin(), kTrailingFields.end(), field);
+    if (trailing != kTrailingFields.end()) trailing_spans[trailing - kTrailingFields.begin()] = {start, member.size()};
   });
   object.close();
 
   const std::string_view text = out;
-  Sha256Stream digest;
-  char separator = '[';
-  for (const std::size_t field : kSemanticFields) {
-    digest.update(std::string_view(&separator, 1));
-    digest.update(text.substr(spans[field].first, spans[field].second - spans[field].first));
-    separator = ',';
+  for (const auto& [start, end] : trailing_spans) {
+    digest.update(",");
+    digest.update(text.substr(start, end - start));
   }
   digest.update("]");
   result.revision = digest.hex();
-  out.replace(spans[kRevisionField].first + 1, kRevisionPlaceholder.size(), result.revision);
+  out.replace(revision_span.first + 1, kRevisionPlaceholder.size(), result.revision);
   return out;
 }
 

@@ -34,17 +34,17 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
   return span;
 }
 
-std::size_t ReferenceKeyHash::operator()(const OutputKey& key) const noexcept {
+std::size_t ReferenceKeyHash::operator()(const OutputKey& key) const {
   const std::hash<std::string_view> text;
   const std::size_t id = text(key.message_id);
   return key.attribute ? id ^ (text(*key.attribute) * 31 + 1) : id;
 }
 
-std::size_t ReferenceKeyHash::operator()(const TermKey& key) const noexcept {
+std::size_t ReferenceKeyHash::operator()(const TermKey& key) const {
   return std::hash<std::string_view>()(key.term) ^ (key.catalog * 0x9e3779b97f4a7c15ULL) ^ 2;
 }
 
-std::size_t ReferenceKeyHash::operator()(const ReferenceKey& key) const noexcept {
+std::size_t ReferenceKeyHash::operator()(const ReferenceKey& key) const {
   return std::visit([this](const auto& held) { return (*this)(held); }, key);
 }
 

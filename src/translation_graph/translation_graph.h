@@ -117,11 +117,14 @@ struct TermKey {
 using ReferenceKey = std::variant<OutputKey, TermKey>;
 using ReferenceStack = std::vector<ReferenceKey>;
 
-// For the tables of one compile that every output looks definitions up in.
+// For the tables of one compile that every output looks definitions up in. Deliberately not
+// noexcept: the standard library then keeps each key's hash in its node, so a lookup compares
+// hashes before keys and a rehash or a walk along a bucket hashes no stored key again. With tens
+// of thousands of outputs those keys are out of cache, and hashing them again dominated.
 struct ReferenceKeyHash {
-  std::size_t operator()(const OutputKey& key) const noexcept;
-  std::size_t operator()(const TermKey& key) const noexcept;
-  std::size_t operator()(const ReferenceKey& key) const noexcept;
+  std::size_t operator()(const OutputKey& key) const;
+  std::size_t operator()(const TermKey& key) const;
+  std::size_t operator()(const ReferenceKey& key) const;
 };
 template <class Value>
 using ReferenceTable = std::unordered_map<ReferenceKey, Value, ReferenceKeyHash>;
