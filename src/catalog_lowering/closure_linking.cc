@@ -63,7 +63,8 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
                                                  const ClosureContext& closure, const ContractOf& contract_of,
                                                  LinkedBundles& bundles) {
   const std::vector<catalog_records::CatalogInput>& catalogs = closure.catalogs;
-  for (const auto& [reached, index] : entries.outputs) {
+  for (const auto* entry : translation_graph::outputs_in_key_order(entries.outputs)) {
+    const auto& [reached, index] = *entry;
     const fluent::Pattern* pattern =
         index < catalogs.size() && catalogs[index].parsed ? translation_graph::output_pattern(*catalogs[index].parsed, reached) : nullptr;
     if (pattern == nullptr) return std::unexpected(missing_output(reached));

@@ -90,7 +90,8 @@ std::expected<void, I18nDiagnostic> check_translation_references(const Translati
                                                                  const translation_graph::LocaleGraph& locale_graph,
                                                                  const compiled_artifact::TextMap& contract,
                                                                  CompileLinking& linking) {
-  for (const auto& [reached, catalog] : locale_graph.outputs) {
+  for (const auto* entry : translation_graph::outputs_in_key_order(locale_graph.outputs)) {
+    const auto& [reached, catalog] = *entry;
     if (reached == key) continue;  // its own contract
     auto reached_contract = contract_of(graph, reached, linking);
     if (!reached_contract) return std::unexpected(std::move(reached_contract.error()));

@@ -18,11 +18,12 @@
 #include "compiled_artifact/manifest.h"
 #include "fluent/syntax_tree.h"
 #include "i18n_common/diagnostic.h"
+#include "translation_graph/translation_graph.h"
 
 namespace catalog_lowering {
 
 // The outputs one candidate locale selected: output -> index of the defining catalog.
-using SelectedOutputs = std::map<catalog_records::OutputKey, std::size_t>;
+using SelectedOutputs = translation_graph::SelectedOutputs;
 
 // What a lowering reads besides the pattern. Borrowed: everything must outlive the lowering.
 struct LoweringContext {

@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <deque>
 #include <utility>
 
@@ -175,6 +176,14 @@ std::expected<void, I18nDiagnostic> check_translation_term(const TranslationGrap
                                                            std::string_view message, InterfaceMemo& memo) {
   CandidateWalk walk(graph, locale, locale_graph, stack, memo);
   return finish(walk, walk.enter_term(catalog, term, message));
+}
+
+std::vector<const SelectedOutputs::value_type*> outputs_in_key_order(const SelectedOutputs& outputs) {
+  std::vector<const SelectedOutputs::value_type*> ordered;
+  ordered.reserve(outputs.size());
+  for (const auto& entry : outputs) ordered.push_back(&entry);
+  std::sort(ordered.begin(), ordered.end(), [](const auto* a, const auto* b) { return a->first < b->first; });
+  return ordered;
 }
 
 std::span<const ReferenceKey> CandidateMemo::Locale::references_of(const ReferenceKey& key) const {

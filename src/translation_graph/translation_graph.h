@@ -186,13 +186,22 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
 
 // ---- Translation candidates ----
 
+// Output -> index of the defining catalog a candidate locale selected. Hashed: the complete
+// translations of a locale hold every output of a compile, and each output's checks and
+// lowering look up every definition they reach.
+using SelectedOutputs = std::unordered_map<OutputKey, std::size_t, ReferenceKeyHash>;
+
 // What one candidate locale's translation of an output is made of.
 struct LocaleGraph {
   std::string locale;
-  std::map<OutputKey, std::size_t> outputs;  // every output reached -> the catalog that defines it
-  std::set<TermKey> terms;                   // every private term reached
+  SelectedOutputs outputs;  // every output reached -> the catalog that defines it
+  std::set<TermKey> terms;  // every private term reached
   friend bool operator==(const LocaleGraph&, const LocaleGraph&) = default;
 };
+
+// The entries of `outputs` in OutputKey order, the order their checks report and their
+// definitions are lowered in.
+std::vector<const SelectedOutputs::value_type*> outputs_in_key_order(const SelectedOutputs& outputs);
 
 // Walks the references of `key` in `locale`, selecting the defining catalog of each output
 // reached (greatest precedence, layer, path; the later input on a tie) and checking that no
