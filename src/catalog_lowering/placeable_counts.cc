@@ -88,10 +88,11 @@ class PlaceableCount {
   }
 
   void push_unknown_references(const Definition& definition, std::vector<ReferenceKey>& pending) const {
-    for (OutputKey& output : translation_graph::collect_message_references(*definition.pattern)) {
+    translation_graph::PatternReferences found = translation_graph::collect_pattern_references(*definition.pattern);
+    for (OutputKey& output : found.messages) {
       if (!known_.contains(output)) pending.emplace_back(std::move(output));
     }
-    for (std::string& term : translation_graph::collect_term_references(*definition.pattern)) {
+    for (std::string& term : found.terms) {
       TermKey key{definition.catalog, std::move(term)};
       if (!known_.contains(key)) pending.emplace_back(std::move(key));
     }

@@ -219,9 +219,8 @@ Result<ParamTypes> collect_param_declarations(const fluent::Message& message, co
 std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message, const ParamTypes& declarations,
                                                   const CatalogText& catalog);
 
-// The variables a pattern references, in walk order with repeats; and each once in byte order.
+// The variables a pattern references, in walk order with repeats.
 std::vector<std::string> list_pattern_variables(const fluent::Pattern& pattern);
-std::vector<std::string> pattern_variable_set(const fluent::Pattern& pattern);
 
 // ---- Definitions and references ----
 

@@ -151,13 +151,4 @@ std::vector<std::string> list_pattern_variables(const fluent::Pattern& pattern) 
   return names;
 }
 
-// Sorted in place rather than a tree: a message may use thousands of variables, and every pass
-// over the outputs asks for them again.
-std::vector<std::string> pattern_variable_set(const fluent::Pattern& pattern) {
-  std::vector<std::string> names = list_pattern_variables(pattern);
-  std::sort(names.begin(), names.end());
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-  return names;
-}
-
 }  // namespace catalog_source

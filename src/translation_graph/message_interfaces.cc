@@ -57,7 +57,8 @@ class InterfaceWalk {
     if (auto unused = catalog_source::check_unused_params(message, types, text)) return std::unexpected(*unused);
 
     Frame frame{*owner_source, key.message_id};
-    for (const std::string& name : catalog_source::pattern_variable_set(pattern)) {
+    PatternReferences found = collect_pattern_references(pattern);
+    for (const std::string& name : found.variables) {
       ParameterMetadata entry;
       entry.direct = true;
       if (auto declaration = declared->find(name); declaration != declared->end()) {
@@ -79,8 +80,8 @@ class InterfaceWalk {
         return std::unexpected(std::move(merged.error()));
       }
     }
-    frame.messages = collect_message_references(pattern);
-    frame.terms = collect_term_references(pattern);
+    frame.messages = std::move(found.messages);
+    frame.terms = std::move(found.terms);
     frames_.push_back(std::move(frame));
     return nullptr;
   }
@@ -100,12 +101,10 @@ class InterfaceWalk {
           "I18N_OWNER_SOURCE_OUTPUT_MISSING", fmt::format("source message references missing private term -{}", term_id),
           catalog, message_id));
     }
-    if (!catalog_source::pattern_variable_set(term->value).empty()) {
-      return std::unexpected(unsupported_term_variable(catalog, term_id, message_id));
-    }
+    PatternReferences found = collect_pattern_references(term->value);
+    if (!found.variables.empty()) return std::unexpected(unsupported_term_variable(catalog, term_id, message_id));
     stack_.push(std::move(key));
-    frames_.push_back({catalog_index, std::string(message_id), {}, collect_message_references(term->value),
-                       collect_term_references(term->value)});
+    frames_.push_back({catalog_index, std::string(message_id), {}, std::move(found.messages), std::move(found.terms)});
     return nullptr;
   }
 

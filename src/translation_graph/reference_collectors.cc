@@ -1,26 +1,28 @@
+#include <algorithm>
+
 #include "catalog_source/catalog_source.h"
 #include "translation_graph/translation_graph.h"
 
 namespace translation_graph {
 
-std::vector<OutputKey> collect_message_references(const fluent::Pattern& pattern) {
-  std::vector<OutputKey> references;
+PatternReferences collect_pattern_references(const fluent::Pattern& pattern) {
+  PatternReferences found;
+  std::vector<std::string_view> variables;
   catalog_source::walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
-    if (const auto* message = std::get_if<fluent::MessageReference>(&expression)) {
+    if (const auto* variable = std::get_if<fluent::VariableReference>(&expression)) {
+      variables.push_back(variable->id.name.text());
+    } else if (const auto* message = std::get_if<fluent::MessageReference>(&expression)) {
       std::optional<std::string> attribute;
       if (message->attribute) attribute.emplace(message->attribute->name.text());
-      references.push_back({std::string(message->id.name.text()), std::move(attribute)});
+      found.messages.push_back({std::string(message->id.name.text()), std::move(attribute)});
+    } else if (const auto* term = std::get_if<fluent::TermReference>(&expression)) {
+      found.terms.emplace_back(term->id.name.text());
     }
   });
-  return references;
-}
-
-std::vector<std::string> collect_term_references(const fluent::Pattern& pattern) {
-  std::vector<std::string> references;
-  catalog_source::walk_pattern_expressions(pattern, [&](const fluent::InlineExpression& expression) {
-    if (const auto* term = std::get_if<fluent::TermReference>(&expression)) references.emplace_back(term->id.name.text());
-  });
-  return references;
+  std::sort(variables.begin(), variables.end());
+  variables.erase(std::unique(variables.begin(), variables.end()), variables.end());
+  found.variables.assign(variables.begin(), variables.end());
+  return found;
 }
 
 std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern, std::string_view name) {

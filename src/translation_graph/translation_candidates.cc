@@ -55,7 +55,8 @@ class CandidateWalk {
     ReferenceStack inference_stack;
     auto interface = infer_source_interface(graph_, key, inference_stack, memo_);
     if (!interface) return std::unexpected(std::move(interface.error()));
-    for (const std::string& name : catalog_source::pattern_variable_set(pattern)) {
+    PatternReferences found = collect_pattern_references(pattern);
+    for (const std::string& name : found.variables) {
       if ((*interface)->contains(name)) continue;
       const IdentifierSpan span =
           find_variable_span(pattern, name).value_or(definition_span(*catalog.parsed, key));
@@ -68,7 +69,7 @@ class CandidateWalk {
       return std::unexpected(std::move(added));
     }
     locale_graph_.outputs.emplace(key, *selected);
-    frames_.push_back({*selected, key.message_id, collect_message_references(pattern), collect_term_references(pattern)});
+    frames_.push_back({*selected, key.message_id, std::move(found.messages), std::move(found.terms)});
     return true;
   }
 
@@ -87,13 +88,11 @@ class CandidateWalk {
           kCandidateIncomplete,
           fmt::format("locale {} layer {} is missing private term -{}", locale_, catalog.layer, term_id)));
     }
-    if (!catalog_source::pattern_variable_set(term->value).empty()) {
-      return std::unexpected(unsupported_term_variable(catalog, term_id, message_id));
-    }
+    PatternReferences found = collect_pattern_references(term->value);
+    if (!found.variables.empty()) return std::unexpected(unsupported_term_variable(catalog, term_id, message_id));
     stack_.push(key);
     locale_graph_.terms.insert(std::move(key));
-    frames_.push_back({catalog_index, std::string(message_id), collect_message_references(term->value),
-                       collect_term_references(term->value)});
+    frames_.push_back({catalog_index, std::string(message_id), std::move(found.messages), std::move(found.terms)});
     return true;
   }
 

@@ -177,10 +177,14 @@ std::expected<void, I18nDiagnostic> merge_interface_entry(SourceInterface& inter
 
 InterfaceContract interface_contract(const SourceInterface& interface);
 
-// The message references of a pattern as output keys, and its term references by identifier
-// (without "-"), in walk order with repeats.
-std::vector<OutputKey> collect_message_references(const fluent::Pattern& pattern);
-std::vector<std::string> collect_term_references(const fluent::Pattern& pattern);
+// What one walk over a pattern finds. One walk rather than one for each: a pattern of
+// thousands of placeables has left the cache again by the time a second walk would start.
+struct PatternReferences {
+  std::vector<std::string> variables;  // names without "$", sorted, each once
+  std::vector<OutputKey> messages;     // message references as output keys, in walk order with repeats
+  std::vector<std::string> terms;      // term references by identifier (without "-"), likewise
+};
+PatternReferences collect_pattern_references(const fluent::Pattern& pattern);
 // The span of the name (without "$") of the first reference to the variable, in walk order.
 std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern, std::string_view name);
 

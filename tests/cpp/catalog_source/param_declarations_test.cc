@@ -140,9 +140,6 @@ TEST(PatternVariables, FollowTheWalkOrder) {
   const fluent::Pattern& pattern = *parsed.messages.at("m").value;
   EXPECT_EQ(catalog_source::list_pattern_variables(pattern),
             (std::vector<std::string>{"n", "n", "m", "a", "b", "c", "d"}));
-  EXPECT_EQ(catalog_source::pattern_variable_set(pattern), (std::vector<std::string>{"a", "b", "c", "d", "m", "n"}));
-  const auto small = parse_ok("m = { $n ->\n    [one] { $n }\n   *[other] { $m }\n}\n");
-  EXPECT_EQ(catalog_source::pattern_variable_set(*small.messages.at("m").value), (std::vector<std::string>{"m", "n"}));
 }
 
 }  // namespace

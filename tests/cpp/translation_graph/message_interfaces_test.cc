@@ -246,14 +246,29 @@ TEST(MessageInterfaces, MergeKeepsOneTypeAndSortsDeclarations) {
             located("I18N_TRANSITIVE_TYPE_CONFLICT", "$v is inherited as both str and Slot", "x.ftl", 0, 1, 1, 1, "m"));
 }
 
+// Variables in selectors, variants, call and term arguments and nested placeables, sorted and
+// each once.
+TEST(ReferenceCollectors, VariablesSortedOnce) {
+  const auto input = make_input(
+      {"x.ftl", "app", "en",
+       "m = { $n ->\n    [one] { $n }\n   *[other] { $m } { F($a, $b, k: 1) } { -t($c) } { { $d } } { -u }\n}\n"
+       "s = { $n ->\n    [one] { $n }\n   *[other] { $m }\n}\n"});
+  EXPECT_EQ(translation_graph::collect_pattern_references(*input.parsed->messages.at("m").value).variables,
+            (std::vector<std::string>{"a", "b", "c", "d", "m", "n"}));
+  EXPECT_EQ(translation_graph::collect_pattern_references(*input.parsed->messages.at("s").value).variables,
+            (std::vector<std::string>{"m", "n"}));
+}
+
 TEST(ReferenceCollectors, WalkOrderWithRepeats) {
   const auto input = make_input(
       {"x.ftl", "app", "en",
        "m = { a } { $v ->\n    [one] { -t(b.attr) }\n   *[other] { FN(c, $w, -u, k: 1) } { $v }\n} { a }\n"});
   const fluent::Pattern& pattern = *input.parsed->messages.at("m").value;
-  EXPECT_EQ(translation_graph::collect_message_references(pattern),
+  const translation_graph::PatternReferences found = translation_graph::collect_pattern_references(pattern);
+  EXPECT_EQ(found.messages,
             (std::vector<OutputKey>{{"a", std::nullopt}, {"b", "attr"}, {"c", std::nullopt}, {"a", std::nullopt}}));
-  EXPECT_EQ(translation_graph::collect_term_references(pattern), (std::vector<std::string>{"t", "u"}));
+  EXPECT_EQ(found.terms, (std::vector<std::string>{"t", "u"}));
+  EXPECT_EQ(found.variables, (std::vector<std::string>{"v", "w"}));
   const std::string& source = *input.source;
   EXPECT_EQ(translation_graph::find_variable_span(pattern, "v"),
             (i18n_common::IdentifierSpan{offset_of(source, "$v", 1), offset_of(source, "$v", 2)}));
