@@ -4,6 +4,7 @@
 // is placed on every path), the linking of its closure into the bundles, and its manifest entry.
 #include <expected>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -24,14 +25,18 @@ namespace catalog_lowering {
 // What the outputs of one compile share while they are linked: results that are pure functions
 // of the graph, kept so that outputs reaching the same definitions do not redo them.
 struct CompileLinking {
-  translation_graph::InterfaceMemo interfaces;
-  translation_graph::CandidateMemo candidates;
-  RememberedReachedContracts reached_contracts;
-  std::unordered_map<catalog_records::OutputKey, compiled_artifact::TextMap, translation_graph::ReferenceKeyHash>
-      contracts;
+  // The nodes of the tables below, one or more for every output and definition: allocated close
+  // together in the order the walks make them, and released at once when the compile ends
+  // rather than one by one from all over the heap.
+  std::pmr::monotonic_buffer_resource arena;
+  translation_graph::InterfaceMemo interfaces{&arena};
+  translation_graph::CandidateMemo candidates{{}, &arena};
+  RememberedReachedContracts reached_contracts{&arena};
+  std::pmr::unordered_map<catalog_records::OutputKey, compiled_artifact::TextMap, translation_graph::ReferenceKeyHash>
+      contracts{&arena};
   // By bundle locale and parameter types: a count depends on nothing else.
   std::map<std::pair<std::string, compiled_artifact::TextMap>, RememberedSlotCounts> slot_counts;
-  RememberedPlaceableCounts placeable_counts;
+  RememberedPlaceableCounts placeable_counts{&arena};
   LinkedBundles bundles;  // what the compile's bundle texts and source maps are assembled from
   // By catalog index: where the definitions of manifest entries are placed, without scanning a
   // catalog from its start for every output it defines.

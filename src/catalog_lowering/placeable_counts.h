@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <expected>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,7 @@ namespace catalog_lowering {
 // the selections of its locale, so every output of one compile shares them, and a message
 // reached from many outputs, or twice from one, is counted once.
 using RememberedPlaceableCounts =
-    std::map<std::string, translation_graph::ReferenceTable<std::size_t>, std::less<>>;
+    std::pmr::map<std::string, translation_graph::ReferenceTable<std::size_t>, std::less<>>;
 
 // The most placeables one formatting of `key`'s selected translation resolves, over every
 // choice of variants, counted as the resolver counts them: each placeable, nested placeables

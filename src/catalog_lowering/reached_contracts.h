@@ -5,6 +5,7 @@
 #include <expected>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <string>
 
@@ -27,7 +28,7 @@ struct ReachedContract {
 
 // By bundle locale, then definition.
 using RememberedReachedContracts =
-    std::map<std::string, translation_graph::ReferenceTable<ReachedContract>, std::less<>>;
+    std::pmr::map<std::string, translation_graph::ReferenceTable<ReachedContract>, std::less<>>;
 
 using ContractLookup = std::function<std::expected<const compiled_artifact::TextMap*, i18n_common::I18nDiagnostic>(
     const catalog_records::OutputKey&)>;

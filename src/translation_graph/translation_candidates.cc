@@ -195,7 +195,9 @@ Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_v
                                     InterfaceMemo& memo, CandidateMemo& candidates) {
   auto known = candidates.locales.find(locale);
   if (known == candidates.locales.end()) {
-    known = candidates.locales.emplace(std::string(locale), CandidateMemo::Locale{{std::string(locale)}}).first;
+    CandidateMemo::Locale fresh{{std::string(locale), SelectedOutputs(candidates.nodes)},
+                                ReferenceTable<std::pair<std::size_t, std::size_t>>(candidates.nodes)};
+    known = candidates.locales.emplace(std::string(locale), std::move(fresh)).first;
   }
   CandidateMemo::Locale& settled = known->second;
   if (settled.complete.outputs.contains(key)) return true;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <map>
+#include <memory_resource>
 #include <optional>
 #include <set>
 #include <span>
@@ -126,9 +127,11 @@ struct ReferenceKeyHash {
   std::size_t operator()(const TermKey& key) const;
   std::size_t operator()(const ReferenceKey& key) const;
 };
+// Polymorphic, so that the memo tables of a compile can take their nodes from one arena: made
+// close together, and released at once when the compile ends instead of one free at a time.
 template <class Value>
-using ReferenceTable = std::unordered_map<ReferenceKey, Value, ReferenceKeyHash>;
-using ReferenceSet = std::unordered_set<ReferenceKey, ReferenceKeyHash>;
+using ReferenceTable = std::pmr::unordered_map<ReferenceKey, Value, ReferenceKeyHash>;
+using ReferenceSet = std::pmr::unordered_set<ReferenceKey, ReferenceKeyHash>;
 
 bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key);
 
@@ -141,8 +144,10 @@ using DefiningCatalogs = std::unordered_map<std::string_view, std::vector<std::s
 // of messages that each reference the next twice would otherwise cost 2^n inferences. Failures
 // are not kept: the first one ends the compile.
 struct InterfaceMemo {
-  std::unordered_map<OutputKey, SourceInterface, ReferenceKeyHash> outputs;
-  std::unordered_map<TermKey, SourceInterface, ReferenceKeyHash> terms;
+  explicit InterfaceMemo(std::pmr::memory_resource* nodes = std::pmr::get_default_resource())
+      : outputs(nodes), terms(nodes) {}
+  std::pmr::unordered_map<OutputKey, SourceInterface, ReferenceKeyHash> outputs;
+  std::pmr::unordered_map<TermKey, SourceInterface, ReferenceKeyHash> terms;
   std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index, for placing declarations
   // Built on first use: every output of every locale looks its message up, and most catalogs of
   // a compile do not define it.
@@ -193,7 +198,7 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
 // Output -> index of the defining catalog a candidate locale selected. Hashed: the complete
 // translations of a locale hold every output of a compile, and each output's checks and
 // lowering look up every definition they reach.
-using SelectedOutputs = std::unordered_map<OutputKey, std::size_t, ReferenceKeyHash>;
+using SelectedOutputs = std::pmr::unordered_map<OutputKey, std::size_t, ReferenceKeyHash>;
 
 // What one candidate locale's translation of an output is made of.
 struct LocaleGraph {
@@ -250,6 +255,8 @@ struct CandidateMemo {
     std::span<const ReferenceKey> references_of(const ReferenceKey& key) const;
   };
   std::map<std::string, Locale, std::less<>> locales;
+  // Where each locale's tables take their nodes.
+  std::pmr::memory_resource* nodes = std::pmr::get_default_resource();
 };
 
 // Whether `locale` holds the whole translation of `key`: check_translation_graph, walking only
