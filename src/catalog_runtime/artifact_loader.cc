@@ -105,7 +105,8 @@ std::vector<std::size_t> find_slot_prefixes(std::string_view text) {
 
 }  // namespace
 
-std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json) {
+std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json,
+                                                                     RevisionCheck revision_check) {
   auto read = json::read_document(artifact_json, compiled_artifact::read_compile_result);
   if (!read) return failure("I18N_ARTIFACT_JSON", fmt::format("invalid compiled artifact: {}", read.error().text()));
   CompileResult& artifact = *read;
@@ -123,10 +124,10 @@ std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string
   if (registry->revision != artifact.formats_revision) {
     return failure("I18N_FORMAT_REVISION", "compiled format registry revision does not match its contents");
   }
-  const std::string revision = compiled_artifact::artifact_semantic_revision(
-      artifact.compiler_version, artifact.artifacts, artifact.manifest, artifact.source_maps, artifact.diagnostics,
-      artifact.formats, registry->revision);
-  if (revision != artifact.revision) {
+  if (revision_check == RevisionCheck::digest &&
+      compiled_artifact::artifact_semantic_revision(artifact.compiler_version, artifact.artifacts, artifact.manifest,
+                                                    artifact.source_maps, artifact.diagnostics, artifact.formats,
+                                                    registry->revision) != artifact.revision) {
     return failure("I18N_ARTIFACT_REVISION", "compiled artifact revision does not match its semantic contents");
   }
   if (auto checked = check_manifest_entries(artifact); !checked) return std::unexpected(std::move(checked.error()));

@@ -50,10 +50,17 @@ struct CatalogRuntime {
   OutputRoutes routes;
 };
 
+// Whether a loading digests the artifact's semantic contents again to check its revision. The
+// text a compile has just sealed in this process carries the revision digested from that very
+// text: digesting the whole artifact a second time could not find it wrong.
+enum class RevisionCheck { digest, sealed_here };
+
 // Reads the artifact text (JSON white space around the value only) and checks, in this order:
-// schema, compiler version, format registry and its revision, the artifact revision, the
-// manifest's locales, bundles, contracts and ownership, every bundle's locale and Fluent text,
-// and that each manifest entry names a message with a value. The first failure is the result.
-std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json);
+// schema, compiler version, format registry and its revision, the artifact revision (unless the
+// text was sealed here), the manifest's locales, bundles, contracts and ownership, every
+// bundle's locale and Fluent text, and that each manifest entry names a message with a value.
+// The first failure is the result.
+std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json,
+                                                                     RevisionCheck revision_check = RevisionCheck::digest);
 
 }  // namespace catalog_runtime

@@ -9,8 +9,9 @@
 
 namespace bindings {
 
-// The state of a catalog: `artifact_json` and the runtime loaded from it, or the loader's
-// diagnostic when the text does not load. Pure native work: it runs without the interpreter lock.
+// The state of a catalog: `artifact_json`, which a compile has just sealed, and the runtime
+// loaded from it, or the loader's diagnostic when the text does not load. Pure native work: it
+// runs without the interpreter lock.
 std::expected<CompiledCatalogState, i18n_common::I18nDiagnostic> load_compiled_catalog(std::string artifact_json);
 
 // A new CompiledCatalog owning a loaded state.

@@ -196,6 +196,19 @@ TEST(LoadCompiledArtifact, EveryHashedFieldIsCovered) {
   }
 }
 
+// A text sealed here is loaded without digesting it again, into the same runtime.
+TEST(LoadCompiledArtifact, SealedHereLoadsAsDigested) {
+  const std::string text = text_of(sample_artifact());
+  const auto digested = load_compiled_artifact(text);
+  const auto sealed_here = load_compiled_artifact(text, catalog_runtime::RevisionCheck::sealed_here);
+  ASSERT_TRUE(digested && sealed_here);
+  EXPECT_EQ(sealed_here->revision, digested->revision);
+  EXPECT_EQ(sealed_here->manifest, digested->manifest);
+  EXPECT_EQ(sealed_here->artifacts, digested->artifacts);
+  EXPECT_EQ(sealed_here->linked_text, digested->linked_text);
+  EXPECT_EQ(sealed_here->slot_prefix_offsets, digested->slot_prefix_offsets);
+}
+
 // A manifest change, resealed so that only the manifest checks can refuse it.
 void expect_manifest_failure(const std::function<void(CompileResult&)>& tamper, std::string_view code,
                              std::string_view message) {
