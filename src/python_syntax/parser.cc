@@ -143,7 +143,8 @@ class Parser {
   }
 
   // How many items the list from the current token on holds, as far as the tokens before the first
-  // bracket, lambda or colon tell: its commas, and its `=` and `**` for a call's keywords. A nested
+  // bracket, lambda or colon tell: its commas, and for a call's keywords each `=` and each `**`
+  // that starts an item (elsewhere `**` is a power, `a**2`, and the item positional). A nested
   // bracket or lambda counts its own list, so no token is counted twice. Lists read with this
   // allocate their vectors once instead of doubling through a long list, which at tens of
   // thousands of items cost a third of the time.
@@ -157,8 +158,9 @@ class Parser {
     std::size_t at = pos_;
     for (; at < significant_.size() && !ends_counted_list(significant_[at].kind); ++at) {
       const TokenKind current = significant_[at].kind;
+      const bool item_start = at == pos_ || significant_[at - 1].kind == TokenKind::Comma;
       if (current == TokenKind::Comma) ++commas;
-      if (current == TokenKind::Equal || current == TokenKind::DoubleStar) ++keywords;
+      if (current == TokenKind::Equal || (current == TokenKind::DoubleStar && item_start)) ++keywords;
     }
     return {at == pos_ ? 0 : commas + 1, keywords};
   }
