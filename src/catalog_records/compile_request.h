@@ -1,7 +1,8 @@
 #pragma once
 // The compile request: the one JSON document the catalog compiler takes, read strictly into
 // records. What the values mean (schema version, locales, fallback targets) is checked by the
-// compile itself, not here.
+// compile itself, not here; only the names a compiled output's ownership is made of (catalog
+// paths and layers, package names) must not be empty.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -66,8 +67,9 @@ struct CompileRequest {
 
 // Reads the whole text as one request: each record from an object (unknown and repeated keys
 // refused, the first missing required field reported) or from an array of its fields in order
-// (only a trailing run of optional fields may be left out); null is refused for every field;
-// only white space may follow. The error's text() is what follows "invalid compile request: ".
+// (only a trailing run of optional fields may be left out); null is refused for every field, and
+// an empty catalog path, package or layer, package name or link-unit layer; only white space may
+// follow. The error's text() is what follows "invalid compile request: ".
 json::Result<CompileRequest> read_compile_request(std::string_view text);
 
 // The record readers the link-unit reader shares.

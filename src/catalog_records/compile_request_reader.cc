@@ -19,6 +19,9 @@ constexpr Field kRequestFields[] = {{"schema_version"}, {"active_locales"}, {"fa
                                     {"formats", Presence::optional}};
 constexpr RecordShape kRequestShape{"CompileRequest", kRequestFields};
 
+// Catalog paths, layers and package names become the ownership metadata of every compiled output,
+// which a catalog refuses to load when any of it is empty; so they are refused as empty here,
+// where the request can point at them, and not after a compile that could never load.
 constexpr Field kPackageFields[] = {{"name"}, {"source_locale"}, {"exports", Presence::optional}};
 constexpr RecordShape kPackageShape{"PackageSpec", kPackageFields};
 
@@ -33,9 +36,9 @@ Result<CatalogSpec> read_catalog_spec(Reader& reader) {
   CatalogSpec spec;
   auto read = json::read_record(reader, kCatalogShape, [&](std::size_t field) -> Result<void> {
     switch (field) {
-      case 0: return json::store(json::read_json_string(reader), spec.path);
-      case 1: return json::store(json::read_json_string(reader), spec.package);
-      case 2: return json::store(json::read_json_string(reader), spec.layer);
+      case 0: return json::store(json::read_json_non_empty_string(reader, kCatalogFields[0].name), spec.path);
+      case 1: return json::store(json::read_json_non_empty_string(reader, kCatalogFields[1].name), spec.package);
+      case 2: return json::store(json::read_json_non_empty_string(reader, kCatalogFields[2].name), spec.layer);
       case 3: return json::store(json::read_json_i32(reader), spec.precedence);
       case 4: return json::store(json::read_json_string(reader), spec.locale);
       case 5: return json::store(json::read_json_string(reader), spec.source);
@@ -51,7 +54,7 @@ Result<LinkUnitInput> read_link_unit_input(Reader& reader) {
   auto read = json::read_record(reader, kLinkUnitInputShape, [&](std::size_t field) -> Result<void> {
     switch (field) {
       case 0: return json::store(json::read_json_string(reader), input.artifact_json);
-      case 1: return json::store(json::read_json_string(reader), input.layer);
+      case 1: return json::store(json::read_json_non_empty_string(reader, kLinkUnitInputFields[1].name), input.layer);
       default: return json::store(json::read_json_i32(reader), input.precedence);
     }
   });
@@ -128,7 +131,7 @@ Result<PackageSpec> read_package_spec(Reader& reader) {
   PackageSpec package;
   auto read = json::read_record(reader, kPackageShape, [&](std::size_t field) -> Result<void> {
     switch (field) {
-      case 0: return json::store(json::read_json_string(reader), package.name);
+      case 0: return json::store(json::read_json_non_empty_string(reader, kPackageFields[0].name), package.name);
       case 1: return json::store(json::read_json_string(reader), package.source_locale);
       default: return json::store(json::read_json_string_list(reader), package.exports);
     }

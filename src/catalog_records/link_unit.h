@@ -57,7 +57,8 @@ i18n_common::I18nDiagnostic link_unit_json_error(const json::Error& error);
 std::string diagnostic_layout(std::string_view source);
 
 // Reads a whole unit: the unit, packages and link catalogs strictly (unknown and repeated keys
-// refused, every field but a package's `exports` required, null refused), the parsed catalogs
+// refused, every field but a package's `exports` required, null refused, an empty package name
+// and an empty catalog path or package refused), the parsed catalogs
 // and trees leniently (unknown keys skipped). Its meaning (versions, revision, digests, keys)
 // is not checked here. The error's text() is what follows "invalid compiled link unit: ".
 json::Result<LinkUnit> read_link_unit(std::string_view text);

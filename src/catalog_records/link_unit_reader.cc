@@ -16,6 +16,8 @@ using json::Result;
 constexpr Field kUnitFields[] = {{"schema_version"}, {"compiler_version"}, {"revision"}, {"packages"}, {"catalogs"}};
 constexpr RecordShape kUnitShape{"LinkUnit", kUnitFields};
 
+// A linked catalog's path and package, like a request catalog's, become ownership metadata that
+// must not be empty.
 constexpr Field kCatalogFields[] = {{"path"},     {"package"},           {"locale"}, {"source_digest"},
                                     {"diagnostic_layout"}, {"missing_param_type"}, {"parsed"}};
 constexpr RecordShape kCatalogShape{"LinkCatalog", kCatalogFields};
@@ -50,8 +52,8 @@ Result<LinkCatalog> read_link_catalog(Reader& reader) {
   LinkCatalog catalog;
   auto read = json::read_record(reader, kCatalogShape, [&](std::size_t field) -> Result<void> {
     switch (field) {
-      case 0: return json::store(json::read_json_string(reader), catalog.path);
-      case 1: return json::store(json::read_json_string(reader), catalog.package);
+      case 0: return json::store(json::read_json_non_empty_string(reader, kCatalogFields[0].name), catalog.path);
+      case 1: return json::store(json::read_json_non_empty_string(reader, kCatalogFields[1].name), catalog.package);
       case 2: return json::store(json::read_json_string(reader), catalog.locale);
       case 3: return json::store(json::read_json_string(reader), catalog.source_digest);
       case 4: return json::store(json::read_json_string(reader), catalog.diagnostic_layout);

@@ -196,6 +196,18 @@ Result<bool> read_json_bool(Reader& reader) { return reader.read_bool("a boolean
 
 Result<std::string> read_json_string(Reader& reader) { return reader.read_string("a string"); }
 
+Result<std::string> read_json_non_empty_string(Reader& reader, std::string_view field) {
+  const auto kind = reader.peek_kind();
+  if (!kind) return std::unexpected(kind.error());
+  const std::size_t start = reader.offset();
+  auto text = reader.read_string("a string");
+  if (text && text->empty()) {
+    return std::unexpected(
+        reader.error_at(start, "invalid value: string \"\", expected a non-empty `" + std::string(field) + '`'));
+  }
+  return text;
+}
+
 Result<std::vector<std::string>> read_json_string_list(Reader& reader) {
   std::vector<std::string> strings;
   auto read = read_sequence(reader, [&]() -> Result<void> {

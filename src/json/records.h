@@ -97,6 +97,9 @@ Result<std::uint64_t> read_json_u64(Reader& reader);
 Result<std::size_t> read_json_usize(Reader& reader);  // named "usize" in errors: a machine-word offset
 Result<bool> read_json_bool(Reader& reader);
 Result<std::string> read_json_string(Reader& reader);
+// A string that names something and so cannot be empty: "" is the invalid value
+// "invalid value: string \"\", expected a non-empty `{field}`", placed where the string starts.
+Result<std::string> read_json_non_empty_string(Reader& reader, std::string_view field);
 // An array of strings, in order, empty and repeated ones kept.
 Result<std::vector<std::string>> read_json_string_list(Reader& reader);
 

@@ -91,10 +91,19 @@ def format_every_output(catalog, variant):
                 refused(lambda: catalog.resolve_rich_json(locale, message_id, args, json.dumps(slots), attribute or None))
 
 
+def compiled_or_refused(compiler, request):
+    """The catalog, or None when the compile is refused; never a refusal of loading its own artifact."""
+    try:
+        return compiler.compile(request)
+    except i18n.I18nCompileError as error:
+        assert not error.code.startswith("I18N_ARTIFACT_"), f"a compiled artifact does not load: {error}"
+        return None
+
+
 def compile_and_format(request, variant):
     compiler = i18n.CatalogCompiler()
-    first = refused(lambda: compiler.compile(request))
-    second = refused(lambda: compiler.compile(request))
+    first = compiled_or_refused(compiler, request)
+    second = compiled_or_refused(compiler, request)
     assert (first is None) == (second is None), "a warm compile disagrees with the cold one"
     if first is not None:
         format_every_output(first, variant)

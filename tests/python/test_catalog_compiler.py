@@ -118,6 +118,29 @@ def test_driver_refusals(change, code, message):
     assert (error.code, json.loads(error.diagnostic_json)["message"]) == (code, message)
 
 
+# Each a name that a compiled output's ownership is made of, which its catalog would refuse to load.
+EMPTY_NAMES = {
+    "catalog path": ("path", request([catalog("", "a = A")])),
+    "catalog layer": ("layer", request([catalog("a.ftl", "a = A", layer="")])),
+    "catalog package": ("package", request([catalog("a.ftl", "a = A", package="")])),
+    "package name": ("name", request([catalog("a.ftl", "a = A", package="")],
+                                     packages=[{"name": "", "source_locale": "en"}])),
+    "link-unit layer": ("layer", request([catalog("a.ftl", "a = A")],
+                                         link_units=[{"artifact_json": "{}", "layer": "", "precedence": 0}])),
+}
+
+
+@pytest.mark.parametrize("entry", ["compile", "compile_link_unit"])
+@pytest.mark.parametrize("name", EMPTY_NAMES)
+def test_an_empty_name_is_an_invalid_request(name, entry):
+    field, text = EMPTY_NAMES[name]
+    column = text.index(f'"{field}":""') + len(f'"{field}":') + 1
+    error = diagnostic_of(lambda: getattr(i18n.CatalogCompiler(), entry)(text))
+    assert (error.code, json.loads(error.diagnostic_json)["message"]) == (
+        "I18N_REQUEST_JSON",
+        f'invalid compile request: invalid value: string "", expected a non-empty `{field}` at line 1 column {column}')
+
+
 def test_a_failed_registry_check_leaves_the_cache_alone():
     compiler = i18n.CatalogCompiler()
     compiler.compile(request(QUIET))
@@ -252,6 +275,9 @@ def resealed(unit):
     (lambda unit: unit["catalogs"][0].update(source_digest="0" * 64), "I18N_LINK_UNIT_SOURCE_DIGEST"),
     (lambda unit: unit["catalogs"][0]["parsed"]["messages"].update(
         renamed=unit["catalogs"][0]["parsed"]["messages"].pop("lib-hello")), "I18N_LINK_UNIT_MESSAGE_ID"),
+    (lambda unit: unit["catalogs"][0].update(path=""), "I18N_LINK_UNIT_JSON"),
+    (lambda unit: unit["catalogs"][0].update(package=""), "I18N_LINK_UNIT_JSON"),
+    (lambda unit: unit["packages"][0].update(name=""), "I18N_LINK_UNIT_JSON"),
 ])
 def test_a_resealed_tampered_unit_is_refused(tamper, code):
     unit = json.loads(i18n.CatalogCompiler().compile_link_unit(request(LIBRARY, packages=LIBRARY_PACKAGES)))

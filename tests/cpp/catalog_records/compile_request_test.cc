@@ -138,6 +138,15 @@ INSTANTIATE_TEST_SUITE_P(
                 "invalid type: string \"en\", expected a sequence at line 1 column 38"},
         Refusal{R"({"schema_version":1,"active_locales":[1]})",
                 "invalid type: integer `1`, expected a string at line 1 column 39"},
-        Refusal{std::string(200, '[') + std::string(200, ']'), "invalid type: sequence, expected u32 at line 1 column 2"}));
+        Refusal{std::string(200, '[') + std::string(200, ']'), "invalid type: sequence, expected u32 at line 1 column 2"},
+        // Names a compiled output's ownership is made of; the array form names the field too.
+        Refusal{catalog_with("").replace(catalog_with("").find(R"("app.ftl")"), 9, R"("")"),
+                "invalid value: string \"\", expected a non-empty `path` at line 1 column 79"},
+        Refusal{R"([1,["en"],{},[],[["p","",)", "invalid value: string \"\", expected a non-empty `package` at line 1 column 23"},
+        Refusal{R"([1,["en"],{},[],[["p","a",  "",)", "invalid value: string \"\", expected a non-empty `layer` at line 1 column 29"},
+        Refusal{R"([1,["en"],{},[{"name":"","source_locale":"en"}],[]])",
+                "invalid value: string \"\", expected a non-empty `name` at line 1 column 23"},
+        Refusal{request_with(R"(,"link_units":[{"artifact_json":"{}","layer":"","precedence":0}])"),
+                "invalid value: string \"\", expected a non-empty `layer` at line 1 column 117"}));
 
 }  // namespace

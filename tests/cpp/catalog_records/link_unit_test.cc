@@ -213,7 +213,12 @@ INSTANTIATE_TEST_SUITE_P(
         Tampering{R"("value":{"elements":[{"type":"TextElement","value":["Brand")",
                   R"("value":null,"x":{"elements":[{"type":"TextElement","value":["Brand")",
                   "invalid type: null, expected struct Pattern"},
-        Tampering{R"("packages":[)", R"("packages":[null,)", "invalid type: null, expected struct PackageSpec"}));
+        Tampering{R"("packages":[)", R"("packages":[null,)", "invalid type: null, expected struct PackageSpec"},
+        // Names a compiled output's ownership is made of.
+        Tampering{R"("path":"app/en.ftl")", R"("path":"")", "invalid value: string \"\", expected a non-empty `path`"},
+        Tampering{R"("package":"app")", R"("package":"")",
+                  "invalid value: string \"\", expected a non-empty `package`"},
+        Tampering{R"("name":"lib")", R"("name":"")", "invalid value: string \"\", expected a non-empty `name`"}));
 
 TEST(LinkUnit, LenientTreeForms) {
   std::string text = unit_text();
