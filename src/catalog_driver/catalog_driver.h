@@ -47,8 +47,9 @@ using PhaseTimings = std::vector<std::pair<std::string_view, double>>;
 Result<compiled_artifact::CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request,
                                                    PhaseTimings* timings = nullptr);
 
-// compile_catalogs for a request whose compile only has to succeed (a link unit's): the result
-// is dropped unsealed, its revision never digested.
+// compile_catalogs for a request whose compile only has to succeed (a link unit's): the same
+// checks in the same order, but no manifest, bundle texts or source maps are kept and the
+// revision is never digested.
 Result<void> check_catalogs_compile(CatalogCache& cache, CompileRequest request);
 
 // write_compile_result_json of compile_catalogs' result, each byte written once: the revision is

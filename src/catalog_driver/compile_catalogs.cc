@@ -48,7 +48,8 @@ std::vector<std::string> sorted_locales(std::vector<std::string> locales) {
 }
 
 // Everything of a compile but the revision, which the callers digest each their own way.
-Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest request, PhaseClock& clock) {
+Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest request, PhaseClock& clock,
+                                       LinkedOutputs kept) {
   if (auto checked = check_request_header(request); !checked) return std::unexpected(std::move(checked.error()));
   std::vector<CatalogInput> inputs;
   if (auto linked = link_request_units(request, inputs); !linked) return std::unexpected(std::move(linked.error()));
@@ -73,7 +74,7 @@ Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest reque
 
   CompileResult result;
   auto linked = link_public_outputs(*graph, registry->registry, sorted_locales(std::move(request.active_locales)),
-                                    outputs, result);
+                                    outputs, kept, result);
   if (!linked) return std::unexpected(std::move(linked.error()));
   clock.mark("outputs, bundles and source maps");
 
@@ -91,7 +92,7 @@ Result<CompileResult> compile_unsealed(CatalogCache& cache, CompileRequest reque
 
 Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
   PhaseClock clock(timings);
-  auto result = compile_unsealed(cache, std::move(request), clock);
+  auto result = compile_unsealed(cache, std::move(request), clock, LinkedOutputs::artifact);
   if (!result) return result;
   result->revision = compiled_artifact::artifact_revision(*result);
   clock.mark("revision");
@@ -100,14 +101,14 @@ Result<CompileResult> compile_catalogs(CatalogCache& cache, CompileRequest reque
 
 Result<void> check_catalogs_compile(CatalogCache& cache, CompileRequest request) {
   PhaseClock clock(nullptr);
-  auto result = compile_unsealed(cache, std::move(request), clock);
+  auto result = compile_unsealed(cache, std::move(request), clock, LinkedOutputs::checks_only);
   if (!result) return std::unexpected(std::move(result.error()));
   return {};
 }
 
 Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
   PhaseClock clock(timings);
-  auto result = compile_unsealed(cache, std::move(request), clock);
+  auto result = compile_unsealed(cache, std::move(request), clock, LinkedOutputs::artifact);
   if (!result) return std::unexpected(std::move(result.error()));
   std::string text = compiled_artifact::seal_compile_result_json(*result);
   clock.mark("artifact text and revision");

@@ -35,14 +35,19 @@ struct CacheCounts {
 Result<CacheCounts> update_catalog_cache(CatalogCache& cache, std::vector<CatalogSpec> catalogs,
                                          std::vector<CatalogInput>& inputs);
 
+// What a compile keeps of its linked outputs: all of the artifact, or nothing but the verdict
+// (a link unit's compile, which drops its result).
+enum class LinkedOutputs { artifact, checks_only };
+
 // Phases 10 to 12 of a compile: for every locale (in byte order) and public output, the output's
 // candidate selected, checked and lowered into its bundle, and its manifest entry; then the
 // bundle texts and source maps. Fills `artifacts`, `manifest`, `source_maps` and
-// `stats.linked_outputs` of `result`.
+// `stats.linked_outputs` of `result`; with LinkedOutputs::checks_only, only the count, after the
+// same checks.
 Result<void> link_public_outputs(const translation_graph::TranslationGraph& graph,
                                  const format_registry::FormatRegistrySpec& registry,
                                  const std::vector<std::string>& locales,
-                                 const std::vector<catalog_records::OutputKey>& outputs,
+                                 const std::vector<catalog_records::OutputKey>& outputs, LinkedOutputs kept,
                                  compiled_artifact::CompileResult& result);
 
 }  // namespace catalog_driver

@@ -7,7 +7,7 @@ namespace catalog_driver {
 Result<void> link_public_outputs(const translation_graph::TranslationGraph& graph,
                                  const format_registry::FormatRegistrySpec& registry,
                                  const std::vector<std::string>& locales,
-                                 const std::vector<catalog_records::OutputKey>& outputs,
+                                 const std::vector<catalog_records::OutputKey>& outputs, LinkedOutputs kept,
                                  compiled_artifact::CompileResult& result) {
   catalog_lowering::CompileLinking linking;
   for (const std::string& locale : locales) {
@@ -15,11 +15,12 @@ Result<void> link_public_outputs(const translation_graph::TranslationGraph& grap
     for (const catalog_records::OutputKey& key : outputs) {
       auto entry = catalog_lowering::link_public_output(graph, locale, key, linking);
       if (!entry) return std::unexpected(std::move(entry.error()));
-      entries.emplace(catalog_records::output_key_text(key), std::move(*entry));
+      if (kept == LinkedOutputs::artifact) entries.emplace(catalog_records::output_key_text(key), std::move(*entry));
       ++result.stats.linked_outputs;
     }
-    result.manifest.insert_or_assign(locale, std::move(entries));
+    if (kept == LinkedOutputs::artifact) result.manifest.insert_or_assign(locale, std::move(entries));
   }
+  if (kept == LinkedOutputs::checks_only) return catalog_lowering::check_linked_artifacts(linking.bundles, registry);
   auto linked = catalog_lowering::assemble_linked_artifacts(linking.bundles, registry);
   if (!linked) return std::unexpected(std::move(linked.error()));
   result.artifacts = std::move(linked->artifacts);

@@ -126,6 +126,46 @@ void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries, c
   entries = std::move(sorted);
 }
 
+// Puts every segment through the format gate, drops repeats (the first is kept), checks that
+// each kept one lies in its entry's value in the bundle text, and hands it to `keep` with that
+// entry's place and the text, in recording order.
+template <class Keep>
+std::expected<void, I18nDiagnostic> for_each_kept_segment(const LinkedBundles& bundles,
+                                                          const format_registry::FormatRegistrySpec& registry,
+                                                          const compiled_artifact::TextMap& texts,
+                                                          const ValueStarts& value_starts, Keep&& keep) {
+  hash_index::HashIndex seen(bundles.segments.size());  // positions of the segments kept
+  for (const GeneratedSegment& generated : bundles.segments) {
+    const LoweredSegment& segment = generated.segment;
+    if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {
+      return std::unexpected(std::move(gate.error()));
+    }
+    const SegmentIdentity identity = identity_of(generated);
+    const auto same = [&](std::uint32_t kept) { return identity_of(bundles.segments[kept]) == identity; };
+    const auto position = static_cast<std::uint32_t>(&generated - bundles.segments.data());
+    if (!seen.try_insert(SegmentIdentityHash{}(identity), position, same).second) continue;
+
+    const auto place_of_entry = entry_place(bundles, value_starts, generated);
+    if (!place_of_entry) {
+      return std::unexpected(make_diagnostic(
+          "I18N_INTERNAL_SOURCE_MAP",
+          fmt::format("generated entry {} is missing", unicode::debug_quoted(generated.internal_id))));
+    }
+    const std::string& text = texts.find(generated.bundle_locale)->second;
+    const std::uint64_t start_of_value = place_of_entry->start;
+    const std::uint64_t start = start_of_value + segment.generated_start;
+    const std::uint64_t end = start_of_value + segment.generated_end;
+    const bool in_text = segment.generated_start <= segment.generated_end &&
+                         segment.generated_end <= text.size() - start_of_value;
+    if (!in_text || !is_character_boundary(text, start) || !is_character_boundary(text, end)) {
+      return std::unexpected(make_diagnostic("I18N_INTERNAL_SOURCE_MAP",
+                                             fmt::format("generated operation range {}..{} is invalid", start, end)));
+    }
+    keep(generated, *place_of_entry, text);
+  }
+  return {};
+}
+
 }  // namespace
 
 std::string_view BundleEntries::id(std::uint32_t position) const {
@@ -198,53 +238,41 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   ValueStarts value_starts;
   write_bundle_texts(bundles, result.artifacts, value_starts);
 
-  hash_index::HashIndex seen(bundles.segments.size());  // positions of the segments kept
   std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
   std::map<std::string_view, unicode::LineIndex> generated_lines;
   // At most one entry a segment: grown once, not moved at every doubling.
   result.source_maps.reserve(bundles.segments.size());
   std::vector<EntryPlace> places;  // of each source-map entry's bundle entry
   places.reserve(bundles.segments.size());
-  for (const GeneratedSegment& generated : bundles.segments) {
-    const LoweredSegment& segment = generated.segment;
-    if (auto gate = check_format_operation(registry, segment.kind, segment.detail); !gate) {
-      return std::unexpected(std::move(gate.error()));
-    }
-    const SegmentIdentity identity = identity_of(generated);
-    const auto same = [&](std::uint32_t kept) { return identity_of(bundles.segments[kept]) == identity; };
-    const auto position = static_cast<std::uint32_t>(&generated - bundles.segments.data());
-    if (!seen.try_insert(SegmentIdentityHash{}(identity), position, same).second) continue;
-
-    const auto place_of_entry = entry_place(bundles, value_starts, generated);
-    if (!place_of_entry) {
-      return std::unexpected(make_diagnostic(
-          "I18N_INTERNAL_SOURCE_MAP",
-          fmt::format("generated entry {} is missing", unicode::debug_quoted(generated.internal_id))));
-    }
-    const std::string& text = result.artifacts.find(generated.bundle_locale)->second;
-    const std::uint64_t start_of_value = place_of_entry->start;
-    const std::uint64_t start = start_of_value + segment.generated_start;
-    const std::uint64_t end = start_of_value + segment.generated_end;
-    const bool in_text = segment.generated_start <= segment.generated_end &&
-                         segment.generated_end <= text.size() - start_of_value;
-    if (!in_text || !is_character_boundary(text, start) || !is_character_boundary(text, end)) {
-      return std::unexpected(make_diagnostic("I18N_INTERNAL_SOURCE_MAP",
-                                             fmt::format("generated operation range {}..{} is invalid", start, end)));
-    }
-
-    const std::string* source = generated.authored_source ? generated.authored_source.get() : &kNoSource;
-    const auto authored_index = authored_lines.try_emplace(source, *source).first;
-    const auto generated_index = generated_lines.try_emplace(generated.bundle_locale, text).first;
-    const unicode::LineColumn authored = authored_index->second.at(segment.authored_start);
-    const unicode::LineColumn place = generated_index->second.at(start);
-    result.source_maps.push_back({generated.output, generated.internal_id, generated.authored_path,
-                                  segment.authored_start, segment.authored_end, authored.line, authored.column,
-                                  generated.bundle_locale, start, end, place.line, place.column,
-                                  std::string(segment.kind), segment.detail});
-    places.push_back(*place_of_entry);
-  }
+  auto kept = for_each_kept_segment(
+      bundles, registry, result.artifacts, value_starts,
+      [&](const GeneratedSegment& generated, const EntryPlace& place_of_entry, const std::string& text) {
+        const LoweredSegment& segment = generated.segment;
+        const std::uint64_t start = place_of_entry.start + segment.generated_start;
+        const std::uint64_t end = place_of_entry.start + segment.generated_end;
+        const std::string* source = generated.authored_source ? generated.authored_source.get() : &kNoSource;
+        const auto authored_index = authored_lines.try_emplace(source, *source).first;
+        const auto generated_index = generated_lines.try_emplace(generated.bundle_locale, text).first;
+        const unicode::LineColumn authored = authored_index->second.at(segment.authored_start);
+        const unicode::LineColumn place = generated_index->second.at(start);
+        result.source_maps.push_back({generated.output, generated.internal_id, generated.authored_path,
+                                      segment.authored_start, segment.authored_end, authored.line, authored.column,
+                                      generated.bundle_locale, start, end, place.line, place.column,
+                                      std::string(segment.kind), segment.detail});
+        places.push_back(place_of_entry);
+      });
+  if (!kept) return std::unexpected(std::move(kept.error()));
   sort_source_maps(result.source_maps, places);
   return result;
+}
+
+std::expected<void, I18nDiagnostic> check_linked_artifacts(const LinkedBundles& bundles,
+                                                           const format_registry::FormatRegistrySpec& registry) {
+  compiled_artifact::TextMap texts;
+  ValueStarts value_starts;
+  write_bundle_texts(bundles, texts, value_starts);
+  return for_each_kept_segment(bundles, registry, texts, value_starts,
+                               [](const GeneratedSegment&, const EntryPlace&, const std::string&) {});
 }
 
 }  // namespace catalog_lowering

@@ -102,4 +102,9 @@ struct LinkedArtifacts {
 std::expected<LinkedArtifacts, i18n_common::I18nDiagnostic> assemble_linked_artifacts(
     const LinkedBundles& bundles, const format_registry::FormatRegistrySpec& registry);
 
+// The checks of assemble_linked_artifacts without its result, for a compile that only has to
+// succeed: the same first failure, and no source maps made only to be dropped.
+std::expected<void, i18n_common::I18nDiagnostic> check_linked_artifacts(
+    const LinkedBundles& bundles, const format_registry::FormatRegistrySpec& registry);
+
 }  // namespace catalog_lowering

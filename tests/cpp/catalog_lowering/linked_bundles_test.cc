@@ -10,6 +10,7 @@
 namespace {
 
 using catalog_lowering::assemble_linked_artifacts;
+using catalog_lowering::check_linked_artifacts;
 using catalog_lowering::LinkedBundles;
 using catalog_lowering::LinkedEntryKind;
 using catalog_lowering::LoweredFragment;
@@ -25,6 +26,13 @@ CatalogInput source_catalog(std::string path, std::string source) {
 }
 
 using lowering_fixture::unlocated;
+
+// The verdict of assembling the bundles, which checking them alone must give too.
+std::string assembled_verdict(const LinkedBundles& bundles, const FormatRegistrySpec& registry) {
+  const std::string verdict = lowering_fixture::diagnostic_or(assemble_linked_artifacts(bundles, registry));
+  EXPECT_EQ(lowering_fixture::diagnostic_or(check_linked_artifacts(bundles, registry)), verdict);
+  return verdict;
+}
 
 FormatRegistrySpec registry_with_number(std::string name) {
   FormatRegistrySpec registry;
@@ -145,7 +153,7 @@ TEST(LinkedBundles, FormatGate) {
   const auto gate = [&](std::string_view kind, std::optional<std::string> detail, const FormatRegistrySpec& registry) {
     LinkedBundles bundles;
     link(bundles, "m", "nelvo-m", catalog, "en", placed("NUMBER($n, profile: \"p\")", kind, detail, 6, 31));
-    return lowering_fixture::diagnostic_or(assemble_linked_artifacts(bundles, registry));
+    return assembled_verdict(bundles, registry);
   };
   EXPECT_EQ(gate("number", "p", registry_with_number("p")), "ok");
   EXPECT_EQ(gate("number", "p", registry_with_number("q")),
@@ -162,14 +170,14 @@ TEST(LinkedBundles, SegmentsThatDoNotFitTheirEntryAreInternalErrors) {
   const CatalogInput catalog = source_catalog("p", "x");
   LinkedBundles missing;
   missing.segments.push_back({"m", "nelvo-m", "p", catalog.source, "en", {std::nullopt, "scalar", 0, 1, 0, 1}});
-  EXPECT_EQ(lowering_fixture::diagnostic_or(assemble_linked_artifacts(missing, {})),
+  EXPECT_EQ(assembled_verdict(missing, {}),
             unlocated("I18N_INTERNAL_SOURCE_MAP", R"(generated entry \"nelvo-m\" is missing)"));
 
   const auto range = [&](std::uint64_t start, std::uint64_t end) {
     LinkedBundles bundles;
     EXPECT_TRUE(register_linked_entry(bundles, LinkedEntryKind::message, "en", "id", "a\xC3\xA9"));
     bundles.segments.push_back({"m", "id", "p", catalog.source, "en", {std::nullopt, "scalar", 0, 1, start, end}});
-    return lowering_fixture::diagnostic_or(assemble_linked_artifacts(bundles, {}));
+    return assembled_verdict(bundles, {});
   };
   EXPECT_EQ(range(0, 3), "ok");
   EXPECT_EQ(range(3, 4), "ok");  // the line feed
