@@ -52,8 +52,18 @@ Result<compiled_artifact::CompileResult> compile_catalogs(CatalogCache& cache, C
 // revision is never digested.
 Result<void> check_catalogs_compile(CatalogCache& cache, CompileRequest request);
 
-// write_compile_result_json of compile_catalogs' result, each byte written once: the revision is
-// digested from the text as it was written rather than from a second writing.
+// The artifact text of a compile and the result it was written from, its revision set.
+struct SealedArtifact {
+  std::string text;
+  compiled_artifact::CompileResult result;
+};
+
+// compile_catalogs' result and write_compile_result_json of it, each byte written once: the
+// revision is digested from the text as it was written rather than from a second writing.
+Result<SealedArtifact> compile_sealed_artifact(CatalogCache& cache, CompileRequest request,
+                                               PhaseTimings* timings = nullptr);
+
+// The text of compile_sealed_artifact alone.
 Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request,
                                           PhaseTimings* timings = nullptr);
 
@@ -67,8 +77,11 @@ Result<std::vector<LinkCatalog>> collect_link_catalogs(const CatalogCache& cache
 // lock is released on every path.
 class CompilerState {
  public:
-  // The artifact text of a compile: the request is read before the lock is taken; the compile
-  // and the writing of its result run under the lock.
+  // The artifact text of a compile, and the result it was written from: the request is read
+  // before the lock is taken; the compile and the writing of its result run under the lock.
+  Result<SealedArtifact> compile_sealed_artifact(std::string_view request_json);
+
+  // The text of compile_sealed_artifact alone.
   Result<std::string> compile_artifact(std::string_view request_json);
 
   // The link-unit text of a request of authored catalogs only.

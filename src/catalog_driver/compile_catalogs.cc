@@ -106,13 +106,19 @@ Result<void> check_catalogs_compile(CatalogCache& cache, CompileRequest request)
   return {};
 }
 
-Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
+Result<SealedArtifact> compile_sealed_artifact(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
   PhaseClock clock(timings);
   auto result = compile_unsealed(cache, std::move(request), clock, LinkedOutputs::artifact);
   if (!result) return std::unexpected(std::move(result.error()));
   std::string text = compiled_artifact::seal_compile_result_json(*result);
   clock.mark("artifact text and revision");
-  return text;
+  return SealedArtifact{std::move(text), std::move(*result)};
+}
+
+Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest request, PhaseTimings* timings) {
+  auto sealed = compile_sealed_artifact(cache, std::move(request), timings);
+  if (!sealed) return std::unexpected(std::move(sealed.error()));
+  return std::move(sealed->text);
 }
 
 }  // namespace catalog_driver

@@ -35,10 +35,16 @@ I18nDiagnostic CompilerState::poisoned_diagnostic() {
   return make_diagnostic("I18N_COMPILER_POISONED", "i18n compiler state mutex is poisoned");
 }
 
-Result<std::string> CompilerState::compile_artifact(std::string_view request_json) {
+Result<SealedArtifact> CompilerState::compile_sealed_artifact(std::string_view request_json) {
   auto request = read_request(request_json);
   if (!request) return std::unexpected(std::move(request.error()));
-  return with_cache([&](CatalogCache& cache) { return compile_artifact_text(cache, std::move(*request)); });
+  return with_cache([&](CatalogCache& cache) { return catalog_driver::compile_sealed_artifact(cache, std::move(*request)); });
+}
+
+Result<std::string> CompilerState::compile_artifact(std::string_view request_json) {
+  auto sealed = compile_sealed_artifact(request_json);
+  if (!sealed) return std::unexpected(std::move(sealed.error()));
+  return std::move(sealed->text);
 }
 
 Result<std::string> CompilerState::compile_link_unit(std::string_view request_json) {

@@ -11,6 +11,7 @@
 #include "i18n_common/canonical_locale_check.h"
 #include "json/records.h"
 #include "unicode/debug_escape.h"
+#include "unicode/utf8.h"
 
 namespace catalog_runtime {
 namespace {
@@ -103,13 +104,11 @@ std::vector<std::size_t> find_slot_prefixes(std::string_view text) {
   return offsets;
 }
 
-}  // namespace
+// Whether a loading digests the artifact's semantic contents again to check its revision.
+enum class RevisionCheck { digest, sealed_here };
 
-std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json,
-                                                                     RevisionCheck revision_check) {
-  auto read = json::read_document(artifact_json, compiled_artifact::read_compile_result);
-  if (!read) return failure("I18N_ARTIFACT_JSON", fmt::format("invalid compiled artifact: {}", read.error().text()));
-  CompileResult& artifact = *read;
+// Everything loading checks and builds after the text is read.
+std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact, RevisionCheck revision_check) {
   if (artifact.schema_version != compiled_artifact::kCompiledSchemaVersion) {
     return failure("I18N_ARTIFACT_VERSION", fmt::format("expected compiled schema {}, got {}",
                                                         compiled_artifact::kCompiledSchemaVersion, artifact.schema_version));
@@ -148,6 +147,27 @@ std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string
   runtime.slot_prefix_offsets = find_slot_prefixes(runtime.linked_text);
   runtime.routes = route_outputs(runtime);
   return runtime;
+}
+
+std::expected<CatalogRuntime, I18nDiagnostic> read_and_load(std::string_view artifact_json,
+                                                            RevisionCheck revision_check) {
+  auto read = json::read_document(artifact_json, compiled_artifact::read_compile_result);
+  if (!read) return failure("I18N_ARTIFACT_JSON", fmt::format("invalid compiled artifact: {}", read.error().text()));
+  return runtime_of(std::move(*read), revision_check);
+}
+
+}  // namespace
+
+std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json) {
+  return read_and_load(artifact_json, RevisionCheck::digest);
+}
+
+std::expected<CatalogRuntime, I18nDiagnostic> load_sealed_artifact(std::string_view artifact_json,
+                                                                   CompileResult result) {
+  // The writer escapes every control character and quotes every text it writes, so broken UTF-8
+  // is the one thing in such a text the reader refuses.
+  if (!unicode::is_valid_utf8(artifact_json)) return read_and_load(artifact_json, RevisionCheck::sealed_here);
+  return runtime_of(std::move(result), RevisionCheck::sealed_here);
 }
 
 }  // namespace catalog_runtime

@@ -1,6 +1,6 @@
 #pragma once
-// A loaded catalog: the artifact text re-read and re-verified, and one ready Fluent bundle per
-// bundle locale. Loading is the only way to get one, so a runtime is always exactly what its
+// A loaded catalog: the artifact (its text read, or the result a compile here has just written
+// it from) verified, and one ready Fluent bundle per bundle locale. Loading is the only way to get one, so a runtime is always exactly what its
 // artifact says; it never changes afterwards.
 #include <cstddef>
 #include <expected>
@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "compiled_artifact/compile_result.h"
 #include "compiled_artifact/manifest.h"
 #include "fluent/bundle.h"
 #include "format_registry/format_registry.h"
@@ -50,17 +51,18 @@ struct CatalogRuntime {
   OutputRoutes routes;
 };
 
-// Whether a loading digests the artifact's semantic contents again to check its revision. The
-// text a compile has just sealed in this process carries the revision digested from that very
-// text: digesting the whole artifact a second time could not find it wrong.
-enum class RevisionCheck { digest, sealed_here };
-
 // Reads the artifact text (JSON white space around the value only) and checks, in this order:
-// schema, compiler version, format registry and its revision, the artifact revision (unless the
-// text was sealed here), the manifest's locales, bundles, contracts and ownership, every
-// bundle's locale and Fluent text, and that each manifest entry names a message with a value.
-// The first failure is the result.
-std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json,
-                                                                     RevisionCheck revision_check = RevisionCheck::digest);
+// schema, compiler version, format registry and its revision, the artifact revision, the
+// manifest's locales, bundles, contracts and ownership, every bundle's locale and Fluent text, and
+// that each manifest entry names a message with a value. The first failure is the result.
+std::expected<CatalogRuntime, I18nDiagnostic> load_compiled_artifact(std::string_view artifact_json);
+
+// load_compiled_artifact of the text a compile has just sealed in this process, given with the
+// result it was written from. The result is taken as it is rather than read back from the text
+// (which holds nothing else), and its revision, digested from that very text, is not digested
+// again; every other check is made in the same order. A text the reader would refuse (only
+// broken UTF-8 could be) is read all the same, for the reader's diagnostic.
+std::expected<CatalogRuntime, I18nDiagnostic> load_sealed_artifact(std::string_view artifact_json,
+                                                                   compiled_artifact::CompileResult result);
 
 }  // namespace catalog_runtime

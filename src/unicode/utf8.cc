@@ -101,7 +101,17 @@ std::size_t count_chars(std::string_view text) {
 }
 
 bool is_valid_utf8(std::string_view text) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080;
   for (std::size_t offset = 0; offset < text.size();) {
+    // Runs of ASCII, the bulk of most texts, eight bytes at a time.
+    if (text.size() - offset >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, text.data() + offset, 8);
+      if ((word & kHighBits) == 0) {
+        offset += 8;
+        continue;
+      }
+    }
     const DecodedChar decoded = decode_at(text, offset);
     // A genuine U+FFFD takes three bytes; one byte means the sequence was broken.
     if (decoded.code_point == kReplacement && decoded.length == 1) return false;

@@ -69,9 +69,9 @@ PyResult<PyRef> catalog_compiler_compile(PyObject* self, PyObject* const* args, 
   // loaded; all of it runs without the interpreter lock, so a thread that waits for the
   // compiler's lock stops no other thread.
   auto loaded = i18n_result(without_interpreter_lock([&]() -> catalog_driver::Result<CompiledCatalogState> {
-    auto artifact = call->compiler().compile_artifact(call->texts[0]);
-    if (!artifact) return std::unexpected(std::move(artifact.error()));
-    return load_compiled_catalog(std::move(*artifact));
+    auto sealed = call->compiler().compile_sealed_artifact(call->texts[0]);
+    if (!sealed) return std::unexpected(std::move(sealed.error()));
+    return load_compiled_catalog(std::move(sealed->text), std::move(sealed->result));
   }));
   if (!loaded) return std::unexpected(std::move(loaded.error()));
   return new_compiled_catalog(std::move(*loaded));

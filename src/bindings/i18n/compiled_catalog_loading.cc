@@ -8,8 +8,9 @@
 
 namespace bindings {
 
-std::expected<CompiledCatalogState, i18n_common::I18nDiagnostic> load_compiled_catalog(std::string artifact_json) {
-  auto runtime = catalog_runtime::load_compiled_artifact(artifact_json, catalog_runtime::RevisionCheck::sealed_here);
+std::expected<CompiledCatalogState, i18n_common::I18nDiagnostic> load_compiled_catalog(
+    std::string artifact_json, compiled_artifact::CompileResult result) {
+  auto runtime = catalog_runtime::load_sealed_artifact(artifact_json, std::move(result));
   if (!runtime) return std::unexpected(std::move(runtime.error()));
   return CompiledCatalogState{std::move(artifact_json), std::move(*runtime)};
 }

@@ -13,6 +13,7 @@ namespace {
 
 using catalog_runtime::CatalogRuntime;
 using catalog_runtime::load_compiled_artifact;
+using catalog_runtime::load_sealed_artifact;
 using catalog_runtime_testing::CompileResult;
 using catalog_runtime_testing::manifest_entry;
 using catalog_runtime_testing::sample_artifact;
@@ -198,23 +199,43 @@ TEST(LoadCompiledArtifact, EveryHashedFieldIsCovered) {
 
 // A text sealed here is loaded without digesting it again, into the same runtime.
 TEST(LoadCompiledArtifact, SealedHereLoadsAsDigested) {
-  const std::string text = text_of(sample_artifact());
+  const CompileResult artifact = sample_artifact();
+  const std::string text = text_of(artifact);
   const auto digested = load_compiled_artifact(text);
-  const auto sealed_here = load_compiled_artifact(text, catalog_runtime::RevisionCheck::sealed_here);
+  const auto sealed_here = load_sealed_artifact(text, artifact);
   ASSERT_TRUE(digested && sealed_here);
   EXPECT_EQ(sealed_here->revision, digested->revision);
+  EXPECT_EQ(sealed_here->formats_revision, digested->formats_revision);
+  EXPECT_EQ(sealed_here->formats, digested->formats);
   EXPECT_EQ(sealed_here->manifest, digested->manifest);
   EXPECT_EQ(sealed_here->artifacts, digested->artifacts);
   EXPECT_EQ(sealed_here->linked_text, digested->linked_text);
   EXPECT_EQ(sealed_here->slot_prefix_offsets, digested->slot_prefix_offsets);
+  EXPECT_EQ(sealed_here->routes.size(), digested->routes.size());
 }
 
-// A manifest change, resealed so that only the manifest checks can refuse it.
+// A text the reader refuses is read for the reader's diagnostic, whatever result comes with it.
+TEST(LoadCompiledArtifact, SealedTextOfBrokenUtf8IsTheReadersFailure) {
+  CompileResult artifact = sample_artifact();
+  artifact.manifest["en"]["count"].selected_path = "app/\xC3.ftl";
+  const std::string text = sealed_text(artifact);
+  expect_failure(text, "I18N_ARTIFACT_JSON", "invalid compiled artifact: invalid unicode code point...");
+  const auto sealed_here = load_sealed_artifact(text, sealed(artifact));
+  ASSERT_FALSE(sealed_here);
+  EXPECT_EQ(sealed_here.error(), load_compiled_artifact(text).error());
+}
+
+// A manifest change, resealed so that only the manifest checks can refuse it, whether the text
+// is read or comes with the result it was written from.
 void expect_manifest_failure(const std::function<void(CompileResult&)>& tamper, std::string_view code,
                              std::string_view message) {
   CompileResult artifact = sample_artifact();
   tamper(artifact);
-  expect_failure(sealed_text(artifact), code, message);
+  const std::string text = sealed_text(artifact);
+  expect_failure(text, code, message);
+  const auto sealed_here = load_sealed_artifact(text, sealed(artifact));
+  ASSERT_FALSE(sealed_here);
+  EXPECT_EQ(sealed_here.error(), load_compiled_artifact(text).error());
 }
 
 TEST(LoadCompiledArtifact, ManifestFirstPass) {

@@ -26,6 +26,23 @@ TEST(Utf8, DecodesEveryLengthAndRefusesBrokenSequences) {
   EXPECT_FALSE(unicode::is_char_boundary(text, text.size() + 1));
 }
 
+TEST(Utf8, ValidatesEverySliceAsCharacterByCharacter) {
+  // ASCII runs longer than a word around every broken and whole sequence, across word edges.
+  const std::string text = "abcdefghij\xC3\xA9klmnopqrs\xE2\x82tuvwxyz012\xED\xA0\x80" "3456789AB\xF0\x9F\x98\x80CDEFGHIJ\xC3";
+  for (std::size_t start = 0; start <= text.size(); ++start) {
+    for (std::size_t end = start; end <= text.size(); ++end) {
+      const std::string_view slice = std::string_view(text).substr(start, end - start);
+      bool expected = true;
+      for (std::size_t offset = 0; offset < slice.size();) {
+        const unicode::DecodedChar decoded = unicode::decode_at(slice, offset);
+        if (decoded.code_point == U'\uFFFD' && decoded.length == 1) expected = false;
+        offset += decoded.length;
+      }
+      EXPECT_EQ(unicode::is_valid_utf8(slice), expected) << start << ".." << end;
+    }
+  }
+}
+
 TEST(Utf8, CountsCharactersOfEverySliceAsByteByByte) {
   // Every lead and continuation byte pattern, broken sequences included, across word edges.
   const std::string text = "ab\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\x80\xBF\xC0\x7F\xFF\xC3x\xE2\x82yz\xED\xA0\x80!";
