@@ -68,22 +68,6 @@ std::expected<void, I18nDiagnostic> check_manifest_entries(const CompileResult& 
   return {};
 }
 
-// Every entry's internal id names a message with a value in its bundle.
-std::expected<void, I18nDiagnostic> check_internal_messages(const CatalogRuntime& runtime) {
-  for (const auto& [locale, outputs] : runtime.manifest) {
-    for (const auto& [output, entry] : outputs) {
-      const auto bundle = runtime.bundles.find(entry.bundle_locale);
-      const fluent::Message* message = bundle == runtime.bundles.end() ? nullptr : bundle->second.message(entry.internal_id);
-      if (message == nullptr || !message->value) {
-        return failure("I18N_ARTIFACT_MANIFEST",
-                       fmt::format("manifest output {} for {} selects missing internal message {}", debug_quoted(output),
-                                   debug_quoted(locale), debug_quoted(entry.internal_id)));
-      }
-    }
-  }
-  return {};
-}
-
 std::string join_linked_texts(const compiled_artifact::TextMap& artifacts) {
   std::size_t size = 0;
   for (const auto& [locale, text] : artifacts) size += text.size() + 1;
@@ -143,9 +127,11 @@ std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact,
   runtime.formats = std::move(registry->registry);
   runtime.manifest = std::move(artifact.manifest);
   runtime.artifacts = std::move(artifact.artifacts);
-  if (auto checked = check_internal_messages(runtime); !checked) return std::unexpected(std::move(checked.error()));
+  // Routing checks that every entry's internal id names a message with a value in its bundle.
+  auto routes = route_outputs(runtime);
+  if (!routes) return std::unexpected(std::move(routes.error()));
+  runtime.routes = std::move(*routes);
   runtime.slot_prefix_offsets = find_slot_prefixes(runtime.linked_text);
-  runtime.routes = route_outputs(runtime);
   return runtime;
 }
 

@@ -22,7 +22,7 @@ std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRunti
       fmt::format("no compiled output {} for {}", unicode::debug_quoted(output), unicode::debug_quoted(locale))));
 }
 
-OutputRoutes route_outputs(const CatalogRuntime& runtime) {
+std::expected<OutputRoutes, I18nDiagnostic> route_outputs(const CatalogRuntime& runtime) {
   OutputRoutes routes;
   routes.reserve(runtime.manifest.size());
   for (const auto& [locale, outputs] : runtime.manifest) {
@@ -34,6 +34,12 @@ OutputRoutes route_outputs(const CatalogRuntime& runtime) {
       if (bundle != runtime.bundles.end()) {
         route.bundle = &bundle->second;
         route.message = bundle->second.message(entry.internal_id);
+      }
+      if (route.message == nullptr || !route.message->value) {
+        return std::unexpected(i18n_common::make_diagnostic(
+            "I18N_ARTIFACT_MANIFEST",
+            fmt::format("manifest output {} for {} selects missing internal message {}", unicode::debug_quoted(output),
+                        unicode::debug_quoted(locale), unicode::debug_quoted(entry.internal_id))));
       }
       by_output.emplace(output, route);
     }

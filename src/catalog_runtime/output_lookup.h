@@ -18,6 +18,8 @@ std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRunti
                                                               std::string_view output);
 
 // The routes of every manifest entry, for a runtime whose manifest and bundles are complete.
-OutputRoutes route_outputs(const CatalogRuntime& runtime);
+// The first entry, in manifest order, whose internal id names no message with a value in its
+// bundle is I18N_ARTIFACT_MANIFEST: a route is never without its message.
+std::expected<OutputRoutes, I18nDiagnostic> route_outputs(const CatalogRuntime& runtime);
 
 }  // namespace catalog_runtime
