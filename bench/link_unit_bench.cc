@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <variant>
 
@@ -45,7 +46,8 @@ LinkCatalog link_catalog(int catalog, int messages) {
   link.locale = "en";
   link.source_digest = i18n_common::sha256_hex(source);
   link.diagnostic_layout = catalog_records::diagnostic_layout(source);
-  link.parsed.digest = link.source_digest;
+  auto parsed = std::make_shared<catalog_records::ParsedCatalog>();
+  parsed->digest = link.source_digest;
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(source));
   if (!resource) {
     std::fprintf(stderr, "generated source does not parse\n");
@@ -53,11 +55,12 @@ LinkCatalog link_catalog(int catalog, int messages) {
   }
   for (auto& entry : resource->body) {
     if (auto* message = std::get_if<fluent::Message>(&entry)) {
-      link.parsed.messages.emplace(std::string(message->id.name.text()), std::move(*message));
+      parsed->messages.emplace(std::string(message->id.name.text()), std::move(*message));
     } else if (auto* term = std::get_if<fluent::Term>(&entry)) {
-      link.parsed.terms.emplace(std::string(term->id.name.text()), std::move(*term));
+      parsed->terms.emplace(std::string(term->id.name.text()), std::move(*term));
     }
   }
+  link.parsed = std::move(parsed);
   return link;
 }
 

@@ -68,7 +68,7 @@ Result<std::string> compile_artifact_text(CatalogCache& cache, CompileRequest re
                                           PhaseTimings* timings = nullptr);
 
 // The link catalogs of `catalogs` (in the order given) from the parses a successful compile
-// left in the cache. A catalog whose key is absent, or whose retained parse is of another text
+// left in the cache, which they share. A catalog whose key is absent, or whose retained parse is of another text
 // (two catalogs of one key: the cache keeps the later one), was not retained.
 Result<std::vector<LinkCatalog>> collect_link_catalogs(const CatalogCache& cache, std::span<const CatalogSpec> catalogs);
 

@@ -24,7 +24,7 @@ Result<std::vector<LinkCatalog>> collect_link_catalogs(const CatalogCache& cache
     link.source_digest = entry->second->digest;
     link.diagnostic_layout = catalog_records::diagnostic_layout(catalog.source);
     link.missing_param_type = catalog.missing_param_type;
-    link.parsed = *entry->second;
+    link.parsed = entry->second;
   }
   return linked;
 }

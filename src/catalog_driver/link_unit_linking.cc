@@ -31,7 +31,7 @@ CatalogInput recheck_context(LinkCatalog& catalog) {
   context.locale = catalog.locale;
   context.source = std::make_shared<const std::string>(std::move(catalog.diagnostic_layout));
   context.linked = true;
-  context.entry_index = catalog_source::collect_catalog_entry_ids(catalog.parsed);
+  context.entry_index = catalog_source::collect_catalog_entry_ids(*catalog.parsed);
   context.missing_param_type = catalog.missing_param_type;
   return context;
 }
@@ -53,15 +53,15 @@ Result<void> check_entry(const fluent::Pattern* value, const std::vector<fluent:
 
 Result<void> check_link_catalog(const LinkCatalog& catalog, const CatalogInput& context) {
   const std::string path = debug_quoted(catalog.path);
-  if (catalog.source_digest != catalog.parsed.digest) {
+  if (catalog.source_digest != catalog.parsed->digest) {
     return failure("I18N_LINK_UNIT_SOURCE_DIGEST", fmt::format("link catalog {} has inconsistent source digests", path));
   }
-  for (const auto& [key, message] : catalog.parsed.messages) {
+  for (const auto& [key, message] : catalog.parsed->messages) {
     if (key != message.id.name.text()) {
       return failure("I18N_LINK_UNIT_MESSAGE_ID", fmt::format("link catalog {} has inconsistent message metadata", path));
     }
   }
-  for (const auto& [key, term] : catalog.parsed.terms) {
+  for (const auto& [key, term] : catalog.parsed->terms) {
     if (key != term.id.name.text()) {
       return failure("I18N_LINK_UNIT_TERM_ID", fmt::format("link catalog {} has inconsistent term metadata", path));
     }
@@ -102,18 +102,18 @@ Result<VerifiedUnit> read_verified_unit(const LinkUnitInput& input) {
 CatalogInput linked_input(CatalogInput&& context, LinkCatalog&& catalog, const LinkUnitInput& unit) {
   context.layer = unit.layer;
   context.precedence = unit.precedence;
-  context.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(catalog.parsed));
+  context.parsed = std::move(catalog.parsed);
   return std::move(context);
 }
 
 }  // namespace
 
 Result<void> recheck_link_catalog_bidi(const LinkCatalog& catalog, const CatalogInput& context) {
-  for (const auto& [id, message] : catalog.parsed.messages) {
+  for (const auto& [id, message] : catalog.parsed->messages) {
     const fluent::Pattern* value = message.value ? &*message.value : nullptr;
     if (auto checked = check_entry(value, message.attributes, context, id); !checked) return checked;
   }
-  for (const auto& [id, term] : catalog.parsed.terms) {
+  for (const auto& [id, term] : catalog.parsed->terms) {
     if (auto checked = check_entry(&term.value, term.attributes, context, "-" + id); !checked) return checked;
   }
   return {};

@@ -3,6 +3,7 @@
 // carries each catalog's parse result instead of its source, and is sealed by a revision that
 // anyone can recompute from the values read.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +24,9 @@ struct LinkCatalog {
   std::string source_digest;
   std::string diagnostic_layout;
   MissingParamPolicy missing_param_type = MissingParamPolicy::warning;
-  ParsedCatalog parsed;  // its own maps; their slices still share the catalog's source
+  // Never null. Read from a unit's text, a parse of its own; collected after a compile, the parse
+  // the compile's cache holds, shared rather than copied. Its slices share the catalog's source.
+  std::shared_ptr<const ParsedCatalog> parsed;
 };
 
 struct LinkUnit {

@@ -58,7 +58,11 @@ Result<LinkCatalog> read_link_catalog(Reader& reader) {
       case 3: return json::store(json::read_json_string(reader), catalog.source_digest);
       case 4: return json::store(json::read_json_string(reader), catalog.diagnostic_layout);
       case 5: return json::store(read_missing_param_policy(reader), catalog.missing_param_type);
-      default: return read_parsed_catalog(reader, catalog.parsed);
+      default: {
+        auto parsed = std::make_shared<ParsedCatalog>();
+        catalog.parsed = parsed;
+        return read_parsed_catalog(reader, *parsed);
+      }
     }
   });
   if (!read) return std::unexpected(std::move(read.error()));

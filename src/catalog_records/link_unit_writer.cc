@@ -42,7 +42,7 @@ void write_link_catalog(const LinkCatalog& catalog, std::string& out, PieceWritt
   json::write_string(object.member("source_digest"), catalog.source_digest);
   json::write_string(object.member("diagnostic_layout"), catalog.diagnostic_layout);
   json::write_string(object.member("missing_param_type"), missing_param_policy_name(catalog.missing_param_type));
-  write_parsed_catalog(catalog.parsed, object.member("parsed"), piece_written);
+  write_parsed_catalog(*catalog.parsed, object.member("parsed"), piece_written);
   object.close();
 }
 

@@ -22,6 +22,13 @@ using catalog_records::LinkUnit;
 constexpr std::string_view kLibrarySource = "greeting = Hello\n-brand = Nelvo\nfarewell = Bye\n";
 
 // A unit of one catalog of the package "lib", built from its parse.
+// The catalog's parse, made its own to be tampered with.
+catalog_records::ParsedCatalog& own_parse(LinkCatalog& catalog) {
+  auto own = std::make_shared<catalog_records::ParsedCatalog>(*catalog.parsed);
+  catalog.parsed = own;
+  return *own;
+}
+
 LinkUnit library_unit() {
   catalog_records::CatalogSpec spec;
   spec.path = "lib.ftl";
@@ -39,7 +46,7 @@ LinkUnit library_unit() {
   catalog.locale = spec.locale;
   catalog.source_digest = parsed->digest;
   catalog.diagnostic_layout = catalog_records::diagnostic_layout(spec.source);
-  catalog.parsed = std::move(*parsed);
+  catalog.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(*parsed));
   unit.revision = catalog_records::compute_link_unit_revision(unit.packages, unit.catalogs);
   return unit;
 }
@@ -112,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "I18N_LINK_UNIT_SOURCE_DIGEST", "link catalog \"lib.ftl\" has inconsistent source digests"},
         Tampering{"message_key",
                   [](LinkUnit unit) {
-                    auto& messages = unit.catalogs[0].parsed.messages;
+                    auto& messages = own_parse(unit.catalogs[0]).messages;
                     auto node = messages.extract("farewell");
                     node.key() = "goodbye";
                     messages.insert(std::move(node));
@@ -121,7 +128,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "I18N_LINK_UNIT_MESSAGE_ID", "link catalog \"lib.ftl\" has inconsistent message metadata"},
         Tampering{"term_key",
                   [](LinkUnit unit) {
-                    auto& terms = unit.catalogs[0].parsed.terms;
+                    auto& terms = own_parse(unit.catalogs[0]).terms;
                     auto node = terms.extract("brand");
                     node.key() = "-brand";
                     terms.insert(std::move(node));
@@ -130,7 +137,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "I18N_LINK_UNIT_TERM_ID", "link catalog \"lib.ftl\" has inconsistent term metadata"},
         Tampering{"bidi_control",
                   [](LinkUnit unit) {
-                    auto& value = *unit.catalogs[0].parsed.messages.at("farewell").value;
+                    auto& value = *own_parse(unit.catalogs[0]).messages.at("farewell").value;
                     auto& text = std::get<fluent::TextElement>(value.elements[0]).value;
                     text = *fluent::SourceSlice::from_text("\u202e", text.start(), text.end());
                     return sealed(std::move(unit));
@@ -140,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(LinkUnitChecks, BidiDiagnosticIsPlacedInTheAuthoredLayout) {
   LinkUnit unit = library_unit();
-  auto& value = *unit.catalogs[0].parsed.messages.at("farewell").value;
+  auto& value = *own_parse(unit.catalogs[0]).messages.at("farewell").value;
   auto& text = std::get<fluent::TextElement>(value.elements[0]).value;
   text = *fluent::SourceSlice::from_text("\u202e", text.start(), text.end());
   CatalogCache cache;

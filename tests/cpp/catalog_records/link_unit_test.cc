@@ -64,8 +64,8 @@ LinkUnit make_unit() {
   catalog.path = "app/en.ftl";
   catalog.package = "app";
   catalog.locale = "en";
-  catalog.parsed = parse_catalog(kSource);
-  catalog.source_digest = catalog.parsed.digest;
+  catalog.parsed = std::make_shared<const ParsedCatalog>(parse_catalog(kSource));
+  catalog.source_digest = catalog.parsed->digest;
   catalog.diagnostic_layout = catalog_records::diagnostic_layout(kSource);
   catalog.missing_param_type = catalog_records::MissingParamPolicy::error;
   unit.catalogs.push_back(std::move(catalog));
@@ -101,7 +101,7 @@ TEST(LinkUnit, SealedTextIsTheWrittenTextWithItsRevision) {
     LinkUnit unit = make_unit();
     LinkCatalog catalog = unit.catalogs[0];
     catalog.path = "app/more.ftl";
-    catalog.parsed = parse_catalog(second);
+    catalog.parsed = std::make_shared<const ParsedCatalog>(parse_catalog(second));
     unit.catalogs.push_back(std::move(catalog));
     const std::string expected_revision = compute_link_unit_revision(unit.packages, unit.catalogs);
     unit.revision = "stale";
@@ -118,7 +118,7 @@ TEST(LinkUnit, WriteReadWriteIsByteIdentical) {
   EXPECT_EQ(write_link_unit_json(*unit), text);
   EXPECT_EQ(write_link_unit_json(make_unit()), text);
   ASSERT_EQ(unit->catalogs.size(), 1u);
-  const ParsedCatalog& parsed = unit->catalogs[0].parsed;
+  const ParsedCatalog& parsed = *unit->catalogs[0].parsed;
   EXPECT_EQ(parsed.messages.size(), 4u);
   EXPECT_FALSE(parsed.messages.at("no-value").value);
   ASSERT_TRUE(parsed.messages.at("hello").comment);
@@ -235,7 +235,7 @@ TEST(LinkUnit, LenientTreeForms) {
                   R"({"content":["The greeting.",2,15],"x":[["Second line: caf)");
   auto unit = read_link_unit(text);
   ASSERT_TRUE(unit) << unit.error().text();
-  const auto& hello = unit->catalogs[0].parsed.messages.at("hello");
+  const auto& hello = unit->catalogs[0].parsed->messages.at("hello");
   ASSERT_TRUE(hello.comment);
   ASSERT_EQ(hello.comment->content.size(), 1u);
   EXPECT_EQ(hello.comment->content[0].text(), "The greeting.");
