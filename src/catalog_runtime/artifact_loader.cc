@@ -68,24 +68,11 @@ std::expected<void, I18nDiagnostic> check_manifest_entries(const CompileResult& 
   return {};
 }
 
-std::string join_linked_texts(const compiled_artifact::TextMap& artifacts) {
-  std::size_t size = 0;
-  for (const auto& [locale, text] : artifacts) size += text.size() + 1;
-  std::string joined;
-  joined.reserve(size);
-  for (const auto& [locale, text] : artifacts) {
-    if (locale != artifacts.begin()->first) joined += '\n';
-    joined += text;
-  }
-  return joined;
-}
-
-std::vector<std::size_t> find_slot_prefixes(std::string_view text) {
-  std::vector<std::size_t> offsets;
+// Appends the views of `text` that start at a Slot prefix, ascending.
+void find_slot_prefixes(std::string_view text, std::vector<std::string_view>& prefixes) {
   for (std::size_t at = text.find(kSlotPrefix); at != std::string_view::npos; at = text.find(kSlotPrefix, at + 1)) {
-    offsets.push_back(at);
+    prefixes.push_back(text.substr(at));
   }
-  return offsets;
 }
 
 // Whether a loading digests the artifact's semantic contents again to check its revision.
@@ -116,7 +103,6 @@ std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact,
   if (auto checked = check_manifest_entries(artifact); !checked) return std::unexpected(std::move(checked.error()));
 
   CatalogRuntime runtime;
-  runtime.linked_text = join_linked_texts(artifact.artifacts);
   for (const auto& [locale, text] : artifact.artifacts) {
     auto bundle = build_locale_bundle(locale, text, registry->registry);
     if (!bundle) return std::unexpected(std::move(bundle.error()));
@@ -131,7 +117,9 @@ std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact,
   auto routes = route_outputs(runtime);
   if (!routes) return std::unexpected(std::move(routes.error()));
   runtime.routes = std::move(*routes);
-  runtime.slot_prefix_offsets = find_slot_prefixes(runtime.linked_text);
+  // Found in the texts themselves, not in one copy joining them: a marker holds no line break,
+  // so none could occur across the break between two texts.
+  for (const auto& [locale, text] : runtime.artifacts) find_slot_prefixes(text, runtime.slot_prefixes);
   return runtime;
 }
 

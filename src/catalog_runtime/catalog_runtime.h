@@ -35,17 +35,17 @@ using OutputRoutes = std::unordered_map<std::string_view, std::unordered_map<std
 
 struct CatalogRuntime {
   std::string revision;
-  // Every linked text in bundle-locale order, one LF between two; a Slot marker is never taken
-  // from anything that occurs in it.
-  std::string linked_text;
   std::string formats_revision;
   format_registry::FormatRegistrySpec formats;
   compiled_artifact::Manifest manifest;
   compiled_artifact::TextMap artifacts;  // bundle locale to its linked Fluent text
   compiled_artifact::OrderedMap<fluent::Bundle> bundles;  // one per key of `artifacts`
-  // Where "__NELVO_SLOT_" starts in `linked_text`, ascending: the only places a marker could
-  // collide with, found once here instead of at every rich call.
-  std::vector<std::size_t> slot_prefix_offsets;
+  // A Slot marker is never taken from anything that occurs in a linked text. Each view runs from
+  // one "__NELVO_SLOT_" of a linked text to that text's end, in bundle-locale order and then
+  // ascending: the only places a marker could collide with, found once here instead of at every
+  // rich call. They view the texts of `artifacts`, whose nodes stay where they are when the
+  // runtime moves.
+  std::vector<std::string_view> slot_prefixes;
   // Every entry of `manifest`, pointing into `manifest` and `bundles`, whose nodes stay where
   // they are when the runtime moves.
   OutputRoutes routes;

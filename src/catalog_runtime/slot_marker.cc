@@ -26,11 +26,10 @@ std::string hex(std::span<const unsigned char> bytes) {
   return out;
 }
 
-// Markers can only occur in the linked text where the loader found their prefix.
+// Markers can only occur in a linked text where the loader found their prefix.
 bool occurs_in_linked_text(std::string_view marker, const CatalogRuntime& runtime) {
-  const std::string_view linked = runtime.linked_text;
-  for (const std::size_t at : runtime.slot_prefix_offsets) {
-    if (linked.substr(at, marker.size()) == marker) return true;
+  for (const std::string_view prefixed : runtime.slot_prefixes) {
+    if (prefixed.starts_with(marker)) return true;
   }
   return false;
 }

@@ -67,7 +67,6 @@ TEST(LoadCompiledArtifact, SampleLoadsIntoItsRuntime) {
   EXPECT_EQ(runtime->formats, artifact.formats);
   EXPECT_EQ(runtime->manifest, artifact.manifest);
   EXPECT_EQ(runtime->artifacts, artifact.artifacts);
-  EXPECT_EQ(runtime->linked_text, artifact.artifacts.at("de") + "\n" + artifact.artifacts.at("en"));
   ASSERT_EQ(runtime->bundles.size(), 2u);
   EXPECT_EQ(format(*runtime, "en", "nelvo-en-greeting", {{"name", "Ann"}}), "Hello \u2068Ann\u2069");
   EXPECT_EQ(format(*runtime, "en", "nelvo-en-count", {{"n", "1"}}), "one thing");
@@ -80,21 +79,21 @@ TEST(LoadCompiledArtifact, EmptyArtifactAndManifestLoad) {
   const auto runtime = load_compiled_artifact(sealed_text(CompileResult{}));
   ASSERT_TRUE(runtime) << runtime.error().message;
   EXPECT_TRUE(runtime->bundles.empty());
-  EXPECT_TRUE(runtime->linked_text.empty());
+  EXPECT_TRUE(runtime->slot_prefixes.empty());
   EXPECT_TRUE(runtime->manifest.empty());
 }
 
-TEST(LoadCompiledArtifact, LinkedTextJoinsBundlesInKeyOrder) {
+TEST(LoadCompiledArtifact, SlotPrefixesRunToTheirTextsEndInBundleKeyOrder) {
   CompileResult artifact;
-  artifact.artifacts = {{"en", "b = B"}, {"de", "a = A"}};
+  artifact.artifacts = {{"en", "b = __NELVO_SLOT_b"}, {"de", "a = __NELVO_SLOT_a"}};
   const auto runtime = load_compiled_artifact(sealed_text(artifact));
   ASSERT_TRUE(runtime) << runtime.error().message;
-  EXPECT_EQ(runtime->linked_text, "a = A\nb = B");
+  EXPECT_EQ(runtime->slot_prefixes, (std::vector<std::string_view>{"__NELVO_SLOT_a", "__NELVO_SLOT_b"}));
   artifact.artifacts = {{"de", ""}, {"en", ""}, {"fr", "c = __NELVO_SLOT_x__ __NELVO_SLOT_"}};
   const auto empty_texts = load_compiled_artifact(sealed_text(artifact));
   ASSERT_TRUE(empty_texts) << empty_texts.error().message;
-  EXPECT_EQ(empty_texts->linked_text, "\n\nc = __NELVO_SLOT_x__ __NELVO_SLOT_");
-  EXPECT_EQ(empty_texts->slot_prefix_offsets, (std::vector<std::size_t>{6, 23}));
+  EXPECT_EQ(empty_texts->slot_prefixes,
+            (std::vector<std::string_view>{"__NELVO_SLOT_x__ __NELVO_SLOT_", "__NELVO_SLOT_"}));
 }
 
 TEST(LoadCompiledArtifact, OutsideMembersAndStatsStayOutOfTheRevision) {
@@ -209,8 +208,7 @@ TEST(LoadCompiledArtifact, SealedHereLoadsAsDigested) {
   EXPECT_EQ(sealed_here->formats, digested->formats);
   EXPECT_EQ(sealed_here->manifest, digested->manifest);
   EXPECT_EQ(sealed_here->artifacts, digested->artifacts);
-  EXPECT_EQ(sealed_here->linked_text, digested->linked_text);
-  EXPECT_EQ(sealed_here->slot_prefix_offsets, digested->slot_prefix_offsets);
+  EXPECT_EQ(sealed_here->slot_prefixes, digested->slot_prefixes);
   EXPECT_EQ(sealed_here->routes.size(), digested->routes.size());
 }
 

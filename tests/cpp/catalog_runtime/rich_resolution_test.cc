@@ -143,6 +143,12 @@ TEST(SlotMarker, CollisionsAreRetriedThirtyTwoTimes) {
                                 FixedBytes{0, &calls}));
   EXPECT_EQ(calls, 32);
   EXPECT_TRUE(make_slot_marker("t", {}, in_text, FixedBytes{0, &calls}));
+  // In a later bundle's text as in the first.
+  compiled_artifact::CompileResult two_texts = single_bundle_artifact("m = x\n", {});
+  two_texts.artifacts["fr"] = "m = " + colliding + "\n";
+  calls = 0;
+  EXPECT_FALSE(make_slot_marker("s", {}, loaded(two_texts), FixedBytes{0, &calls}));
+  EXPECT_EQ(calls, 32);
   // A source that collides only at first.
   int draws = 0;
   const auto eventually = make_slot_marker("s", {}, in_text, [&](std::span<unsigned char> bytes) {
