@@ -116,7 +116,7 @@ std::expected<std::string, I18nDiagnostic> build_browser_artifact(const CatalogV
       return refuse("I18N_BROWSER_BUNDLE",
                     fmt::format("browser partition refers to missing bundle {}", quoted(bundle_locale)));
     }
-    auto bundle = cut_browser_bundle(text->second, internal_ids);
+    auto bundle = cut_browser_bundle(*text->second, internal_ids);
     if (!bundle) return std::unexpected(std::move(bundle.error()));
     bundles.emplace(bundle_locale, std::move(*bundle));
   }

@@ -4,6 +4,7 @@
 // browser parser artifact (a locale's number and percent input data for the catalog's
 // profiles). Both are JSON texts sealed by a revision of their own content.
 #include <expected>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,7 +26,8 @@ struct CatalogView {
   std::string_view revision;
   std::string_view formats_revision;
   const compiled_artifact::Manifest& manifest;     // locale -> output id -> entry
-  const compiled_artifact::TextMap& artifacts;     // bundle locale -> checked linked Fluent text
+  // bundle locale -> checked linked Fluent text
+  const compiled_artifact::OrderedMap<std::shared_ptr<const std::string>>& artifacts;
 };
 
 struct BrowserArtifactRequest {

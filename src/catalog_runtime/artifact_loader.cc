@@ -1,5 +1,6 @@
 #include <fmt/format.h>
 
+#include <memory>
 #include <utility>
 
 #include "catalog_runtime/catalog_runtime.h"
@@ -103,23 +104,24 @@ std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact,
   if (auto checked = check_manifest_entries(artifact); !checked) return std::unexpected(std::move(checked.error()));
 
   CatalogRuntime runtime;
-  for (const auto& [locale, text] : artifact.artifacts) {
-    auto bundle = build_locale_bundle(locale, text, registry->registry);
+  for (auto& [locale, text] : artifact.artifacts) {
+    auto shared = std::make_shared<const std::string>(std::move(text));
+    auto bundle = build_locale_bundle(locale, shared, registry->registry);
     if (!bundle) return std::unexpected(std::move(bundle.error()));
     runtime.bundles.emplace(locale, std::move(*bundle));
+    runtime.artifacts.emplace(locale, std::move(shared));
   }
   runtime.revision = std::move(artifact.revision);
   runtime.formats_revision = std::move(registry->revision);
   runtime.formats = std::move(registry->registry);
   runtime.manifest = std::move(artifact.manifest);
-  runtime.artifacts = std::move(artifact.artifacts);
   // Routing checks that every entry's internal id names a message with a value in its bundle.
   auto routes = route_outputs(runtime);
   if (!routes) return std::unexpected(std::move(routes.error()));
   runtime.routes = std::move(*routes);
   // Found in the texts themselves, not in one copy joining them: a marker holds no line break,
   // so none could occur across the break between two texts.
-  for (const auto& [locale, text] : runtime.artifacts) find_slot_prefixes(text, runtime.slot_prefixes);
+  for (const auto& [locale, text] : runtime.artifacts) find_slot_prefixes(*text, runtime.slot_prefixes);
   return runtime;
 }
 

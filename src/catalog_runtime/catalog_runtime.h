@@ -38,13 +38,14 @@ struct CatalogRuntime {
   std::string formats_revision;
   format_registry::FormatRegistrySpec formats;
   compiled_artifact::Manifest manifest;
-  compiled_artifact::TextMap artifacts;  // bundle locale to its linked Fluent text
+  // Bundle locale to its linked Fluent text, held once: its bundle shares it.
+  compiled_artifact::OrderedMap<fluent::SourceSlice::Holder> artifacts;
   compiled_artifact::OrderedMap<fluent::Bundle> bundles;  // one per key of `artifacts`
   // A Slot marker is never taken from anything that occurs in a linked text. Each view runs from
   // one "__NELVO_SLOT_" of a linked text to that text's end, in bundle-locale order and then
   // ascending: the only places a marker could collide with, found once here instead of at every
-  // rich call. They view the texts of `artifacts`, whose nodes stay where they are when the
-  // runtime moves.
+  // rich call. They view the texts of `artifacts`, which stay where they are when the runtime
+  // moves.
   std::vector<std::string_view> slot_prefixes;
   // Every entry of `manifest`, pointing into `manifest` and `bundles`, whose nodes stay where
   // they are when the runtime moves.

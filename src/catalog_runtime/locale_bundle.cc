@@ -37,7 +37,7 @@ std::expected<std::string, std::string> language_identifier(const icu::Locale& l
 }  // namespace
 
 std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_view bundle_locale,
-                                                                  std::string_view linked_text,
+                                                                  fluent::SourceSlice::Holder linked_text,
                                                                   const format_registry::FormatRegistrySpec& registry) {
   icu_locale::use_root_as_default_locale();
   const auto locale = icu_locale::parse_locale(bundle_locale);
@@ -50,7 +50,7 @@ std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_vi
   if (auto set_up = locale_numbers::setup_locale_bundle(*bundle, *locale, registry); !set_up) {
     return std::unexpected(std::move(set_up.error()));
   }
-  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(linked_text)), fluent::kMaxLinkedNesting);
+  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::move(linked_text)), fluent::kMaxLinkedNesting);
   if (!resource) {
     return std::unexpected(make_diagnostic(
         "I18N_ARTIFACT_SOURCE", fmt::format("invalid linked artifact: {}", fluent::describe_all(resource.error().errors))));

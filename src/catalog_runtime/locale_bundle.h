@@ -9,11 +9,12 @@
 
 namespace catalog_runtime {
 
-// The bundle of `bundle_locale` holding `linked_text` as its only resource, with isolation off
+// The bundle of `bundle_locale` holding `linked_text` (shared, not copied) as its only resource, with isolation off
 // and NELVO_TEXT, SLOT, NUMBER (over `registry` and the full locale) and NELVO_PLURAL
 // registered. I18N_ARTIFACT_LOCALE, I18N_PLURAL_DATA, I18N_ARTIFACT_SOURCE or
 // I18N_ARTIFACT_CONFLICT otherwise.
 std::expected<fluent::Bundle, i18n_common::I18nDiagnostic> build_locale_bundle(
-    std::string_view bundle_locale, std::string_view linked_text, const format_registry::FormatRegistrySpec& registry);
+    std::string_view bundle_locale, fluent::SourceSlice::Holder linked_text,
+    const format_registry::FormatRegistrySpec& registry);
 
 }  // namespace catalog_runtime

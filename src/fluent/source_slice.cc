@@ -6,9 +6,11 @@
 
 namespace fluent {
 
-SourceSlice SourceSlice::whole(std::string text) {
-  const std::size_t size = text.size();
-  return SourceSlice(std::make_shared<const std::string>(std::move(text)), 0, 0, size);
+SourceSlice SourceSlice::whole(std::string text) { return whole(std::make_shared<const std::string>(std::move(text))); }
+
+SourceSlice SourceSlice::whole(Holder text) {
+  const std::size_t size = text->size();
+  return SourceSlice(std::move(text), 0, 0, size);
 }
 
 std::optional<SourceSlice> SourceSlice::from_text(std::string text, std::size_t start, std::size_t end) {

@@ -21,6 +21,8 @@ class SourceSlice {
 
   // A slice over all of `text`, which becomes the shared holder.
   static SourceSlice whole(std::string text);
+  // A slice over all of the text `text` holds (not null), sharing it.
+  static SourceSlice whole(Holder text);
 
   // A slice rebuilt from its text and its absolute range: its own holder with exactly `text`,
   // base = start. Nothing when the range is reversed or its length is not the text's length.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -54,7 +55,9 @@ struct Fixture {
         {"lost", entry("en", "nelvo-missing")},
         {"nowhere", entry("fr", "nelvo-x")}}},
       {"en-US", {}}};
-  compiled_artifact::TextMap artifacts{{"en", std::string(kEnglishBundle)}, {"de", std::string(kGermanBundle)}};
+  compiled_artifact::OrderedMap<std::shared_ptr<const std::string>> artifacts{
+      {"en", std::make_shared<const std::string>(kEnglishBundle)},
+      {"de", std::make_shared<const std::string>(kGermanBundle)}};
   CatalogView view() const { return {"rev-1", "formats-1", manifest, artifacts}; }
 };
 
@@ -150,13 +153,13 @@ TEST(BrowserArtifact, RefusalsInCheckingOrder) {
 
 TEST(BrowserArtifact, CheckedTextsThatAreNotMessagesOnlyAreRefused) {
   Fixture fixture;
-  fixture.artifacts["en"] = "nelvo-c = C\n-term = T\n";
+  fixture.artifacts["en"] = std::make_shared<const std::string>("nelvo-c = C\n-term = T\n");
   EXPECT_EQ(build(fixture, "en", R"({"outputs":["c"]})"),
             diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle contains a non-message entry"));
-  fixture.artifacts["en"] = "# comment\n\nnelvo-c = C\n";
+  fixture.artifacts["en"] = std::make_shared<const std::string>("# comment\n\nnelvo-c = C\n");
   EXPECT_EQ(build(fixture, "en", R"({"outputs":["c"]})"),
             diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle contains a non-message entry"));
-  fixture.artifacts["en"] = "nelvo-c = {\n";
+  fixture.artifacts["en"] = std::make_shared<const std::string>("nelvo-c = {\n");
   EXPECT_TRUE(build(fixture, "en", R"({"outputs":["c"]})").starts_with(
       R"({"code":"I18N_BROWSER_BUNDLE","message":"could not parse checked browser bundle: )"));
 }

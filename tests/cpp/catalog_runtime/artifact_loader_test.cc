@@ -37,6 +37,13 @@ void expect_failure(std::string_view text, std::string_view code, std::string_vi
 
 std::string text_of(const CompileResult& artifact) { return compiled_artifact::write_compile_result_json(artifact); }
 
+// The linked texts a runtime holds, by bundle locale.
+compiled_artifact::TextMap texts_of(const CatalogRuntime& runtime) {
+  compiled_artifact::TextMap texts;
+  for (const auto& [locale, text] : runtime.artifacts) texts.emplace(locale, *text);
+  return texts;
+}
+
 // The sample artifact's text with `from` replaced by `to` once, not resealed.
 std::string edited(std::string_view from, std::string_view to) {
   std::string text = text_of(sample_artifact());
@@ -66,7 +73,9 @@ TEST(LoadCompiledArtifact, SampleLoadsIntoItsRuntime) {
   EXPECT_EQ(runtime->formats_revision, artifact.formats_revision);
   EXPECT_EQ(runtime->formats, artifact.formats);
   EXPECT_EQ(runtime->manifest, artifact.manifest);
-  EXPECT_EQ(runtime->artifacts, artifact.artifacts);
+  EXPECT_EQ(texts_of(*runtime), artifact.artifacts);
+  // Each bundle holds its text with the runtime, not a copy of it.
+  for (const auto& [locale, text] : runtime->artifacts) EXPECT_GT(text.use_count(), 1) << locale;
   ASSERT_EQ(runtime->bundles.size(), 2u);
   EXPECT_EQ(format(*runtime, "en", "nelvo-en-greeting", {{"name", "Ann"}}), "Hello \u2068Ann\u2069");
   EXPECT_EQ(format(*runtime, "en", "nelvo-en-count", {{"n", "1"}}), "one thing");
@@ -207,7 +216,7 @@ TEST(LoadCompiledArtifact, SealedHereLoadsAsDigested) {
   EXPECT_EQ(sealed_here->formats_revision, digested->formats_revision);
   EXPECT_EQ(sealed_here->formats, digested->formats);
   EXPECT_EQ(sealed_here->manifest, digested->manifest);
-  EXPECT_EQ(sealed_here->artifacts, digested->artifacts);
+  EXPECT_EQ(texts_of(*sealed_here), texts_of(*digested));
   EXPECT_EQ(sealed_here->slot_prefixes, digested->slot_prefixes);
   EXPECT_EQ(sealed_here->routes.size(), digested->routes.size());
 }
