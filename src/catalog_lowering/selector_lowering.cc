@@ -78,6 +78,7 @@ std::expected<Selector, I18nDiagnostic> classify_selector(const fluent::InlineEx
 std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vector<fluent::Variant>& variants,
                                                                 const LoweringContext& context) {
   ExactMapping mapping;
+  mapping.reserve(variants.size());  // made once, not moved at every doubling
   hash_index::HashIndex seen(variants.size());  // positions in `mapping`: a selector may have thousands
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
