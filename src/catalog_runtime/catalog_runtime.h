@@ -34,6 +34,14 @@ struct OutputRoute {
 using OutputRoutes = std::unordered_map<std::string_view, std::unordered_map<std::string_view, OutputRoute>>;
 
 struct CatalogRuntime {
+  // Moves only: `slot_prefixes` and `routes` view this runtime's own texts and maps, so a copy
+  // would view the original's.
+  CatalogRuntime() = default;
+  CatalogRuntime(CatalogRuntime&&) = default;
+  CatalogRuntime& operator=(CatalogRuntime&&) = default;
+  CatalogRuntime(const CatalogRuntime&) = delete;
+  CatalogRuntime& operator=(const CatalogRuntime&) = delete;
+
   std::string revision;
   std::string formats_revision;
   format_registry::FormatRegistrySpec formats;
