@@ -371,7 +371,9 @@ TEST(LoadCompiledArtifact, TruncationsAndByteChangesFailCleanly) {
       std::string changed = text;
       changed[at] = replacement;
       const auto loaded = load_compiled_artifact(changed);
-      if (!loaded) EXPECT_FALSE(loaded.error().code.empty());
+      if (!loaded) {
+        EXPECT_FALSE(loaded.error().code.empty());
+      }
     }
   }
 }
