@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <utility>
 
@@ -53,28 +54,32 @@ class BoundNames {
     latest_.reserve(needed);  // also after pop_to(0), which keeps the stack's room but not the index
   }
 
-  void push(const std::string& name) {
-    const std::uint64_t hash = hash_index::hash_bytes(name);
+  void push(std::string_view name) {
     // Places fit 32 bits: every push is of a name in the text, and a text is shorter than kMaxTextSize.
     const auto place = static_cast<std::uint32_t>(stack_.size());
-    const auto [latest, fresh] = latest_.try_insert(hash, place, named(name));
-    stack_.push_back({name, hash, fresh ? kNowhere : *latest});
+    const auto [latest, fresh] = latest_.try_insert(hash_index::hash_bytes(name), place, named(name));
+    stack_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), fresh ? kNoPush : *latest});
+    names_.append(name);
     *latest = place;
   }
 
   void pop_to(std::size_t size) {
     if (size == 0) {  // leaving the outermost scope: nothing to restore name by name
       stack_.clear();
+      names_.clear();
       latest_ = hash_index::HashIndex();
       return;
     }
     while (stack_.size() > size) {
       const Entry& top = stack_.back();
-      if (top.previous == kNowhere) {
-        latest_.erase(top.hash, named(top.name));
+      const std::string_view name = name_of(top);
+      const std::uint64_t hash = hash_index::hash_bytes(name);
+      if (top.previous == kNoPush) {
+        latest_.erase(hash, named(name));
       } else {
-        *latest_.find_stored(top.hash, named(top.name)) = static_cast<std::uint32_t>(top.previous);
+        *latest_.find_stored(hash, named(name)) = top.previous;
       }
+      names_.resize(top.start);
       stack_.pop_back();
     }
   }
@@ -95,21 +100,30 @@ class BoundNames {
   }
 
  private:
+  static constexpr std::uint32_t kNoPush = UINT32_MAX;
+
+  // A push is 16 bytes, its name kept in `names_` with the others: a lambda of tens of
+  // thousands of parameters binds them without a string object each.
   struct Entry {
-    std::string name;
-    std::uint64_t hash;
-    std::size_t previous;  // the name's push before this one
+    std::size_t start;       // of the name in names_
+    std::uint32_t size;      // names are shorter than the text
+    std::uint32_t previous;  // the name's push before this one, or kNoPush
   };
+
+  std::string_view name_of(const Entry& entry) const {
+    return std::string_view(names_).substr(entry.start, entry.size);
+  }
 
   // Whether the push at a place in stack_ is of `name`.
   struct Named {
-    const std::vector<Entry>& stack;
+    const BoundNames& bound;
     std::string_view name;
-    bool operator()(std::size_t at) const { return stack[at].name == name; }
+    bool operator()(std::size_t at) const { return bound.name_of(bound.stack_[at]) == name; }
   };
-  Named named(std::string_view name) const { return {stack_, name}; }
+  Named named(std::string_view name) const { return {*this, name}; }
 
   std::vector<Entry> stack_;
+  std::string names_;             // the pushed names, one after another
   hash_index::HashIndex latest_;  // each name's latest push, as a place in stack_
 };
 
