@@ -1195,38 +1195,46 @@ class Parser {
   std::optional<SyntaxError> error_;
 };
 
-}  // namespace
-
-namespace {
-
-std::expected<ParsedExpression, SyntaxError> parse_tokens(std::string_view text,
-                                                          std::expected<std::vector<Token>, SyntaxError> tokens,
-                                                          ExpressionMode mode, const HostPython& host) {
-  if (!tokens) return std::unexpected(std::move(tokens.error()));
+// Moves the tokens the grammar reads to the front of `tokens`, in their order, drops the rest, and
+// gives the ranges of the comments among them.
+std::vector<ByteRange> drop_trivia(std::vector<Token>& tokens) {
   std::vector<ByteRange> comments;
-  std::vector<Token> significant;
-  significant.reserve(tokens->size());
-  for (const Token& token : *tokens) {
-    if (token.kind == TokenKind::Comment) comments.push_back(token.range);
-    if (!is_trivia(token.kind)) significant.push_back(token);
+  Token* const first = tokens.data();
+  const Token* const last = first + tokens.size();
+  Token* kept = first;
+  for (const Token* token = first; token != last; ++token) {
+    if (token->kind == TokenKind::Comment) comments.push_back(token->range);
+    if (!is_trivia(token->kind)) *kept++ = *token;
   }
-  auto tree = Parser(text, std::move(significant), mode, host.max_integer_digits).run();
+  tokens.resize(static_cast<std::size_t>(kept - first));
+  return comments;
+}
+
+std::expected<Expression, SyntaxError> parse_significant(std::string_view text, std::vector<Token> tokens,
+                                                         ExpressionMode mode, const HostPython& host) {
+  std::vector<ByteRange> comments = drop_trivia(tokens);
+  auto tree = Parser(text, std::move(tokens), mode, host.max_integer_digits).run();
   if (!tree) return std::unexpected(std::move(tree.error()));
   tree->comments = std::move(comments);
-  return ParsedExpression{std::move(*tree), std::move(*tokens)};
+  return tree;
 }
 
 }  // namespace
 
 std::expected<ParsedExpression, SyntaxError> parse_expression(std::string_view text, ExpressionMode mode) {
-  return parse_tokens(text, tokenize(text, mode), mode, HostPython{});
+  auto tokens = tokenize(text, mode);
+  if (!tokens) return std::unexpected(std::move(tokens.error()));
+  auto tree = parse_significant(text, *tokens, mode, HostPython{});  // a copy: the caller keeps every token
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  return ParsedExpression{std::move(*tree), std::move(*tokens)};
 }
 
 std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure,
                                                         const HostPython& host) {
-  auto parsed = parse_tokens(text, tokenize(text, enclosure), ExpressionMode::Eval, host);
-  if (!parsed) return std::unexpected(std::move(parsed.error()));
-  return std::move(parsed->tree);
+  auto tokens = tokenize(text, enclosure);
+  if (!tokens) return std::unexpected(std::move(tokens.error()));
+  // Nothing else reads the tokens: the trivia are dropped in place instead of the rest copied out.
+  return parse_significant(text, std::move(*tokens), ExpressionMode::Eval, host);
 }
 
 }  // namespace python_syntax
