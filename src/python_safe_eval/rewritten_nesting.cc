@@ -223,12 +223,22 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
       node.data);
 }
 
+// What decides whether the printer puts parentheses around a node in a child's place.
+struct PrintedForm {
+  Precedence precedence = Precedence::Atom;  // of the rewritten node
+  bool tuple = false;
+  bool empty_tuple = false;
+};
+
+PrintedForm printed_form(const Node& node) {
+  if (const auto* tuple = std::get_if<TupleDisplay>(&node.data)) return {Precedence::Atom, true, tuple->elements.empty()};
+  return {rewritten_precedence(node)};
+}
+
 // The parentheses the printer puts around a child in its place.
-bool wrapped(const Node& child, Precedence place) {
-  if (const auto* tuple = std::get_if<TupleDisplay>(&child.data)) {
-    return place != Precedence::Tuple || tuple->elements.empty();
-  }
-  return rewritten_precedence(child) < place;
+bool wrapped(const PrintedForm& child, Precedence place) {
+  if (child.tuple) return place != Precedence::Tuple || child.empty_tuple;
+  return child.precedence < place;
 }
 
 RewrittenNesting plus(RewrittenNesting a, const RewrittenNesting& b) {
@@ -240,7 +250,7 @@ RewrittenNesting at_least(const RewrittenNesting& a, const RewrittenNesting& b) 
 }
 
 // What one step to a child adds, the child's parentheses included.
-RewrittenNesting step_nesting(const Node& child, const Step& step) {
+RewrittenNesting step_nesting(const PrintedForm& child, const Step& step) {
   RewrittenNesting added = step.around;
   if (wrapped(child, step.place)) added = plus(added, RewrittenNesting{1, kBracketLevels, 0});
   return added;
@@ -255,24 +265,28 @@ Precedence root_place(const Expression& tree) {
 }
 
 // The nesting under every node, children first: the parser makes a node after its children,
-// so a child's id is below its parent's and one pass in id order needs no recursion.
+// so a child's id is below its parent's and one pass in id order needs no recursion. Each
+// node's printed form is kept as it is passed, so that a step reads it instead of the child's
+// node: a call of tens of thousands of arguments reads its arguments' nodes once, not twice.
 std::vector<RewrittenNesting> nesting_below(const Expression& tree) {
   std::vector<RewrittenNesting> below(tree.nodes.size());
+  std::vector<PrintedForm> forms(tree.nodes.size());
   for (NodeId id = 0; id < tree.nodes.size(); ++id) {
     const Node& node = tree.nodes[id];
     RewrittenNesting deepest = own_nesting(node);
     for_each_step(tree, node, [&](NodeId child, const Step& step) {
       if (child >= id) return;
-      deepest = at_least(deepest, plus(step_nesting(tree[child], step), below[child]));
+      deepest = at_least(deepest, plus(step_nesting(forms[child], step), below[child]));
     });
     below[id] = deepest;
+    forms[id] = printed_form(node);
   }
   return below;
 }
 
 RewrittenNesting whole_nesting(const Expression& tree, const std::vector<RewrittenNesting>& below) {
   const Step top{{0, kTopLevels, 0}, root_place(tree)};
-  return plus(step_nesting(tree[tree.root], top), below[tree.root]);
+  return plus(step_nesting(printed_form(tree[tree.root]), top), below[tree.root]);
 }
 
 std::uint32_t RewrittenNesting::*const kMeasures[] = {&RewrittenNesting::brackets, &RewrittenNesting::parser_levels,
@@ -300,7 +314,7 @@ ByteRange deepest_point(const Expression& tree, const std::vector<RewrittenNesti
     std::uint32_t deepest_reach = own_nesting(tree[id]).*measure;
     for_each_step(tree, tree[id], [&](NodeId child, const Step& step) {
       if (child >= id) return;
-      const std::uint32_t reach = step_nesting(tree[child], step).*measure + below[child].*measure;
+      const std::uint32_t reach = step_nesting(printed_form(tree[child]), step).*measure + below[child].*measure;
       if (reach > deepest_reach) {
         deepest_reach = reach;
         deepest = child;
