@@ -50,22 +50,35 @@ class PlaceableCount {
     // References are followed on an explicit stack: a definition is counted once all it
     // references are, so a chain of any length needs no recursion.
     std::vector<ReferenceKey> pending = {key};
-    std::set<ReferenceKey> entered;
+    std::set<ReferenceKey> entered;  // the definitions whose references were pushed
     while (!pending.empty()) {
-      const ReferenceKey top = pending.back();
-      if (known_.contains(top)) {
+      if (known_.contains(pending.back())) {
         pending.pop_back();
         continue;
       }
-      auto definition = definition_of(top);
+      auto definition = definition_of(pending.back());
       if (!definition) return std::unexpected(std::move(definition.error()));
+      if (past_limit_alone(*definition->pattern)) {
+        // Its own placeables are past the limit, whatever its references add: they are not
+        // followed, and are counted when another definition needs them.
+        known_.emplace(std::move(pending.back()), kPast);
+        pending.pop_back();
+        continue;
+      }
       const std::size_t before = pending.size();
       // A definition entered before and met again still pending is on a cycle, which the
       // candidate check refuses first; it is counted with what is known.
-      if (entered.insert(top).second) push_unknown_references(*definition, pending);
-      if (pending.size() > before) continue;
-      known_[top] = pattern(*definition->pattern, definition->catalog);
+      if (!entered.contains(pending.back())) {
+        push_unknown_references(*definition, pending);
+        if (pending.size() > before) {
+          entered.insert(pending[before - 1]);
+          continue;
+        }
+      }
+      ReferenceKey top = std::move(pending.back());
       pending.pop_back();
+      const std::size_t placed = pattern(*definition->pattern, definition->catalog);
+      known_.emplace(std::move(top), placed);
     }
     return known_.at(key);
   }
@@ -96,6 +109,15 @@ class PlaceableCount {
       TermKey key{definition.catalog, std::move(term)};
       if (!known_.contains(key)) pending.emplace_back(std::move(key));
     }
+  }
+
+  // Each placeable of a pattern counts at least itself.
+  static bool past_limit_alone(const fluent::Pattern& pattern) {
+    std::size_t total = literal_placeables(pattern);
+    for (const fluent::PatternElement& element : pattern.elements) {
+      if (std::holds_alternative<fluent::Placeable>(element) && ++total >= kPast) return true;
+    }
+    return total >= kPast;
   }
 
   // What resolving a reference adds: the placeables of the pattern it writes (none when the

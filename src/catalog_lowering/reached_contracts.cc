@@ -21,31 +21,34 @@ std::expected<const ReachedContract*, i18n_common::I18nDiagnostic> reached_contr
   // A definition is merged once everything it references is, on an explicit stack so a chain of
   // any length needs no recursion. A complete translation has no cycles; `entered` still keeps a
   // definition from being expanded twice.
-  std::vector<ReferenceKey> pending = {key};
+  // The stack points into the translation's reference lists, which stay in place while no
+  // definition is settled: a wide closure is not copied key by key.
+  const ReferenceKey root = key;
+  std::vector<const ReferenceKey*> pending = {&root};
   std::set<ReferenceKey> entered;
   std::vector<const ReachedContract*> merged_references;
   const ReachedContract* last = nullptr;
   while (!pending.empty()) {
-    if (const auto found = known.find(pending.back()); found != known.end()) {
+    if (const auto found = known.find(*pending.back()); found != known.end()) {
       last = &found->second;
       pending.pop_back();
       continue;
     }
-    const std::span<const ReferenceKey> references = translation.references_of(pending.back());
+    const std::span<const ReferenceKey> references = translation.references_of(*pending.back());
     const std::size_t before = pending.size();
     merged_references.clear();
     for (const ReferenceKey& reference : references) {
       if (const auto found = known.find(reference); found != known.end()) {
         merged_references.push_back(&found->second);
       } else if (!entered.contains(reference)) {
-        pending.push_back(reference);
+        pending.push_back(&reference);
       }
     }
     if (pending.size() > before) {
-      entered.insert(pending[before - 1]);
+      entered.insert(*pending[before - 1]);
       continue;
     }
-    ReferenceKey top = std::move(pending.back());
+    ReferenceKey top = *pending.back();
     pending.pop_back();
     ReachedContract reached;
     if (const auto* output = std::get_if<catalog_records::OutputKey>(&top)) {
