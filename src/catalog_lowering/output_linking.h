@@ -32,8 +32,7 @@ struct CompileLinking {
   translation_graph::InterfaceMemo interfaces{&arena};
   translation_graph::CandidateMemo candidates{{}, &arena};
   RememberedReachedContracts reached_contracts{&arena};
-  std::pmr::unordered_map<catalog_records::OutputKey, compiled_artifact::TextMap, translation_graph::ReferenceKeyHash>
-      contracts{&arena};
+  translation_graph::KeyedTable<catalog_records::OutputKey, compiled_artifact::TextMap> contracts{&arena};
   // By bundle locale and parameter types: a count depends on nothing else.
   std::map<std::pair<std::string, compiled_artifact::TextMap>, RememberedSlotCounts> slot_counts;
   RememberedPlaceableCounts placeable_counts{&arena};

@@ -8,7 +8,11 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <initializer_list>
+#include <memory_resource>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -127,6 +131,107 @@ class HashIndex {
 
   std::vector<Slot> slots_;
   std::size_t size_ = 0;
+};
+
+// A map over HashIndex for the large lookup tables of one compile: the entries lie in insertion
+// order in one deque (from the given memory resource) and never move, so a pointer to an entry
+// stays valid, and a lookup reads the flat index and then only the entry it names, where a node
+// table reads a bucket, the node before the key's and the key's own. `Hash` gives 64 bits of
+// each key. Entries are never removed.
+template <class Key, class Value, class Hash>
+class KeyedTable {
+  using Entries = std::pmr::deque<std::pair<const Key, Value>>;
+
+ public:
+  using key_type = Key;
+  using mapped_type = Value;
+  using value_type = std::pair<const Key, Value>;
+  using allocator_type = typename Entries::allocator_type;
+  using iterator = typename Entries::iterator;
+  using const_iterator = typename Entries::const_iterator;
+
+  KeyedTable() = default;
+  explicit KeyedTable(const allocator_type& allocator) : entries_(allocator) {}
+  KeyedTable(KeyedTable&& other, const allocator_type& allocator)
+      : entries_(std::move(other.entries_), allocator), index_(std::move(other.index_)) {}
+  KeyedTable(std::initializer_list<value_type> entries) {
+    for (const value_type& entry : entries) try_emplace(entry.first, entry.second);
+  }
+  KeyedTable(KeyedTable&&) = default;
+  KeyedTable(const KeyedTable& other) : entries_(other.entries_), index_(other.index_) {}
+  KeyedTable& operator=(KeyedTable&&) = default;
+  KeyedTable& operator=(const KeyedTable&) = default;
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  iterator begin() { return entries_.begin(); }
+  iterator end() { return entries_.end(); }
+  const_iterator begin() const { return entries_.begin(); }
+  const_iterator end() const { return entries_.end(); }
+
+  iterator find(const Key& key) {
+    const std::uint32_t position = position_of(key);
+    return position == HashIndex::kAbsent ? entries_.end() : entries_.begin() + position;
+  }
+  const_iterator find(const Key& key) const {
+    const std::uint32_t position = position_of(key);
+    return position == HashIndex::kAbsent ? entries_.end() : entries_.begin() + position;
+  }
+  bool contains(const Key& key) const { return position_of(key) != HashIndex::kAbsent; }
+
+  const Value& at(const Key& key) const {
+    const std::uint32_t position = position_of(key);
+    if (position == HashIndex::kAbsent) throw std::out_of_range("KeyedTable::at");
+    return entries_[position].second;
+  }
+
+  // The entry under `key` and false, or a new one made from `arguments` and true.
+  template <class... Arguments>
+  std::pair<iterator, bool> try_emplace(const Key& key, Arguments&&... arguments) {
+    const auto [stored, added] = index_.try_insert(Hash{}(key), static_cast<std::uint32_t>(entries_.size()),
+                                                   [&](std::uint32_t position) { return entries_[position].first == key; });
+    if (!added) return {entries_.begin() + *stored, false};
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(key),
+                          std::forward_as_tuple(std::forward<Arguments>(arguments)...));
+    return {std::prev(entries_.end()), true};
+  }
+  template <class... Arguments>
+  std::pair<iterator, bool> try_emplace(Key&& key, Arguments&&... arguments) {
+    const auto [stored, added] = index_.try_insert(Hash{}(key), static_cast<std::uint32_t>(entries_.size()),
+                                                   [&](std::uint32_t position) { return entries_[position].first == key; });
+    if (!added) return {entries_.begin() + *stored, false};
+    entries_.emplace_back(std::piecewise_construct, std::forward_as_tuple(std::move(key)),
+                          std::forward_as_tuple(std::forward<Arguments>(arguments)...));
+    return {std::prev(entries_.end()), true};
+  }
+  template <class K, class V>
+  std::pair<iterator, bool> emplace(K&& key, V&& value) {
+    return try_emplace(Key(std::forward<K>(key)), std::forward<V>(value));
+  }
+  template <class K, class V>
+  std::pair<iterator, bool> insert_or_assign(K&& key, V&& value) {
+    auto placed = try_emplace(Key(std::forward<K>(key)), std::forward<V>(value));
+    if (!placed.second) placed.first->second = std::forward<V>(value);
+    return placed;
+  }
+
+  // The same keys with equal values, whatever the order they were added in.
+  friend bool operator==(const KeyedTable& a, const KeyedTable& b) {
+    if (a.size() != b.size()) return false;
+    for (const value_type& entry : a.entries_) {
+      const auto other = b.find(entry.first);
+      if (other == b.end() || !(other->second == entry.second)) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::uint32_t position_of(const Key& key) const {
+    return index_.find(Hash{}(key), [&](std::uint32_t position) { return entries_[position].first == key; });
+  }
+
+  Entries entries_;
+  HashIndex index_;
 };
 
 }  // namespace hash_index

@@ -24,6 +24,7 @@
 #include "compiled_artifact/compile_result.h"
 #include "compiled_artifact/manifest.h"
 #include "fluent/syntax_tree.h"
+#include "hash_index/hash_index.h"
 #include "i18n_common/diagnostic.h"
 #include "unicode/line_column.h"
 
@@ -127,10 +128,14 @@ struct ReferenceKeyHash {
   std::size_t operator()(const TermKey& key) const;
   std::size_t operator()(const ReferenceKey& key) const;
 };
-// Polymorphic, so that the memo tables of a compile can take their nodes from one arena: made
+// Polymorphic, so that the memo tables of a compile can take their entries from one arena: made
 // close together, and released at once when the compile ends instead of one free at a time.
+// Flat: a compile looks each of its outputs up in several of these tables, and once they outgrow
+// the cache every node a lookup reads is a miss.
+template <class Key, class Value>
+using KeyedTable = hash_index::KeyedTable<Key, Value, ReferenceKeyHash>;
 template <class Value>
-using ReferenceTable = std::pmr::unordered_map<ReferenceKey, Value, ReferenceKeyHash>;
+using ReferenceTable = KeyedTable<ReferenceKey, Value>;
 using ReferenceSet = std::pmr::unordered_set<ReferenceKey, ReferenceKeyHash>;
 
 bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key);
@@ -146,8 +151,8 @@ using DefiningCatalogs = std::unordered_map<std::string_view, std::vector<std::s
 struct InterfaceMemo {
   explicit InterfaceMemo(std::pmr::memory_resource* nodes = std::pmr::get_default_resource())
       : outputs(nodes), terms(nodes) {}
-  std::pmr::unordered_map<OutputKey, SourceInterface, ReferenceKeyHash> outputs;
-  std::pmr::unordered_map<TermKey, SourceInterface, ReferenceKeyHash> terms;
+  KeyedTable<OutputKey, SourceInterface> outputs;
+  KeyedTable<TermKey, SourceInterface> terms;
   std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index, for placing declarations
   // Built on first use: every output of every locale looks its message up, and most catalogs of
   // a compile do not define it.
@@ -198,7 +203,7 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
 // Output -> index of the defining catalog a candidate locale selected. Hashed: the complete
 // translations of a locale hold every output of a compile, and each output's checks and
 // lowering look up every definition they reach.
-using SelectedOutputs = std::pmr::unordered_map<OutputKey, std::size_t, ReferenceKeyHash>;
+using SelectedOutputs = KeyedTable<OutputKey, std::size_t>;
 
 // What one candidate locale's translation of an output is made of.
 struct LocaleGraph {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory_resource>
+#include <stdexcept>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -91,6 +93,50 @@ TEST(HashIndex, AgreesWithAReferenceMapUnderRandomChanges) {
     auto same = [&](std::size_t position) { return position == key; };
     EXPECT_EQ(index.find(hash(keys[key]), same), reference.contains(keys[key]) ? key : HashIndex::kAbsent);
   }
+}
+
+// A few distinct hashes, so that lookups must tell colliding keys apart.
+struct FewHashes {
+  std::uint64_t operator()(const std::string& key) const { return key.size() % 3; }
+};
+using Table = hash_index::KeyedTable<std::string, int, FewHashes>;
+
+TEST(KeyedTable, KeepsEntriesInPlaceAndAgreesWithAReferenceMap) {
+  std::pmr::monotonic_buffer_resource arena;
+  Table table{&arena};
+  std::unordered_map<std::string, int> reference;
+  std::vector<const Table::value_type*> places;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string key = "k" + std::to_string(i % 2000);
+    const auto [entry, added] = table.try_emplace(key, i);
+    EXPECT_EQ(added, reference.emplace(key, i).second);
+    if (added) places.push_back(&*entry);
+    EXPECT_EQ(entry->second, reference.at(key));
+  }
+  ASSERT_EQ(table.size(), reference.size());
+  for (const Table::value_type* place : places) {
+    const auto found = table.find(place->first);
+    ASSERT_NE(found, table.end());
+    EXPECT_EQ(&*found, place);  // never moved by later inserts
+    EXPECT_EQ(table.at(place->first), reference.at(place->first));
+  }
+  EXPECT_FALSE(table.contains("absent"));
+  EXPECT_EQ(table.find("absent"), table.end());
+  EXPECT_THROW(static_cast<void>(table.at("absent")), std::out_of_range);
+}
+
+TEST(KeyedTable, AssignsInPlaceAndComparesWhateverTheOrder) {
+  Table table{{"a", 1}, {"bb", 2}};
+  EXPECT_FALSE(table.insert_or_assign(std::string("a"), 5).second);
+  EXPECT_TRUE(table.insert_or_assign(std::string("ccc"), 3).second);
+  EXPECT_FALSE(table.emplace(std::string("bb"), 9).second);  // an existing entry is kept
+  EXPECT_EQ(table, (Table{{"ccc", 3}, {"bb", 2}, {"a", 5}}));
+  EXPECT_NE(table, (Table{{"ccc", 3}, {"bb", 2}, {"a", 1}}));
+  EXPECT_NE(table, (Table{{"ccc", 3}, {"bb", 2}}));
+  std::pmr::monotonic_buffer_resource arena;
+  const Table moved(std::move(table), &arena);  // into another resource, entries and index together
+  EXPECT_EQ(moved.at("a"), 5);
+  EXPECT_EQ(moved.at("ccc"), 3);
 }
 
 }  // namespace
