@@ -55,7 +55,7 @@ bool first_link(LinkedBundles& bundles, std::string_view locale, translation_gra
   if (linked == bundles.linked_definitions.end()) {
     linked = bundles.linked_definitions.emplace(std::string(locale), translation_graph::ReferenceSet{}).first;
   }
-  return linked->second.insert(std::move(key)).second;
+  return linked->second.try_emplace(std::move(key)).second;
 }
 
 // Links every definition of `entries` not yet in the bundle: outputs in key order, then terms.

@@ -12,7 +12,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -119,10 +118,9 @@ struct TermKey {
 using ReferenceKey = std::variant<OutputKey, TermKey>;
 using ReferenceStack = std::vector<ReferenceKey>;
 
-// For the tables of one compile that every output looks definitions up in. Deliberately not
-// noexcept: the standard library then keeps each key's hash in its node, so a lookup compares
-// hashes before keys and a rehash or a walk along a bucket hashes no stored key again. With tens
-// of thousands of outputs those keys are out of cache, and hashing them again dominated.
+// For the tables of one compile that every output looks definitions up in. The tables keep 32
+// bits of each hash beside the entry's position, so a lookup compares those before any key and a
+// rehash hashes no stored key again: with tens of thousands of outputs the keys are out of cache.
 struct ReferenceKeyHash {
   std::size_t operator()(const OutputKey& key) const;
   std::size_t operator()(const TermKey& key) const;
@@ -136,7 +134,7 @@ template <class Key, class Value>
 using KeyedTable = hash_index::KeyedTable<Key, Value, ReferenceKeyHash>;
 template <class Value>
 using ReferenceTable = KeyedTable<ReferenceKey, Value>;
-using ReferenceSet = std::pmr::unordered_set<ReferenceKey, ReferenceKeyHash>;
+using ReferenceSet = KeyedTable<ReferenceKey, std::monostate>;  // a key is in the set when it has an entry
 
 bool reference_stack_contains(std::span<const ReferenceKey> stack, const ReferenceKey& key);
 
