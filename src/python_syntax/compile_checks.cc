@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -427,9 +428,11 @@ constexpr std::uint64_t kKindsWithChecks =
 }  // namespace
 
 std::optional<SyntaxError> find_compile_error(const Expression& tree) {
-  if (tree.root == kNoNode || !tree.may_not_compile) return std::nullopt;
+  if (tree.root == kNoNode || tree.may_not_compile_from >= tree.nodes.size()) return std::nullopt;
   const auto holds = [&](const Node& node) { return (kKindsWithChecks & kind_bit(node.kind())) && holds_error(tree, node); };
-  if (std::ranges::none_of(tree.nodes, holds)) return std::nullopt;
+  // The nodes made before the parser saw the first part of a suspect are not read again: in a
+  // call of many keywords, only the call is.
+  if (std::ranges::none_of(std::span(tree.nodes).subspan(tree.may_not_compile_from), holds)) return std::nullopt;
   if (auto repeated = first_repeated_parameter(tree)) return repeated;
   return first_error_in_compile_order(tree);
 }

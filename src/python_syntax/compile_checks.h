@@ -14,7 +14,7 @@ namespace python_syntax {
 // several, the one Python reports: a repeated parameter first, then the others in the order
 // Python compiles the expression. Await, yield and async comprehensions are left to the caller.
 // `tree` is one the parser made: it looks only where the parser saw a node that can hold such
-// an error (Expression::may_not_compile).
+// an error (Expression::may_not_compile_from).
 std::optional<SyntaxError> find_compile_error(const Expression& tree);
 
 }  // namespace python_syntax

@@ -270,9 +270,14 @@ class Parser {
     }
   }
 
-  // A name bound here may be __debug__, which Python's compiler refuses (see Expression).
+  // The node whose parts are being read may hold an error Python's compiler finds (see Expression).
+  void suspect_node_being_read() {
+    if (tree_.may_not_compile_from == kNoNode) tree_.may_not_compile_from = static_cast<NodeId>(tree_.nodes.size());
+  }
+
+  // A name bound here may be __debug__, which Python's compiler refuses.
   void suspect_binding(std::string_view name) {
-    if (name == "__debug__") tree_.may_not_compile = true;
+    if (name == "__debug__") suspect_node_being_read();
   }
 
   // ----- expressions, from the loosest binding to the tightest
@@ -772,7 +777,7 @@ class Parser {
       if (const auto* name = std::get_if<Name>(&tree_.nodes[generator.target].data)) {
         suspect_binding(name->id);
       } else {
-        tree_.may_not_compile = true;
+        suspect_node_being_read();
       }
       generators.push_back(std::move(generator));
     }
@@ -838,7 +843,7 @@ class Parser {
       const Token keyword = advance();
       std::vector<Parameter> parameters;
       if (!parse_lambda_parameters(keyword, parameters)) return kNoNode;
-      if (parameters.size() > 1) tree_.may_not_compile = true;
+      if (parameters.size() > 1) suspect_node_being_read();
       if (parameters.size() == 1) suspect_binding(parameters.front().name);
       heads.push_back({keyword.range.start, std::move(parameters)});
     }
@@ -981,7 +986,7 @@ class Parser {
     }
     const Token close = expect_closing(TokenKind::Rpar);
     if (failed()) return kNoNode;
-    if (keywords.size() > 1) tree_.may_not_compile = true;
+    if (keywords.size() > 1) suspect_node_being_read();
     if (keywords.size() == 1) suspect_binding(keywords.front().name);
     return make<Call>(outer(function).start, close.range.end, function, std::move(arguments), std::move(keywords));
   }
@@ -1180,7 +1185,7 @@ class Parser {
       return;
     }
     field.range = {open.range.start, advance().range.end};
-    if (kind_of(field.expression) == NodeKind::Starred) tree_.may_not_compile = true;
+    if (kind_of(field.expression) == NodeKind::Starred) suspect_node_being_read();
     elements.push_back(std::move(field));
   }
 

@@ -323,11 +323,12 @@ struct Expression {
   // The `#` comments of the parsed text in order, each from its `#` to the end of its line;
   // no node holds them and the printer leaves them out.
   std::vector<ByteRange> comments;
-  // Set by the parser when it made a node that can hold an error Python's compiler finds (a
-  // lambda of several parameters, a call of several keywords, a comprehension target other
-  // than a plain name, a starred replacement field, a binding of __debug__): without one,
-  // find_compile_error has nothing to look for.
-  bool may_not_compile = false;
+  // Set by the parser when it reads the parts of a node that can hold an error Python's
+  // compiler finds (a lambda of several parameters, a call of several keywords, a comprehension
+  // target other than a plain name, a starred replacement field, a binding of __debug__), to
+  // the number of nodes made before the first such: each of them is made later, with an id at
+  // least this. kNoNode without one, and find_compile_error has nothing to look for.
+  NodeId may_not_compile_from = kNoNode;
   // Set by the parser when a name, parameter or keyword is written with a character beyond
   // ASCII: only then can an identifier be one that an older Python cannot read.
   bool non_ascii_names = false;
