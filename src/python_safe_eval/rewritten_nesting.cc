@@ -223,22 +223,22 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
       node.data);
 }
 
-// What decides whether the printer puts parentheses around a node in a child's place.
-struct PrintedForm {
-  Precedence precedence = Precedence::Atom;  // of the rewritten node
-  bool tuple = false;
-  bool empty_tuple = false;
-};
+// What decides whether the printer puts parentheses around a node in a child's place, in a
+// byte: a tuple's own rule, or the precedence of any other node as rewritten.
+enum class PrintedForm : std::uint8_t { tuple = 0x40, empty_tuple = 0x41 };
 
-PrintedForm printed_form(const Node& node) {
-  if (const auto* tuple = std::get_if<TupleDisplay>(&node.data)) return {Precedence::Atom, true, tuple->elements.empty()};
-  return {rewritten_precedence(node)};
+inline PrintedForm printed_form(const Node& node) {
+  if (const auto* tuple = std::get_if<TupleDisplay>(&node.data)) {
+    return tuple->elements.empty() ? PrintedForm::empty_tuple : PrintedForm::tuple;
+  }
+  return static_cast<PrintedForm>(rewritten_precedence(node));
 }
 
 // The parentheses the printer puts around a child in its place.
-bool wrapped(const PrintedForm& child, Precedence place) {
-  if (child.tuple) return place != Precedence::Tuple || child.empty_tuple;
-  return child.precedence < place;
+bool wrapped(PrintedForm child, Precedence place) {
+  if (child == PrintedForm::empty_tuple) return true;
+  if (child == PrintedForm::tuple) return place != Precedence::Tuple;
+  return static_cast<Precedence>(child) < place;
 }
 
 RewrittenNesting plus(RewrittenNesting a, const RewrittenNesting& b) {
@@ -250,7 +250,7 @@ RewrittenNesting at_least(const RewrittenNesting& a, const RewrittenNesting& b) 
 }
 
 // What one step to a child adds, the child's parentheses included.
-RewrittenNesting step_nesting(const PrintedForm& child, const Step& step) {
+RewrittenNesting step_nesting(PrintedForm child, const Step& step) {
   RewrittenNesting added = step.around;
   if (wrapped(child, step.place)) added = plus(added, RewrittenNesting{1, kBracketLevels, 0});
   return added;
