@@ -167,8 +167,9 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
         } else if constexpr (std::is_same_v<T, UnaryOperation>) {
           visit(data.operand, nested(data.op == UnaryOperator::Not ? Precedence::Not : Precedence::Factor, kUnaryLevels));
         } else if constexpr (std::is_same_v<T, Lambda>) {
-          for (const Parameter& parameter : data.parameters) {
-            if (parameter.default_value != kNoNode) visit(parameter.default_value, nested(Precedence::Test, kDefaultLevels));
+          for (std::size_t i = data.first_default; i < data.parameters.size(); ++i) {
+            const NodeId default_value = data.parameters[i].default_value;
+            if (default_value != kNoNode) visit(default_value, nested(Precedence::Test, kDefaultLevels));
           }
           visit(data.body, nested(Precedence::Test));
         } else if constexpr (std::is_same_v<T, Conditional>) {

@@ -372,7 +372,7 @@ class Rewriter {
     const auto enclosing_parameters = innermost_parameters_;
     for (NodeId id = head;; id = payload<Lambda>(id).body) {
       const std::size_t count = payload<Lambda>(id).parameters.size();
-      for (std::size_t i = 0; i < count; ++i) {
+      for (std::size_t i = payload<Lambda>(id).first_default; i < count; ++i) {
         const NodeId default_value = payload<Lambda>(id).parameters[i].default_value;
         if (default_value != kNoNode) walk(default_value);
       }

@@ -837,26 +837,30 @@ class Parser {
     struct Head {
       std::uint32_t start;
       std::vector<Parameter> parameters;
+      std::uint32_t first_default;
     };
     std::vector<Head> heads;
     while (kind() == TokenKind::Lambda) {
       const Token keyword = advance();
       std::vector<Parameter> parameters;
-      if (!parse_lambda_parameters(keyword, parameters)) return kNoNode;
+      std::uint32_t first_default = 0;
+      if (!parse_lambda_parameters(keyword, parameters, first_default)) return kNoNode;
       if (parameters.size() > 1) suspect_node_being_read();
       if (parameters.size() == 1) suspect_binding(parameters.front().name);
-      heads.push_back({keyword.range.start, std::move(parameters)});
+      heads.push_back({keyword.range.start, std::move(parameters), first_default});
     }
     NodeId body = parse_expression();
     if (failed()) return kNoNode;
     for (auto head = heads.rbegin(); head != heads.rend(); ++head) {
-      body = make<Lambda>(head->start, outer(body).end, std::move(head->parameters), body);
+      body = make<Lambda>(head->start, outer(body).end, std::move(head->parameters), body, head->first_default);
     }
     return body;
   }
 
-  // A lambda's parameters, after its keyword, and the colon after them.
-  NOINLINE bool parse_lambda_parameters(const Token& keyword, std::vector<Parameter>& parameters) {
+  // A lambda's parameters, after its keyword, and the colon after them; `first_default` the place
+  // of the first with a default, or their number.
+  NOINLINE bool parse_lambda_parameters(const Token& keyword, std::vector<Parameter>& parameters,
+                                        std::uint32_t& first_default) {
     parameters.reserve(count_list_ahead().items);
     bool seen_slash = false;
     bool seen_star = false;
@@ -898,6 +902,8 @@ class Parser {
           // Three frames a level of defaults, lambda x=lambda x=...: it counts twice.
           const DepthGuard guard(*this);
           parameter.default_value = parse_expression();
+          // Places fit 32 bits: each parameter is a name in the text, shorter than kMaxTextSize.
+          if (!seen_default) first_default = static_cast<std::uint32_t>(parameters.size());
           seen_default = true;
         } else if (seen_default && !seen_star) {
           return refuse("parameter without a default follows parameter with a default", current.range);
@@ -910,6 +916,7 @@ class Parser {
       if (failed() || !accept(TokenKind::Comma)) break;
     }
     if (failed()) return false;
+    if (!seen_default) first_default = static_cast<std::uint32_t>(parameters.size());
     if (bare_star_open) return refuse("named arguments must follow bare *", token().range);
     const Token colon = expect(TokenKind::Colon);
     if (failed()) return false;

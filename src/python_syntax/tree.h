@@ -68,6 +68,9 @@ struct Parameter {  // the kind last, where it fills padding: a lambda of many p
 struct Lambda {
   std::vector<Parameter> parameters;  // in source order; `/` and a bare `*` are implied by the kinds
   NodeId body;
+  // No parameter before this one has a default: walks for the defaults start here, so that a
+  // lambda of many parameters and no default is not read through for them. 0 reads them all.
+  std::uint32_t first_default = 0;
 };
 
 struct Conditional {  // body if test else orelse
@@ -449,7 +452,9 @@ void for_each_child(const Node& node, Visit&& visit) {
         } else if constexpr (std::is_same_v<T, UnaryOperation>) {
           visit(data.operand);
         } else if constexpr (std::is_same_v<T, Lambda>) {
-          for (const Parameter& parameter : data.parameters) detail::visit_if_present(parameter.default_value, visit);
+          for (std::size_t i = data.first_default; i < data.parameters.size(); ++i) {
+            detail::visit_if_present(data.parameters[i].default_value, visit);
+          }
           visit(data.body);
         } else if constexpr (std::is_same_v<T, Conditional>) {
           visit(data.body);
