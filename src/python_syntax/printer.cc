@@ -168,12 +168,13 @@ class Printer {
       out_ += first ? " " : ", ";
       first = false;
     };
-    const bool has_var_positional = std::any_of(d.parameters.begin(), d.parameters.end(), [](const Parameter& p) {
-      return p.kind == ParameterKind::VarPositional;
-    });
+    // A *args comes before the keyword-only parameters (the parameters are in source order), so
+    // by the first of those the one pass has seen it if there is one.
+    bool has_var_positional = false;
     bool keyword_only_started = false;
     for (std::size_t i = 0; i < d.parameters.size(); ++i) {
       const Parameter& parameter = d.parameters[i];
+      has_var_positional = has_var_positional || parameter.kind == ParameterKind::VarPositional;
       if (parameter.kind == ParameterKind::KeywordOnly && !has_var_positional && !keyword_only_started) {
         separator();
         out_ += '*';
