@@ -95,7 +95,11 @@ class Parser {
  public:
   // `tokens` without trivia, ending with EndOfFile.
   Parser(std::string_view text, std::vector<Token> tokens, ExpressionMode mode, std::size_t max_integer_digits)
-      : text_(text), significant_(std::move(tokens)), mode_(mode), max_integer_digits_(max_integer_digits) {
+      : text_(text),
+        significant_(std::move(tokens)),
+        mode_(mode),
+        most_height_(kMaxHeight + (mode == ExpressionMode::CallWrapper ? 1 : 0)),  // one more level under the call of a wrapper
+        max_integer_digits_(max_integer_digits) {
     tree_.nodes.reserve(significant_.size());
   }
 
@@ -115,7 +119,7 @@ class Parser {
         unexpected();
       }
     }
-    if (!failed()) check_height();
+    if (!failed() && first_too_high_ != kNoNode) too_deep(tree_.nodes[first_too_high_].range);
     if (failed()) return std::unexpected(std::move(*error_));
     return std::move(tree_);
   }
@@ -239,7 +243,9 @@ class Parser {
   // Builds the node out of line, so that its payload never sits in a frame of the descent.
   template <class T, class... Fields>
   NOINLINE NodeId make(std::uint32_t start, std::uint32_t end, Fields&&... fields) {
-    return tree_.add(T{std::forward<Fields>(fields)...}, {start, end});
+    const NodeId id = tree_.add(T{std::forward<Fields>(fields)...}, {start, end});
+    if (!heights_.empty() || tree_.nodes.size() > most_height_) note_height(id);  // fewer nodes are never too high
+    return id;
   }
   const ByteRange& outer(NodeId id) const { return tree_.nodes[id].outer_range; }
   NodeKind kind_of(NodeId id) const { return tree_.nodes[id].kind(); }
@@ -248,26 +254,29 @@ class Parser {
     tree_.nodes[id].outer_range = {open.range.start, close.range.end};
   }
 
-  // Chains grow the tree without recursion; the tree is checked once, at the end. A link of a
-  // chain stands at the height of the chain's head (see chain_link).
-  void check_height() {
-    // One more level under the call of a wrapper.
-    const std::size_t most = kMaxHeight + (mode_ == ExpressionMode::CallWrapper ? 1 : 0);
-    if (tree_.nodes.size() <= most) return;  // too few nodes to be too high
-    std::vector<std::uint16_t> heights(tree_.nodes.size(), 1);
-    for (NodeId id = 0; id < tree_.nodes.size(); ++id) {
-      std::uint16_t height = 1;
-      const NodeId link = chain_link(tree_, tree_.nodes[id]);
-      for_each_child(tree_.nodes[id], [&](NodeId child) {
-        if (child >= id) return;
-        height = std::max<std::uint16_t>(height, heights[child] + (child == link ? 0 : 1));
-      });
-      if (height > most) {
-        too_deep(tree_.nodes[id].range);
-        return;
-      }
-      heights[id] = height;
+  // Chains grow the tree without recursion, so the tree's height is checked apart: a node's height
+  // is noted as the node is made, its children made and closed in their parentheses before it and
+  // still at hand, and a tree too high is refused at the end, when the text has no other error.
+  // A link of a chain stands at the height of the chain's head (see chain_link).
+  void note_height(NodeId id) {
+    if (first_too_high_ != kNoNode) return;
+    if (heights_.empty()) {
+      heights_.reserve(tree_.nodes.capacity());  // room for the nodes the parse has room for
+      for (NodeId earlier = 0; earlier < id; ++earlier) heights_.push_back(height_of(earlier));
     }
+    heights_.push_back(height_of(id));
+  }
+
+  std::uint16_t height_of(NodeId id) {
+    std::uint16_t height = 1;
+    const NodeId link = chain_link(tree_, tree_.nodes[id]);
+    for_each_child(tree_.nodes[id], [&](NodeId child) {
+      if (child >= id) return;
+      height = std::max<std::uint16_t>(height, heights_[child] + (child == link ? 0 : 1));
+    });
+    if (height <= most_height_) return height;
+    if (first_too_high_ == kNoNode) first_too_high_ = id;  // no height is noted after it
+    return 1;
   }
 
   // The node whose parts are being read may hold an error Python's compiler finds (see Expression).
@@ -1199,11 +1208,14 @@ class Parser {
   std::string_view text_;
   std::vector<Token> significant_;
   ExpressionMode mode_;
+  const std::size_t most_height_;  // the most a tree may be high
   std::size_t max_integer_digits_;
   std::size_t pos_ = 0;
   std::uint32_t last_end_ = 0;
   int depth_ = 0;
   Expression tree_;
+  std::vector<std::uint16_t> heights_;  // by node, once the tree has more nodes than a tree may be high
+  NodeId first_too_high_ = kNoNode;
   std::optional<SyntaxError> error_;
 };
 
