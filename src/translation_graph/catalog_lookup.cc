@@ -17,17 +17,53 @@ const fluent::Term* find_term(const ParsedCatalog& catalog, std::string_view ter
   return found == catalog.terms.end() ? nullptr : &found->second;
 }
 
-std::span<const std::size_t> catalogs_defining(const TranslationGraph& graph, std::string_view message_id,
-                                               InterfaceMemo& memo) {
-  if (!memo.defining) {
-    DefiningCatalogs& index = memo.defining.emplace();
-    for (std::size_t catalog = 0; catalog < graph.catalogs.size(); ++catalog) {
-      for (const auto& [id, message] : graph.catalogs[catalog].parsed->messages) index[id].push_back(catalog);
+namespace {
+
+// Flat, as every output of a compile asks for its message's catalogs: one slot of the index, the
+// identifier and a range of one array, where a node map read a node and a vector of its own.
+DefiningCatalogs index_defining_catalogs(const TranslationGraph& graph) {
+  DefiningCatalogs index;
+  std::vector<std::uint32_t> met;  // the position of each definition's identifier, in catalog order
+  std::vector<std::size_t> counts;
+  for (const CatalogInput& catalog : graph.catalogs) {
+    for (const auto& [id, message] : catalog.parsed->messages) {
+      const std::string_view name = id;
+      const auto [position, added] =
+          index.positions.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(index.ids.size()),
+                                     [&](std::uint32_t at) { return index.ids[at] == name; });
+      if (added) {
+        index.ids.push_back(name);
+        counts.push_back(0);
+      }
+      ++counts[*position];
+      met.push_back(*position);
     }
   }
-  const auto found = memo.defining->find(message_id);
-  if (found == memo.defining->end()) return {};
-  return found->second;
+  index.starts.resize(index.ids.size() + 1);
+  for (std::size_t position = 0; position < counts.size(); ++position) {
+    index.starts[position + 1] = index.starts[position] + counts[position];
+  }
+  std::vector<std::size_t> filled(index.starts.begin(), index.starts.end() - 1);
+  index.catalogs.resize(met.size());
+  std::size_t next = 0;
+  for (std::size_t catalog = 0; catalog < graph.catalogs.size(); ++catalog) {
+    for (std::size_t count = graph.catalogs[catalog].parsed->messages.size(); count > 0; --count) {
+      index.catalogs[filled[met[next++]]++] = catalog;
+    }
+  }
+  return index;
+}
+
+}  // namespace
+
+std::span<const std::size_t> catalogs_defining(const TranslationGraph& graph, std::string_view message_id,
+                                               InterfaceMemo& memo) {
+  if (!memo.defining) memo.defining = index_defining_catalogs(graph);
+  const DefiningCatalogs& index = *memo.defining;
+  const std::uint32_t position = index.positions.find(
+      hash_index::hash_bytes(message_id), [&](std::uint32_t at) { return index.ids[at] == message_id; });
+  if (position == hash_index::HashIndex::kAbsent) return {};
+  return std::span(index.catalogs).subspan(index.starts[position], index.starts[position + 1] - index.starts[position]);
 }
 
 const fluent::Pattern* output_pattern(const ParsedCatalog& catalog, const OutputKey& key) {

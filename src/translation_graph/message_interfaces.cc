@@ -174,6 +174,11 @@ bool reference_stack_contains(std::span<const ReferenceKey> stack, const Referen
 
 Result<const SourceInterface*> infer_source_interface(const TranslationGraph& graph, const OutputKey& key,
                                                       ReferenceStack& stack, InterfaceMemo& memo) {
+  // Most calls find the interface inferred already; with no walk under way the key cannot be on
+  // a cycle, and no walk needs to be set up to say so.
+  if (stack.empty()) {
+    if (const auto known = memo.outputs.find(key); known != memo.outputs.end()) return &known->second;
+  }
   InterfaceWalk walk(graph, stack, memo);
   auto entered = walk.enter_output(key);
   if (!entered || *entered != nullptr) return entered;

@@ -140,7 +140,12 @@ bool reference_stack_contains(std::span<const ReferenceKey> stack, const Referen
 
 // Message identifier -> the indexes of the catalogs that define it, ascending. The views point
 // into the parses the graph's catalogs hold.
-using DefiningCatalogs = std::unordered_map<std::string_view, std::vector<std::size_t>>;
+struct DefiningCatalogs {
+  std::vector<std::string_view> ids;       // each identifier once
+  hash_index::HashIndex positions;         // by identifier, into `ids`
+  std::vector<std::size_t> starts;         // of each identifier's catalogs in `catalogs`, and the end
+  std::vector<std::size_t> catalogs;       // grouped by identifier, ascending within each
+};
 
 // Interfaces that inferred without error, kept for the rest of one compile (one graph): every output is
 // asked for again by the contract checks, the lowering and the translation checks, and a chain
