@@ -102,28 +102,27 @@ struct SegmentIdentityHash {
   }
 };
 
-// Orders the entries by bundle locale, internal identifier, authored path, authored start and
-// generated start, keeping equal ones in the order they were met; `places` holds the place of
-// each entry's bundle entry. The records are large: ordering their positions first moves each
-// record once, not at every step of the sort, and the places order locale and identifier without
-// reading the records, which lie all over the heap in a large compile.
-void sort_source_maps(std::vector<compiled_artifact::SourceMapEntry>& entries, const std::vector<EntryPlace>& places) {
-  std::vector<std::size_t> order(entries.size());
-  for (std::size_t index = 0; index < order.size(); ++index) order[index] = index;
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t left, std::size_t right) {
-    const EntryPlace& a_place = places[left];
-    const EntryPlace& b_place = places[right];
-    if (a_place.bundle != b_place.bundle) return a_place.bundle < b_place.bundle;
-    if (a_place.start != b_place.start) return a_place.start < b_place.start;
-    const compiled_artifact::SourceMapEntry& a = entries[left];
-    const compiled_artifact::SourceMapEntry& b = entries[right];
-    return std::tie(a.authored_path, a.authored_start, a.generated_start) <
-           std::tie(b.authored_path, b.authored_start, b.generated_start);
+// A kept segment awaiting its source-map entry: where its entry lies and where it lies in the
+// bundle text.
+struct KeptSegment {
+  const GeneratedSegment* generated = nullptr;
+  EntryPlace place;
+  std::uint64_t start = 0;
+  std::uint64_t end = 0;
+};
+
+// Orders the segments by bundle locale, internal identifier, authored path, authored start and
+// generated start, keeping equal ones in the order they were met. The places order locale and
+// identifier without reading the segments, which lie all over the heap in a large compile; and
+// the source-map entries, large records, are then made once in this order rather than made in
+// recording order and moved again.
+void sort_kept_segments(std::vector<KeptSegment>& kept) {
+  std::stable_sort(kept.begin(), kept.end(), [](const KeptSegment& a, const KeptSegment& b) {
+    if (a.place.bundle != b.place.bundle) return a.place.bundle < b.place.bundle;
+    if (a.place.start != b.place.start) return a.place.start < b.place.start;
+    return std::tie(a.generated->authored_path, a.generated->segment.authored_start, a.start) <
+           std::tie(b.generated->authored_path, b.generated->segment.authored_start, b.start);
   });
-  std::vector<compiled_artifact::SourceMapEntry> sorted;
-  sorted.reserve(entries.size());
-  for (const std::size_t index : order) sorted.push_back(std::move(entries[index]));
-  entries = std::move(sorted);
 }
 
 // Puts every segment through the format gate, drops repeats (the first is kept), checks that
@@ -238,31 +237,35 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   ValueStarts value_starts;
   write_bundle_texts(bundles, result.artifacts, value_starts);
 
-  std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
-  std::map<std::string_view, unicode::LineIndex> generated_lines;
-  // At most one entry a segment: grown once, not moved at every doubling.
-  result.source_maps.reserve(bundles.segments.size());
-  std::vector<EntryPlace> places;  // of each source-map entry's bundle entry
-  places.reserve(bundles.segments.size());
+  std::vector<KeptSegment> kept_segments;  // at most one a segment: grown once
+  kept_segments.reserve(bundles.segments.size());
   auto kept = for_each_kept_segment(
       bundles, registry, result.artifacts, value_starts,
-      [&](const GeneratedSegment& generated, const EntryPlace& place_of_entry, const std::string& text) {
-        const LoweredSegment& segment = generated.segment;
-        const std::uint64_t start = place_of_entry.start + segment.generated_start;
-        const std::uint64_t end = place_of_entry.start + segment.generated_end;
-        const std::string* source = generated.authored_source ? generated.authored_source.get() : &kNoSource;
-        const auto authored_index = authored_lines.try_emplace(source, *source).first;
-        const auto generated_index = generated_lines.try_emplace(generated.bundle_locale, text).first;
-        const unicode::LineColumn authored = authored_index->second.at(segment.authored_start);
-        const unicode::LineColumn place = generated_index->second.at(start);
-        result.source_maps.push_back({generated.output, generated.internal_id, generated.authored_path,
-                                      segment.authored_start, segment.authored_end, authored.line, authored.column,
-                                      generated.bundle_locale, start, end, place.line, place.column,
-                                      std::string(segment.kind), segment.detail});
-        places.push_back(place_of_entry);
+      [&](const GeneratedSegment& generated, const EntryPlace& place_of_entry, const std::string&) {
+        kept_segments.push_back({&generated, place_of_entry, place_of_entry.start + generated.segment.generated_start,
+                                 place_of_entry.start + generated.segment.generated_end});
       });
   if (!kept) return std::unexpected(std::move(kept.error()));
-  sort_source_maps(result.source_maps, places);
+  sort_kept_segments(kept_segments);
+
+  std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
+  std::map<std::string_view, unicode::LineIndex> generated_lines;
+  result.source_maps.reserve(kept_segments.size());
+  for (const KeptSegment& kept_segment : kept_segments) {
+    const GeneratedSegment& generated = *kept_segment.generated;
+    const LoweredSegment& segment = generated.segment;
+    const std::string* source = generated.authored_source ? generated.authored_source.get() : &kNoSource;
+    const auto authored_index = authored_lines.try_emplace(source, *source).first;
+    const auto generated_index =
+        generated_lines.try_emplace(generated.bundle_locale, result.artifacts.find(generated.bundle_locale)->second)
+            .first;
+    const unicode::LineColumn authored = authored_index->second.at(segment.authored_start);
+    const unicode::LineColumn place = generated_index->second.at(kept_segment.start);
+    result.source_maps.push_back({generated.output, generated.internal_id, generated.authored_path,
+                                  segment.authored_start, segment.authored_end, authored.line, authored.column,
+                                  generated.bundle_locale, kept_segment.start, kept_segment.end, place.line,
+                                  place.column, std::string(segment.kind), segment.detail});
+  }
   return result;
 }
 
