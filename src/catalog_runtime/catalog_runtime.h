@@ -3,6 +3,7 @@
 // it from) verified, and one ready Fluent bundle per bundle locale. Loading is the only way to get one, so a runtime is always exactly what its
 // artifact says; it never changes afterwards.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 #include "compiled_artifact/compile_result.h"
 #include "compiled_artifact/manifest.h"
 #include "fluent/bundle.h"
+#include "hash_index/hash_index.h"
 #include "format_registry/format_registry.h"
 #include "i18n_common/diagnostic.h"
 
@@ -28,10 +30,16 @@ struct OutputRoute {
   const fluent::Message* message = nullptr;
 };
 
+struct OutputNameHash {
+  std::uint64_t operator()(std::string_view name) const noexcept { return hash_index::hash_bytes(name); }
+};
+
 // Requested locale to output identifier to its route, hashed: every message call looks two
 // keys up, and walking the ordered maps by byte comparison cost more than the rest of a plain
-// call. The keys view the manifest's own keys.
-using OutputRoutes = std::unordered_map<std::string_view, std::unordered_map<std::string_view, OutputRoute>>;
+// call. The keys view the manifest's own keys. A locale's routes lie in a flat table rather than
+// one node each: loading a large catalog allocated, and later freed, a node per output.
+using OutputRoutes =
+    std::unordered_map<std::string_view, hash_index::KeyedTable<std::string_view, OutputRoute, OutputNameHash>>;
 
 struct CatalogRuntime {
   // Moves only: `slot_prefixes` and `routes` view this runtime's own texts and maps, so a copy

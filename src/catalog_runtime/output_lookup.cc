@@ -41,7 +41,7 @@ std::expected<OutputRoutes, I18nDiagnostic> route_outputs(const CatalogRuntime& 
             fmt::format("manifest output {} for {} selects missing internal message {}", unicode::debug_quoted(output),
                         unicode::debug_quoted(locale), unicode::debug_quoted(entry.internal_id))));
       }
-      by_output.emplace(output, route);
+      by_output.try_emplace(std::string_view(output), route);
     }
   }
   return routes;

@@ -164,6 +164,8 @@ class KeyedTable {
 
   std::size_t size() const { return entries_.size(); }
   bool empty() const { return entries_.empty(); }
+  // Room in the index for `expected` entries before it grows again.
+  void reserve(std::size_t expected) { index_.reserve(expected); }
   iterator begin() { return entries_.begin(); }
   iterator end() { return entries_.end(); }
   const_iterator begin() const { return entries_.begin(); }
