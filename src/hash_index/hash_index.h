@@ -34,6 +34,11 @@ class HashIndex {
 
   std::size_t size() const { return size_; }
 
+  // Starts loading the slot where a look-up of `hash` begins.
+  void prefetch(std::uint64_t hash) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[home(tag(hash))], 1);
+  }
+
   // Room for `expected` entries in all before the table grows again.
   void reserve(std::size_t expected) {
     const std::size_t capacity = capacity_for(expected);

@@ -41,6 +41,14 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
   std::array<std::size_t, kMostSearchedPairwise> bound_pairwise{};
   std::size_t bound_count = 0;
   hash_index::HashIndex bound(pairwise ? 0 : parameters.size());  // nothing allocated for 0
+  // The names' hashes come first, so that the binding loop can ask for a name's slot some names
+  // ahead: the index of a lambda of tens of thousands of parameters is larger than the cache.
+  constexpr std::size_t kSlotsAhead = 16;
+  std::vector<std::uint64_t> hashes;
+  if (!pairwise) {
+    hashes.reserve(parameters.size());
+    for (const Parameter& parameter : parameters) hashes.push_back(hash_index::hash_bytes(parameter.name));
+  }
   const auto rebinds = [&](std::size_t i) {
     const std::string& name = parameters[i].name;
     if (names_debug != nullptr && name == kDebugName) *names_debug = true;
@@ -51,7 +59,8 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
       return repeated;
     }
     const auto same = [&](std::size_t earlier) { return parameters[earlier].name == name; };
-    return !bound.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(i), same).second;
+    if (i + kSlotsAhead < hashes.size()) bound.prefetch(hashes[i + kSlotsAhead]);
+    return !bound.try_insert(hashes[i], static_cast<std::uint32_t>(i), same).second;
   };
   const auto duplicate = [&](std::size_t i) {
     return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameters[i].name),
