@@ -227,6 +227,8 @@ void for_each_step(const Expression& tree, const Node& node, Visit&& visit) {
 // What decides whether the printer puts parentheses around a node in a child's place, in a
 // byte: a tuple's own rule, or the precedence of any other node as rewritten.
 enum class PrintedForm : std::uint8_t { tuple = 0x40, empty_tuple = 0x41 };
+static_assert(static_cast<std::uint8_t>(Precedence::Atom) < static_cast<std::uint8_t>(PrintedForm::tuple),
+              "a precedence kept as a printed form must not read as a tuple's");
 
 inline PrintedForm printed_form(const Node& node) {
   if (const auto* tuple = std::get_if<TupleDisplay>(&node.data)) {
