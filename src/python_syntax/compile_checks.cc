@@ -95,28 +95,45 @@ std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
 // has a repeat; one pass finds both, remembering each name's first keyword.
 std::optional<SyntaxError> keyword_error(const Call& call) {
   const std::vector<Keyword>& keywords = call.keywords;
-  const bool pairwise = keywords.size() <= kMostSearchedPairwise;
-  hash_index::HashIndex first_of_name(pairwise ? 0 : keywords.size());  // nothing allocated for 0
-
   std::size_t first_debug = SIZE_MAX, first_repeated = SIZE_MAX, its_repeat = SIZE_MAX;
-  for (std::size_t i = 0; i < keywords.size(); ++i) {
-    const std::string& name = keywords[i].name;
-    if (name.empty()) continue;  // a ** argument
-    if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
-    std::size_t first = SIZE_MAX;
-    if (pairwise) {
-      for (std::size_t earlier = 0; earlier < i && first == SIZE_MAX; ++earlier) {
-        if (keywords[earlier].name == name) first = earlier;
-      }
-    } else {
-      const auto same = [&](std::size_t earlier) { return keywords[earlier].name == name; };
-      const auto [stored, fresh] =
-          first_of_name.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(i), same);
-      if (!fresh) first = *stored;
-    }
+  const auto note_repeat = [&](std::size_t first, std::size_t i) {
     if (first < first_repeated) {
       first_repeated = first;
       its_repeat = i;
+    }
+  };
+  if (keywords.size() <= kMostSearchedPairwise) {
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+      const std::string& name = keywords[i].name;
+      if (name.empty()) continue;  // a ** argument
+      if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
+      for (std::size_t earlier = 0; earlier < i; ++earlier) {
+        if (keywords[earlier].name == name) {
+          note_repeat(earlier, i);
+          break;
+        }
+      }
+    }
+  } else {
+    // One pass over the keywords finds __debug__ and hashes every name, so that the binding
+    // loop reads the hashes rather than the keywords, and asks for a name's slot some names
+    // ahead: the index of a call of tens of thousands of keywords is larger than the cache.
+    constexpr std::size_t kSlotsAhead = 16;
+    std::vector<std::uint64_t> hashes(keywords.size());
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+      const std::string& name = keywords[i].name;
+      if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
+      hashes[i] = hash_index::hash_bytes(name);
+    }
+    // A ** argument has no name; a named keyword has the empty name's hash only by chance.
+    const std::uint64_t unnamed = hash_index::hash_bytes({});
+    hash_index::HashIndex first_of_name(keywords.size());
+    for (std::size_t i = 0; i < keywords.size(); ++i) {
+      if (i + kSlotsAhead < hashes.size()) first_of_name.prefetch(hashes[i + kSlotsAhead]);
+      if (hashes[i] == unnamed && keywords[i].name.empty()) continue;
+      const auto same = [&](std::size_t earlier) { return keywords[earlier].name == keywords[i].name; };
+      const auto [stored, fresh] = first_of_name.try_insert(hashes[i], static_cast<std::uint32_t>(i), same);
+      if (!fresh) note_repeat(*stored, i);
     }
   }
   // At one keyword, its own name is checked first.
