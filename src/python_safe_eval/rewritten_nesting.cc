@@ -267,24 +267,75 @@ Precedence root_place(const Expression& tree) {
   return starred ? Precedence::Named : Precedence::Tuple;
 }
 
+// The helper calls the rewrite makes of a node: one for a node that becomes a helper call, and
+// for an f- or t-string one more per replacement field.
+std::size_t helper_sites(const Node& node) {
+  if (!becomes_helper(node.kind())) return 0;
+  std::size_t sites = 1;
+  if (node.kind() == NodeKind::FString || node.kind() == NodeKind::TString) {
+    for_each_child(node, [&](NodeId) { ++sites; });
+  }
+  return sites;
+}
+
+// Whether the rewrite leaves a node of this kind as parsed when it leaves its children so: a
+// literal, or an operation or display, whose children are those of its rewritten form.
+bool passes_through(NodeKind kind) {
+  switch (kind) {
+    case NodeKind::StringLiteral:
+    case NodeKind::BytesLiteral:
+    case NodeKind::NumberLiteral:
+    case NodeKind::BooleanLiteral:
+    case NodeKind::NoneLiteral:
+    case NodeKind::EllipsisLiteral:
+    case NodeKind::BooleanOperation:
+    case NodeKind::BinaryOperation:
+    case NodeKind::UnaryOperation:
+    case NodeKind::Conditional:
+    case NodeKind::Comparison:
+    case NodeKind::DictDisplay:
+    case NodeKind::SetDisplay:
+    case NodeKind::ListDisplay:
+    case NodeKind::TupleDisplay:
+    case NodeKind::Starred: return true;
+    default: return false;
+  }
+}
+
+struct Measured {
+  std::vector<RewrittenNesting> below;  // by node
+  RewriteOutline outline;
+};
+
 // The nesting under every node, children first: the parser makes a node after its children,
 // so a child's id is below its parent's and one pass in id order needs no recursion. Each
 // node's printed form is kept as it is passed, so that a step reads it instead of the child's
 // node: a call of tens of thousands of arguments reads its arguments' nodes once, not twice.
-std::vector<RewrittenNesting> nesting_below(const Expression& tree) {
-  std::vector<RewrittenNesting> below(tree.nodes.size());
-  std::vector<PrintedForm> forms(tree.nodes.size());
-  for (NodeId id = 0; id < tree.nodes.size(); ++id) {
+// The same pass outlines the rewrite, so that the rewrite need not read every node again.
+Measured nesting_below(const Expression& tree) {
+  const std::size_t size = tree.nodes.size();
+  Measured measured{std::vector<RewrittenNesting>(size), RewriteOutline{0, std::vector<bool>(size)}};
+  std::vector<RewrittenNesting>& below = measured.below;
+  std::vector<bool>& untouched = measured.outline.untouched;
+  std::vector<PrintedForm> forms(size);
+  for (NodeId id = 0; id < size; ++id) {
     const Node& node = tree.nodes[id];
     RewrittenNesting deepest = own_nesting(node);
+    bool children_untouched = true;
     for_each_step(tree, node, [&](NodeId child, const Step& step) {
-      if (child >= id) return;
+      if (child >= id) {
+        children_untouched = false;
+        return;
+      }
       deepest = at_least(deepest, plus(step_nesting(forms[child], step), below[child]));
+      children_untouched = children_untouched && untouched[child];
     });
     below[id] = deepest;
     forms[id] = printed_form(node);
+    untouched[id] = children_untouched && passes_through(node.kind());
+    measured.outline.helper_sites += helper_sites(node);
   }
-  return below;
+  return measured;
 }
 
 RewrittenNesting whole_nesting(const Expression& tree, const std::vector<RewrittenNesting>& below) {
@@ -332,19 +383,23 @@ ByteRange deepest_point(const Expression& tree, const std::vector<RewrittenNesti
 
 RewrittenNesting measure_rewritten_nesting(const Expression& tree) {
   if (tree.root == kNoNode) return {};
-  return whole_nesting(tree, nesting_below(tree));
+  return whole_nesting(tree, nesting_below(tree).below);
 }
 
-std::optional<SyntaxError> check_rewritten_nesting(const Expression& tree) {
-  if (tree.root == kNoNode || tree.nodes.size() <= kFewNodes) return std::nullopt;
-  const std::vector<RewrittenNesting> below = nesting_below(tree);
-  const RewrittenNesting whole = whole_nesting(tree, below);
+std::expected<RewriteOutline, SyntaxError> check_rewritten_nesting(const Expression& tree) {
+  if (tree.root == kNoNode || tree.nodes.size() <= kFewNodes) {
+    RewriteOutline outline;
+    for (const Node& node : tree.nodes) outline.helper_sites += helper_sites(node);
+    return outline;
+  }
+  Measured measured = nesting_below(tree);
+  const RewrittenNesting whole = whole_nesting(tree, measured.below);
   for (std::uint32_t RewrittenNesting::*measure : kMeasures) {
     if (whole.*measure > kMostRewrittenNesting.*measure) {
-      return SyntaxError{too_deep_description(measure), deepest_point(tree, below, measure)};
+      return std::unexpected(SyntaxError{too_deep_description(measure), deepest_point(tree, measured.below, measure)});
     }
   }
-  return std::nullopt;
+  return std::move(measured.outline);
 }
 
 }  // namespace python_safe_eval

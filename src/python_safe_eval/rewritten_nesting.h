@@ -1,6 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <expected>
+#include <vector>
 
 #include "python_syntax/syntax_error.h"
 #include "python_syntax/tree.h"
@@ -38,8 +40,21 @@ RewrittenNesting measure_rewritten_nesting(const python_syntax::Expression& tree
 // deepest nested lambda defaults accepted are 725 where Python compiles the rewrite of 739.
 inline constexpr RewrittenNesting kMostRewrittenNesting{200, 5900, 1500};
 
+// What the pass that measures the nesting learns for the sandbox rewrite, which then need not
+// read every node again.
+struct RewriteOutline {
+  // The nodes that become helper calls, and one more for each replacement field of an f- or
+  // t-string: what the rewrite makes room for in the arena before it starts.
+  std::size_t helper_sites = 0;
+  // By node, empty for a tree too small to be measured: whether the rewrite leaves the node and
+  // everything under it as parsed (literals, and operations and displays of them).
+  std::vector<bool> untouched;
+};
+
 // A refusal of an expression whose rewritten form would nest deeper than
-// `kMostRewrittenNesting`, placed at the node at the bottom of the deepest path.
-std::optional<python_syntax::SyntaxError> check_rewritten_nesting(const python_syntax::Expression& tree);
+// `kMostRewrittenNesting`, placed at the node at the bottom of the deepest path; else the
+// outline of its rewrite, made in the same pass over the nodes.
+std::expected<RewriteOutline, python_syntax::SyntaxError> check_rewritten_nesting(
+    const python_syntax::Expression& tree);
 
 }  // namespace python_safe_eval

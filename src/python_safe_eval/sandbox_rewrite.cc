@@ -133,8 +133,8 @@ enum class Mode : bool { rewrite, check };
 
 class Rewriter {
  public:
-  Rewriter(Expression& tree, std::uint32_t source_offset, Mode mode)
-      : tree_(tree), source_offset_(source_offset), building_(mode == Mode::rewrite) {}
+  Rewriter(Expression& tree, std::uint32_t source_offset, Mode mode, const RewriteOutline& outline)
+      : tree_(tree), source_offset_(source_offset), building_(mode == Mode::rewrite), outline_(outline) {}
 
   std::expected<RecordedNames, std::string> run() {
     if (building_) reserve_for_helpers();
@@ -150,31 +150,11 @@ class Rewriter {
   }
 
   // Growing the arena moves every node, so room for the helper calls is made once: each
-  // rewritten node adds at most this many (name, context, source, two offsets, their tuple, a
-  // literal, and for slices and fields a few more).
+  // helper site adds at most this many nodes (name, context, source, two offsets, their tuple,
+  // a literal, and for slices and fields a few more).
   void reserve_for_helpers() {
     constexpr std::size_t kNodesPerHelper = 10;
-    std::size_t helpers = 0;
-    for (const Node& node : tree_.nodes) {
-      switch (node.kind()) {
-        case NodeKind::Name:
-        case NodeKind::NamedExpression:
-        case NodeKind::Call:
-        case NodeKind::Attribute:
-        case NodeKind::Subscript:
-        case NodeKind::Slice: ++helpers; break;
-        case NodeKind::FString:
-        case NodeKind::TString: helpers += 1 + replacement_fields(node); break;
-        default: break;
-      }
-    }
-    tree_.nodes.reserve(tree_.nodes.size() + kNodesPerHelper * helpers);
-  }
-
-  static std::size_t replacement_fields(const Node& node) {
-    std::size_t count = 0;
-    for_each_child(node, [&](NodeId) { ++count; });
-    return count;
+    tree_.nodes.reserve(tree_.nodes.size() + kNodesPerHelper * outline_.helper_sites);
   }
 
   // ----- refusals
@@ -235,7 +215,8 @@ class Rewriter {
   // ----- the walk: children first, then the node's own rule
 
   void walk(NodeId id) {
-    if (stopped_) return;
+    // Most of a long list of literals is left as it is without reading its nodes.
+    if (stopped_ || (id < outline_.untouched.size() && outline_.untouched[id])) return;
     if (stack_guard::exhausted()) {
       const ByteRange& range = tree_[id].range;
       return stop(fmt::format(kTooDeep, relative(range.start), relative(range.end)));
@@ -837,6 +818,7 @@ class Rewriter {
   Expression& tree_;
   const std::uint32_t source_offset_;
   const bool building_;
+  const RewriteOutline& outline_;
   std::optional<std::string> error_;
   bool stopped_ = false;
   RecordedNames names_;
@@ -851,13 +833,14 @@ class Rewriter {
 
 }  // namespace
 
-std::expected<RecordedNames, std::string> rewrite_for_sandbox(Expression& tree, std::uint32_t source_offset) {
-  return Rewriter(tree, source_offset, Mode::rewrite).run();
+std::expected<RecordedNames, std::string> rewrite_for_sandbox(Expression& tree, std::uint32_t source_offset,
+                                                              const RewriteOutline& outline) {
+  return Rewriter(tree, source_offset, Mode::rewrite, outline).run();
 }
 
 std::expected<RecordedNames, std::string> check_for_sandbox(const Expression& tree) {
   // The check mode never writes to the tree.
-  return Rewriter(const_cast<Expression&>(tree), 0, Mode::check).run();
+  return Rewriter(const_cast<Expression&>(tree), 0, Mode::check, RewriteOutline{}).run();
 }
 
 }  // namespace python_safe_eval

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "python_safe_eval/rewritten_nesting.h"
 #include "python_syntax/tree.h"
 
 namespace python_safe_eval {
@@ -28,8 +29,11 @@ struct RecordedNames {
 // parsed text; the ranges written into helper calls are relative to it. A refused construct
 // gives the refusal's message; when there are several, the last in walk order (children
 // before their parent), except that an unsupported comprehension target ends the walk at once.
+// `outline`, as check_rewritten_nesting gives it for the tree as parsed, sizes the arena once
+// and spares the walk the nodes the rewrite leaves as they are.
 std::expected<RecordedNames, std::string> rewrite_for_sandbox(python_syntax::Expression& tree,
-                                                              std::uint32_t source_offset);
+                                                              std::uint32_t source_offset,
+                                                              const RewriteOutline& outline);
 
 // The names and the refusal `rewrite_for_sandbox` would give, without rewriting anything.
 std::expected<RecordedNames, std::string> check_for_sandbox(const python_syntax::Expression& tree);

@@ -95,17 +95,23 @@ std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(s
 
 namespace {
 
-// The caller's text parsed for the rewrite, or refused when its rewritten form would nest
-// deeper than Python reads and compiles.
-std::expected<python_syntax::Expression, std::string> parse_for_sandbox(
+// The caller's text parsed for the rewrite, with the outline of the rewrite, or refused when
+// its rewritten form would nest deeper than Python reads and compiles.
+struct ParsedForSandbox {
+  python_syntax::Expression tree;
+  RewriteOutline outline;
+};
+
+std::expected<ParsedForSandbox, std::string> parse_for_sandbox(
     const std::string& wrapped, std::string_view source,
     const python_syntax::HostPython& host = python_syntax::HostPython{}) {
   auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset, host);
-  if (!tree) return tree;
-  const std::optional<python_syntax::SyntaxError> too_deep = check_rewritten_nesting(*tree);
-  if (!too_deep) return tree;
-  const std::string message = fmt::format("Validation Error: {} at byte range {}..{}", too_deep->description,
-                                          too_deep->range.start, too_deep->range.end);
+  if (!tree) return std::unexpected(std::move(tree.error()));
+  std::expected<RewriteOutline, python_syntax::SyntaxError> outline = check_rewritten_nesting(*tree);
+  if (outline) return ParsedForSandbox{std::move(*tree), std::move(*outline)};
+  const python_syntax::SyntaxError& too_deep = outline.error();
+  const std::string message = fmt::format("Validation Error: {} at byte range {}..{}", too_deep.description,
+                                          too_deep.range.start, too_deep.range.end);
   return std::unexpected(rebase_byte_ranges(message, source, kSourceOffset));
 }
 
@@ -113,39 +119,42 @@ std::expected<python_syntax::Expression, std::string> parse_for_sandbox(
 
 std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source) {
   const std::string wrapped = wrap(source);
-  auto tree = parse_for_sandbox(wrapped, source);
-  if (!tree) return std::unexpected(std::move(tree.error()));
-  auto names = rewrite_for_sandbox(*tree, kSourceOffset);
+  auto parsed = parse_for_sandbox(wrapped, source);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  python_syntax::Expression& tree = parsed->tree;
+  auto names = rewrite_for_sandbox(tree, kSourceOffset, parsed->outline);
   if (!names) return std::unexpected(std::move(names.error()));
 
   PositionMapper mapper(wrapped);
   std::vector<NameOccurrence> referenced = to_occurrences(std::move(names->referenced), mapper);
   std::vector<NameOccurrence> assigned = to_occurrences(std::move(names->assigned), mapper);
-  std::vector<ExpressionComment> comments = comments_of(*tree, mapper);
-  return SafeEvalResult{std::move(referenced), std::move(assigned), std::move(comments), std::move(*tree)};
+  std::vector<ExpressionComment> comments = comments_of(tree, mapper);
+  return SafeEvalResult{std::move(referenced), std::move(assigned), std::move(comments), std::move(tree)};
 }
 
 std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source,
                                                                      const python_syntax::HostPython& host) {
   if (std::optional<ExpressionNames> dotted = analyze_dotted_name(source)) return std::move(*dotted);
   const std::string wrapped = wrap(source);
-  auto tree = parse_for_sandbox(wrapped, source, host);
-  if (!tree) return std::unexpected(std::move(tree.error()));
-  auto names = check_for_sandbox(*tree);
+  auto parsed = parse_for_sandbox(wrapped, source, host);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  auto names = check_for_sandbox(parsed->tree);
   if (!names) return std::unexpected(std::move(names.error()));
 
   PositionMapper mapper(wrapped);
   std::vector<NameOccurrence> referenced = to_occurrences(std::move(names->referenced), mapper);
   std::vector<NameOccurrence> assigned = to_occurrences(std::move(names->assigned), mapper);
-  return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(*tree, mapper)};
+  return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(parsed->tree, mapper)};
 }
 
 std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
     std::string_view source, const python_syntax::HostPython& host) {
-  auto tree = parse_for_sandbox(wrap(source), source, host);
-  if (!tree) return std::unexpected(std::move(tree.error()));
-  if (auto names = rewrite_for_sandbox(*tree, kSourceOffset); !names) return std::unexpected(std::move(names.error()));
-  return std::move(*tree);
+  auto parsed = parse_for_sandbox(wrap(source), source, host);
+  if (!parsed) return std::unexpected(std::move(parsed.error()));
+  if (auto names = rewrite_for_sandbox(parsed->tree, kSourceOffset, parsed->outline); !names) {
+    return std::unexpected(std::move(names.error()));
+  }
+  return std::move(parsed->tree);
 }
 
 std::expected<std::string, std::string> sandboxed_source(std::string_view source,

@@ -303,6 +303,33 @@ def test_large_flat_inputs():
     assert safe_eval(comprehension).count("variable(") == 1
 
 
+# A long list of literals is rewritten apart from the part of it that needs the sandbox: an
+# expression is rewritten the same followed by forty literals as on its own.
+@pytest.mark.parametrize("expression", [
+    "-(1 + x) if y else {z: (w,)}",
+    "not (a < b) or c",
+    "*[q.r, (1, (2, (3, n)))]",
+    "[t for t in u]",
+    "(lambda: v)() + f'{x!r}'",
+    "{0: 1, **d}",
+    "(x := 1)",
+    "'a' 'b' + ... + None",
+    "(await x)",
+    "[(yield)]",
+])
+def test_literals_around_an_expression_change_nothing(expression):
+    literals = ", ".join(str(i) for i in range(40))
+
+    def rewrite(source):
+        try:
+            return safe_eval(source)
+        except SyntaxError as error:
+            return str(error)
+
+    alone, followed = rewrite(f"[{expression}]"), rewrite(f"[{expression}, {literals}]")
+    assert followed == (alone[:-1] + f", {literals}]" if alone.endswith("]") else alone)
+
+
 # --- the corpus: hand-written expressions and generated ones ----------------------------------
 
 HAND_WRITTEN = [

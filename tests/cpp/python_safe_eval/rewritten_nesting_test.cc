@@ -49,7 +49,9 @@ Measured measure(std::string_view text) {
   EXPECT_TRUE(tree.has_value()) << text;
   if (!tree) return {};
   Measured result{measure_rewritten_nesting(*tree)};
-  EXPECT_TRUE(rewrite_for_sandbox(*tree, 0).has_value()) << text;
+  const auto outline = check_rewritten_nesting(*tree);
+  EXPECT_TRUE(outline.has_value()) << text;
+  EXPECT_TRUE(rewrite_for_sandbox(*tree, 0, outline.value_or(RewriteOutline{})).has_value()) << text;
   result.printed = printed_brackets(python_syntax::print_expression(*tree).value());
   return result;
 }
@@ -98,7 +100,9 @@ TEST(RewrittenNesting, TooDeepIsRefusedAtTheDeepestPoint) {
   const auto refusal = [](const std::string& text) {
     auto tree = python_syntax::parse_expression(text);
     EXPECT_TRUE(tree.has_value()) << text;
-    return tree ? check_rewritten_nesting(*tree) : std::nullopt;
+    if (!tree) return std::optional<python_syntax::SyntaxError>();
+    const auto checked = check_rewritten_nesting(*tree);
+    return checked ? std::nullopt : std::optional(checked.error());
   };
   EXPECT_FALSE(refusal(repeated("a.", 180) + "b"));
   const auto attributes = refusal(repeated("a.", 199) + "b");
