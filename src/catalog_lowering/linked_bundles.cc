@@ -106,10 +106,23 @@ struct SegmentIdentityHash {
 // bundle text.
 struct KeptSegment {
   const GeneratedSegment* generated = nullptr;
+  const std::string* text = nullptr;  // of the entry's bundle
   EntryPlace place;
   std::uint64_t start = 0;
   std::uint64_t end = 0;
 };
+
+// The identifier of the kept segment's entry, read from the bundle text just before its value.
+std::string_view entry_identifier(const KeptSegment& kept) {
+  const std::size_t size = kept.generated->internal_id.size();
+  return std::string_view(*kept.text).substr(kept.place.start - kEntrySeparator.size() - size, size);
+}
+
+// Starts loading every cache line of the segment's record.
+void prefetch_record(const GeneratedSegment* generated) {
+  const char* const bytes = reinterpret_cast<const char*>(generated);
+  for (std::size_t offset = 0; offset < sizeof(GeneratedSegment); offset += 64) __builtin_prefetch(bytes + offset);
+}
 
 // Orders the segments by bundle locale, internal identifier, authored path, authored start and
 // generated start, keeping equal ones in the order they were met. The places order locale and
@@ -241,8 +254,9 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   kept_segments.reserve(bundles.segments.size());
   auto kept = for_each_kept_segment(
       bundles, registry, result.artifacts, value_starts,
-      [&](const GeneratedSegment& generated, const EntryPlace& place_of_entry, const std::string&) {
-        kept_segments.push_back({&generated, place_of_entry, place_of_entry.start + generated.segment.generated_start,
+      [&](const GeneratedSegment& generated, const EntryPlace& place_of_entry, const std::string& text) {
+        kept_segments.push_back({&generated, &text, place_of_entry,
+                                 place_of_entry.start + generated.segment.generated_start,
                                  place_of_entry.start + generated.segment.generated_end});
       });
   if (!kept) return std::unexpected(std::move(kept.error()));
@@ -251,7 +265,14 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
   std::unordered_map<const std::string*, unicode::LineIndex> authored_lines;
   std::map<std::string_view, unicode::LineIndex> generated_lines;
   result.source_maps.reserve(kept_segments.size());
-  for (const KeptSegment& kept_segment : kept_segments) {
+  // In this order the records lie all over the heap, each a cache miss in a large compile: the
+  // record some places ahead is asked for while this one is copied, and the identifier is read
+  // from the bundle text, which this order walks from its start, rather than from the record's
+  // own copy elsewhere.
+  constexpr std::size_t kRecordsAhead = 8;
+  for (std::size_t i = 0; i < kept_segments.size(); ++i) {
+    if (i + kRecordsAhead < kept_segments.size()) prefetch_record(kept_segments[i + kRecordsAhead].generated);
+    const KeptSegment& kept_segment = kept_segments[i];
     const GeneratedSegment& generated = *kept_segment.generated;
     const LoweredSegment& segment = generated.segment;
     const std::string* source = generated.authored_source ? generated.authored_source.get() : &kNoSource;
@@ -261,7 +282,7 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
             .first;
     const unicode::LineColumn authored = authored_index->second.at(segment.authored_start);
     const unicode::LineColumn place = generated_index->second.at(kept_segment.start);
-    result.source_maps.push_back({generated.output, generated.internal_id, generated.authored_path,
+    result.source_maps.push_back({generated.output, std::string(entry_identifier(kept_segment)), generated.authored_path,
                                   segment.authored_start, segment.authored_end, authored.line, authored.column,
                                   generated.bundle_locale, kept_segment.start, kept_segment.end, place.line,
                                   place.column, std::string(segment.kind), segment.detail});
