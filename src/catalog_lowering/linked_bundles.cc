@@ -224,7 +224,7 @@ void record_generated_segments(LinkedBundles& bundles, std::string_view output, 
                                const catalog_records::CatalogInput& catalog, std::string_view bundle_locale,
                                const LoweredFragment& fragment) {
   for (const LoweredSegment& segment : fragment.segments) {
-    bundles.segments.push_back({std::string(output), std::string(id), catalog.path, catalog.source,
+    bundles.segments.push_back({std::string(output), id, catalog.path, catalog.source,
                                 std::string(bundle_locale), segment});
   }
 }

@@ -27,7 +27,9 @@ namespace catalog_lowering {
 // One segment awaiting its source-map entry.
 struct GeneratedSegment {
   std::string output;  // the output whose closure brought the entry
-  std::string internal_id;
+  // Views the identifier the bundles' InternalIds hold, which stays in place: a string of its own
+  // per segment was an allocation to make and, all over the heap, to free.
+  std::string_view internal_id;
   std::string authored_path;
   std::shared_ptr<const std::string> authored_source;
   std::string bundle_locale;
@@ -79,7 +81,8 @@ std::expected<bool, i18n_common::I18nDiagnostic> register_linked_entry(LinkedBun
                                                                       std::string_view bundle_locale,
                                                                       std::string_view id, std::string_view value);
 
-// Records one GeneratedSegment per segment of `fragment`, in order.
+// Records one GeneratedSegment per segment of `fragment`, in order. `id` must outlive `bundles`
+// (a compile passes one of `bundles.ids`).
 void record_generated_segments(LinkedBundles& bundles, std::string_view output, std::string_view id,
                                const catalog_records::CatalogInput& catalog, std::string_view bundle_locale,
                                const LoweredFragment& fragment);
