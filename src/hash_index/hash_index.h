@@ -5,6 +5,7 @@
 // and a table of a hundred thousand names still fits a core's own cache. Positions are below
 // kAbsent: callers index arrays shorter than 2^32 - 1.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -37,6 +38,33 @@ class HashIndex {
   // Starts loading the slot where a look-up of `hash` begins.
   void prefetch(std::uint64_t hash) const {
     if (!slots_.empty()) __builtin_prefetch(&slots_[home(tag(hash))], 1);
+  }
+
+  // How many keys ahead visit_ahead() loads slots: far enough for a slot to arrive from memory
+  // before its key's turn.
+  static constexpr std::size_t kLoadAhead = 16;
+
+  // Calls visit(i, hash_of(i)) for i = 0, 1, ... count - 1, until a call returns false, and gives
+  // that call's i (or count). Each hash is computed kLoadAhead keys before its visit, and the slot
+  // where its look-up starts is loaded then: when the visits insert many keys into a table larger
+  // than the cache, each key's record is read once, and no visit waits for its slot.
+  template <class HashOf, class Visit>
+  std::size_t visit_ahead(std::size_t count, HashOf&& hash_of, Visit&& visit) const {
+    std::array<std::uint64_t, kLoadAhead> ahead;  // the hash of key i at i % kLoadAhead
+    for (std::size_t i = 0; i < std::min(count, kLoadAhead); ++i) {
+      ahead[i] = hash_of(i);
+      prefetch(ahead[i]);
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      std::uint64_t& held = ahead[i % kLoadAhead];
+      const std::uint64_t hash = held;
+      if (i + kLoadAhead < count) {
+        held = hash_of(i + kLoadAhead);
+        prefetch(held);
+      }
+      if (!visit(i, hash)) return i;
+    }
+    return count;
   }
 
   // Room for `expected` entries in all before the table grows again.

@@ -46,21 +46,17 @@ class BoundNames {
 
   std::size_t size() const { return stack_.size(); }
 
-  // Room for `count` more pushes, so that a lambda of many parameters grows the stack and its
-  // index once instead of step by step.
-  void reserve_more(std::size_t count) {
-    const std::size_t needed = stack_.size() + count;
-    if (needed > stack_.capacity()) stack_.reserve(std::max(needed, stack_.capacity() * 2));
-    latest_.reserve(needed);  // also after pop_to(0), which keeps the stack's room but not the index
-  }
+  void push(std::string_view name) { push(name, hash_index::hash_bytes(name)); }
 
-  void push(std::string_view name) {
-    // Places fit 32 bits: every push is of a name in the text, and a text is shorter than kMaxTextSize.
-    const auto place = static_cast<std::uint32_t>(stack_.size());
-    const auto [latest, fresh] = latest_.try_insert(hash_index::hash_bytes(name), place, named(name));
-    stack_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), fresh ? kNoPush : *latest});
-    names_.append(name);
-    *latest = place;
+  // Pushes the names of `parameters` in order. The index of a lambda of tens of thousands of
+  // parameters is larger than the cache: each name's slot is asked for some names ahead.
+  void push_each(std::span<const Parameter> parameters) {
+    reserve_more(parameters.size());
+    const auto hash_of = [&](std::size_t i) { return hash_index::hash_bytes(parameters[i].name); };
+    latest_.visit_ahead(parameters.size(), hash_of, [&](std::size_t i, std::uint64_t hash) {
+      push(parameters[i].name, hash);
+      return true;
+    });
   }
 
   void pop_to(std::size_t size) {
@@ -109,6 +105,23 @@ class BoundNames {
     std::uint32_t size;      // names are shorter than the text
     std::uint32_t previous;  // the name's push before this one, or kNoPush
   };
+
+  // Room for `count` more pushes, so that a lambda of many parameters grows the stack and its
+  // index once instead of step by step.
+  void reserve_more(std::size_t count) {
+    const std::size_t needed = stack_.size() + count;
+    if (needed > stack_.capacity()) stack_.reserve(std::max(needed, stack_.capacity() * 2));
+    latest_.reserve(needed);  // also after pop_to(0), which keeps the stack's room but not the index
+  }
+
+  void push(std::string_view name, std::uint64_t hash) {
+    // Places fit 32 bits: every push is of a name in the text, and a text is shorter than kMaxTextSize.
+    const auto place = static_cast<std::uint32_t>(stack_.size());
+    const auto [latest, fresh] = latest_.try_insert(hash, place, named(name));
+    stack_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), fresh ? kNoPush : *latest});
+    names_.append(name);
+    *latest = place;
+  }
 
   std::string_view name_of(const Entry& entry) const {
     return std::string_view(names_).substr(entry.start, entry.size);
@@ -358,8 +371,7 @@ class Rewriter {
         if (default_value != kNoNode) walk(default_value);
       }
       const std::size_t parameters_start = lambda_bound_.size();
-      lambda_bound_.reserve_more(count);
-      for (const Parameter& parameter : payload<Lambda>(id).parameters) lambda_bound_.push(parameter.name);
+      lambda_bound_.push_each(payload<Lambda>(id).parameters);
       innermost_parameters_ = {parameters_start, lambda_bound_.size()};
       // A local named like a parameter or an earlier local is bound already; its parameter
       // stays the name's latest push of this lambda.

@@ -41,15 +41,8 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
   std::array<std::size_t, kMostSearchedPairwise> bound_pairwise{};
   std::size_t bound_count = 0;
   hash_index::HashIndex bound(pairwise ? 0 : parameters.size());  // nothing allocated for 0
-  // The names' hashes come first, so that the binding loop can ask for a name's slot some names
-  // ahead: the index of a lambda of tens of thousands of parameters is larger than the cache.
-  constexpr std::size_t kSlotsAhead = 16;
-  std::vector<std::uint64_t> hashes;
-  if (!pairwise) {
-    hashes.reserve(parameters.size());
-    for (const Parameter& parameter : parameters) hashes.push_back(hash_index::hash_bytes(parameter.name));
-  }
-  const auto rebinds = [&](std::size_t i) {
+  const auto hash_of = [&](std::size_t i) { return pairwise ? 0 : hash_index::hash_bytes(parameters[i].name); };
+  const auto rebinds = [&](std::size_t i, std::uint64_t hash) {
     const std::string& name = parameters[i].name;
     if (names_debug != nullptr && name == kDebugName) *names_debug = true;
     if (pairwise) {
@@ -59,25 +52,26 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
       return repeated;
     }
     const auto same = [&](std::size_t earlier) { return parameters[earlier].name == name; };
-    if (i + kSlotsAhead < hashes.size()) bound.prefetch(hashes[i + kSlotsAhead]);
-    return !bound.try_insert(hashes[i], static_cast<std::uint32_t>(i), same).second;
+    return !bound.try_insert(hash, static_cast<std::uint32_t>(i), same).second;
   };
   const auto duplicate = [&](std::size_t i) {
     return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameters[i].name),
                        parameters[i].range};
   };
   std::vector<std::size_t> var_positional, var_keyword;
-  for (std::size_t i = 0; i < parameters.size(); ++i) {
+  // The index of a lambda of tens of thousands of parameters is larger than the cache: each
+  // name's slot is asked for some names ahead.
+  const std::size_t stopped = bound.visit_ahead(parameters.size(), hash_of, [&](std::size_t i, std::uint64_t hash) {
     switch (parameters[i].kind) {
-      case ParameterKind::VarPositional: var_positional.push_back(i); break;
-      case ParameterKind::VarKeyword: var_keyword.push_back(i); break;
-      default:
-        if (rebinds(i)) return duplicate(i);
+      case ParameterKind::VarPositional: var_positional.push_back(i); return true;
+      case ParameterKind::VarKeyword: var_keyword.push_back(i); return true;
+      default: return !rebinds(i, hash);
     }
-  }
+  });
+  if (stopped < parameters.size()) return duplicate(stopped);
   for (const std::vector<std::size_t>* starred : {&var_positional, &var_keyword}) {
     for (std::size_t i : *starred) {
-      if (rebinds(i)) return duplicate(i);
+      if (rebinds(i, hash_of(i))) return duplicate(i);
     }
   }
   return std::nullopt;

@@ -47,6 +47,7 @@ def python_error(source):
 
 
 MANY_TARGETS = ", ".join(f"t{i}" for i in range(256))
+MANY_PARAMETERS = ", ".join(f"p{i}" for i in range(40))
 DIGITS = "9" * 4301
 LIMIT = ("Exceeds the limit (4300 digits) for integer string conversion: value has 4301 digits; use "
          "sys.set_int_max_str_digits() to increase the limit - Consider hexadecimal for huge integer literals to "
@@ -82,6 +83,10 @@ REFUSED = [
      (47, 49)),
     ("lambda p0, p1, p2, p3, p4, p5, p6, p7, *, p8, p9=1, **p0: 1", "duplicate argument 'p0' in function definition",
      (54, 56)),
+    (f"lambda {MANY_PARAMETERS}, p25: 1", "duplicate argument 'p25' in function definition",
+     (9 + len(MANY_PARAMETERS), 12 + len(MANY_PARAMETERS))),
+    (f"lambda {MANY_PARAMETERS}, *p38, **p1: 1", "duplicate argument 'p38' in function definition",
+     (10 + len(MANY_PARAMETERS), 13 + len(MANY_PARAMETERS))),
     ("f(k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, k4=2, k1=2)", "keyword argument repeated: k1", (56, 60)),
     ("f(**a, k0=1, k1=1, k2=1, k3=1, k4=1, k5=1, k6=1, k7=1, **b, k8=1, __debug__=1, k0=1)",
      "keyword argument repeated: k0", (79, 83)),

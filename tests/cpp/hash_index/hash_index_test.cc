@@ -95,6 +95,33 @@ TEST(HashIndex, AgreesWithAReferenceMapUnderRandomChanges) {
   }
 }
 
+// Every key visited once, in order, with its own hash, whether there are fewer keys than the
+// distance loaded ahead or many more; a visit that returns false is the last.
+TEST(HashIndex, VisitAheadGivesEachKeyItsHashInOrder) {
+  for (std::size_t count : {std::size_t{0}, std::size_t{5}, HashIndex::kLoadAhead, HashIndex::kLoadAhead + 1,
+                            std::size_t{1000}}) {
+    HashIndex index(count);
+    const auto hash_of = [](std::size_t i) { return std::uint64_t(i * 7919 + 3); };
+    std::vector<std::size_t> visited;
+    const auto visit = [&](std::size_t i, std::uint64_t hash) {
+      EXPECT_EQ(hash, hash_of(i));
+      visited.push_back(i);
+      return true;
+    };
+    EXPECT_EQ(index.visit_ahead(count, hash_of, visit), count);
+    ASSERT_EQ(visited.size(), count);
+    for (std::size_t i = 0; i < count; ++i) EXPECT_EQ(visited[i], i);
+    if (count == 0) continue;
+    const std::size_t last = count * 2 / 3;
+    visited.clear();
+    EXPECT_EQ(index.visit_ahead(count, hash_of, [&](std::size_t i, std::uint64_t) {
+      visited.push_back(i);
+      return i != last;
+    }), last);
+    EXPECT_EQ(visited.size(), last + 1);
+  }
+}
+
 // A few distinct hashes, so that lookups must tell colliding keys apart.
 struct FewHashes {
   std::uint64_t operator()(const std::string& key) const { return key.size() % 3; }
