@@ -68,7 +68,7 @@ class BoundNameWalk {
       const Node& node = tree_[id];
       if (const auto* lambda = std::get_if<Lambda>(&node.data)) {
         for (const Parameter& parameter : lambda->parameters) {
-          note(parameter.range, parameter.name);
+          note(parameter.range, lambda->name_of(parameter));
           if (parameter.default_value != kNoNode) pending.push_back({parameter.default_value, in_lambda});
         }
         pending.push_back({lambda->body, true});

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <deque>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,15 +47,22 @@ class BoundNames {
 
   std::size_t size() const { return stack_.size(); }
 
-  void push(std::string_view name) { push(name, hash_index::hash_bytes(name)); }
+  // Pushes a name kept here, for names the tree holds in nodes that a rewrite may move.
+  void push(std::string_view name) {
+    const std::string& kept = kept_.emplace_back(name);
+    push(kept, hash_index::hash_bytes(kept));
+  }
 
-  // Pushes the names of `parameters` in order. The index of a lambda of tens of thousands of
-  // parameters is larger than the cache: each name's slot is asked for some names ahead.
-  void push_each(std::span<const Parameter> parameters) {
+  // Pushes the names of the lambda's parameters in order, read where they are: a lambda's
+  // parameters stay in place while its body is walked. The index of a lambda of tens of
+  // thousands of parameters is larger than the cache: each name's slot is asked for some names
+  // ahead.
+  void push_parameters(const Lambda& lambda) {
+    const std::vector<Parameter>& parameters = lambda.parameters;
     reserve_more(parameters.size());
-    const auto hash_of = [&](std::size_t i) { return hash_index::hash_bytes(parameters[i].name); };
+    const auto hash_of = [&](std::size_t i) { return hash_index::hash_bytes(lambda.name_of(parameters[i])); };
     latest_.visit_ahead(parameters.size(), hash_of, [&](std::size_t i, std::uint64_t hash) {
-      push(parameters[i].name, hash);
+      push(lambda.name_of(parameters[i]), hash);
       return true;
     });
   }
@@ -62,7 +70,7 @@ class BoundNames {
   void pop_to(std::size_t size) {
     if (size == 0) {  // leaving the outermost scope: nothing to restore name by name
       stack_.clear();
-      names_.clear();
+      kept_.clear();
       latest_ = hash_index::HashIndex();
       return;
     }
@@ -75,7 +83,7 @@ class BoundNames {
       } else {
         *latest_.find_stored(hash, named(name)) = top.previous;
       }
-      names_.resize(top.start);
+      if (!kept_.empty() && top.name == kept_.back().data()) kept_.pop_back();
       stack_.pop_back();
     }
   }
@@ -98,10 +106,10 @@ class BoundNames {
  private:
   static constexpr std::uint32_t kNoPush = UINT32_MAX;
 
-  // A push is 16 bytes, its name kept in `names_` with the others: a lambda of tens of
-  // thousands of parameters binds them without a string object each.
+  // A push is 16 bytes: a lambda of tens of thousands of parameters binds them without a copy
+  // of each name.
   struct Entry {
-    std::size_t start;       // of the name in names_
+    const char* name;        // in the tree or in kept_
     std::uint32_t size;      // names are shorter than the text
     std::uint32_t previous;  // the name's push before this one, or kNoPush
   };
@@ -118,25 +126,22 @@ class BoundNames {
     // Places fit 32 bits: every push is of a name in the text, and a text is shorter than kMaxTextSize.
     const auto place = static_cast<std::uint32_t>(stack_.size());
     const auto [latest, fresh] = latest_.try_insert(hash, place, named(name));
-    stack_.push_back({names_.size(), static_cast<std::uint32_t>(name.size()), fresh ? kNoPush : *latest});
-    names_.append(name);
+    stack_.push_back({name.data(), static_cast<std::uint32_t>(name.size()), fresh ? kNoPush : *latest});
     *latest = place;
   }
 
-  std::string_view name_of(const Entry& entry) const {
-    return std::string_view(names_).substr(entry.start, entry.size);
-  }
+  static std::string_view name_of(const Entry& entry) { return {entry.name, entry.size}; }
 
   // Whether the push at a place in stack_ is of `name`.
   struct Named {
     const BoundNames& bound;
     std::string_view name;
-    bool operator()(std::size_t at) const { return bound.name_of(bound.stack_[at]) == name; }
+    bool operator()(std::size_t at) const { return name_of(bound.stack_[at]) == name; }
   };
   Named named(std::string_view name) const { return {*this, name}; }
 
   std::vector<Entry> stack_;
-  std::string names_;             // the pushed names, one after another
+  std::deque<std::string> kept_;  // the names push() copied, in push order; a deque never moves them
   hash_index::HashIndex latest_;  // each name's latest push, as a place in stack_
 };
 
@@ -371,7 +376,7 @@ class Rewriter {
         if (default_value != kNoNode) walk(default_value);
       }
       const std::size_t parameters_start = lambda_bound_.size();
-      lambda_bound_.push_each(payload<Lambda>(id).parameters);
+      lambda_bound_.push_parameters(payload<Lambda>(id));
       innermost_parameters_ = {parameters_start, lambda_bound_.size()};
       // A local named like a parameter or an earlier local is bound already; its parameter
       // stays the name's latest push of this lambda.

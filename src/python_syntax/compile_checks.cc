@@ -41,21 +41,22 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
   std::array<std::size_t, kMostSearchedPairwise> bound_pairwise{};
   std::size_t bound_count = 0;
   hash_index::HashIndex bound(pairwise ? 0 : parameters.size());  // nothing allocated for 0
-  const auto hash_of = [&](std::size_t i) { return pairwise ? 0 : hash_index::hash_bytes(parameters[i].name); };
+  const auto name_of = [&](std::size_t i) { return lambda.name_of(parameters[i]); };
+  const auto hash_of = [&](std::size_t i) { return pairwise ? 0 : hash_index::hash_bytes(name_of(i)); };
   const auto rebinds = [&](std::size_t i, std::uint64_t hash) {
-    const std::string& name = parameters[i].name;
+    const std::string_view name = name_of(i);
     if (names_debug != nullptr && name == kDebugName) *names_debug = true;
     if (pairwise) {
       const bool repeated = std::any_of(bound_pairwise.begin(), bound_pairwise.begin() + bound_count,
-                                        [&](std::size_t earlier) { return parameters[earlier].name == name; });
+                                        [&](std::size_t earlier) { return name_of(earlier) == name; });
       bound_pairwise[bound_count++] = i;
       return repeated;
     }
-    const auto same = [&](std::size_t earlier) { return parameters[earlier].name == name; };
+    const auto same = [&](std::size_t earlier) { return name_of(earlier) == name; };
     return !bound.try_insert(hash, static_cast<std::uint32_t>(i), same).second;
   };
   const auto duplicate = [&](std::size_t i) {
-    return SyntaxError{fmt::format("duplicate argument '{}' in function definition", parameters[i].name),
+    return SyntaxError{fmt::format("duplicate argument '{}' in function definition", name_of(i)),
                        parameters[i].range};
   };
   std::vector<std::size_t> var_positional, var_keyword;
@@ -79,7 +80,7 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
 
 std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
   for (const Parameter& parameter : lambda.parameters) {
-    if (parameter.name == kDebugName) return SyntaxError{std::string(kAssignToDebug), parameter.range};
+    if (lambda.name_of(parameter) == kDebugName) return SyntaxError{std::string(kAssignToDebug), parameter.range};
   }
   return std::nullopt;
 }

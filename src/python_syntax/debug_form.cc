@@ -291,10 +291,10 @@ class DebugWriter {
     child("body", d.body);
   }
   void parameters(const Lambda& d) {
-    list("parameters", d.parameters, [this](const Parameter& parameter) {
+    list("parameters", d.parameters, [this, &d](const Parameter& parameter) {
       open("Parameter");
       word("kind", kParameterKinds[static_cast<std::size_t>(parameter.kind)]);
-      text("name", parameter.name);
+      text("name", d.name_of(parameter));
       range("range", parameter.range);
       if (parameter.default_value != kNoNode) child("default", parameter.default_value);
       close();

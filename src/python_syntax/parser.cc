@@ -155,6 +155,7 @@ class Parser {
   struct ListCount {
     std::size_t items = 0;
     std::size_t keywords = 0;
+    std::size_t bytes = 0;  // of the text it spans
   };
   ListCount count_list_ahead() const {
     std::size_t commas = 0;
@@ -166,7 +167,8 @@ class Parser {
       if (current == TokenKind::Comma) ++commas;
       if (current == TokenKind::Equal || (current == TokenKind::DoubleStar && item_start)) ++keywords;
     }
-    return {at == pos_ ? 0 : commas + 1, keywords};
+    if (at == pos_) return {};
+    return {commas + 1, keywords, significant_[at - 1].range.end - significant_[pos_].range.start};
   }
   static bool ends_counted_list(TokenKind kind) {
     switch (kind) {
@@ -845,32 +847,44 @@ class Parser {
   NOINLINE NodeId parse_lambda() {
     struct Head {
       std::uint32_t start;
-      std::vector<Parameter> parameters;
-      std::uint32_t first_default;
+      Lambda lambda;  // its body still to come
     };
     std::vector<Head> heads;
     while (kind() == TokenKind::Lambda) {
       const Token keyword = advance();
-      std::vector<Parameter> parameters;
-      std::uint32_t first_default = 0;
-      if (!parse_lambda_parameters(keyword, parameters, first_default)) return kNoNode;
-      if (parameters.size() > 1) suspect_node_being_read();
-      if (parameters.size() == 1) suspect_binding(parameters.front().name);
-      heads.push_back({keyword.range.start, std::move(parameters), first_default});
+      Lambda lambda{};
+      if (!parse_lambda_parameters(keyword, lambda)) return kNoNode;
+      if (lambda.parameters.size() > 1) suspect_node_being_read();
+      if (lambda.parameters.size() == 1) suspect_binding(lambda.name_of(lambda.parameters.front()));
+      heads.push_back({keyword.range.start, std::move(lambda)});
     }
     NodeId body = parse_expression();
     if (failed()) return kNoNode;
     for (auto head = heads.rbegin(); head != heads.rend(); ++head) {
-      body = make<Lambda>(head->start, outer(body).end, std::move(head->parameters), body, head->first_default);
+      Lambda& lambda = head->lambda;
+      body = make<Lambda>(head->start, outer(body).end, std::move(lambda.parameters), std::move(lambda.names), body,
+                          lambda.first_default);
     }
     return body;
   }
 
-  // A lambda's parameters, after its keyword, and the colon after them; `first_default` the place
-  // of the first with a default, or their number.
-  NOINLINE bool parse_lambda_parameters(const Token& keyword, std::vector<Parameter>& parameters,
-                                        std::uint32_t& first_default) {
-    parameters.reserve(count_list_ahead().items);
+  // A parameter of the kind, named by the token, its name added to `names`.
+  Parameter parameter(const Token& name, ParameterKind kind, std::vector<char>& names) {
+    const std::string normalised = identifier(name);
+    // Names fit 32 bits: they are as long as the text or, normalised, a few times longer.
+    const auto start = static_cast<std::uint32_t>(names.size());
+    names.insert(names.end(), normalised.begin(), normalised.end());
+    return Parameter{start, static_cast<std::uint32_t>(normalised.size()), name.range, kNoNode, kind};
+  }
+
+  // A lambda's parameters, after its keyword, and the colon after them; the lambda's
+  // `first_default` the place of the first with a default, or their number.
+  NOINLINE bool parse_lambda_parameters(const Token& keyword, Lambda& lambda) {
+    std::vector<Parameter>& parameters = lambda.parameters;
+    std::uint32_t& first_default = lambda.first_default;
+    const ListCount count = count_list_ahead();
+    parameters.reserve(count.items);
+    lambda.names.reserve(count.bytes);
     bool seen_slash = false;
     bool seen_star = false;
     bool seen_default = false;
@@ -891,7 +905,7 @@ class Parser {
         advance();
         seen_star = true;
         if (kind() == TokenKind::Name) {
-          parameters.push_back(Parameter{identifier(token()), advance().range, kNoNode, ParameterKind::VarPositional});
+          parameters.push_back(parameter(advance(), ParameterKind::VarPositional, lambda.names));
           if (kind() == TokenKind::Equal) return refuse("var-positional argument cannot have default value", token().range);
         } else {
           bare_star_open = true;
@@ -900,17 +914,17 @@ class Parser {
         advance();
         const Token name = expect(TokenKind::Name);
         if (failed()) return false;
-        parameters.push_back(Parameter{identifier(name), name.range, kNoNode, ParameterKind::VarKeyword});
+        parameters.push_back(parameter(name, ParameterKind::VarKeyword, lambda.names));
         if (kind() == TokenKind::Equal) return refuse("var-keyword argument cannot have default value", token().range);
         seen_var_keyword = true;
       } else if (current.kind == TokenKind::Name) {
         advance();
-        Parameter parameter{identifier(current), current.range, kNoNode,
-                            seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular};
+        Parameter named =
+            parameter(current, seen_star ? ParameterKind::KeywordOnly : ParameterKind::Regular, lambda.names);
         if (accept(TokenKind::Equal)) {
           // Three frames a level of defaults, lambda x=lambda x=...: it counts twice.
           const DepthGuard guard(*this);
-          parameter.default_value = parse_expression();
+          named.default_value = parse_expression();
           // Places fit 32 bits: each parameter is a name in the text, shorter than kMaxTextSize.
           if (!seen_default) first_default = static_cast<std::uint32_t>(parameters.size());
           seen_default = true;
@@ -918,7 +932,7 @@ class Parser {
           return refuse("parameter without a default follows parameter with a default", current.range);
         }
         bare_star_open = false;
-        parameters.push_back(std::move(parameter));
+        parameters.push_back(named);
       } else {
         return refuse("invalid syntax", current.range);
       }

@@ -183,7 +183,7 @@ class Printer {
       separator();
       if (parameter.kind == ParameterKind::VarPositional) out_ += '*';
       if (parameter.kind == ParameterKind::VarKeyword) out_ += "**";
-      append_identifier(out_, parameter.name);
+      append_identifier(out_, d.name_of(parameter));
       if (parameter.default_value != kNoNode) {
         out_ += '=';
         expression(parameter.default_value, Prec::Test);

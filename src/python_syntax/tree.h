@@ -58,19 +58,29 @@ struct UnaryOperation {
 
 enum class ParameterKind : std::uint8_t { PositionalOnly, Regular, VarPositional, KeywordOnly, VarKeyword };
 
-struct Parameter {  // the kind last, where it fills padding: a lambda of many parameters is 48 bytes each
-  std::string name;  // NFKC-normalised
-  ByteRange range;   // of the name as written
+// A lambda of tens of thousands of parameters is read through by every pass after the parser:
+// a parameter is 24 bytes, its name kept with the others in its lambda's `names`.
+struct Parameter {
+  std::uint32_t name_start;  // in the lambda's `names`; they fit 32 bits, as the text does
+  std::uint32_t name_size;
+  ByteRange range;  // of the name as written
   NodeId default_value = kNoNode;
   ParameterKind kind = ParameterKind::Regular;
 };
 
 struct Lambda {
   std::vector<Parameter> parameters;  // in source order; `/` and a bare `*` are implied by the kinds
+  // The parameters' names, NFKC-normalised, one after another (a vector: a string would make
+  // every node larger).
+  std::vector<char> names;
   NodeId body;
   // No parameter before this one has a default: walks for the defaults start here, so that a
   // lambda of many parameters and no default is not read through for them. 0 reads them all.
   std::uint32_t first_default = 0;
+
+  std::string_view name_of(const Parameter& parameter) const {
+    return {names.data() + parameter.name_start, parameter.name_size};
+  }
 };
 
 struct Conditional {  // body if test else orelse
