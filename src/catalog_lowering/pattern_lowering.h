@@ -4,6 +4,7 @@
 // identifiers, numeric selectors call NELVO_PLURAL, and the subset of Fluent the runtime does not
 // offer is refused with a diagnostic located in the authored catalog.
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <map>
 #include <string>
@@ -58,15 +59,19 @@ std::expected<void, i18n_common::I18nDiagnostic> append_select_expression(
     LoweredFragment& fragment, const fluent::InlineExpression& selector, const std::vector<fluent::Variant>& variants,
     const LoweringContext& context);
 
-// (canonical value, variant name) for the number-literal keys of a numeric selector.
-using ExactMapping = std::vector<std::pair<std::string, std::string>>;
+// Where the number-literal keys of a numeric selector lie in the text of its NELVO_PLURAL call,
+// in variant order: each one's canonical value at `start`, then ":" and its variant name.
+struct ExactKey {
+  std::uint64_t start = 0;
+  std::uint32_t size = 0;  // of the canonical value
+};
+using ExactMapping = std::vector<ExactKey>;
 
 // "exact-" and the hexadecimal SHA-256 of the canonical value.
 std::string exact_variant_name(std::string_view canonical_value);
-// Each pair as value ":" name, joined with ",", appended to `text`.
-void append_exact_mapping_text(std::string& text, const ExactMapping& mapping);
-// The canonical values joined with ",".
-std::string exact_values_detail(const ExactMapping& mapping);
+inline constexpr std::size_t kExactVariantNameSize = 70;
+// The canonical values of `mapping`, found in `text`, joined with ",".
+std::string exact_values_detail(std::string_view text, const ExactMapping& mapping);
 
 // I18N_BIDI_CONTROL_CATALOG for the first text element (variant values included) or string
 // literal of a pattern read back from a link unit that holds a bidi control.

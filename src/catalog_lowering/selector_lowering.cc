@@ -75,30 +75,65 @@ std::expected<Selector, I18nDiagnostic> classify_selector(const fluent::InlineEx
   return Selector{operand->id.name.text(), SelectorMode::ordinal};
 }
 
-std::expected<ExactMapping, I18nDiagnostic> build_exact_mapping(const std::vector<fluent::Variant>& variants,
-                                                                const LoweringContext& context) {
+// The variant of the `number`th number-literal key, counting from 0.
+const fluent::Variant& number_key_variant(const std::vector<fluent::Variant>& variants, std::size_t number) {
+  for (const fluent::Variant& variant : variants) {
+    if (!std::holds_alternative<fluent::NumberLiteral>(variant.key)) continue;
+    if (number-- == 0) return variant;
+  }
+  return variants.back();  // not reached: `number` counts keys found in `variants`
+}
+
+// Appends `, exact: "`, each number key as its canonical value, ":" and its variant name, joined
+// with ",", and `"`; nothing when there is no number key. The values and names are written
+// straight into the call rather than kept in strings of their own, and the variants' runtime keys
+// are copied from there: a selector may have tens of thousands of them.
+std::expected<ExactMapping, I18nDiagnostic> append_exact_mapping(std::string& text,
+                                                                 const std::vector<fluent::Variant>& variants,
+                                                                 const LoweringContext& context) {
+  const std::size_t mark = text.size();
+  text.append(", exact: \"");
   ExactMapping mapping;
-  mapping.reserve(variants.size());  // made once, not moved at every doubling
-  hash_index::HashIndex seen(variants.size());  // positions in `mapping`: a selector may have thousands
+  std::vector<std::uint64_t> hashes;
+  const fluent::NumberLiteral* not_canonical = nullptr;
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
     if (key == nullptr) continue;
-    auto canonical = i18n_common::parse_exact_decimal(key->value.text());
+    const auto canonical = i18n_common::parse_exact_decimal(key->value.text());
     if (!canonical) {
-      return std::unexpected(located_diagnostic("I18N_EXACT_SELECTOR_VALUE",
-                                                fmt::format("exact selector value {} is not canonical numeric input",
-                                                            unicode::debug_quoted(key->value.text())),
-                                                context, span_of(key->value)));
+      not_canonical = key;  // reported after any repeat before it
+      break;
     }
-    std::string name = exact_variant_name(*canonical);
-    const std::string& value = mapping.emplace_back(std::move(*canonical), std::move(name)).first;
-    const auto same = [&](std::uint32_t at) { return mapping[at].first == value; };
-    if (!seen.try_insert(hash_index::hash_bytes(value), mapping.size() - 1, same).second) {
-      return std::unexpected(located_diagnostic(
-          "I18N_EXACT_SELECTOR_DUPLICATE",
-          fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(value)), context,
-          span_of(key->value)));
-    }
+    if (!mapping.empty()) text.push_back(',');
+    mapping.push_back({text.size(), static_cast<std::uint32_t>(canonical->size())});
+    text.append(*canonical).append(":").append(exact_variant_name(*canonical));
+    hashes.push_back(hash_index::hash_bytes(*canonical));
+  }
+  // Repeats are looked for once the values are written, so that the loop can ask for a value's
+  // slot some values ahead: the index of tens of thousands of values is larger than the cache.
+  constexpr std::size_t kSlotsAhead = 16;
+  hash_index::HashIndex seen(mapping.size());
+  const auto value_of = [&](std::size_t at) { return std::string_view(text).substr(mapping[at].start, mapping[at].size); };
+  for (std::size_t at = 0; at < mapping.size(); ++at) {
+    if (at + kSlotsAhead < hashes.size()) seen.prefetch(hashes[at + kSlotsAhead]);
+    const auto same = [&](std::uint32_t earlier) { return value_of(earlier) == value_of(at); };
+    if (seen.try_insert(hashes[at], static_cast<std::uint32_t>(at), same).second) continue;
+    const auto& key = std::get<fluent::NumberLiteral>(number_key_variant(variants, at).key);
+    return std::unexpected(located_diagnostic(
+        "I18N_EXACT_SELECTOR_DUPLICATE",
+        fmt::format("exact selector value {} is declared more than once", unicode::debug_quoted(value_of(at))),
+        context, span_of(key.value)));
+  }
+  if (not_canonical != nullptr) {
+    return std::unexpected(located_diagnostic("I18N_EXACT_SELECTOR_VALUE",
+                                              fmt::format("exact selector value {} is not canonical numeric input",
+                                                          unicode::debug_quoted(not_canonical->value.text())),
+                                              context, span_of(not_canonical->value)));
+  }
+  if (mapping.empty()) {
+    text.resize(mark);
+  } else {
+    text.push_back('"');
   }
   return mapping;
 }
@@ -117,29 +152,20 @@ std::expected<void, I18nDiagnostic> check_plural_categories(const std::vector<fl
   return {};
 }
 
-// The NELVO_PLURAL call of a numeric selector, appended to `text`.
-void append_plural_call(std::string& text, const Selector& selector, const ExactMapping& mapping) {
-  text.append("NELVO_PLURAL($").append(selector.variable);
-  if (!mapping.empty()) {
-    text.append(", exact: \"");
-    append_exact_mapping_text(text, mapping);
-    text.push_back('"');
-  }
-  if (selector.mode == SelectorMode::ordinal) text.append(", mode: \"ordinal\"");
-  text.push_back(')');
-}
-
 // About the length of the lowered variants, so that the text of a selector with thousands of
-// them is made once rather than grown by doubling: each one's line frame and key, its text
-// elements and a guess for each of its placeables.
-std::size_t likely_variants_size(const std::vector<fluent::Variant>& variants, const ExactMapping& mapping) {
+// them is made once rather than grown by doubling: each one's line frame and key (a number key
+// also has its variant name), its text elements and a guess for each of its placeables.
+std::size_t likely_variants_size(const std::vector<fluent::Variant>& variants) {
   constexpr std::size_t kVariantFrame = 10;
   constexpr std::size_t kPlaceable = 32;
   std::size_t size = 1;
-  for (const auto& [value, name] : mapping) size += name.size();
   for (const fluent::Variant& variant : variants) {
     size += kVariantFrame;
-    if (const auto* identifier = std::get_if<fluent::Identifier>(&variant.key)) size += identifier->name.text().size();
+    if (const auto* identifier = std::get_if<fluent::Identifier>(&variant.key)) {
+      size += identifier->name.text().size();
+    } else {
+      size += std::get<fluent::NumberLiteral>(variant.key).value.text().size() + kExactVariantNameSize;
+    }
     for (const fluent::PatternElement& element : variant.value.elements) {
       const auto* text = std::get_if<fluent::TextElement>(&element);
       size += text != nullptr ? text->value.text().size() : kPlaceable;
@@ -154,20 +180,11 @@ std::string exact_variant_name(std::string_view canonical_value) {
   return "exact-" + i18n_common::sha256_hex(canonical_value);
 }
 
-void append_exact_mapping_text(std::string& text, const ExactMapping& mapping) {
-  bool first = true;
-  for (const auto& [value, name] : mapping) {
-    if (!first) text.push_back(',');
-    first = false;
-    text.append(value).append(":").append(name);
-  }
-}
-
-std::string exact_values_detail(const ExactMapping& mapping) {
+std::string exact_values_detail(std::string_view text, const ExactMapping& mapping) {
   std::string detail;
-  for (const auto& [value, name] : mapping) {
+  for (const ExactKey& key : mapping) {
     if (!detail.empty()) detail.push_back(',');
-    detail.append(value);
+    detail.append(text.substr(key.start, key.size));
   }
   return detail;
 }
@@ -203,20 +220,22 @@ std::expected<void, I18nDiagnostic> append_select_expression(LoweredFragment& fr
           fmt::format("string selector ${} cannot use numeric variants", classified->variable), context, *span));
     }
     fragment.text.append("$").append(classified->variable).append(" ->");
-    fragment.text.reserve(fragment.text.size() + likely_variants_size(variants, mapping));
+    fragment.text.reserve(fragment.text.size() + likely_variants_size(variants));
   } else {
-    auto exact = build_exact_mapping(variants, context);
+    // The call names every exact value and its variant: as long again as the variant keys.
+    fragment.text.reserve(fragment.text.size() + 2 * likely_variants_size(variants));
+    const std::uint64_t call_start = fragment.text.size();
+    fragment.text.append("NELVO_PLURAL($").append(classified->variable);
+    auto exact = append_exact_mapping(fragment.text, variants, context);
     if (!exact) return std::unexpected(std::move(exact.error()));
     mapping = std::move(*exact);
     if (auto categories = check_plural_categories(variants, context); !categories) {
       return std::unexpected(std::move(categories.error()));
     }
+    if (classified->mode == SelectorMode::ordinal) fragment.text.append(", mode: \"ordinal\"");
+    fragment.text.push_back(')');
     std::optional<std::string> detail;
-    if (!mapping.empty()) detail = exact_values_detail(mapping);
-    // The call names every exact value and its variant: as long again as the variant keys.
-    fragment.text.reserve(fragment.text.size() + 2 * likely_variants_size(variants, mapping));
-    const std::uint64_t call_start = fragment.text.size();
-    append_plural_call(fragment.text, *classified, mapping);
+    if (!mapping.empty()) detail = exact_values_detail(fragment.text, mapping);
     close_lowered_segment(fragment, call_start,
                           classified->mode == SelectorMode::ordinal ? kOrdinalSelectorSegment : kPluralSelectorSegment,
                           std::move(detail), {span->start, span->end});
@@ -224,14 +243,19 @@ std::expected<void, I18nDiagnostic> append_select_expression(LoweredFragment& fr
   }
 
   // The mapping holds the number keys in variant order (a string selector has none), so the
-  // runtime name of each is the next one of the mapping.
-  auto exact_name = mapping.begin();
+  // runtime name of each is the one after the next value of the call.
+  auto exact_key = mapping.begin();
   for (const fluent::Variant& variant : variants) {
     fragment.text.append("\n    ");
     if (variant.is_default) fragment.text.push_back('*');
     fragment.text.push_back('[');
-    const auto* identifier = std::get_if<fluent::Identifier>(&variant.key);
-    fragment.text.append(identifier != nullptr ? identifier->name.text() : std::string_view((exact_name++)->second));
+    if (const auto* identifier = std::get_if<fluent::Identifier>(&variant.key)) {
+      fragment.text.append(identifier->name.text());
+    } else {
+      // Copied from the call: a string may append a part of itself.
+      fragment.text.append(fragment.text, exact_key->start + exact_key->size + 1, kExactVariantNameSize);
+      ++exact_key;
+    }
     fragment.text.append("] ");
     auto value = lower_pattern(variant.value, context);
     if (!value) return std::unexpected(std::move(value.error()));

@@ -162,6 +162,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"m = { $n ->\n    [-0] a\n    [0] b\n   *[other] c\n}",
                     located("I18N_EXACT_SELECTOR_DUPLICATE", R"(exact selector value \"0\" is declared more than once)",
                             28, 29, 3, 6)},
+        // The first fault in variant order is reported, a repeat or a value that is not canonical.
+        RefusedCase{"m = { $n ->\n    [1] a\n    [1] b\n    [01] c\n   *[other] d\n}",
+                    located("I18N_EXACT_SELECTOR_DUPLICATE", R"(exact selector value \"1\" is declared more than once)",
+                            27, 28, 3, 6)},
+        RefusedCase{"m = { $n ->\n    [1] a\n    [01] b\n    [1] c\n   *[other] d\n}",
+                    located("I18N_EXACT_SELECTOR_VALUE", R"(exact selector value \"01\" is not canonical numeric input)",
+                            27, 29, 3, 6)},
         // Exact values are checked before plural categories.
         RefusedCase{"m = { $n ->\n    [dual] a\n    [01] b\n   *[other] c\n}",
                     located("I18N_EXACT_SELECTOR_VALUE", R"(exact selector value \"01\" is not canonical numeric input)",
@@ -188,17 +195,13 @@ TEST(SelectExpression, AMessageReferenceSelectorIsRefused) {
                     R"(selector must be a numeric variable or NUMBER($value, type: \"ordinal\"))", 7, 12, 1, 8));
 }
 
-TEST(ExactMapping, ItemsAndDetail) {
-  const ExactMapping mapping{{"0", "exact-a"}, {"1.5", "exact-b"}};
-  std::string text = "call(";
-  catalog_lowering::append_exact_mapping_text(text, mapping);
-  EXPECT_EQ(text, "call(0:exact-a,1.5:exact-b");
-  catalog_lowering::append_exact_mapping_text(text, {});
-  EXPECT_EQ(text, "call(0:exact-a,1.5:exact-b");
-  EXPECT_EQ(catalog_lowering::exact_values_detail(mapping), "0,1.5");
-  EXPECT_EQ(catalog_lowering::exact_values_detail({}), "");
+TEST(ExactMapping, DetailAndNames) {
+  const std::string text = "call(0:exact-a,1.5:exact-b";
+  const ExactMapping mapping{{5, 1}, {15, 3}};
+  EXPECT_EQ(catalog_lowering::exact_values_detail(text, mapping), "0,1.5");
+  EXPECT_EQ(catalog_lowering::exact_values_detail(text, {}), "");
   EXPECT_EQ(catalog_lowering::exact_variant_name("1.5"), exact("1.5"));
-  EXPECT_EQ(exact("1.5").size(), 70u);
+  EXPECT_EQ(exact("1.5").size(), catalog_lowering::kExactVariantNameSize);
 }
 
 }  // namespace
