@@ -41,7 +41,7 @@ std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluen
                                 &bundles.ids};
   auto lowered = lower_pattern(pattern, context);
   if (!lowered) return std::unexpected(std::move(lowered.error()));
-  auto registered = register_linked_entry(bundles, kind, closure.locale, id, lowered->text);
+  auto registered = register_linked_entry(bundles, kind, closure.locale, id, std::move(lowered->text));
   if (!registered) return std::unexpected(std::move(registered.error()));
   // An entry met again under its identifier has its segments recorded already, with the first
   // output that reached it.

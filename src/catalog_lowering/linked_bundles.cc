@@ -187,6 +187,7 @@ std::string_view BundleEntries::id(std::uint32_t position) const {
 
 std::string_view BundleEntries::value(std::uint32_t position) const {
   const Entry& entry = entries_[position];
+  if (entry.large != kInText) return large_values_[entry.large];
   return std::string_view(text_).substr(entry.start + entry.id_size, entry.value_size);
 }
 
@@ -194,23 +195,28 @@ std::uint32_t BundleEntries::find(std::string_view id) const {
   return positions_.find(hash_index::hash_bytes(id), [&](std::uint32_t position) { return this->id(position) == id; });
 }
 
-std::pair<std::uint32_t, bool> BundleEntries::add(std::string_view id, std::string_view value) {
+std::pair<std::uint32_t, bool> BundleEntries::add(std::string_view id, std::string&& value) {
   const auto [found, added] =
       positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(entries_.size()),
                             [&](std::uint32_t position) { return this->id(position) == id; });
-  if (added) {
-    entries_.push_back({text_.size(), id.size(), value.size()});
-    text_.append(id).append(value);
+  if (!added) return {*found, false};
+  entries_.push_back({text_.size(), id.size(), value.size()});
+  text_.append(id);
+  if (value.size() >= kLargeValue) {
+    entries_.back().large = large_values_.size();
+    large_values_.push_back(std::move(value));
+  } else {
+    text_.append(value);
   }
-  return {*found, added};
+  return {*found, true};
 }
 
 std::expected<bool, I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                           std::string_view bundle_locale, std::string_view id,
-                                                          std::string_view value) {
+                                                          std::string value) {
   auto bundle = bundles.entries.find(bundle_locale);
   if (bundle == bundles.entries.end()) bundle = bundles.entries.emplace(std::string(bundle_locale), BundleEntries{}).first;
-  const auto [found, added] = bundle->second.add(id, value);
+  const auto [found, added] = bundle->second.add(id, std::move(value));
   if (added) return true;
   if (bundle->second.value(found) == value) return false;
   const std::string quoted = unicode::debug_quoted(id);

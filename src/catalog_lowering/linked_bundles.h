@@ -39,7 +39,8 @@ struct GeneratedSegment {
 // The entries of one bundle in the order they were registered, found by internal identifier.
 // Each identifier and value is kept end to end in one text rather than in strings of their own:
 // a bundle may hold a hundred thousand entries, and a string apiece is an allocation to make and
-// to free, each in its own place.
+// to free, each in its own place. A large value (a selector of thousands of variants lowers to
+// megabytes) keeps the string it was lowered into instead of being copied once more.
 class BundleEntries {
  public:
   std::size_t size() const { return entries_.size(); }
@@ -48,16 +49,20 @@ class BundleEntries {
   // The position of the entry `id`, or HashIndex::kAbsent.
   std::uint32_t find(std::string_view id) const;
   // Adds the entry unless its identifier is there; the position of the entry under `id`, and
-  // whether it was added.
-  std::pair<std::uint32_t, bool> add(std::string_view id, std::string_view value);
+  // whether it was added. `value` is left as it was when the entry is not added.
+  std::pair<std::uint32_t, bool> add(std::string_view id, std::string&& value);
 
  private:
+  static constexpr std::size_t kLargeValue = std::size_t{1} << 16;
+  static constexpr std::size_t kInText = SIZE_MAX;
   struct Entry {
-    std::size_t start = 0;  // of the identifier in `text_`, the value right after it
+    std::size_t start = 0;  // of the identifier in `text_`, the value right after it unless it is large
     std::size_t id_size = 0;
     std::size_t value_size = 0;
+    std::size_t large = kInText;  // the value's place in `large_values_`
   };
   std::string text_;
+  std::vector<std::string> large_values_;
   std::vector<Entry> entries_;
   hash_index::HashIndex positions_;  // by identifier, into `entries_`
 };
@@ -79,7 +84,7 @@ enum class LinkedEntryKind { message, term };
 // I18N_INTERNAL_ID_COLLISION.
 std::expected<bool, i18n_common::I18nDiagnostic> register_linked_entry(LinkedBundles& bundles, LinkedEntryKind kind,
                                                                       std::string_view bundle_locale,
-                                                                      std::string_view id, std::string_view value);
+                                                                      std::string_view id, std::string value);
 
 // Records one GeneratedSegment per segment of `fragment`, in order. `id` must outlive `bundles`
 // (a compile passes one of `bundles.ids`).

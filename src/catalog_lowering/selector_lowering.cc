@@ -95,6 +95,8 @@ std::expected<ExactMapping, I18nDiagnostic> append_exact_mapping(std::string& te
   text.append(", exact: \"");
   ExactMapping mapping;
   std::vector<std::uint64_t> hashes;
+  mapping.reserve(variants.size());  // made once, not moved at every doubling
+  hashes.reserve(variants.size());
   const fluent::NumberLiteral* not_canonical = nullptr;
   for (const fluent::Variant& variant : variants) {
     const auto* key = std::get_if<fluent::NumberLiteral>(&variant.key);
