@@ -18,7 +18,7 @@ using i18n_common::I18nDiagnostic;
 using i18n_common::make_diagnostic;
 
 constexpr std::string_view kEntrySeparator = " = ";
-const std::string& kNoSource = *new std::string;  // never destroyed, as threads may read it at exit
+const std::string& kNoSource = *new std::string;  // an empty text; never destroyed, as threads may read it at exit
 
 bool is_character_boundary(std::string_view text, std::uint64_t offset) {
   return offset == text.size() || (offset < text.size() && (static_cast<unsigned char>(text[offset]) & 0xC0) != 0x80);
@@ -49,7 +49,9 @@ std::vector<std::uint32_t> identifier_order(const BundleEntries& bundle) {
   return order;
 }
 
-void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap& texts, ValueStarts& value_starts) {
+// Where every entry's value starts in its bundle's text and, unless `texts` is null, the texts.
+// A compile that only has to succeed checks the segments against the values and needs no text.
+void lay_out_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap* texts, ValueStarts& value_starts) {
   for (const auto& [locale, bundle] : bundles.entries) {
     if (bundle.size() == 0) continue;
     std::size_t size = 0;
@@ -57,29 +59,32 @@ void write_bundle_texts(const LinkedBundles& bundles, compiled_artifact::TextMap
       size += bundle.id(position).size() + kEntrySeparator.size() + bundle.value(position).size() + 1;
     }
     std::string text;
-    text.reserve(size);
+    if (texts != nullptr) text.reserve(size);
     BundleStarts& bundle_starts = value_starts[locale];
     bundle_starts.rank = value_starts.size() - 1;  // written in locale order
     std::vector<std::uint64_t>& starts = bundle_starts.starts;
     starts.resize(bundle.size());
+    std::uint64_t end = 0;
     for (const std::uint32_t position : identifier_order(bundle)) {
-      text.append(bundle.id(position)).append(kEntrySeparator);
-      starts[position] = text.size();
-      text.append(bundle.value(position)).push_back('\n');
+      starts[position] = end + bundle.id(position).size() + kEntrySeparator.size();
+      end = starts[position] + bundle.value(position).size() + 1;
+      if (texts == nullptr) continue;
+      text.append(bundle.id(position)).append(kEntrySeparator).append(bundle.value(position)).push_back('\n');
     }
-    texts.emplace(locale, std::move(text));
+    if (texts != nullptr) texts->emplace(locale, std::move(text));
   }
 }
 
-// The place of the segment's entry, or nothing when its bundle has no such entry.
-std::optional<EntryPlace> entry_place(const LinkedBundles& bundles, const ValueStarts& value_starts,
-                                      const GeneratedSegment& generated) {
+// The place of the segment's entry and its value, or nothing when its bundle has no such entry.
+std::optional<std::pair<EntryPlace, std::string_view>> entry_place(const LinkedBundles& bundles,
+                                                                   const ValueStarts& value_starts,
+                                                                   const GeneratedSegment& generated) {
   const auto bundle = bundles.entries.find(generated.bundle_locale);
   const auto starts = value_starts.find(generated.bundle_locale);
   if (bundle == bundles.entries.end() || starts == value_starts.end()) return std::nullopt;
   const std::uint32_t position = bundle->second.find(generated.internal_id);
   if (position == hash_index::HashIndex::kAbsent) return std::nullopt;
-  return EntryPlace{starts->second.rank, starts->second.starts[position]};
+  return std::pair{EntryPlace{starts->second.rank, starts->second.starts[position]}, bundle->second.value(position)};
 }
 
 using SegmentIdentity = std::tuple<std::string_view, std::string_view, std::string_view, std::string_view,
@@ -138,14 +143,31 @@ void sort_kept_segments(std::vector<KeptSegment>& kept) {
   });
 }
 
+// Whether [start, end) of `text` lies after `from` and on character boundaries.
+bool fits_text(std::string_view text, std::uint64_t from, std::uint64_t start, std::uint64_t end) {
+  return from <= start && start <= end && end <= text.size() && is_character_boundary(text, start) &&
+         is_character_boundary(text, end);
+}
+
 // Puts every segment through the format gate, drops repeats (the first is kept), checks that
-// each kept one lies in its entry's value in the bundle text, and hands it to `keep` with that
-// entry's place and the text, in recording order.
+// each kept one lies in the bundle text from its entry's value on, and hands it to `keep` with
+// that entry's place and the bundle's text (empty when `texts` is null), in recording order.
+// Without `texts` a segment is checked against its entry's value, which is where it lies, and
+// the texts are written only for one that reaches past it.
 template <class Keep>
 std::expected<void, I18nDiagnostic> for_each_kept_segment(const LinkedBundles& bundles,
                                                           const format_registry::FormatRegistrySpec& registry,
-                                                          const compiled_artifact::TextMap& texts,
+                                                          const compiled_artifact::TextMap* texts,
                                                           const ValueStarts& value_starts, Keep&& keep) {
+  compiled_artifact::TextMap written;
+  const auto text_of = [&](std::string_view locale) -> const std::string& {
+    if (texts != nullptr) return texts->find(locale)->second;
+    if (written.empty()) {
+      ValueStarts starts;
+      lay_out_bundle_texts(bundles, &written, starts);
+    }
+    return written.find(locale)->second;
+  };
   hash_index::HashIndex seen(bundles.segments.size());  // positions of the segments kept
   for (const GeneratedSegment& generated : bundles.segments) {
     const LoweredSegment& segment = generated.segment;
@@ -157,23 +179,23 @@ std::expected<void, I18nDiagnostic> for_each_kept_segment(const LinkedBundles& b
     const auto position = static_cast<std::uint32_t>(&generated - bundles.segments.data());
     if (!seen.try_insert(SegmentIdentityHash{}(identity), position, same).second) continue;
 
-    const auto place_of_entry = entry_place(bundles, value_starts, generated);
-    if (!place_of_entry) {
+    const auto entry = entry_place(bundles, value_starts, generated);
+    if (!entry) {
       return std::unexpected(make_diagnostic(
           "I18N_INTERNAL_SOURCE_MAP",
           fmt::format("generated entry {} is missing", unicode::debug_quoted(generated.internal_id))));
     }
-    const std::string& text = texts.find(generated.bundle_locale)->second;
-    const std::uint64_t start_of_value = place_of_entry->start;
-    const std::uint64_t start = start_of_value + segment.generated_start;
-    const std::uint64_t end = start_of_value + segment.generated_end;
-    const bool in_text = segment.generated_start <= segment.generated_end &&
-                         segment.generated_end <= text.size() - start_of_value;
-    if (!in_text || !is_character_boundary(text, start) || !is_character_boundary(text, end)) {
+    const auto& [place_of_entry, value] = *entry;
+    const std::uint64_t start = place_of_entry.start + segment.generated_start;
+    const std::uint64_t end = place_of_entry.start + segment.generated_end;
+    const bool fits = segment.generated_end <= value.size()
+                          ? fits_text(value, 0, segment.generated_start, segment.generated_end)
+                          : fits_text(text_of(generated.bundle_locale), place_of_entry.start, start, end);
+    if (!fits) {
       return std::unexpected(make_diagnostic("I18N_INTERNAL_SOURCE_MAP",
                                              fmt::format("generated operation range {}..{} is invalid", start, end)));
     }
-    keep(generated, *place_of_entry, text);
+    keep(generated, place_of_entry, texts != nullptr ? texts->find(generated.bundle_locale)->second : kNoSource);
   }
   return {};
 }
@@ -254,12 +276,12 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
                                                                          const format_registry::FormatRegistrySpec& registry) {
   LinkedArtifacts result;
   ValueStarts value_starts;
-  write_bundle_texts(bundles, result.artifacts, value_starts);
+  lay_out_bundle_texts(bundles, &result.artifacts, value_starts);
 
   std::vector<KeptSegment> kept_segments;  // at most one a segment: grown once
   kept_segments.reserve(bundles.segments.size());
   auto kept = for_each_kept_segment(
-      bundles, registry, result.artifacts, value_starts,
+      bundles, registry, &result.artifacts, value_starts,
       [&](const GeneratedSegment& generated, const EntryPlace& place_of_entry, const std::string& text) {
         kept_segments.push_back({&generated, &text, place_of_entry,
                                  place_of_entry.start + generated.segment.generated_start,
@@ -298,10 +320,9 @@ std::expected<LinkedArtifacts, I18nDiagnostic> assemble_linked_artifacts(const L
 
 std::expected<void, I18nDiagnostic> check_linked_artifacts(const LinkedBundles& bundles,
                                                            const format_registry::FormatRegistrySpec& registry) {
-  compiled_artifact::TextMap texts;
   ValueStarts value_starts;
-  write_bundle_texts(bundles, texts, value_starts);
-  return for_each_kept_segment(bundles, registry, texts, value_starts,
+  lay_out_bundle_texts(bundles, nullptr, value_starts);
+  return for_each_kept_segment(bundles, registry, nullptr, value_starts,
                                [](const GeneratedSegment&, const EntryPlace&, const std::string&) {});
 }
 

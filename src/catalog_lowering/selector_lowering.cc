@@ -115,7 +115,9 @@ std::expected<ExactMapping, I18nDiagnostic> append_exact_mapping(std::string& te
   // slot some values ahead: the index of tens of thousands of values is larger than the cache.
   constexpr std::size_t kSlotsAhead = 16;
   hash_index::HashIndex seen(mapping.size());
-  const auto value_of = [&](std::size_t at) { return std::string_view(text).substr(mapping[at].start, mapping[at].size); };
+  const auto value_of = [&](std::size_t at) {
+    return std::string_view(text).substr(mapping[at].start, mapping[at].size);
+  };
   for (std::size_t at = 0; at < mapping.size(); ++at) {
     if (at + kSlotsAhead < hashes.size()) seen.prefetch(hashes[at + kSlotsAhead]);
     const auto same = [&](std::uint32_t earlier) { return value_of(earlier) == value_of(at); };
