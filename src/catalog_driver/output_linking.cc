@@ -15,7 +15,11 @@ Result<void> link_public_outputs(const translation_graph::TranslationGraph& grap
     for (const catalog_records::OutputKey& key : outputs) {
       auto entry = catalog_lowering::link_public_output(graph, locale, key, linking);
       if (!entry) return std::unexpected(std::move(entry.error()));
-      if (kept == LinkedOutputs::artifact) entries.emplace(catalog_records::output_key_text(key), std::move(*entry));
+      // The outputs come in key order, which is almost always their texts' order too: placed
+      // after the last entry, an entry needs no walk down the tree.
+      if (kept == LinkedOutputs::artifact) {
+        entries.emplace_hint(entries.end(), catalog_records::output_key_text(key), std::move(*entry));
+      }
       ++result.stats.linked_outputs;
     }
     if (kept == LinkedOutputs::artifact) result.manifest.insert_or_assign(locale, std::move(entries));
