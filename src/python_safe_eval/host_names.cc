@@ -76,7 +76,7 @@ class BoundNameWalk {
       }
       if (const auto* call = std::get_if<Call>(&node.data)) {
         for (const Keyword& keyword : call->keywords) {
-          if (!keyword.name.empty()) note(keyword.range, keyword.name);
+          if (keyword.name_size > 0) note(keyword.range, tree_.name_of(keyword));
         }
       } else if (const auto* walrus = std::get_if<NamedExpression>(&node.data)) {
         if (in_lambda) note_name(walrus->target);

@@ -88,8 +88,9 @@ std::optional<SyntaxError> debug_parameter(const Lambda& lambda) {
 // Python checks each keyword in turn: its own name, then whether a later keyword repeats it
 // (the error is at the repeat). So the error is at the earliest keyword that names __debug__ or
 // has a repeat; one pass finds both, remembering each name's first keyword.
-std::optional<SyntaxError> keyword_error(const Call& call) {
+std::optional<SyntaxError> keyword_error(const Expression& tree, const Call& call) {
   const std::vector<Keyword>& keywords = call.keywords;
+  const auto name_of = [&](std::size_t i) { return tree.name_of(keywords[i]); };
   std::size_t first_debug = SIZE_MAX, first_repeated = SIZE_MAX, its_repeat = SIZE_MAX;
   const auto note_repeat = [&](std::size_t first, std::size_t i) {
     if (first < first_repeated) {
@@ -99,11 +100,11 @@ std::optional<SyntaxError> keyword_error(const Call& call) {
   };
   if (keywords.size() <= kMostSearchedPairwise) {
     for (std::size_t i = 0; i < keywords.size(); ++i) {
-      const std::string& name = keywords[i].name;
+      const std::string_view name = name_of(i);
       if (name.empty()) continue;  // a ** argument
       if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
       for (std::size_t earlier = 0; earlier < i; ++earlier) {
-        if (keywords[earlier].name == name) {
+        if (name_of(earlier) == name) {
           note_repeat(earlier, i);
           break;
         }
@@ -116,7 +117,7 @@ std::optional<SyntaxError> keyword_error(const Call& call) {
     constexpr std::size_t kSlotsAhead = 16;
     std::vector<std::uint64_t> hashes(keywords.size());
     for (std::size_t i = 0; i < keywords.size(); ++i) {
-      const std::string& name = keywords[i].name;
+      const std::string_view name = name_of(i);
       if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
       hashes[i] = hash_index::hash_bytes(name);
     }
@@ -125,8 +126,8 @@ std::optional<SyntaxError> keyword_error(const Call& call) {
     hash_index::HashIndex first_of_name(keywords.size());
     for (std::size_t i = 0; i < keywords.size(); ++i) {
       if (i + kSlotsAhead < hashes.size()) first_of_name.prefetch(hashes[i + kSlotsAhead]);
-      if (hashes[i] == unnamed && keywords[i].name.empty()) continue;
-      const auto same = [&](std::size_t earlier) { return keywords[earlier].name == keywords[i].name; };
+      if (hashes[i] == unnamed && keywords[i].name_size == 0) continue;
+      const auto same = [&](std::size_t earlier) { return name_of(earlier) == name_of(i); };
       const auto [stored, fresh] = first_of_name.try_insert(hashes[i], static_cast<std::uint32_t>(i), same);
       if (!fresh) note_repeat(*stored, i);
     }
@@ -136,7 +137,7 @@ std::optional<SyntaxError> keyword_error(const Call& call) {
     return SyntaxError{std::string(kAssignToDebug), keywords[first_debug].range};
   }
   if (first_repeated != SIZE_MAX) {
-    return SyntaxError{fmt::format("keyword argument repeated: {}", keywords[first_repeated].name),
+    return SyntaxError{fmt::format("keyword argument repeated: {}", name_of(first_repeated)),
                        keywords[its_repeat].range};
   }
   return std::nullopt;
@@ -257,7 +258,7 @@ bool holds_error(const Expression& tree, const Node& node) {
       bool names_debug = false;
       return lambda.parameters.size() > 0 && (repeated_parameter(lambda, &names_debug) || names_debug);
     }
-    case NodeKind::Call: return !std::get<Call>(node.data).keywords.empty() && keyword_error(std::get<Call>(node.data));
+    case NodeKind::Call: return !std::get<Call>(node.data).keywords.empty() && keyword_error(tree, std::get<Call>(node.data));
     case NodeKind::NamedExpression: return is_debug_name(tree, std::get<NamedExpression>(node.data).target);
     case NodeKind::FString:
     case NodeKind::TString:
@@ -399,7 +400,7 @@ std::optional<SyntaxError> first_error_in_compile_order(const Expression& tree) 
           }
           read(lambda->body);
         } else if (const auto* call = std::get_if<Call>(&node.data)) {
-          if (auto error = keyword_error(*call)) return error;
+          if (auto error = keyword_error(tree, *call)) return error;
           for_each_child(node, read);
         } else if (const auto* walrus = std::get_if<NamedExpression>(&node.data)) {
           read(walrus->value);

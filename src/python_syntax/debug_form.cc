@@ -348,10 +348,11 @@ class DebugWriter {
     nodes("arguments", d.arguments);
     list("keywords", d.keywords, [this](const Keyword& keyword) {
       open("Keyword");
-      if (keyword.name.empty()) {
+      const std::string_view name = tree_.name_of(keyword);
+      if (name.empty()) {
         word("name", "None");
       } else {
-        text("name", keyword.name);
+        text("name", name);
       }
       range("range", keyword.range);
       child("value", keyword.value);

@@ -530,7 +530,7 @@ class Layout {
     bracketed(TokenKind::Lpar, TokenKind::Rpar, arguments.size(), [&](std::size_t i) {
       const Argument& argument = arguments[i];
       if (argument.keyword == nullptr) return node(argument.positional);
-      if (argument.keyword->name.empty()) {
+      if (argument.keyword->name_size == 0) {
         token(TokenKind::DoubleStar);
       } else {
         token(TokenKind::Name);

@@ -974,6 +974,7 @@ class Parser {
     std::vector<Keyword> keywords;
     arguments.reserve(count.items - std::min(count.items, count.keywords));
     keywords.reserve(count.keywords);
+    if (count.keywords > 0) reserve_keyword_names(count.bytes);
     bool seen_keyword = false;
     bool seen_unpacked_keywords = false;
     while (kind() != TokenKind::Rpar) {
@@ -990,14 +991,17 @@ class Parser {
         advance();
         const NodeId value = parse_expression();
         if (failed()) return kNoNode;
-        keywords.push_back(Keyword{"", {current.range.start, outer(value).end}, value});
+        const auto unnamed = static_cast<std::uint32_t>(tree_.keyword_names.size());
+        keywords.push_back(Keyword{unnamed, 0, {current.range.start, outer(value).end}, value});
         seen_unpacked_keywords = true;
       } else if (current.kind == TokenKind::Name && kind(1) == TokenKind::Equal) {
         advance();
         advance();
-        const NodeId value = parse_expression();
+        Keyword named = named_keyword(current);
+        named.value = parse_expression();
         if (failed()) return kNoNode;
-        keywords.push_back(Keyword{identifier(current), {current.range.start, outer(value).end}, value});
+        named.range.end = outer(named.value).end;
+        keywords.push_back(named);
         seen_keyword = true;
       } else {
         const NodeId argument = parse_named_expression();
@@ -1017,8 +1021,25 @@ class Parser {
     const Token close = expect_closing(TokenKind::Rpar);
     if (failed()) return kNoNode;
     if (keywords.size() > 1) suspect_node_being_read();
-    if (keywords.size() == 1) suspect_binding(keywords.front().name);
+    if (keywords.size() == 1) suspect_binding(tree_.name_of(keywords.front()));
     return make<Call>(outer(function).start, close.range.end, function, std::move(arguments), std::move(keywords));
+  }
+
+  // A keyword named by the token, its name added to the tree's keyword names; its value still to come.
+  Keyword named_keyword(const Token& name) {
+    const std::string normalised = identifier(name);
+    std::string& names = tree_.keyword_names;
+    // Names fit 32 bits: they are as long as the text or, normalised, a few times longer.
+    const auto start = static_cast<std::uint32_t>(names.size());
+    names += normalised;
+    return Keyword{start, static_cast<std::uint32_t>(normalised.size()), name.range, kNoNode};
+  }
+
+  // Room for `bytes` more keyword names, growing by at least half: the names of every call of the
+  // text share one array.
+  void reserve_keyword_names(std::size_t bytes) {
+    std::string& names = tree_.keyword_names;
+    if (names.capacity() - names.size() < bytes) names.reserve(std::max(names.size() + bytes, names.capacity() * 3 / 2));
   }
 
   // f(x for x in y): a generator may go without its own parentheses only as the sole argument.

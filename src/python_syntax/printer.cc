@@ -343,10 +343,11 @@ class Printer {
     for (const Keyword& keyword : d.keywords) {
       if (!first) out_ += ", ";
       first = false;
-      if (keyword.name.empty()) {
+      const std::string_view name = tree_.name_of(keyword);
+      if (name.empty()) {
         out_ += "**";
       } else {
-        append_identifier(out_, keyword.name);
+        append_identifier(out_, name);
         out_ += '=';
       }
       expression(keyword.value, Prec::Test);

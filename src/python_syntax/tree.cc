@@ -19,6 +19,10 @@ constexpr std::array<std::string_view, std::variant_size_v<NodeData>> kNodeKindN
     "Attribute", "Subscript", "Starred", "Name", "ListDisplay", "TupleDisplay", "Slice", "IpyEscapeCommand"};
 
 static_assert(static_cast<std::size_t>(NodeKind::IpyEscapeCommand) + 1 == std::variant_size_v<NodeData>);
+// A node is read by every pass, and a large tree is mostly nodes: a payload adds no bytes to the
+// node beyond the largest of today's (a call keeps its keywords' names in the tree for this).
+static_assert(sizeof(Node) <= 80);
+static_assert(sizeof(Keyword) == 20);
 static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(NodeKind::Attribute), NodeData>, Attribute>);
 static_assert(std::is_same_v<std::variant_alternative_t<static_cast<std::size_t>(NodeKind::ListDisplay), NodeData>,
                              ListDisplay>);

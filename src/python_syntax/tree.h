@@ -152,9 +152,12 @@ struct Comparison {  // left op[0] comparators[0] op[1] comparators[1] ...
   std::vector<NodeId> comparators;
 };
 
+// A call of tens of thousands of keywords is read through by every pass after the parser: a
+// keyword is 20 bytes, its name kept with the others in the tree's `keyword_names`.
 struct Keyword {
-  std::string name;  // NFKC-normalised; empty for **value
-  ByteRange range;   // name=value, or **value
+  std::uint32_t name_start;  // in the tree's `keyword_names`; they fit 32 bits, as the text does
+  std::uint32_t name_size;   // 0 for **value
+  ByteRange range;           // name=value, or **value
   NodeId value;
 };
 
@@ -345,9 +348,17 @@ struct Expression {
   // Set by the parser when a name, parameter or keyword is written with a character beyond
   // ASCII: only then can an identifier be one that an older Python cannot read.
   bool non_ascii_names = false;
+  // The names of the calls' keywords, NFKC-normalised, one after another: a call's node has no
+  // room for an array of its own.
+  std::string keyword_names;
 
   Node& operator[](NodeId id) { return nodes.at(id); }
   const Node& operator[](NodeId id) const { return nodes.at(id); }
+
+  // The keyword's name; empty for **value.
+  std::string_view name_of(const Keyword& keyword) const {
+    return {keyword_names.data() + keyword.name_start, keyword.name_size};
+  }
 
   // Appends a node (not parenthesised) and returns its id.
   NodeId add(NodeData data, ByteRange range);

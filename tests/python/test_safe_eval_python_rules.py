@@ -62,6 +62,8 @@ REFUSED = [
     ("f(a=1, b=2, b=3, a=4)", "keyword argument repeated: a", (17, 20)),
     ("f(\uff41=1, a=2)", "keyword argument repeated: a", (9, 12)),
     ("f(a=1, a=2)(b=1, b=2)", "keyword argument repeated: b", (17, 20)),
+    ("f(a=g(a=1, b=2), b=g(b=3), a=4)", "keyword argument repeated: a", (27, 30)),
+    ("f(**k, b=g(c=1, c=2))", "keyword argument repeated: c", (16, 19)),
     # a lambda parameter repeated, found before anything the compiler finds
     ("lambda a, a: 1", "duplicate argument 'a' in function definition", (10, 11)),
     ("lambda a, /, b, *, c, **a: 1", "duplicate argument 'a' in function definition", (24, 25)),
