@@ -111,26 +111,19 @@ std::optional<SyntaxError> keyword_error(const Expression& tree, const Call& cal
       }
     }
   } else {
-    // One pass over the keywords finds __debug__ and hashes every name, so that the binding
-    // loop reads the hashes rather than the keywords, and asks for a name's slot some names
-    // ahead: the index of a call of tens of thousands of keywords is larger than the cache.
-    constexpr std::size_t kSlotsAhead = 16;
-    std::vector<std::uint64_t> hashes(keywords.size());
-    for (std::size_t i = 0; i < keywords.size(); ++i) {
-      const std::string_view name = name_of(i);
-      if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
-      hashes[i] = hash_index::hash_bytes(name);
-    }
-    // A ** argument has no name; a named keyword has the empty name's hash only by chance.
-    const std::uint64_t unnamed = hash_index::hash_bytes({});
+    // The index of a call of tens of thousands of keywords is larger than the cache: each
+    // name's slot is asked for some names ahead.
     hash_index::HashIndex first_of_name(keywords.size());
-    for (std::size_t i = 0; i < keywords.size(); ++i) {
-      if (i + kSlotsAhead < hashes.size()) first_of_name.prefetch(hashes[i + kSlotsAhead]);
-      if (hashes[i] == unnamed && keywords[i].name_size == 0) continue;
-      const auto same = [&](std::size_t earlier) { return name_of(earlier) == name_of(i); };
-      const auto [stored, fresh] = first_of_name.try_insert(hashes[i], static_cast<std::uint32_t>(i), same);
+    const auto hash_of = [&](std::size_t i) { return hash_index::hash_bytes(name_of(i)); };
+    first_of_name.visit_ahead(keywords.size(), hash_of, [&](std::size_t i, std::uint64_t hash) {
+      const std::string_view name = name_of(i);
+      if (name.empty()) return true;  // a ** argument
+      if (name == kDebugName && first_debug == SIZE_MAX) first_debug = i;
+      const auto same = [&](std::size_t earlier) { return name_of(earlier) == name; };
+      const auto [stored, fresh] = first_of_name.try_insert(hash, static_cast<std::uint32_t>(i), same);
       if (!fresh) note_repeat(*stored, i);
-    }
+      return true;
+    });
   }
   // At one keyword, its own name is checked first.
   if (first_debug != SIZE_MAX && first_debug <= first_repeated) {
