@@ -8,14 +8,15 @@ literals of the source keep their quotes in ours, where ast.unparse requotes the
 at least 40 times faster.
 
 Then the growth of long lists: lambda parameters, keyword arguments and keywords after `**a`,
-at 10,000 and 80,000 items, each call on a text made anew; 8x the items must take at most 10x
-the time (best of 7).
+at 10,000 and 80,000 items, each call on a new str decoded from the text's bytes, the sizes
+taking turns; 8x the items must take at most 10x the CPU time (best of 7).
 """
 
 import ast
+import time
 
-from _report import at_least, at_most, faster, figure, run
-from _timing import best_seconds, best_seconds_in_turns
+from _report import at_least, at_most, faster, figure, run, runs
+from _timing import best_seconds_in_turns
 from nelvo_core._native import safe_eval as safe_eval_module
 
 safe_eval = safe_eval_module.safe_eval
@@ -189,13 +190,28 @@ GROWTH_SHAPES = {
 GROWTH_SIZES = (10_000, 80_000)
 
 
+def growth_seconds(texts, rounds):
+    """The best CPU time of a call on each text. Each call gets a new str decoded from the text's
+    bytes, as a server gets a request's text: building the text from tens of thousands of pieces
+    right before the call would leave the call's caches cold and charge it for that. The sizes take
+    turns, so that a busy machine slows them alike, and each timed call follows an untimed one on
+    the same text, so that no size starts in caches that another filled."""
+    best = [float("inf")] * len(texts)
+    for _ in range(runs(rounds)):
+        for index, text in enumerate(texts):
+            safe_eval(text.decode())
+            source = text.decode()
+            start = time.process_time()
+            safe_eval(source)
+            best[index] = min(best[index], time.process_time() - start)
+    return best
+
+
 def growth():
     small, large = GROWTH_SIZES
     print(f"growth: time at {small:,} and {large:,} items")
     for name, shape in GROWTH_SHAPES.items():
-        small_seconds, large_seconds = (
-            best_seconds(safe_eval, 7, make_input=lambda n=n: shape(n) + " ")
-            for n in GROWTH_SIZES)
+        small_seconds, large_seconds = growth_seconds([(shape(n) + " ").encode() for n in GROWTH_SIZES], 7)
         ratio = figure(large_seconds / small_seconds, at_most(10), f"growth of {name}", digits=1)
         print(f"  {name:20} {small_seconds * 1e3:8.2f} ms {large_seconds * 1e3:8.2f} ms  8x the items: {ratio}")
 
