@@ -139,7 +139,7 @@ class InterfaceWalk {
   ParameterDeclarationMetadata declaration_at(std::size_t catalog_index, std::uint64_t start, std::uint64_t end,
                                               std::optional<std::string> description, bool annotated) {
     const CatalogInput& catalog = graph_.catalogs[catalog_index];
-    const unicode::LineIndex& lines = memo_.lines.try_emplace(catalog_index, source_of(catalog)).first->second;
+    unicode::LineIndex& lines = memo_.lines.try_emplace(catalog_index, source_of(catalog)).first->second;
     const unicode::LineColumn where = lines.at(start);
     return {catalog.path, start, end, where.line, where.column, std::move(description), annotated};
   }

@@ -21,38 +21,39 @@ LineColumn line_column_at(std::string_view text, std::size_t offset) {
   return {line, 1 + count_chars(before.substr(line_start))};
 }
 
-LineIndex::LineIndex(std::string_view text) : text_(text) {
-  line_starts_.push_back(0);
-  const char* data = text.data();
-  std::size_t from = 0;
-  while (from < text.size()) {
-    const void* found = std::memchr(data + from, '\n', text.size() - from);
+void LineIndex::find_line_starts(std::size_t end) {
+  const char* data = text_.data();
+  std::size_t from = lines_found_to_;
+  while (from < end) {
+    const void* found = std::memchr(data + from, '\n', end - from);
     if (found == nullptr) break;
     from = static_cast<std::size_t>(static_cast<const char*>(found) - data) + 1;
     line_starts_.push_back(from);
   }
-  block_chars_.reserve(text.size() / kBlock + 1);
-  std::size_t chars = 0;
-  for (std::size_t block = 0; block < text.size(); block += kBlock) {
-    block_chars_.push_back(chars);
-    chars += count_chars(text.substr(block, kBlock));
-  }
+  lines_found_to_ = std::max(lines_found_to_, end);
 }
 
-std::size_t LineIndex::chars_before(std::size_t offset) const {
+std::size_t LineIndex::chars_before(std::size_t offset) {
   // Called only for a long line, so the text has at least one block; the end of a text whose
   // length is a whole number of blocks counts from the last one.
-  const std::size_t block = std::min(offset / kBlock, block_chars_.size() - 1);
+  const std::size_t blocks = (text_.size() + kBlock - 1) / kBlock;
+  const std::size_t block = std::min(offset / kBlock, blocks - 1);
+  if (block_chars_.empty()) block_chars_.push_back(0);
+  while (block_chars_.size() <= block) {
+    const std::size_t counted = block_chars_.size() - 1;
+    block_chars_.push_back(block_chars_.back() + count_chars(text_.substr(counted * kBlock, kBlock)));
+  }
   return block_chars_[block] + count_chars(text_.substr(block * kBlock, offset - block * kBlock));
 }
 
-std::uint64_t LineIndex::line_of(std::size_t offset) const {
+std::uint64_t LineIndex::line_of(std::size_t offset) {
   const std::size_t end = std::min(offset, text_.size());
+  find_line_starts(end);
   return static_cast<std::uint64_t>(std::upper_bound(line_starts_.begin(), line_starts_.end(), end) -
                                     line_starts_.begin());
 }
 
-LineColumn LineIndex::at(std::size_t offset) const {
+LineColumn LineIndex::at(std::size_t offset) {
   const std::size_t end = std::min(offset, text_.size());
   const std::uint64_t line = line_of(end);
   const std::size_t start = line_start(line);

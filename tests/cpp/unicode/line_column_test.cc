@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "unicode/line_column.h"
 
@@ -36,15 +37,32 @@ TEST(LineColumn, CountsLineFeedsAndCharacters) {
 
 TEST(LineColumn, IndexAgreesWithTheScanAtEveryOffset) {
   const std::string text = "\n\nab\r\n\xc3\xa9\xe2\x82\xac\n\xf0\x9f\x98\x80 z\n";
-  const unicode::LineIndex index(text);
+  unicode::LineIndex index(text);
   for (std::size_t offset = 0; offset <= text.size() + 2; ++offset) {
     EXPECT_EQ(index.at(offset), unicode::line_column_at(text, offset)) << offset;
   }
 }
 
+// The index gathers line starts and block counts only as far as it is asked: lookups that go
+// back, jump ahead, or fall on lines longer than a block agree with the scan in any order.
+TEST(LineColumn, IndexAgreesWithTheScanInAnyOrder) {
+  std::string text = "ab\n";
+  for (int i = 0; i < 3000; ++i) text += "\xc3\xa9x\xe2\x82\xac";  // one line of 18000 bytes
+  text += "\n\ncd\n";
+  for (int i = 0; i < 2048; ++i) text += "yz";  // a last line of exactly one block
+  const std::size_t size = text.size();
+  for (const auto& offsets : {std::vector<std::size_t>{size + 5, 0, 9000, 3, 4099, 18004, 18003, size, 12289},
+                              std::vector<std::size_t>{12288, 4096, 8195, 18006, 17000, 1, size - 4096, size}}) {
+    unicode::LineIndex index(text);
+    for (const std::size_t offset : offsets) {
+      EXPECT_EQ(index.at(offset), unicode::line_column_at(text, offset)) << offset;
+    }
+  }
+}
+
 TEST(LineColumn, LinesBeginAfterLfOnly) {
   const std::string_view text = "ab\ncd\r\ne\xC3\xA9z\n";
-  const unicode::LineIndex index(text);
+  unicode::LineIndex index(text);
   EXPECT_EQ(index.line_of(99), 4u);
   EXPECT_EQ(index.line_start(1), 0u);
   EXPECT_EQ(index.line_start(2), 3u);
@@ -60,7 +78,7 @@ TEST(LineColumn, LinesBeginAfterLfOnly) {
 
 TEST(LineColumn, CursorAgreesWithDirectLookups) {
   const std::string_view text = "a\xC3\xA9" "b\ncd\xE2\x82\xAC\n\nxyz";
-  const unicode::LineIndex index(text);
+  unicode::LineIndex index(text);
   unicode::LineCursor cursor(index);
   for (std::size_t offset : {0, 1, 3, 4, 5, 1, 9, 7, 10, 11, 12, 14, 13}) {
     EXPECT_EQ(cursor.at(offset), index.at(offset)) << offset;
