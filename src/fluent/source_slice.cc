@@ -6,22 +6,35 @@
 
 namespace fluent {
 
-SourceSlice SourceSlice::whole(std::string text) { return whole(std::make_shared<const std::string>(std::move(text))); }
+SourceSlice SourceSlice::whole(std::string text) {
+  auto* held = new Held;
+  held->own = std::move(text);
+  held->text = held->own;
+  return SourceSlice(held, 0, held->text.size());
+}
 
 SourceSlice SourceSlice::whole(Holder text) {
-  const std::size_t size = text->size();
-  return SourceSlice(std::move(text), 0, 0, size);
+  auto* held = new Held;
+  held->shared = std::move(text);
+  held->text = *held->shared;
+  return SourceSlice(held, 0, held->text.size());
 }
 
 std::optional<SourceSlice> SourceSlice::from_text(std::string text, std::size_t start, std::size_t end) {
   if (end < start || end - start != text.size()) return std::nullopt;
-  return SourceSlice(std::make_shared<const std::string>(std::move(text)), start, start, end);
+  auto* held = new Held;
+  held->base = start;
+  held->own = std::move(text);
+  held->text = held->own;
+  return SourceSlice(held, start, end);
 }
 
 SourceSlice SourceSlice::sub_slice(std::size_t start, std::size_t end) const {
-  assert(holder_ && start_ <= start && start <= end && end <= end_);
-  assert(unicode::is_char_boundary(*holder_, start - base_) && unicode::is_char_boundary(*holder_, end - base_));
-  return SourceSlice(holder_, base_, start, end);
+  assert(held_ != nullptr && start_ <= start && start <= end && end <= end_);
+  assert(unicode::is_char_boundary(held_->text, start - held_->base) &&
+         unicode::is_char_boundary(held_->text, end - held_->base));
+  held_->uses.fetch_add(1, std::memory_order_relaxed);
+  return SourceSlice(held_, start, end);
 }
 
 }  // namespace fluent

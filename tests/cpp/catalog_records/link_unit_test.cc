@@ -127,7 +127,7 @@ TEST(LinkUnit, WriteReadWriteIsByteIdentical) {
   const fluent::SourceSlice& id = parsed.terms.at("brand").id.name;
   EXPECT_EQ(kSource.substr(id.start(), id.end() - id.start()), "brand");
   EXPECT_EQ(id.base(), id.start());
-  EXPECT_EQ(id.holder()->size(), 5u);
+  EXPECT_EQ(id.held_text(), "brand");
 }
 
 TEST(LinkUnit, RevisionIsTheDigestOfPackagesAndCatalogsAsWritten) {

@@ -104,7 +104,7 @@ TEST(AuthoredCatalog, KeepsEntriesByIdentifierAndItsDigest) {
   EXPECT_EQ(parsed.messages.at("b").attributes.at(0).id.name.text(), "title");
   EXPECT_EQ(parsed.terms.at("t").attributes.size(), 1u);
   // Slices share one copy of the source.
-  EXPECT_EQ(parsed.messages.at("a").id.name.holder(), parsed.terms.at("t").id.name.holder());
+  EXPECT_EQ(parsed.messages.at("a").id.name.held_text().data(), parsed.terms.at("t").id.name.held_text().data());
 
   EXPECT_EQ(parse_ok("").digest, "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
   catalog_records::CatalogSpec spec;

@@ -34,7 +34,7 @@ TEST(SourceSlice, ParsedSlicesShareTheSourceAndCopiesShareToo) {
   const auto parsed = parse_resource(source);
   ASSERT_TRUE(parsed.has_value());
   const Term& term = std::get<Term>(parsed->body.at(0));
-  EXPECT_EQ(term.id.name.holder(), source.holder());
+  EXPECT_EQ(term.id.name.held_text().data(), source.held_text().data());
   EXPECT_EQ(term.id.name.text(), "brand");
   EXPECT_EQ(term.id.name.start(), 8u);  // after the "-"
   ASSERT_TRUE(term.comment.has_value());
@@ -42,7 +42,7 @@ TEST(SourceSlice, ParsedSlicesShareTheSourceAndCopiesShareToo) {
   EXPECT_EQ(term.comment->content.at(0).end(), 6u);
   const Message& message = std::get<Message>(parsed->body.at(1));
   const Message copy = message;
-  EXPECT_EQ(copy.id.name.holder(), source.holder());
+  EXPECT_EQ(copy.id.name.held_text().data(), source.held_text().data());
   const auto& placeable = std::get<Placeable>(copy.value->elements.at(0));
   const auto& variable = std::get<VariableReference>(std::get<InlineExpression>(*placeable.expression));
   EXPECT_EQ(variable.id.name.text(), "n");  // without the "$"

@@ -54,7 +54,8 @@ struct Catalog {
 };
 
 inline CatalogInput make_input(const Catalog& catalog) {
-  auto text = fluent::SourceSlice::whole(catalog.source);
+  auto source = std::make_shared<const std::string>(catalog.source);
+  auto text = fluent::SourceSlice::whole(source);
   auto resource = fluent::parse_resource(text);
   EXPECT_TRUE(resource.has_value()) << catalog.path;
   auto parsed = std::make_shared<ParsedCatalog>();
@@ -72,7 +73,7 @@ inline CatalogInput make_input(const Catalog& catalog) {
   input.package = catalog.package;
   input.layer = catalog.layer;
   input.locale = catalog.locale;
-  input.source = text.holder();
+  input.source = source;
   input.precedence = catalog.precedence;
   input.missing_param_type = catalog.policy;
   for (const auto& [id, message] : parsed->messages) input.entry_index[id] = {message.id.name.start(), message.id.name.end()};
