@@ -3,6 +3,8 @@
 // the @param declarations of its messages, the byte spans of whole expressions, the one walk
 // over the expressions of a pattern and the collectors built on it, the diagnostics placed in
 // catalog text, and the definitions-and-references analysis that editors ask for.
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -221,6 +223,19 @@ std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message
 
 // The variables a pattern references, in walk order with repeats.
 std::vector<std::string> list_pattern_variables(const fluent::Pattern& pattern);
+
+// Sorts names met in source order ($v1 ... $v9, $v10 ...). They come in long sorted runs, which a
+// merge sort takes whole: the quicksort's comparisons per name nearly doubled from a thousand
+// such names to ten thousand. A few names are sorted in place, without the merge's buffer.
+template <class Name>
+void sort_source_names(std::vector<Name>& names) {
+  constexpr std::size_t kMergedFrom = 64;
+  if (names.size() < kMergedFrom) {
+    std::sort(names.begin(), names.end());
+  } else {
+    std::stable_sort(names.begin(), names.end());
+  }
+}
 
 // ---- Definitions and references ----
 

@@ -130,7 +130,7 @@ std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message
   };
   if (message.value) note_variables(*message.value);
   for (const fluent::Attribute& attribute : message.attributes) note_variables(attribute.value);
-  std::sort(used.begin(), used.end());
+  sort_source_names(used);
   for (const auto& [name, type_name] : declarations) {
     if (std::binary_search(used.begin(), used.end(), std::string_view(name))) continue;
     const std::string_view id = message.id.name.text();

@@ -25,7 +25,7 @@ Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_wa
       std::vector<std::string> more = catalog_source::list_pattern_variables(attribute.value);
       used.insert(used.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
     }
-    std::sort(used.begin(), used.end());
+    catalog_source::sort_source_names(used);
     used.erase(std::unique(used.begin(), used.end()), used.end());
     for (const std::string& name : used) {
       if (declared->contains(name)) continue;

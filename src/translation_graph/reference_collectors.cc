@@ -19,7 +19,7 @@ PatternReferences collect_pattern_references(const fluent::Pattern& pattern) {
       found.terms.emplace_back(term->id.name.text());
     }
   });
-  std::sort(variables.begin(), variables.end());
+  catalog_source::sort_source_names(variables);
   variables.erase(std::unique(variables.begin(), variables.end()), variables.end());
   found.variables.assign(variables.begin(), variables.end());
   return found;
