@@ -9,6 +9,7 @@
 // Fluent source range"), and every text must be one the Fluent parser could have produced
 // ("invalid compiled Fluent source text"), because the compiler copies these texts into runtime
 // Fluent: a tampered text could otherwise bring messages or functions of its own.
+#include <functional>
 #include <string>
 
 #include "fluent/source_slice.h"
@@ -19,8 +20,11 @@ namespace catalog_records {
 
 // Appends [text,start,end].
 void write_source_slice(const fluent::SourceSlice& slice, std::string& out);
-void write_message_json(const fluent::Message& message, std::string& out);
-void write_term_json(const fluent::Term& term, std::string& out);
+// `piece_written()` is called after each variant of a select, where a writer of a large text may
+// take the text written so far (a select may have thousands of variants).
+using PieceWritten = std::function<void()>;
+void write_message_json(const fluent::Message& message, std::string& out, const PieceWritten& piece_written);
+void write_term_json(const fluent::Term& term, std::string& out, const PieceWritten& piece_written);
 
 // A slice from [text,start,end]: its own holder with exactly the text, base = start.
 json::Result<fluent::SourceSlice> read_source_slice(json::Reader& reader);

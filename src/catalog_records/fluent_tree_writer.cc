@@ -9,9 +9,9 @@ namespace {
 using json::ArrayWriter;
 using json::ObjectWriter;
 
-void write_pattern(const fluent::Pattern& pattern, std::string& out);
-void write_expression(const fluent::Expression& expression, std::string& out);
-void write_inline(const fluent::InlineExpression& expression, std::string& out);
+void write_pattern(const fluent::Pattern& pattern, std::string& out, const PieceWritten& piece_written);
+void write_expression(const fluent::Expression& expression, std::string& out, const PieceWritten& piece_written);
+void write_inline(const fluent::InlineExpression& expression, std::string& out, const PieceWritten& piece_written);
 
 // An object whose only member holds a slice: {"name":[...]} and the like.
 void write_slice_object(std::string_view type, std::string_view key, const fluent::SourceSlice& slice,
@@ -32,32 +32,32 @@ void write_optional_identifier(const std::optional<fluent::Identifier>& id, std:
   }
 }
 
-void write_call_arguments(const fluent::CallArguments& arguments, std::string& out) {
+void write_call_arguments(const fluent::CallArguments& arguments, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   json::write_string(object.member("type"), "CallArguments");
   ArrayWriter positional(object.member("positional"));
-  for (const auto& argument : arguments.positional) write_inline(argument, positional.element());
+  for (const auto& argument : arguments.positional) write_inline(argument, positional.element(), piece_written);
   positional.close();
   ArrayWriter named(object.member("named"));
   for (const auto& argument : arguments.named) {
     ObjectWriter item(named.element());
     json::write_string(item.member("type"), "NamedArgument");
     write_identifier(argument.name, item.member("name"));
-    write_inline(argument.value, item.member("value"));
+    write_inline(argument.value, item.member("value"), piece_written);
     item.close();
   }
   named.close();
   object.close();
 }
 
-void write_placeable(const fluent::Placeable& placeable, std::string& out) {
+void write_placeable(const fluent::Placeable& placeable, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   json::write_string(object.member("type"), "Placeable");
-  write_expression(*placeable.expression, object.member("expression"));
+  write_expression(*placeable.expression, object.member("expression"), piece_written);
   object.close();
 }
 
-void write_inline(const fluent::InlineExpression& expression, std::string& out) {
+void write_inline(const fluent::InlineExpression& expression, std::string& out, const PieceWritten& piece_written) {
   std::visit(
       [&](const auto& node) {
         using Node = std::decay_t<decltype(node)>;
@@ -66,13 +66,13 @@ void write_inline(const fluent::InlineExpression& expression, std::string& out) 
         } else if constexpr (std::is_same_v<Node, fluent::NumberLiteral>) {
           write_slice_object("NumberLiteral", "value", node.value, out);
         } else if constexpr (std::is_same_v<Node, fluent::Placeable>) {
-          write_placeable(node, out);
+          write_placeable(node, out, piece_written);
         } else {
           ObjectWriter object(out);
           if constexpr (std::is_same_v<Node, fluent::FunctionReference>) {
             json::write_string(object.member("type"), "FunctionReference");
             write_identifier(node.id, object.member("id"));
-            write_call_arguments(*node.arguments, object.member("arguments"));
+            write_call_arguments(*node.arguments, object.member("arguments"), piece_written);
           } else if constexpr (std::is_same_v<Node, fluent::MessageReference>) {
             json::write_string(object.member("type"), "MessageReference");
             write_identifier(node.id, object.member("id"));
@@ -83,7 +83,7 @@ void write_inline(const fluent::InlineExpression& expression, std::string& out) 
             write_optional_identifier(node.attribute, object.member("attribute"));
             std::string& arguments = object.member("arguments");
             if (node.arguments) {
-              write_call_arguments(**node.arguments, arguments);
+              write_call_arguments(**node.arguments, arguments, piece_written);
             } else {
               json::write_null(arguments);
             }
@@ -98,14 +98,14 @@ void write_inline(const fluent::InlineExpression& expression, std::string& out) 
       expression);
 }
 
-void write_expression(const fluent::Expression& expression, std::string& out) {
+void write_expression(const fluent::Expression& expression, std::string& out, const PieceWritten& piece_written) {
   if (const auto* inline_expression = std::get_if<fluent::InlineExpression>(&expression)) {
-    write_inline(*inline_expression, out);
+    write_inline(*inline_expression, out, piece_written);
     return;
   }
   const auto& select = std::get<fluent::SelectExpression>(expression);
   ObjectWriter object(out);
-  write_inline(select.selector, object.member("selector"));
+  write_inline(select.selector, object.member("selector"), piece_written);
   ArrayWriter variants(object.member("variants"));
   for (const auto& variant : select.variants) {
     ObjectWriter item(variants.element());
@@ -116,34 +116,35 @@ void write_expression(const fluent::Expression& expression, std::string& out) {
     } else {
       write_slice_object("NumberLiteral", "value", std::get<fluent::NumberLiteral>(variant.key).value, key);
     }
-    write_pattern(variant.value, item.member("value"));
+    write_pattern(variant.value, item.member("value"), piece_written);
     json::write_bool(item.member("default"), variant.is_default);
     item.close();
+    piece_written();
   }
   variants.close();
   object.close();
 }
 
-void write_pattern(const fluent::Pattern& pattern, std::string& out) {
+void write_pattern(const fluent::Pattern& pattern, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   ArrayWriter elements(object.member("elements"));
   for (const auto& element : pattern.elements) {
     if (const auto* text = std::get_if<fluent::TextElement>(&element)) {
       write_slice_object("TextElement", "value", text->value, elements.element());
     } else {
-      write_placeable(std::get<fluent::Placeable>(element), elements.element());
+      write_placeable(std::get<fluent::Placeable>(element), elements.element(), piece_written);
     }
   }
   elements.close();
   object.close();
 }
 
-void write_attributes(const std::vector<fluent::Attribute>& attributes, std::string& out) {
+void write_attributes(const std::vector<fluent::Attribute>& attributes, std::string& out, const PieceWritten& piece_written) {
   ArrayWriter array(out);
   for (const auto& attribute : attributes) {
     ObjectWriter object(array.element());
     write_identifier(attribute.id, object.member("id"));
-    write_pattern(attribute.value, object.member("value"));
+    write_pattern(attribute.value, object.member("value"), piece_written);
     object.close();
   }
   array.close();
@@ -173,25 +174,25 @@ void write_source_slice(const fluent::SourceSlice& slice, std::string& out) {
   out.push_back(']');
 }
 
-void write_message_json(const fluent::Message& message, std::string& out) {
+void write_message_json(const fluent::Message& message, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   write_identifier(message.id, object.member("id"));
   std::string& value = object.member("value");
   if (message.value) {
-    write_pattern(*message.value, value);
+    write_pattern(*message.value, value, piece_written);
   } else {
     json::write_null(value);
   }
-  write_attributes(message.attributes, object.member("attributes"));
+  write_attributes(message.attributes, object.member("attributes"), piece_written);
   write_comment(message.comment, object.member("comment"));
   object.close();
 }
 
-void write_term_json(const fluent::Term& term, std::string& out) {
+void write_term_json(const fluent::Term& term, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   write_identifier(term.id, object.member("id"));
-  write_pattern(term.value, object.member("value"));
-  write_attributes(term.attributes, object.member("attributes"));
+  write_pattern(term.value, object.member("value"), piece_written);
+  write_attributes(term.attributes, object.member("attributes"), piece_written);
   write_comment(term.comment, object.member("comment"));
   object.close();
 }

@@ -9,19 +9,19 @@ namespace {
 using json::ArrayWriter;
 using json::ObjectWriter;
 
-// `piece_written()` is called after each message, where a digest may take the text written so far.
-template <class PieceWritten>
-void write_parsed_catalog(const ParsedCatalog& parsed, std::string& out, PieceWritten&& piece_written) {
+// `piece_written()` is called after each message and each variant of a select, where a digest may
+// take the text written so far.
+void write_parsed_catalog(const ParsedCatalog& parsed, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   json::write_string(object.member("digest"), parsed.digest);
   ObjectWriter messages(object.member("messages"));
   for (const auto& [id, message] : parsed.messages) {
-    write_message_json(message, messages.member(id));
+    write_message_json(message, messages.member(id), piece_written);
     piece_written();
   }
   messages.close();
   ObjectWriter terms(object.member("terms"));
-  for (const auto& [id, term] : parsed.terms) write_term_json(term, terms.member(id));
+  for (const auto& [id, term] : parsed.terms) write_term_json(term, terms.member(id), piece_written);
   terms.close();
   object.close();
 }
@@ -33,8 +33,7 @@ void write_list(const std::vector<Record>& records, Write write, std::string& ou
   array.close();
 }
 
-template <class PieceWritten>
-void write_link_catalog(const LinkCatalog& catalog, std::string& out, PieceWritten&& piece_written) {
+void write_link_catalog(const LinkCatalog& catalog, std::string& out, const PieceWritten& piece_written) {
   ObjectWriter object(out);
   json::write_string(object.member("path"), catalog.path);
   json::write_string(object.member("package"), catalog.package);
@@ -99,7 +98,7 @@ std::string seal_link_unit_json(LinkUnit& unit) {
   digest.update(std::string_view(out).substr(digested));
   digest.update(",");
   digested = object.member("catalogs").size();
-  const auto take_piece = [&] {
+  const PieceWritten take_piece = [&] {
     if (out.size() - digested < kDigestPiece) return;
     digest.update(std::string_view(out).substr(digested));
     digested = out.size();

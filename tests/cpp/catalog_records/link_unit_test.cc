@@ -93,11 +93,15 @@ std::string revision_of_read(const std::string& text) {
 }
 
 // The sealed text is the written text of the unit with its computed revision, for a catalog
-// small enough to be digested whole and for one digested in many pieces, over two catalogs.
+// small enough to be digested whole, one digested in many pieces, and one message whose select
+// is digested in pieces between its variants, over two catalogs.
 TEST(LinkUnit, SealedTextIsTheWrittenTextWithItsRevision) {
   std::string many;
   for (int index = 0; index < 4000; ++index) many += "m" + std::to_string(index) + " = text { $v } number " + std::to_string(index) + "\n";
-  for (const std::string_view second : {std::string_view("small = s\n"), std::string_view(many)}) {
+  std::string select = "s = { $n ->\n";
+  for (int index = 0; index < 30000; ++index) select += "    [" + std::to_string(index) + "] v" + std::to_string(index) + "\n";
+  select += "   *[other] o\n}\n";
+  for (const std::string_view second : {std::string_view("small = s\n"), std::string_view(many), std::string_view(select)}) {
     LinkUnit unit = make_unit();
     LinkCatalog catalog = unit.catalogs[0];
     catalog.path = "app/more.ftl";
