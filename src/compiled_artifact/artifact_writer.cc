@@ -97,14 +97,20 @@ void write_semantic(std::string& out, std::string_view compiler_version, const T
   array.close();
 }
 
-// A member of the CompileResult object, `piece_written()` called after each artifact, manifest
-// entry and source map entry, where a digest may take the text written so far.
+// A member of the CompileResult object, `piece_written()` called after each piece of an
+// artifact's text, each manifest entry and each source map entry, where a digest may take the
+// text written so far.
 template <class PieceWritten>
 void write_in_pieces(std::string& out, const TextMap& artifacts, PieceWritten& piece_written) {
   json::ObjectWriter object(out);
   for (const auto& [locale, text] : artifacts) {
-    json::write_string(object.member(locale), text);
-    piece_written();
+    std::string& value = object.member(locale);
+    value.push_back('"');
+    for (std::size_t at = 0; at < text.size(); at += kDigestPiece) {
+      json::write_string_part(value, std::string_view(text).substr(at, kDigestPiece));
+      piece_written();
+    }
+    value.push_back('"');
   }
   object.close();
 }

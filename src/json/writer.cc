@@ -67,9 +67,8 @@ void append_escape(std::string& out, unsigned char byte) {
   }
 }
 
-// `text` whose first `plain` bytes need no escape and the next one does.
-void write_escaped_string(std::string& out, std::string_view text, std::size_t plain) {
-  out.push_back('"');
+// The escape of `text` whose first `plain` bytes need none.
+void append_escaped(std::string& out, std::string_view text, std::size_t plain) {
   std::size_t at = 0;
   while (true) {
     out.append(text.data() + at, plain);
@@ -79,7 +78,6 @@ void write_escaped_string(std::string& out, std::string_view text, std::size_t p
     ++at;
     plain = plain_prefix(text.substr(at));
   }
-  out.push_back('"');
 }
 
 }  // namespace
@@ -89,9 +87,13 @@ void write_string(std::string& out, std::string_view text) {
   if (plain == text.size()) {
     append_plain_quoted(out, 0, text, 0);
   } else {
-    write_escaped_string(out, text, plain);
+    out.push_back('"');
+    append_escaped(out, text, plain);
+    out.push_back('"');
   }
 }
+
+void write_string_part(std::string& out, std::string_view text) { append_escaped(out, text, plain_prefix(text)); }
 
 void write_bool(std::string& out, bool value) { out += value ? "true" : "false"; }
 

@@ -19,6 +19,9 @@ namespace json {
 // escaped (U+0008, U+0009, U+000A, U+000C, U+000D as \b \t \n \f \r, the others as \u00xx in
 // lower case); everything else, "/" and U+007F included, is copied as its UTF-8 bytes.
 void write_string(std::string& out, std::string_view text);
+// The escape of `text` without the quotation marks: a long string may be written as `"`, the
+// escape of each of its parts in turn, and `"`, which gives the bytes write_string gives.
+void write_string_part(std::string& out, std::string_view text);
 // Plain decimal integers: a minus sign when negative, no plus sign, no leading zeros.
 template <std::integral Integer>
   requires(!std::same_as<Integer, bool>)

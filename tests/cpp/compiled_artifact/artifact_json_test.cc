@@ -188,10 +188,13 @@ TEST(ArtifactRevision, SealedTextIsTheWrittenTextWithItsRevision) {
 }
 
 // A revision is digested in pieces of the text as it is written; a result far larger than one
-// piece gives the digest of the whole text.
+// piece gives the digest of the whole text, escapes and characters across the pieces' edges too.
 TEST(ArtifactRevision, LargeResultsDigestTheWholeText) {
   CompileResult result = sample_result();
-  result.artifacts["fr"] = std::string(200'000, 'x') + "\n\"";
+  std::string large(200'000, 'x');
+  large.replace((1 << 16) - 1, 2, "\n\"");
+  large.replace((1 << 17) - 1, 2, "\xc3\xa9");
+  result.artifacts["fr"] = large + "\n\"";
   for (int copy = 0; copy < 3'000; ++copy) result.source_maps.push_back(result.source_maps[copy % 2]);
   const std::string semantic =
       compiled_artifact::write_artifact_semantic_json(result.compiler_version, result.artifacts, result.manifest,

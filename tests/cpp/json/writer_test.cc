@@ -53,6 +53,18 @@ TEST(Writer, EscapesAtEveryOffsetOfAWord) {
   }
 }
 
+// A string written as its parts' escapes between quotation marks, cut at every offset.
+TEST(Writer, AStringWrittenInPartsIsWrittenAsAWhole) {
+  const std::string text = "a\"b\\c\n\x01\xc3\xa9 plain run of text\t";
+  for (std::size_t cut = 0; cut <= text.size(); ++cut) {
+    std::string out = "\"";
+    json::write_string_part(out, std::string_view(text).substr(0, cut));
+    json::write_string_part(out, std::string_view(text).substr(cut));
+    out.push_back('"');
+    EXPECT_EQ(out, written(text)) << cut;
+  }
+}
+
 TEST(Writer, MemberKeysAreEscapedLikeStrings) {
   std::string out;
   json::ObjectWriter object(out);
