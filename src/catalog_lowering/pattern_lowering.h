@@ -69,6 +69,7 @@ using ExactMapping = std::vector<ExactKey>;
 
 // "exact-" and the hexadecimal SHA-256 of the canonical value.
 std::string exact_variant_name(std::string_view canonical_value);
+void append_exact_variant_name(std::string& out, std::string_view canonical_value);
 inline constexpr std::size_t kExactVariantNameSize = 70;
 // The canonical values of `mapping`, found in `text`, joined with ",".
 std::string exact_values_detail(std::string_view text, const ExactMapping& mapping);

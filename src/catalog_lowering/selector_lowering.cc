@@ -108,7 +108,8 @@ std::expected<ExactMapping, I18nDiagnostic> append_exact_mapping(std::string& te
     }
     if (!mapping.empty()) text.push_back(',');
     mapping.push_back({text.size(), static_cast<std::uint32_t>(canonical->size())});
-    text.append(*canonical).append(":").append(exact_variant_name(*canonical));
+    text.append(*canonical).push_back(':');
+    append_exact_variant_name(text, *canonical);
     hashes.push_back(hash_index::hash_bytes(*canonical));
   }
   // Repeats are looked for once the values are written, so that the loop can ask for a value's
@@ -181,7 +182,14 @@ std::size_t likely_variants_size(const std::vector<fluent::Variant>& variants) {
 }  // namespace
 
 std::string exact_variant_name(std::string_view canonical_value) {
-  return "exact-" + i18n_common::sha256_hex(canonical_value);
+  std::string name;
+  append_exact_variant_name(name, canonical_value);
+  return name;
+}
+
+void append_exact_variant_name(std::string& out, std::string_view canonical_value) {
+  out.append("exact-");
+  i18n_common::append_sha256_hex(out, canonical_value);
 }
 
 std::string exact_values_detail(std::string_view text, const ExactMapping& mapping) {

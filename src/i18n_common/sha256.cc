@@ -17,23 +17,43 @@ Sha256Stream::~Sha256Stream() = default;
 
 void Sha256Stream::update(std::string_view bytes) { SHA256_Update(context_.get(), bytes.data(), bytes.size()); }
 
-std::string Sha256Stream::hex() {
-  std::array<unsigned char, SHA256_DIGEST_LENGTH> digest;
-  SHA256_Final(digest.data(), context_.get());
+namespace {
+
+using Digest = std::array<unsigned char, SHA256_DIGEST_LENGTH>;
+
+void append_hex(std::string& out, const Digest& digest) {
   constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  hex.reserve(2 * digest.size());
-  for (const unsigned char byte : digest) {
-    hex.push_back(kHex[byte >> 4]);
-    hex.push_back(kHex[byte & 0xF]);
+  std::array<char, 2 * SHA256_DIGEST_LENGTH> hex;
+  for (std::size_t at = 0; at < digest.size(); ++at) {
+    hex[2 * at] = kHex[digest[at] >> 4];
+    hex[2 * at + 1] = kHex[digest[at] & 0xF];
   }
+  out.append(hex.data(), hex.size());
+}
+
+}  // namespace
+
+std::string Sha256Stream::hex() {
+  Digest digest;
+  SHA256_Final(digest.data(), context_.get());
+  std::string hex;
+  append_hex(hex, digest);
   return hex;
 }
 
 std::string sha256_hex(std::string_view bytes) {
-  Sha256Stream digest;
-  digest.update(bytes);
-  return digest.hex();
+  std::string hex;
+  append_sha256_hex(hex, bytes);
+  return hex;
+}
+
+void append_sha256_hex(std::string& out, std::string_view bytes) {
+  SHA256_CTX context;
+  SHA256_Init(&context);
+  SHA256_Update(&context, bytes.data(), bytes.size());
+  Digest digest;
+  SHA256_Final(digest.data(), &context);
+  append_hex(out, digest);
 }
 
 }  // namespace i18n_common
