@@ -101,8 +101,8 @@ Result<ParamDeclarations> parse_param_declarations(const fluent::Message& messag
     if (!parsed) return std::unexpected(std::move(parsed.error()));
     if (!*parsed) continue;
     auto& [name, declaration] = **parsed;
-    if (declarations.contains(name)) return std::unexpected(reader.duplicate(name));
-    declarations.emplace(std::move(name), std::move(declaration));
+    const auto [held, added] = declarations.try_emplace(std::move(name), std::move(declaration));
+    if (!added) return std::unexpected(reader.duplicate(held->first));
   }
   return declarations;
 }
@@ -111,7 +111,7 @@ Result<ParamTypes> collect_param_declarations(const fluent::Message& message, co
   Result<ParamDeclarations> declarations = parse_param_declarations(message, catalog);
   if (!declarations) return std::unexpected(std::move(declarations.error()));
   ParamTypes types;
-  for (auto& [name, declaration] : *declarations) types.emplace(name, std::move(declaration.type_name));
+  for (auto& [name, declaration] : *declarations) types.emplace_hint(types.end(), name, std::move(declaration.type_name));
   return types;
 }
 
@@ -131,8 +131,11 @@ std::optional<I18nDiagnostic> check_unused_params(const fluent::Message& message
   if (message.value) note_variables(*message.value);
   for (const fluent::Attribute& attribute : message.attributes) note_variables(attribute.value);
   sort_source_names(used);
+  // Both lists in name order: one walk along the two.
+  auto next_used = used.begin();
   for (const auto& [name, type_name] : declarations) {
-    if (std::binary_search(used.begin(), used.end(), std::string_view(name))) continue;
+    while (next_used != used.end() && *next_used < name) ++next_used;
+    if (next_used != used.end() && *next_used == name) continue;
     const std::string_view id = message.id.name.text();
     return diagnostic_at_message("I18N_PARAM_UNUSED",
                                  fmt::format("source message {} declares unused ${}", unicode::debug_quoted(id), name),

@@ -53,15 +53,18 @@ class InterfaceWalk {
     auto declared = catalog_source::parse_param_declarations(message, text);
     if (!declared) return std::unexpected(std::move(declared.error()));
     catalog_source::ParamTypes types;
-    for (const auto& [name, declaration] : *declared) types.emplace(name, declaration.type_name);
+    for (const auto& [name, declaration] : *declared) types.emplace_hint(types.end(), name, declaration.type_name);
     if (auto unused = catalog_source::check_unused_params(message, types, text)) return std::unexpected(*unused);
 
     Frame frame{*owner_source, key.message_id};
     PatternReferences found = collect_pattern_references(pattern);
+    // The variables and the declarations are both in name order: one walk along the two.
+    auto declaration = declared->begin();
     for (const std::string& name : found.variables) {
       ParameterMetadata entry;
       entry.direct = true;
-      if (auto declaration = declared->find(name); declaration != declared->end()) {
+      while (declaration != declared->end() && declaration->first < name) ++declaration;
+      if (declaration != declared->end() && declaration->first == name) {
         const catalog_source::ParamDeclaration& found = declaration->second;
         entry.type_name = found.type_name;
         entry.declarations.push_back(declaration_at(*owner_source, found.start, found.end, found.description, true));
@@ -197,6 +200,12 @@ Result<const SourceInterface*> infer_term_interface(const TranslationGraph& grap
 std::expected<void, I18nDiagnostic> merge_interface_entry(SourceInterface& interface, std::string_view name,
                                                           ParameterMetadata entry, const CatalogInput& catalog,
                                                           std::string_view message) {
+  // Entries mostly come in name order (a pattern's sorted variables, another interface's
+  // entries), so a name after the last one is added at the end without a search.
+  if (interface.empty() || interface.rbegin()->first < name) {
+    interface.emplace_hint(interface.end(), std::string(name), std::move(entry));
+    return {};
+  }
   auto held = interface.find(name);
   if (held == interface.end()) {
     interface.emplace(std::string(name), std::move(entry));

@@ -27,8 +27,11 @@ Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_wa
     }
     catalog_source::sort_source_names(used);
     used.erase(std::unique(used.begin(), used.end()), used.end());
+    // Both in name order: one walk along the two.
+    auto declaration = declared->begin();
     for (const std::string& name : used) {
-      if (declared->contains(name)) continue;
+      while (declaration != declared->end() && declaration->first < name) ++declaration;
+      if (declaration != declared->end() && declaration->first == name) continue;
       const IdentifierSpan span = first_variable_reference(message, name);
       const unicode::LineColumn where =
           lines.try_emplace(*owner_source, source_of(catalog)).first->second.at(span.start);
