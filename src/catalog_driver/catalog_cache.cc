@@ -30,7 +30,6 @@ CatalogInput request_input(CatalogSpec&& catalog, catalog_records::SharedParsedC
   input.layer = std::move(catalog.layer);
   input.locale = std::move(catalog.locale);
   input.source = std::make_shared<const std::string>(std::move(catalog.source));
-  input.entry_index = std::move(catalog.entry_index);
   input.precedence = catalog.precedence;
   input.missing_param_type = catalog.missing_param_type;
   input.parsed = std::move(parsed);
@@ -65,7 +64,6 @@ Result<CacheCounts> update_catalog_cache(CatalogCache& cache, std::vector<Catalo
         cache.emplace(std::move(key), parsed);
       }
     }
-    if (catalog.entry_index.empty()) catalog.entry_index = catalog_source::collect_catalog_entry_ids(*parsed);
     inputs.push_back(request_input(std::move(catalog), std::move(parsed)));
   }
   return counts;

@@ -31,7 +31,7 @@ CatalogInput recheck_context(LinkCatalog& catalog) {
   context.locale = catalog.locale;
   context.source = std::make_shared<const std::string>(std::move(catalog.diagnostic_layout));
   context.linked = true;
-  context.entry_index = catalog_source::collect_catalog_entry_ids(*catalog.parsed);
+  context.parsed = catalog.parsed;  // where its diagnostics are placed until the input takes it
   context.missing_param_type = catalog.missing_param_type;
   return context;
 }

@@ -18,7 +18,6 @@ struct CatalogInput {
   // and columns but none of the text.
   std::shared_ptr<const std::string> source;
   bool linked = false;
-  EntryIdentifierIndex entry_index;
   std::int32_t precedence = 0;
   MissingParamPolicy missing_param_type = MissingParamPolicy::warning;
   SharedParsedCatalog parsed;

@@ -31,9 +31,6 @@ struct PackageSpec {
   friend bool operator==(const PackageSpec&, const PackageSpec&) = default;
 };
 
-// Entry identifier (a term's with its "-") -> the byte span of that identifier in the source.
-using EntryIdentifierIndex = std::map<std::string, i18n_common::IdentifierSpan>;
-
 struct CatalogSpec {
   std::string path;
   std::string package;
@@ -42,8 +39,6 @@ struct CatalogSpec {
   std::string locale;
   std::string source;
   MissingParamPolicy missing_param_type = MissingParamPolicy::warning;
-  // Never read from or written to JSON: filled by the compiler from the parse result.
-  EntryIdentifierIndex entry_index;
   friend bool operator==(const CatalogSpec&, const CatalogSpec&) = default;
 };
 

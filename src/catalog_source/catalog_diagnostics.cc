@@ -4,9 +4,18 @@ namespace catalog_source {
 namespace {
 
 i18n_common::IdentifierSpan identifier_span(const CatalogText& catalog, std::string_view identifier) {
-  if (catalog.entry_index) {
-    const auto indexed = catalog.entry_index->find(std::string(identifier));
-    if (indexed != catalog.entry_index->end()) return indexed->second;
+  // Looked up in the parse rather than in a table of every identifier made for each compile: only
+  // a failing compile places a diagnostic, and such a table of a large catalog costs more to make
+  // and to free than the rest of the catalog's checks.
+  if (catalog.parsed != nullptr) {
+    const fluent::SourceSlice* name = nullptr;
+    if (identifier.starts_with('-')) {
+      const auto term = catalog.parsed->terms.find(identifier.substr(1));
+      if (term != catalog.parsed->terms.end()) name = &term->second.id.name;
+    } else if (const fluent::Message* message = catalog_records::find_catalog_message(*catalog.parsed, identifier)) {
+      name = &message->id.name;
+    }
+    if (name != nullptr) return {name->start(), name->end()};
   }
   return i18n_common::find_identifier_line(catalog.source, identifier);
 }

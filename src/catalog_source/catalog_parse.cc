@@ -113,15 +113,4 @@ Result<ParsedCatalog> parse_authored_catalog(const CatalogSpec& spec) {
   return parse_authored_catalog(spec.path, spec.source);
 }
 
-EntryIdentifierIndex collect_catalog_entry_ids(const ParsedCatalog& catalog) {
-  EntryIdentifierIndex index;
-  for (const auto& [id, message] : catalog.messages) {
-    index.emplace(id, i18n_common::IdentifierSpan{message.id.name.start(), message.id.name.end()});
-  }
-  for (const auto& [id, term] : catalog.terms) {
-    index.emplace("-" + id, i18n_common::IdentifierSpan{term.id.name.start(), term.id.name.end()});
-  }
-  return index;
-}
-
 }  // namespace catalog_source

@@ -27,7 +27,6 @@ namespace catalog_source {
 
 using catalog_records::CatalogInput;
 using catalog_records::CatalogSpec;
-using catalog_records::EntryIdentifierIndex;
 using catalog_records::ParsedCatalog;
 using i18n_common::I18nDiagnostic;
 
@@ -47,19 +46,19 @@ struct SourceSpan {
 struct CatalogText {
   std::string_view path;
   std::string_view source;
-  const EntryIdentifierIndex* entry_index = nullptr;  // none: every identifier is looked for by line
+  // Where identifiers are placed by their definitions; none: every identifier is looked for by line.
+  const ParsedCatalog* parsed = nullptr;
   bool layout = false;
 
-  static CatalogText of(const CatalogSpec& spec) { return {spec.path, spec.source, &spec.entry_index, false}; }
   static CatalogText of(const CatalogInput& input) {
-    return {input.path, input.source ? std::string_view(*input.source) : std::string_view(), &input.entry_index,
+    return {input.path, input.source ? std::string_view(*input.source) : std::string_view(), input.parsed.get(),
             input.linked};
   }
 };
 
 // ---- Diagnostics placed in catalog text ----
 
-// Located at the identifier (a term's written with its "-"): its span in the entry index, else
+// Located at the identifier (a term's written with its "-"): its definition's span in the parse, else
 // the first line that begins with it followed by blanks and "=", else bytes 0 to its length;
 // `message_id` is the identifier.
 I18nDiagnostic diagnostic_at_message(std::string_view code, std::string message, const CatalogText& catalog,
@@ -198,10 +197,6 @@ std::optional<I18nDiagnostic> check_literal_bidi(const fluent::Pattern& pattern,
 // the source. Reads only the catalog's path and source.
 Result<ParsedCatalog> parse_authored_catalog(const CatalogSpec& spec);
 Result<ParsedCatalog> parse_authored_catalog(std::string_view path, std::string_view source);
-// Every message identifier, and every term identifier with its "-", to the span of the
-// identifier (without the "-").
-EntryIdentifierIndex collect_catalog_entry_ids(const ParsedCatalog& catalog);
-
 // ---- @param declarations ----
 
 // One "@param {type} $name - description" line of a message's comment.

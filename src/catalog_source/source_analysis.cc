@@ -39,8 +39,7 @@ Result<std::string> analyze_source(std::string_view path, std::string_view sourc
   // Only the path and the source matter: no locale, package or layer rule applies here.
   Result<ParsedCatalog> parsed = parse_authored_catalog(path, source);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
-  const EntryIdentifierIndex entry_index = collect_catalog_entry_ids(*parsed);
-  const CatalogText catalog{path, source, &entry_index};
+  const CatalogText catalog{path, source, &*parsed};
 
   std::vector<AnalysisToken> definitions;
   std::vector<AnalysisToken> references;

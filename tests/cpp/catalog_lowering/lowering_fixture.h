@@ -38,7 +38,6 @@ inline CatalogInput catalog(std::string_view path, std::string_view source, std:
     input.parsed = std::make_shared<const catalog_records::ParsedCatalog>();
     return input;
   }
-  input.entry_index = catalog_source::collect_catalog_entry_ids(*parsed);
   input.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(*parsed));
   return input;
 }
@@ -65,7 +64,6 @@ inline CatalogInput unchecked_catalog(std::string_view path, std::string_view so
       }
     }
   }
-  input.entry_index = catalog_source::collect_catalog_entry_ids(parsed);
   input.parsed = std::make_shared<const catalog_records::ParsedCatalog>(std::move(parsed));
   return input;
 }

@@ -46,7 +46,6 @@ TEST(CompileRequest, EveryRecordInObjectForm) {
   EXPECT_EQ(request->catalogs[0].precedence, -3);
   EXPECT_EQ(request->catalogs[0].source, "a = b\n");
   EXPECT_EQ(request->catalogs[0].missing_param_type, MissingParamPolicy::warning);
-  EXPECT_TRUE(request->catalogs[0].entry_index.empty());
   EXPECT_EQ(request->catalogs[1].missing_param_type, MissingParamPolicy::error);
   ASSERT_EQ(request->link_units.size(), 1u);
   EXPECT_EQ(request->link_units[0].precedence, 2147483647);

@@ -112,10 +112,18 @@ TEST(AuthoredCatalog, KeepsEntriesByIdentifierAndItsDigest) {
   spec.source = source;
   EXPECT_EQ(catalog_source::parse_authored_catalog(spec)->digest, parsed.digest);
 
-  const auto index = catalog_source::collect_catalog_entry_ids(parsed);
-  const catalog_records::EntryIdentifierIndex expected = {
-      {"a", {38, 39}}, {"b", {10, 11}}, {"-t", {45, 46}}};
-  EXPECT_EQ(index, expected);
+  // Diagnostics are placed at the definitions the parse holds, a term's without its "-".
+  const struct {
+    std::string_view identifier;
+    std::uint64_t start;
+    std::uint64_t end;
+  } spans[] = {{"a", 38, 39}, {"b", 10, 11}, {"-t", 45, 46}};
+  for (const auto& span : spans) {
+    const auto placed =
+        catalog_source::diagnostic_at_message("I18N_X", "text", {"p.ftl", source, &parsed}, span.identifier);
+    EXPECT_EQ(placed.start, span.start) << span.identifier;
+    EXPECT_EQ(placed.end, span.end) << span.identifier;
+  }
 }
 
 struct MessageSpanCase {
@@ -125,7 +133,7 @@ struct MessageSpanCase {
   std::uint64_t end;
 };
 
-TEST(DiagnosticAtMessage, ScansLinesWhenTheIndexLacksTheIdentifier) {
+TEST(DiagnosticAtMessage, ScansLinesWhenTheParseLacksTheIdentifier) {
   const MessageSpanCase rows[] = {
       {"x = 1\nhello  \t= v\n", "hello", 6, 11},
       {"hello=v", "hello", 0, 5},
@@ -147,12 +155,15 @@ TEST(DiagnosticAtMessage, ScansLinesWhenTheIndexLacksTheIdentifier) {
             R"({"code":"I18N_X","message":"text","path":"p.ftl","start":17,"end":22,"line":3,"column":1,"message_id":"-term","related":[]})");
 }
 
-TEST(DiagnosticAtMessage, PrefersTheIndexedSpan) {
-  const std::string source = "hello = 1\nhello = 2\n";
-  const catalog_records::EntryIdentifierIndex index = {{"hello", {10, 15}}};
+TEST(DiagnosticAtMessage, PrefersTheParsedDefinition) {
+  // A linked catalog's text is a layout with none of the identifiers' characters: no line scan
+  // could find them there.
+  const auto parsed = parse_ok("x = 1\nhello = 2\n");
+  const std::string layout = "_____\n_________\n";
   const auto diagnostic =
-      catalog_source::diagnostic_at_message("I18N_X", "text", {"p.ftl", source, &index}, "hello");
-  EXPECT_EQ(diagnostic.start, 10u);
+      catalog_source::diagnostic_at_message("I18N_X", "text", {"p.ftl", layout, &parsed, true}, "hello");
+  EXPECT_EQ(diagnostic.start, 6u);
+  EXPECT_EQ(diagnostic.end, 11u);
   EXPECT_EQ(diagnostic.line, 2u);
   EXPECT_EQ(diagnostic.column, 1u);
 }

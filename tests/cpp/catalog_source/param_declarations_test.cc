@@ -124,8 +124,7 @@ TEST(CheckUnusedParams, EveryPatternOfTheMessageCounts) {
   };
   for (const UnusedCase& row : rows) {
     const auto parsed = parse_ok(row.source);
-    const auto index = catalog_source::collect_catalog_entry_ids(parsed);
-    const catalog_source::CatalogText catalog{catalog_fixture::kPath, row.source, &index};
+    const catalog_source::CatalogText catalog{catalog_fixture::kPath, row.source, &parsed};
     const fluent::Message& message = parsed.messages.at("m");
     const auto types = catalog_source::collect_param_declarations(message, catalog);
     ASSERT_TRUE(types);

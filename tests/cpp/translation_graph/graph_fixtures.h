@@ -76,8 +76,6 @@ inline CatalogInput make_input(const Catalog& catalog) {
   input.source = source;
   input.precedence = catalog.precedence;
   input.missing_param_type = catalog.policy;
-  for (const auto& [id, message] : parsed->messages) input.entry_index[id] = {message.id.name.start(), message.id.name.end()};
-  for (const auto& [id, term] : parsed->terms) input.entry_index["-" + id] = {term.id.name.start(), term.id.name.end()};
   input.parsed = std::move(parsed);
   return input;
 }
