@@ -27,11 +27,18 @@ struct Frame {
 // native stack. Each frame's key is on the reference stack while the frame is open.
 class CandidateWalk {
  public:
-  // `known`, when given, holds what earlier walks in this locale found: a definition known to be
-  // complete is not walked again, and one known to be incomplete fails at once as it did then.
+  // A walk of its own: what it reaches goes into `locale_graph`.
   CandidateWalk(const TranslationGraph& graph, std::string_view locale, LocaleGraph& locale_graph,
-                ReferenceStack& stack, InterfaceMemo& memo, const CandidateMemo::Locale* known = nullptr)
-      : graph_(graph), locale_(locale), locale_graph_(locale_graph), stack_(stack), memo_(memo), known_(known) {}
+                ReferenceStack& stack, InterfaceMemo& memo)
+      : graph_(graph), locale_(locale), locale_graph_(&locale_graph), stack_(stack), memo_(memo), known_(nullptr) {}
+  // A walk in a locale that earlier walks settled parts of: a definition known to be complete is
+  // not walked again, and one known to be incomplete fails at once as it did then. Each
+  // definition whose frame closes is complete, whatever walk reaches it later, and is settled
+  // there at once with its references; one reached again in this walk is then either settled or
+  // open on the stack, so the walk keeps no table of its own.
+  CandidateWalk(const TranslationGraph& graph, std::string_view locale, ReferenceStack& stack, InterfaceMemo& memo,
+                CandidateMemo::Locale& known)
+      : graph_(graph), locale_(locale), locale_graph_(nullptr), stack_(stack), memo_(memo), known_(&known) {}
 
   // True when a frame was opened for the key, false when it was checked before.
   Result<bool> enter_output(const OutputKey& key) {
@@ -39,7 +46,7 @@ class CandidateWalk {
       return std::unexpected(make_diagnostic(
           "I18N_REFERENCE_CYCLE", fmt::format("public reference cycle reaches {}", quoted(output_key_text(key)))));
     }
-    if (locale_graph_.outputs.contains(key)) return false;
+    if (locale_graph_ != nullptr && locale_graph_->outputs.contains(key)) return false;
     if (auto known = known_status(key)) return *known;
     const auto defining = catalogs_defining(graph_, key.message_id, memo_);
     auto selected = greatest_catalog(graph_.catalogs, defining, [&](const CatalogInput& catalog) {
@@ -68,7 +75,7 @@ class CandidateWalk {
       i18n_common::set_diagnostic_message_id(added, key.message_id);
       return std::unexpected(std::move(added));
     }
-    locale_graph_.outputs.emplace(key, *selected);
+    if (locale_graph_ != nullptr) locale_graph_->outputs.emplace(key, *selected);
     frames_.push_back({*selected, key.message_id, std::move(found.messages), std::move(found.terms)});
     return true;
   }
@@ -79,7 +86,7 @@ class CandidateWalk {
       return std::unexpected(
           make_diagnostic("I18N_REFERENCE_CYCLE", fmt::format("message/term reference cycle reaches -{}", term_id)));
     }
-    if (locale_graph_.terms.contains(key)) return false;
+    if (locale_graph_ != nullptr && locale_graph_->terms.contains(key)) return false;
     if (auto known = known_status(key)) return *known;
     const CatalogInput& catalog = graph_.catalogs[catalog_index];
     const fluent::Term* term = find_term(*catalog.parsed, term_id);
@@ -91,7 +98,7 @@ class CandidateWalk {
     PatternReferences found = collect_pattern_references(term->value);
     if (!found.variables.empty()) return std::unexpected(unsupported_term_variable(catalog, term_id, message_id));
     stack_.push(key);
-    locale_graph_.terms.insert(std::move(key));
+    if (locale_graph_ != nullptr) locale_graph_->terms.insert(std::move(key));
     frames_.push_back({catalog_index, std::string(message_id), std::move(found.messages), std::move(found.terms)});
     return true;
   }
@@ -107,7 +114,7 @@ class CandidateWalk {
         entered = enter_term(top.catalog, top.terms[top.next++ - top.messages.size()], top.message_id);
       } else {
         ReferenceKey closed = stack_.pop();
-        if (known_ != nullptr) remember_references(std::move(closed), top);
+        if (known_ != nullptr) settle(std::move(closed), top);
         frames_.pop_back();
       }
       if (!entered) return std::unexpected(std::move(entered.error()));
@@ -115,16 +122,21 @@ class CandidateWalk {
     return {};
   }
 
-  // The definitions whose frames closed, each with its references: their walk is complete.
-  std::vector<std::pair<ReferenceKey, std::vector<ReferenceKey>>>& closed() { return closed_; }
-
  private:
-  void remember_references(ReferenceKey key, Frame& frame) {
-    std::vector<ReferenceKey> references;
-    references.reserve(frame.messages.size() + frame.terms.size());
-    for (OutputKey& message : frame.messages) references.emplace_back(std::move(message));
-    for (std::string& term : frame.terms) references.emplace_back(TermKey{frame.catalog, std::move(term)});
-    closed_.emplace_back(std::move(key), std::move(references));
+  // Placed straight into the locale's tables rather than gathered and copied there after the
+  // walk: with a closure of tens of thousands of definitions, that list and its copy were each
+  // many megabytes written to fresh memory.
+  void settle(ReferenceKey key, Frame& frame) {
+    if (const auto* output = std::get_if<OutputKey>(&key)) {
+      known_->complete.outputs.emplace(*output, frame.catalog);
+    } else {
+      known_->complete.terms.insert(std::get<TermKey>(key));
+    }
+    std::vector<ReferenceKey>& list = known_->reference_list;
+    const std::size_t start = list.size();
+    for (OutputKey& message : frame.messages) list.emplace_back(std::move(message));
+    for (std::string& term : frame.terms) list.emplace_back(TermKey{frame.catalog, std::move(term)});
+    known_->references.emplace(std::move(key), std::pair(start, list.size() - start));
   }
 
   // Whether an earlier walk settled the definition: skipped when complete, its failure again when
@@ -147,12 +159,11 @@ class CandidateWalk {
 
   const TranslationGraph& graph_;
   std::string_view locale_;
-  LocaleGraph& locale_graph_;
+  LocaleGraph* locale_graph_;  // null when the walk settles into `known_`
   WalkStack stack_;
   InterfaceMemo& memo_;
-  const CandidateMemo::Locale* known_;
+  CandidateMemo::Locale* known_;
   std::deque<Frame> frames_;  // a deque: opening a frame leaves references to the others valid
-  std::vector<std::pair<ReferenceKey, std::vector<ReferenceKey>>> closed_;
 };
 
 std::expected<void, I18nDiagnostic> finish(CandidateWalk& walk, Result<bool> entered) {
@@ -202,26 +213,12 @@ Result<bool> check_candidate_locale(const TranslationGraph& graph, std::string_v
   CandidateMemo::Locale& settled = known->second;
   if (settled.complete.outputs.contains(key)) return true;
   if (settled.incomplete.contains(key)) return false;
-  LocaleGraph walked{std::string(locale)};
   ReferenceStack stack;
-  CandidateWalk walk(graph, locale, walked, stack, memo, &settled);
+  CandidateWalk walk(graph, locale, stack, memo, settled);
   auto checked = finish(walk, walk.enter_output(key));
   if (!checked && checked.error().code != kCandidateIncomplete) return std::unexpected(std::move(checked.error()));
-  // Every definition whose frame closed is complete, whatever walk reaches it later; when a
-  // definition was missing, the ones still open lack it the same way.
-  for (auto& [closed, references] : walk.closed()) {
-    if (const auto* output = std::get_if<OutputKey>(&closed)) {
-      const auto selected = walked.outputs.find(*output);
-      if (selected != walked.outputs.end()) settled.complete.outputs.emplace(*output, selected->second);
-    } else {
-      settled.complete.terms.insert(std::get<TermKey>(closed));
-    }
-    const std::size_t start = settled.reference_list.size();
-    settled.reference_list.insert(settled.reference_list.end(), std::make_move_iterator(references.begin()),
-                                  std::make_move_iterator(references.end()));
-    settled.references.emplace(std::move(closed), std::pair(start, references.size()));
-  }
   if (checked) return true;
+  // A definition was missing: the ones still open lack it the same way.
   for (const ReferenceKey& entry : stack) settled.incomplete.emplace(entry, checked.error());
   settled.incomplete.emplace(key, std::move(checked.error()));
   return false;
