@@ -12,7 +12,7 @@ Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_wa
   std::vector<compiled_artifact::CompilerDiagnostic> warnings;
   std::map<std::size_t, unicode::LineIndex> lines;  // by catalog index
   for (const auto& [message_id, owner] : graph.owners) {
-    auto owner_source = find_owner_source(graph, message_id);
+    auto owner_source = find_owner_source(graph, message_id, owner);
     if (!owner_source) return std::unexpected(std::move(owner_source.error()));
     const CatalogInput& catalog = graph.catalogs[*owner_source];
     if (catalog.missing_param_type != catalog_records::MissingParamPolicy::warning) continue;

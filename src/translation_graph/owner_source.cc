@@ -10,24 +10,29 @@ struct OwnerSource {
   const std::string* source_locale;
 };
 
+I18nDiagnostic no_defining_package(std::string_view message_id) {
+  return i18n_common::make_diagnostic("I18N_UNKNOWN_PUBLIC_MESSAGE",
+                                      fmt::format("message {} has no defining package", quoted(message_id)));
+}
+
+Result<OwnerSource> owner_named(const TranslationGraph& graph, const std::string& owner, std::string_view message_id) {
+  auto package = graph.packages.find(owner);
+  if (package == graph.packages.end()) return std::unexpected(no_defining_package(message_id));
+  return OwnerSource{&owner, &package->second.source_locale};
+}
+
 Result<OwnerSource> owner_of(const TranslationGraph& graph, std::string_view message_id) {
   auto owner = graph.owners.find(std::string(message_id));
-  if (owner != graph.owners.end()) {
-    auto package = graph.packages.find(owner->second);
-    if (package != graph.packages.end()) return OwnerSource{&owner->second, &package->second.source_locale};
-  }
-  return std::unexpected(i18n_common::make_diagnostic(
-      "I18N_UNKNOWN_PUBLIC_MESSAGE", fmt::format("message {} has no defining package", quoted(message_id))));
+  if (owner == graph.owners.end()) return std::unexpected(no_defining_package(message_id));
+  return owner_named(graph, owner->second, message_id);
 }
 
 bool is_owner_source_catalog(const CatalogInput& catalog, const OwnerSource& owner) {
   return catalog.package == *owner.owner && catalog.locale == *owner.source_locale;
 }
 
-}  // namespace
-
-Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id) {
-  auto owner = owner_of(graph, message_id);
+Result<std::size_t> owner_source_of(const TranslationGraph& graph, std::string_view message_id,
+                                    Result<OwnerSource> owner) {
   if (!owner) return std::unexpected(std::move(owner.error()));
   auto best = greatest_catalog(graph.catalogs, [&](const CatalogInput& catalog) {
     return is_owner_source_catalog(catalog, *owner) && find_message(*catalog.parsed, message_id) != nullptr;
@@ -37,6 +42,17 @@ Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string
         "I18N_OWNER_SOURCE_MISSING", fmt::format("owner source is missing message {}", quoted(message_id))));
   }
   return *best;
+}
+
+}  // namespace
+
+Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id) {
+  return owner_source_of(graph, message_id, owner_of(graph, message_id));
+}
+
+Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id,
+                                      const std::string& owner) {
+  return owner_source_of(graph, message_id, owner_named(graph, owner, message_id));
 }
 
 namespace {

@@ -72,6 +72,10 @@ std::vector<OutputKey> list_public_outputs(const TranslationGraph& graph);
 // catalogs in its source locale that define it, the greatest (precedence, layer, path), the
 // later input on a full tie.
 Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id);
+// The same for a message whose owning package the caller holds already: walking the graph's
+// owners, a lookup per message in that tree of every message is a string of cache misses.
+Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id,
+                                      const std::string& owner);
 Result<std::size_t> select_owner_source_catalog(const TranslationGraph& graph, const OutputKey& key);
 
 // The value of the message, or the pattern of its attribute; null when the catalog does not
