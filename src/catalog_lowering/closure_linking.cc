@@ -70,7 +70,7 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
     if (pattern == nullptr) return std::unexpected(missing_output(reached));
     if (!first_link(bundles, closure.locale, reached)) continue;
     const std::string text = catalog_records::output_key_text(reached);
-    const std::string& id = bundles.ids.message(closure.locale, reached, catalogs[index]);
+    const std::string_view id = bundles.ids.message(closure.locale, reached, catalogs[index]);
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));
     if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id, text, closure,
@@ -86,7 +86,7 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
                          catalogs[index].parsed->terms.contains(term);
     if (!defined) return std::unexpected(missing_term(term));
     if (!first_link(bundles, closure.locale, translation_graph::TermKey{index, term})) continue;
-    const std::string& id = bundles.ids.term(closure.locale, term, catalogs[index]);
+    const std::string_view id = bundles.ids.term(closure.locale, term, catalogs[index]);
     if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
                                  no_variables, id, output, closure, bundles);
         !linked) {

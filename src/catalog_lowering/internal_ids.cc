@@ -10,6 +10,8 @@ namespace {
 constexpr std::size_t kIdDigits = 20;
 constexpr std::string_view kMessagePrefix = "nelvo-";
 constexpr std::string_view kTermPrefix = "nelvo-term-";
+// Room for some hundreds of identifiers; every identifier is far shorter.
+constexpr std::size_t kIdBlockSize = std::size_t{1} << 14;
 
 // The parts joined with NUL: the text whose digest names the entry.
 std::string hashed_text(std::initializer_list<std::string_view> parts) {
@@ -56,23 +58,31 @@ std::string_view InternalIds::text_at(std::uint32_t position) const {
 }
 
 // The two kinds of text start with different tags, so one table holds both.
-const std::string& InternalIds::identifier(std::string_view prefix, std::string_view text) {
+std::string_view InternalIds::identifier(std::string_view prefix, std::string_view text) {
   const auto [found, added] =
       positions_.try_insert(hash_index::hash_bytes(text), static_cast<std::uint32_t>(ids_.size()),
                             [&](std::uint32_t position) { return text_at(position) == text; });
   if (!added) return ids_[*found];
   texts_.append(text);
   text_ends_.push_back(texts_.size());
-  return ids_.emplace_back(hashed_id(prefix, text));
+  const std::string id = hashed_id(prefix, text);
+  if (id_blocks_.empty() || kIdBlockSize - id_block_used_ < id.size()) {
+    id_blocks_.push_back(std::make_unique_for_overwrite<char[]>(kIdBlockSize));
+    id_block_used_ = 0;
+  }
+  char* const placed = id_blocks_.back().get() + id_block_used_;
+  id.copy(placed, id.size());
+  id_block_used_ += id.size();
+  return ids_.emplace_back(placed, id.size());
 }
 
-const std::string& InternalIds::message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
-                                        const catalog_records::CatalogInput& catalog) {
+std::string_view InternalIds::message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                                      const catalog_records::CatalogInput& catalog) {
   return identifier(kMessagePrefix, message_text(bundle_locale, key, catalog));
 }
 
-const std::string& InternalIds::term(std::string_view bundle_locale, std::string_view term,
-                                     const catalog_records::CatalogInput& catalog) {
+std::string_view InternalIds::term(std::string_view bundle_locale, std::string_view term,
+                                   const catalog_records::CatalogInput& catalog) {
   return identifier(kTermPrefix, term_text(bundle_locale, term, catalog));
 }
 

@@ -5,7 +5,7 @@
 // or locales cannot meet under one name.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,20 +30,23 @@ std::string term_internal_id(std::string_view bundle_locale, std::string_view te
 // reference to it.
 class InternalIds {
  public:
-  const std::string& message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
-                             const catalog_records::CatalogInput& catalog);
-  const std::string& term(std::string_view bundle_locale, std::string_view term,
-                          const catalog_records::CatalogInput& catalog);
+  // The views stay valid as long as this table.
+  std::string_view message(std::string_view bundle_locale, const catalog_records::OutputKey& key,
+                           const catalog_records::CatalogInput& catalog);
+  std::string_view term(std::string_view bundle_locale, std::string_view term, const catalog_records::CatalogInput& catalog);
 
  private:
-  const std::string& identifier(std::string_view prefix, std::string_view text);
+  std::string_view identifier(std::string_view prefix, std::string_view text);
   std::string_view text_at(std::uint32_t position) const;
 
   // Flat, as a compile may name a hundred thousand entries: the hashed texts end to end, where
-  // each ends, and the identifiers (which stay in place for the references handed out).
+  // each ends, and the identifiers end to end in blocks that never move (a string apiece was an
+  // allocation to make and, all over the heap, to free).
   std::string texts_;
   std::vector<std::size_t> text_ends_;
-  std::deque<std::string> ids_;
+  std::vector<std::unique_ptr<char[]>> id_blocks_;
+  std::size_t id_block_used_ = 0;
+  std::vector<std::string_view> ids_;
   hash_index::HashIndex positions_;  // hashed text -> its position in text_ends_ and ids_
 };
 

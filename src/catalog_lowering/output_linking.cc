@@ -77,7 +77,7 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> manifest_entry(
                                    place.line,
                                    place.column,
                                    locale_graph.locale,
-                                   linking.bundles.ids.message(locale_graph.locale, key, selected),
+                                   std::string(linking.bundles.ids.message(locale_graph.locale, key, selected)),
                                    std::move(contract),
                                    interface,
                                    selected.layer,
