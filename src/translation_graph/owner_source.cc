@@ -1,5 +1,8 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <iterator>
+
 #include "translation_graph/catalog_lookup.h"
 
 namespace translation_graph {
@@ -96,21 +99,28 @@ IdentifierSpan definition_span(const ParsedCatalog& catalog, const OutputKey& ke
 }
 
 std::vector<OutputKey> list_public_outputs(const TranslationGraph& graph) {
-  std::set<OutputKey> outputs;
+  // The owners come in identifier order, the first part of the keys' order: only the outputs of
+  // one message need sorting among themselves, and no tree of every output is built.
+  std::vector<OutputKey> outputs;
+  std::vector<OutputKey> message_outputs;
   for (const auto& [message_id, owner_name] : graph.owners) {
     auto package = graph.packages.find(owner_name);
     if (package == graph.packages.end()) continue;
+    message_outputs.clear();
     for (const CatalogInput& catalog : graph.catalogs) {
       if (catalog.package != owner_name || catalog.locale != package->second.source_locale) continue;
       const fluent::Message* message = find_message(*catalog.parsed, message_id);
       if (message == nullptr) continue;
-      if (message->value) outputs.insert({message_id, std::nullopt});
+      if (message->value) message_outputs.push_back({message_id, std::nullopt});
       for (const fluent::Attribute& attribute : message->attributes) {
-        outputs.insert({message_id, std::string(attribute.id.name.text())});
+        message_outputs.push_back({message_id, std::string(attribute.id.name.text())});
       }
     }
+    std::sort(message_outputs.begin(), message_outputs.end());
+    const auto last = std::unique(message_outputs.begin(), message_outputs.end());
+    outputs.insert(outputs.end(), std::make_move_iterator(message_outputs.begin()), std::make_move_iterator(last));
   }
-  return {outputs.begin(), outputs.end()};
+  return outputs;
 }
 
 }  // namespace translation_graph
