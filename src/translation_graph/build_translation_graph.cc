@@ -26,10 +26,13 @@ std::expected<void, I18nDiagnostic> add_packages(const CompileRequest& request, 
       }
     }
     if (!spec.exports.empty()) continue;
-    // Implicit exports take what nobody owns yet; the map visits the identifiers in byte order.
+    // Implicit exports take what nobody owns yet; the map visits the identifiers in byte order, so
+    // an identifier past every owned one is placed at the end without a walk down the tree.
     for (const CatalogInput& catalog : graph.catalogs) {
       if (catalog.package != spec.name || catalog.locale != spec.source_locale) continue;
-      for (const auto& [message_id, message] : catalog.parsed->messages) graph.owners.try_emplace(message_id, spec.name);
+      for (const auto& [message_id, message] : catalog.parsed->messages) {
+        graph.owners.try_emplace(graph.owners.end(), message_id, spec.name);
+      }
     }
   }
   return {};
@@ -55,12 +58,17 @@ std::expected<void, I18nDiagnostic> check_fallback_graph(const FallbackMap& fall
   return {};
 }
 
-// No two catalogs of one locale, precedence and layer may define the same message.
+// No two catalogs of one locale, precedence and layer may define the same message. A catalog's
+// own messages have distinct identifiers, so a catalog alone in its layer is not looked at.
 std::expected<void, I18nDiagnostic> check_layer_outputs(const TranslationGraph& graph) {
+  using Layer = std::tuple<std::string_view, std::int32_t, std::string_view>;
   using LayerOutput = std::tuple<std::string_view, std::int32_t, std::string_view, std::string_view>;
+  std::map<Layer, std::size_t> catalogs_in_layer;
+  for (const CatalogInput& catalog : graph.catalogs) ++catalogs_in_layer[{catalog.locale, catalog.precedence, catalog.layer}];
   std::map<LayerOutput, std::size_t> first_definition;
   for (std::size_t index = 0; index < graph.catalogs.size(); ++index) {
     const CatalogInput& catalog = graph.catalogs[index];
+    if (catalogs_in_layer[{catalog.locale, catalog.precedence, catalog.layer}] == 1) continue;
     for (const auto& [message_id, message] : catalog.parsed->messages) {
       auto [earlier, inserted] = first_definition.try_emplace(
           LayerOutput{catalog.locale, catalog.precedence, catalog.layer, message_id}, index);
