@@ -56,12 +56,13 @@ std::optional<I18nDiagnostic> add_message(fluent::Message& message, ParsedCatalo
   const std::string id(message.id.name.text());
   const fluent::Pattern* value = message.value ? &*message.value : nullptr;
   if (auto found = check_entry_literals(message, value, catalog, id)) return found;
-  if (const auto earlier = parsed.messages.find(id); earlier != parsed.messages.end()) {
+  // One walk down the tree: the message is moved in only when its identifier is new.
+  const auto [earlier, added] = parsed.messages.try_emplace(id, std::move(message));
+  if (!added) {
     return duplicate_definition("I18N_DUPLICATE_MESSAGE",
                                 fmt::format("message {} is defined twice", unicode::debug_quoted(id)), catalog,
                                 message.id, earlier->second.id, id);
   }
-  parsed.messages.emplace(id, std::move(message));
   return std::nullopt;
 }
 
@@ -69,11 +70,11 @@ std::optional<I18nDiagnostic> add_term(fluent::Term& term, ParsedCatalog& parsed
   const std::string id(term.id.name.text());
   const std::string message_id = "-" + id;
   if (auto found = check_entry_literals(term, &term.value, catalog, message_id)) return found;
-  if (const auto earlier = parsed.terms.find(id); earlier != parsed.terms.end()) {
+  const auto [earlier, added] = parsed.terms.try_emplace(id, std::move(term));
+  if (!added) {
     return duplicate_definition("I18N_DUPLICATE_TERM", fmt::format("term -{} is defined twice", id), catalog,
                                 term.id, earlier->second.id, message_id);
   }
-  parsed.terms.emplace(id, std::move(term));
   return std::nullopt;
 }
 
