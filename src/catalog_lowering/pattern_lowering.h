@@ -67,8 +67,7 @@ struct ExactKey {
 };
 using ExactMapping = std::vector<ExactKey>;
 
-// "exact-" and the hexadecimal SHA-256 of the canonical value.
-std::string exact_variant_name(std::string_view canonical_value);
+// Appends "exact-" and the hexadecimal SHA-256 of the canonical value: a number key's variant name.
 void append_exact_variant_name(std::string& out, std::string_view canonical_value);
 inline constexpr std::size_t kExactVariantNameSize = 70;
 // The canonical values of `mapping`, found in `text`, joined with ",".

@@ -181,12 +181,6 @@ std::size_t likely_variants_size(const std::vector<fluent::Variant>& variants) {
 
 }  // namespace
 
-std::string exact_variant_name(std::string_view canonical_value) {
-  std::string name;
-  append_exact_variant_name(name, canonical_value);
-  return name;
-}
-
 void append_exact_variant_name(std::string& out, std::string_view canonical_value) {
   out.append("exact-");
   i18n_common::append_sha256_hex(out, canonical_value);

@@ -200,7 +200,9 @@ TEST(ExactMapping, DetailAndNames) {
   const ExactMapping mapping{{5, 1}, {15, 3}};
   EXPECT_EQ(catalog_lowering::exact_values_detail(text, mapping), "0,1.5");
   EXPECT_EQ(catalog_lowering::exact_values_detail(text, {}), "");
-  EXPECT_EQ(catalog_lowering::exact_variant_name("1.5"), exact("1.5"));
+  std::string name = "1.5:";
+  catalog_lowering::append_exact_variant_name(name, "1.5");
+  EXPECT_EQ(name, "1.5:" + exact("1.5"));
   EXPECT_EQ(exact("1.5").size(), catalog_lowering::kExactVariantNameSize);
 }
 
