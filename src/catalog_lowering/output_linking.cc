@@ -53,8 +53,8 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> manifest_entry(
     compiled_artifact::TextMap contract, const translation_graph::SourceInterface& interface, CompileLinking& linking) {
   auto chosen = chosen_catalog(graph, locale_graph, key);
   if (!chosen) return std::unexpected(std::move(chosen.error()));
-  const auto owner = graph.owners.find(key.message_id);
-  const auto package = owner == graph.owners.end() ? graph.packages.end() : graph.packages.find(owner->second);
+  const std::string* owner = translation_graph::find_owner(graph, key.message_id);
+  const auto package = owner == nullptr ? graph.packages.end() : graph.packages.find(*owner);
   if (package == graph.packages.end()) {
     return std::unexpected(i18n_common::make_diagnostic(
         "I18N_UNKNOWN_PUBLIC_MESSAGE",
@@ -69,7 +69,7 @@ std::expected<compiled_artifact::ManifestEntry, I18nDiagnostic> manifest_entry(
       definition.source ? std::string_view(*definition.source) : std::string_view();
   const unicode::LineColumn place =
       linking.definition_lines.try_emplace(*source, definition_source).first->second.at(span.start);
-  return compiled_artifact::ManifestEntry{owner->second,
+  return compiled_artifact::ManifestEntry{*owner,
                                    package->second.source_locale,
                                    definition.path,
                                    span.start,

@@ -123,7 +123,7 @@ std::expected<void, I18nDiagnostic> check_param_placement(const TranslationGraph
       if (!owner_source) return std::unexpected(std::move(owner_source.error()));
       if (*owner_source == index) continue;
       const CatalogInput& source = graph.catalogs[*owner_source];
-      if (catalog.locale == graph.packages.at(graph.owners.at(message_id)).source_locale) {
+      if (catalog.locale == graph.packages.at(*find_owner(graph, message_id)).source_locale) {
         auto source_declarations = catalog_source::collect_param_declarations(
             *find_message(*source.parsed, message_id), catalog_source::CatalogText::of(source));
         if (!source_declarations) return std::unexpected(std::move(source_declarations.error()));
@@ -146,6 +146,7 @@ Result<TranslationGraph> build_translation_graph(const CompileRequest& request, 
   TranslationGraph graph;
   graph.catalogs = std::move(catalogs);
   if (auto added = add_packages(request, graph); !added) return std::unexpected(std::move(added.error()));
+  index_owners(graph);
   if (auto checked = check_catalog_packages(graph); !checked) return std::unexpected(std::move(checked.error()));
   if (auto checked = check_fallback_graph(request.fallbacks); !checked) {
     return std::unexpected(std::move(checked.error()));

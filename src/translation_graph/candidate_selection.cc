@@ -12,8 +12,8 @@ using i18n_common::make_diagnostic;
 
 // The source locale of the package that owns the output's message.
 Result<const std::string*> owner_source_locale(const TranslationGraph& graph, const OutputKey& key) {
-  auto owner = graph.owners.find(key.message_id);
-  auto package = owner == graph.owners.end() ? graph.packages.end() : graph.packages.find(owner->second);
+  const std::string* owner = find_owner(graph, key.message_id);
+  auto package = owner == nullptr ? graph.packages.end() : graph.packages.find(*owner);
   if (package == graph.packages.end()) {
     return std::unexpected(
         make_diagnostic("I18N_UNKNOWN_PUBLIC_MESSAGE", fmt::format("unknown message {}", quoted(key.message_id))));

@@ -48,11 +48,29 @@ struct PackageEntry {
   friend bool operator==(const PackageEntry&, const PackageEntry&) = default;
 };
 
+using OwnerEntry = std::pair<const std::string, std::string>;  // message identifier, owning package
+
+// The owners by hash: a compile looks the owner of each of its outputs up several times, and once
+// the tree of owners outgrows the cache every step down it is a miss. It points into the owners.
+struct OwnerIndex {
+  std::vector<const OwnerEntry*> entries;
+  hash_index::HashIndex positions;  // by message identifier, into `entries`
+};
+
 struct TranslationGraph {
+  TranslationGraph() = default;
+  // Not copied: the owner index points into the owners. A move keeps them in place.
+  TranslationGraph(const TranslationGraph&) = delete;
+  TranslationGraph& operator=(const TranslationGraph&) = delete;
+  TranslationGraph(TranslationGraph&&) noexcept = default;
+  TranslationGraph& operator=(TranslationGraph&&) noexcept = default;
+
   std::vector<CatalogInput> catalogs;  // a catalog index is a position here
   std::map<std::string, PackageEntry> packages;
   std::map<std::string, std::string> owners;  // message identifier -> owning package
   FallbackMap fallbacks;
+  // Made by index_owners once the owners are complete; empty until then.
+  OwnerIndex owner_index;
 };
 
 // ---- The graph ----
@@ -64,6 +82,12 @@ Result<TranslationGraph> build_translation_graph(const CompileRequest& request, 
 // The warnings for variables used without an @param type in owner-source catalogs whose policy
 // asks for them, sorted by path, start and message identifier.
 Result<std::vector<compiled_artifact::CompilerDiagnostic>> missing_param_type_warnings(const TranslationGraph& graph);
+
+// Fills the graph's owner index from its owners.
+void index_owners(TranslationGraph& graph);
+
+// The package that owns the message; null when no package does.
+const std::string* find_owner(const TranslationGraph& graph, std::string_view message_id);
 
 // The outputs (value, attributes) of every owned message, in OutputKey order.
 std::vector<OutputKey> list_public_outputs(const TranslationGraph& graph);

@@ -174,6 +174,27 @@ TEST(TranslationGraph, OwnerSourceIsTheGreatestPrecedenceLayerAndPathLaterOnATie
   EXPECT_EQ(translation_graph::find_owner_source(graph, "m"), 0u);
 }
 
+TEST(TranslationGraph, OwnersAreFoundThroughTheIndexAsInTheMap) {
+  CompileRequest request;
+  request.packages = {{"app", "en", {"m", "shared"}}, {"lib", "en", {}}};
+  auto built = build_translation_graph(
+      request, make_inputs({{"a.ftl", "app", "en", "m = M\nshared = S\n"},
+                            {"b.ftl", "lib", "en", "shared = T\nl1 = L\nl0 = L\n", "extra"}}));
+  ASSERT_TRUE(built.has_value()) << built.error().message;
+  // A move keeps the owners the index points into.
+  const translation_graph::TranslationGraph graph = std::move(*built);
+  ASSERT_EQ(graph.owner_index.entries.size(), graph.owners.size());
+  for (const auto& [message_id, owner] : graph.owners) {
+    const std::string* found = translation_graph::find_owner(graph, message_id);
+    ASSERT_NE(found, nullptr) << message_id;
+    EXPECT_EQ(*found, owner) << message_id;
+  }
+  EXPECT_EQ(*translation_graph::find_owner(graph, "shared"), "app");
+  EXPECT_EQ(*translation_graph::find_owner(graph, "l0"), "lib");
+  EXPECT_EQ(translation_graph::find_owner(graph, "ghost"), nullptr);
+  EXPECT_EQ(translation_graph::find_owner(graph, ""), nullptr);
+}
+
 TEST(TranslationGraph, DefinitionSpanIsTheAttributeNameOrTheMessageIdentifier) {
   const auto input = make_input({"a.ftl", "app", "en", "intro = Hi\nm = V\n    .title = T\n"});
   EXPECT_EQ(translation_graph::definition_span(*input.parsed, {"m", std::nullopt}), (i18n_common::IdentifierSpan{11, 12}));
