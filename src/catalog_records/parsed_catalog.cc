@@ -25,13 +25,9 @@ void index_message_attributes(ParsedCatalog& catalog) {
   CatalogIndex& index = catalog.index;
   index = CatalogIndex{};
   index.messages.reserve(catalog.messages.size());
-  index.message_positions.reserve(catalog.messages.size());
   for (const auto& entry : catalog.messages) {
     const auto& [id, message] = entry;
-    // The map holds each identifier once.
-    index.message_positions.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(index.messages.size()),
-                                       [](std::uint32_t) { return false; });
-    index.messages.push_back(&entry);
+    index.messages.append(entry);  // the map holds each identifier once
     for (std::size_t position = 0; position < message.attributes.size(); ++position) {
       const std::string_view name = message.attributes[position].id.name.text();
       const auto same = [&](std::uint32_t at) {
@@ -50,10 +46,8 @@ const fluent::Message* find_catalog_message(const ParsedCatalog& catalog, std::s
     const auto found = catalog.messages.find(id);
     return found == catalog.messages.end() ? nullptr : &found->second;
   }
-  const CatalogIndex& index = catalog.index;
-  const std::uint32_t position = index.message_positions.find(
-      hash_index::hash_bytes(id), [&](std::uint32_t at) { return index.messages[at]->first == id; });
-  return position == hash_index::HashIndex::kAbsent ? nullptr : &index.messages[position]->second;
+  const auto* entry = catalog.index.messages.find(id);
+  return entry == nullptr ? nullptr : &entry->second;
 }
 
 const fluent::Attribute* find_message_attribute(const ParsedCatalog& catalog, const fluent::Message& message,

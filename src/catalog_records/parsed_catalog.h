@@ -22,8 +22,7 @@ struct CatalogIndex {
     std::string_view name;
     std::size_t position = 0;  // in the message's attributes
   };
-  std::vector<const std::pair<const std::string, fluent::Message>*> messages;
-  hash_index::HashIndex message_positions;  // by identifier, into `messages`
+  hash_index::MapIndex<std::map<std::string, fluent::Message, std::less<>>> messages;
   std::vector<AttributePlace> attributes;   // the first attribute of each name in each message
   hash_index::HashIndex attribute_positions;  // by (message identifier, attribute name), into `attributes`
 };

@@ -166,6 +166,41 @@ class HashIndex {
   std::size_t size_ = 0;
 };
 
+// A hash index over the entries of a string-keyed map that has stopped changing: a lookup reads
+// the flat index and then the one entry it names, where the map's own find walks a node per level
+// of its tree, each a cache miss once the map outgrows the cache. It points into the map's nodes,
+// which stay in place when the map is moved.
+template <class Map>
+class MapIndex {
+ public:
+  using Entry = typename Map::value_type;
+
+  std::size_t size() const { return entries_.size(); }
+  bool empty() const { return entries_.empty(); }
+  void reserve(std::size_t expected) {
+    entries_.reserve(expected);
+    positions_.reserve(expected);
+  }
+
+  // Adds an entry of the map whose key the index does not hold yet.
+  void append(const Entry& entry) {
+    positions_.try_insert(hash_bytes(entry.first), static_cast<std::uint32_t>(entries_.size()),
+                          [](std::uint32_t) { return false; });
+    entries_.push_back(&entry);
+  }
+
+  // The entry under `key`; null when there is none.
+  const Entry* find(std::string_view key) const {
+    const std::uint32_t position =
+        positions_.find(hash_bytes(key), [&](std::uint32_t at) { return entries_[at]->first == key; });
+    return position == HashIndex::kAbsent ? nullptr : entries_[position];
+  }
+
+ private:
+  std::vector<const Entry*> entries_;
+  HashIndex positions_;  // by key, into `entries_`
+};
+
 // A map over HashIndex for the large lookup tables of one compile: the entries lie in insertion
 // order in one deque (from the given memory resource) and never move, so a pointer to an entry
 // stays valid, and a lookup reads the flat index and then only the entry it names, where a node

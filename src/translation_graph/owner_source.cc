@@ -50,28 +50,19 @@ Result<std::size_t> owner_source_of(const TranslationGraph& graph, std::string_v
 }  // namespace
 
 void index_owners(TranslationGraph& graph) {
-  OwnerIndex& index = graph.owner_index;
-  index = OwnerIndex{};
-  index.entries.reserve(graph.owners.size());
-  index.positions.reserve(graph.owners.size());
-  for (const OwnerEntry& entry : graph.owners) {
-    // The map holds each identifier once.
-    index.positions.try_insert(hash_index::hash_bytes(entry.first), static_cast<std::uint32_t>(index.entries.size()),
-                               [](std::uint32_t) { return false; });
-    index.entries.push_back(&entry);
-  }
+  graph.owner_index = {};
+  graph.owner_index.reserve(graph.owners.size());
+  for (const auto& entry : graph.owners) graph.owner_index.append(entry);  // each identifier once
 }
 
 const std::string* find_owner(const TranslationGraph& graph, std::string_view message_id) {
   // A graph put together without its index (a test's) is looked up in its map.
-  if (graph.owner_index.entries.size() != graph.owners.size()) {
+  if (graph.owner_index.size() != graph.owners.size()) {
     const auto found = graph.owners.find(std::string(message_id));
     return found == graph.owners.end() ? nullptr : &found->second;
   }
-  const OwnerIndex& index = graph.owner_index;
-  const std::uint32_t position = index.positions.find(
-      hash_index::hash_bytes(message_id), [&](std::uint32_t at) { return index.entries[at]->first == message_id; });
-  return position == hash_index::HashIndex::kAbsent ? nullptr : &index.entries[position]->second;
+  const auto* entry = graph.owner_index.find(message_id);
+  return entry == nullptr ? nullptr : &entry->second;
 }
 
 Result<std::size_t> find_owner_source(const TranslationGraph& graph, std::string_view message_id) {

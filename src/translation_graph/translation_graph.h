@@ -48,15 +48,6 @@ struct PackageEntry {
   friend bool operator==(const PackageEntry&, const PackageEntry&) = default;
 };
 
-using OwnerEntry = std::pair<const std::string, std::string>;  // message identifier, owning package
-
-// The owners by hash: a compile looks the owner of each of its outputs up several times, and once
-// the tree of owners outgrows the cache every step down it is a miss. It points into the owners.
-struct OwnerIndex {
-  std::vector<const OwnerEntry*> entries;
-  hash_index::HashIndex positions;  // by message identifier, into `entries`
-};
-
 struct TranslationGraph {
   TranslationGraph() = default;
   // Not copied: the owner index points into the owners. A move keeps them in place.
@@ -69,8 +60,9 @@ struct TranslationGraph {
   std::map<std::string, PackageEntry> packages;
   std::map<std::string, std::string> owners;  // message identifier -> owning package
   FallbackMap fallbacks;
-  // Made by index_owners once the owners are complete; empty until then.
-  OwnerIndex owner_index;
+  // The owners by hash, made by index_owners once they are complete; empty until then. A compile
+  // looks the owner of each of its outputs up several times.
+  hash_index::MapIndex<std::map<std::string, std::string>> owner_index;
 };
 
 // ---- The graph ----

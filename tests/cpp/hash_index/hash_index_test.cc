@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <memory_resource>
 #include <stdexcept>
 #include <random>
@@ -164,6 +165,21 @@ TEST(KeyedTable, AssignsInPlaceAndComparesWhateverTheOrder) {
   const Table moved(std::move(table), &arena);  // into another resource, entries and index together
   EXPECT_EQ(moved.at("a"), 5);
   EXPECT_EQ(moved.at("ccc"), 3);
+}
+
+TEST(MapIndex, FindsEveryEntryOfItsMapAfterTheMapMoves) {
+  using Map = std::map<std::string, int, std::less<>>;
+  Map map;
+  for (int i = 0; i < 3000; ++i) map.emplace("k" + std::to_string(i * 7), i);
+  hash_index::MapIndex<Map> index;
+  index.reserve(map.size());
+  for (const auto& entry : map) index.append(entry);
+  // The index points into the nodes, which a move of the map keeps in place.
+  const Map moved = std::move(map);
+  ASSERT_EQ(index.size(), moved.size());
+  for (const auto& entry : moved) EXPECT_EQ(index.find(entry.first), &entry) << entry.first;
+  for (std::string_view absent : {"", "k", "k1", "k20999", "K0"}) EXPECT_EQ(index.find(absent), nullptr) << absent;
+  EXPECT_EQ(hash_index::MapIndex<Map>().find("k0"), nullptr);
 }
 
 }  // namespace

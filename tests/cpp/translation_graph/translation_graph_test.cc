@@ -183,7 +183,7 @@ TEST(TranslationGraph, OwnersAreFoundThroughTheIndexAsInTheMap) {
   ASSERT_TRUE(built.has_value()) << built.error().message;
   // A move keeps the owners the index points into.
   const translation_graph::TranslationGraph graph = std::move(*built);
-  ASSERT_EQ(graph.owner_index.entries.size(), graph.owners.size());
+  ASSERT_EQ(graph.owner_index.size(), graph.owners.size());
   for (const auto& [message_id, owner] : graph.owners) {
     const std::string* found = translation_graph::find_owner(graph, message_id);
     ASSERT_NE(found, nullptr) << message_id;
