@@ -63,12 +63,15 @@ std::expected<void, I18nDiagnostic> check_fallback_graph(const FallbackMap& fall
 std::expected<void, I18nDiagnostic> check_layer_outputs(const TranslationGraph& graph) {
   using Layer = std::tuple<std::string_view, std::int32_t, std::string_view>;
   using LayerOutput = std::tuple<std::string_view, std::int32_t, std::string_view, std::string_view>;
+  const auto layer_of = [](const CatalogInput& catalog) {
+    return Layer{catalog.locale, catalog.precedence, catalog.layer};
+  };
   std::map<Layer, std::size_t> catalogs_in_layer;
-  for (const CatalogInput& catalog : graph.catalogs) ++catalogs_in_layer[{catalog.locale, catalog.precedence, catalog.layer}];
+  for (const CatalogInput& catalog : graph.catalogs) ++catalogs_in_layer[layer_of(catalog)];
   std::map<LayerOutput, std::size_t> first_definition;
   for (std::size_t index = 0; index < graph.catalogs.size(); ++index) {
     const CatalogInput& catalog = graph.catalogs[index];
-    if (catalogs_in_layer[{catalog.locale, catalog.precedence, catalog.layer}] == 1) continue;
+    if (catalogs_in_layer[layer_of(catalog)] == 1) continue;
     for (const auto& [message_id, message] : catalog.parsed->messages) {
       auto [earlier, inserted] = first_definition.try_emplace(
           LayerOutput{catalog.locale, catalog.precedence, catalog.layer, message_id}, index);
