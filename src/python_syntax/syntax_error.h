@@ -20,6 +20,8 @@ inline constexpr std::string_view kNestedTooDeeply = "expression is nested too d
 // Brackets may nest this deep (those around a text read in Bracketed mode, in a whole-text
 // enclosure or in a call wrapper aside), as in Python's tokenizer. Deeper input is a syntax error.
 inline constexpr std::size_t kMaxNesting = 200;
+// The refusal of brackets nested deeper than kMaxNesting.
+inline constexpr std::string_view kTooManyNestedBrackets = "too many nested parentheses";
 
 // A parsed tree is at most this high (one node more under a call wrapper), a chain counting as
 // one (see chain_link): Python 3.11 compiles no higher expression from a call stack about 500

@@ -430,7 +430,7 @@ class Tokenizer {
           continue;
         }
         if (open.fields.size() >= kMostNestedFields) return fail("f-string: expressions nested too deeply", pos_, pos_ + 1);
-        if (brackets_.size() >= most_brackets_) return fail("too many nested parentheses", pos_, pos_ + 1);
+        if (brackets_.size() >= most_brackets_) return fail(std::string(kTooManyNestedBrackets), pos_, pos_ + 1);
         flush();
         emit(TokenKind::Lbrace, pos_, pos_ + 1);
         open.fields.push_back(OpenField{brackets_.size()});
@@ -551,7 +551,7 @@ class Tokenizer {
   }
 
   void open_bracket(char c) {
-    if (brackets_.size() >= most_brackets_) return fail("too many nested parentheses", pos_, pos_ + 1);
+    if (brackets_.size() >= most_brackets_) return fail(std::string(kTooManyNestedBrackets), pos_, pos_ + 1);
     brackets_.push_back(OpenBracket{c, u32(pos_)});
     emit(c == '(' ? TokenKind::Lpar : c == '[' ? TokenKind::Lsqb : TokenKind::Lbrace, pos_, pos_ + 1);
     ++pos_;

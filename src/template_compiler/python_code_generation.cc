@@ -135,6 +135,7 @@ class PythonWriter final : public ValueSink {
     out_ += name;
     out_ += kContainerForms[static_cast<std::size_t>(kind)].opening;
     open_.push_back({kind, false});
+    most_nested_ = std::max(most_nested_, open_.size());
   }
   void close() override {
     end_literal();
@@ -151,6 +152,9 @@ class PythonWriter final : public ValueSink {
     }
     append_escaped(out_, piece);
   }
+
+  // How deep brackets have nested so far.
+  std::size_t most_nested() const { return most_nested_; }
 
  private:
   struct OpenContainer {
@@ -173,10 +177,13 @@ class PythonWriter final : public ValueSink {
 
   std::string& out_;
   std::vector<OpenContainer> open_;
+  std::size_t most_nested_ = 0;
   bool in_literal_ = false;
 };
 
+constexpr std::string_view kFunctionStart = "def generate_template():\n";
 constexpr std::string_view kFunctionHead = "def generate_template():\n    body = ";
+constexpr std::string_view kFunctionEnd = "    return body\n";
 constexpr std::string_view kFunctionTail = "\n    return body\n";
 
 // Where the text of `record` ends: the generated code is a few times as long.
@@ -204,21 +211,14 @@ void emit_python_list(std::string& out, const CompiledValues& values) {
   writer.close();
 }
 
-std::string python_generate_code(CompiledValues values) {
-  std::string out(kFunctionHead);
-  PythonWriter writer(out);
-  writer.open(ContainerKind::list, {});
-  // Each value is released as soon as it is printed, while what it holds is still in the cache.
-  for (CompiledValue& value : values) {
-    emit_value(writer, value);
-    CompiledValue printed = std::move(value);
-  }
-  writer.close();
-  out += kFunctionTail;
+std::string python_generate_code(CompiledValues values, std::size_t most_nested) {
+  std::string out(kFunctionStart);
+  append_python_body(out, list_value(std::move(values)), most_nested);
+  out += kFunctionEnd;
   return out;
 }
 
-std::expected<std::string, CompileError> python_compile_template(const Template& record) {
+std::expected<std::string, CompileError> python_compile_template(const Template& record, std::size_t most_nested) {
   // Room for the usual growth up front (pages never written cost nothing); a hand-built tree's
   // positions may be anything, so the room stays bounded.
   constexpr std::uint64_t kGrowth = 3;
@@ -231,7 +231,12 @@ std::expected<std::string, CompileError> python_compile_template(const Template&
   if (auto compiled = compile_template_into(record, writer); !compiled) return std::unexpected(std::move(compiled.error()));
   writer.close();
   out += kFunctionTail;
-  return out;
+  if (writer.most_nested() <= most_nested) return out;
+  // Too deep for one expression, which is rare: compiled again as a tree, to be printed in
+  // statements.
+  auto values = compile_template_ast(record);
+  if (!values) return std::unexpected(std::move(values.error()));
+  return python_generate_code(std::move(*values), most_nested);
 }
 
 }  // namespace template_compiler

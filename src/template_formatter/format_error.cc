@@ -33,6 +33,11 @@ FormatError python_nesting_error() {
                      .kind = FormatErrorKind::Unsupported};
 }
 
+FormatError python_brackets_error() {
+  return FormatError{.message = "Python expression is nested too deeply to be formatted: too many nested parentheses.",
+                     .kind = FormatErrorKind::Unsupported};
+}
+
 FormatError placed_at(FormatError error, ByteRange range) {
   if (error.kind == FormatErrorKind::Unsupported && !error.range) error.range = range;
   return error;

@@ -55,6 +55,10 @@ FormatError nesting_error(ByteRange start_tag, std::string_view tag, std::size_t
 // of the calling thread's stack lets the formatter read or lay it out. Placed by the caller (see
 // `placed_at`), which knows where the expression stands.
 FormatError python_nesting_error();
+// A Python expression or n-for clause the template parser accepted, whose layout would nest more
+// brackets than Python reads (an n-for clause is laid out inside a bracket of its own). Placed by
+// the caller.
+FormatError python_brackets_error();
 // `error`, at `range` when it is an unsupported refusal that has no range yet.
 FormatError placed_at(FormatError error, ByteRange range);
 

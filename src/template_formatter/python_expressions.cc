@@ -35,13 +35,19 @@ constexpr std::array<std::string_view, 7> kFormatStepMessages = {
 
 FormatError step_error(const python_syntax::FormatFailure& failure) {
   if (failure.nested_too_deeply) return python_nesting_error();
+  if (failure.detail == python_syntax::kTooManyNestedBrackets) return python_brackets_error();
   const std::string_view message = kFormatStepMessages[static_cast<std::size_t>(failure.step)];
   if (message.find("{}") == std::string_view::npos) return invariant_error(std::string(message));
   return invariant_error(fmt::format(fmt::runtime(message), failure.detail));
 }
 
-bool nested_too_deeply(const python_syntax::SyntaxError& error) {
-  return error.description == python_syntax::kNestedTooDeeply;
+// The refusal of a text too deep to lay out: for the stack left to the formatter, or for the
+// brackets Python reads once the text stands in the brackets of a wrapper; none for any other
+// failure.
+std::optional<FormatError> depth_refusal(const python_syntax::SyntaxError& error) {
+  if (error.description == python_syntax::kNestedTooDeeply) return python_nesting_error();
+  if (error.description == python_syntax::kTooManyNestedBrackets) return python_brackets_error();
+  return std::nullopt;
 }
 
 std::uint16_t narrow_width(std::uint64_t width) {
@@ -97,7 +103,7 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
   const std::string wrapped = loop_clause_wrapper(clause, line_ending);
   auto before = python_syntax::parse_expression(wrapped, ExpressionMode::Bracketed);
   if (!before) {
-    if (nested_too_deeply(before.error())) return std::unexpected(python_nesting_error());
+    if (auto refusal = depth_refusal(before.error())) return std::unexpected(std::move(*refusal));
     return std::unexpected(invariant_error(fmt::format(
         "Nelvo accepted a n-for clause that the formatter provider rejected: {}", before.error().description)));
   }
@@ -106,7 +112,7 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
   if (!formatted) return std::unexpected(std::move(formatted.error()));
   auto printed = python_syntax::parse_expression(*formatted, ExpressionMode::Bracketed);
   if (!printed) {
-    if (nested_too_deeply(printed.error())) return std::unexpected(python_nesting_error());
+    if (auto refusal = depth_refusal(printed.error())) return std::unexpected(std::move(*refusal));
     return std::unexpected(invariant_error(
         fmt::format("Python expression provider returned an invalid n-for wrapper: {}", printed.error().description)));
   }
@@ -125,7 +131,7 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
   const std::string rewrapped = loop_clause_wrapper(new_clause, "\n");
   auto after = python_syntax::parse_expression(rewrapped, ExpressionMode::Bracketed);
   if (!after) {
-    if (nested_too_deeply(after.error())) return std::unexpected(python_nesting_error());
+    if (auto refusal = depth_refusal(after.error())) return std::unexpected(std::move(*refusal));
     return std::unexpected(invariant_error(
         fmt::format("Python expression provider returned an invalid n-for clause: {}", after.error().description)));
   }

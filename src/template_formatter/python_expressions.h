@@ -2,7 +2,8 @@
 // The Python inside a template (`{{ }}` values, expression attributes, n-for clauses) goes
 // through the expression formatter of python_syntax; its refusals become invariant errors,
 // since the template parser accepted the text first, except a depth refusal: the stack left to
-// the formatter may be smaller than the parser's (see `python_nesting_error`).
+// the formatter may be smaller than the parser's (see `python_nesting_error`), and a wrapper's
+// brackets add to the text's (see `python_brackets_error`).
 #include <cstdint>
 #include <functional>
 #include <optional>

@@ -1,6 +1,8 @@
 """compile_template: the binding, the generated source of every construct, and refused trees."""
+import io
 import random
 import threading
+import tokenize
 
 import pytest
 
@@ -12,9 +14,10 @@ HEAD, TAIL = "def generate_template():\n    body = ", "\n    return body\n"
 
 
 def compiled(template, lang=None):
-    """The generated source, checked for its frame and for CPython accepting it."""
+    """The generated source, checked for its frame and for CPython accepting it (a deep body
+    is built in statements before `body`'s own)."""
     source = tp.compile_template(template, lang)
-    assert source.startswith(HEAD) and source.endswith(TAIL)
+    assert source.startswith("def generate_template():\n") and "\n    body = " in source and source.endswith(TAIL)
     compile(source, "<generated>", "exec")
     return source
 
@@ -441,6 +444,73 @@ def test_the_deepest_parsed_template_compiles():
     source = "".join(f'<li n-if="a" n-for="x{level} in xs">' for level in range(depth)) + "</li>" * depth
     generated = tp.compile_template(tp.parse_template(source))
     assert generated.count("IfNode(") == depth and generated.count("ForNode(") == depth
+
+
+# Each shape nests one level in another, as recursive menus and tree views do; every level is
+# dynamic, so the generated code nests at least one bracket per level.
+DEEP_SHAPES = {
+    "n-if": ('<p n-if="a">', "</p>"),
+    "n-for": ('<li n-for="x{} in xs">', "</li>"),
+    "n-if and n-for": ('<li n-if="c" n-for="x{} in xs">', "</li>"),
+    "n-if with n-elif and n-else": ('<p n-if="a">', '</p><p n-elif="b">b</p><p n-else>c</p>'),
+    "components": ("<n-card>", "</n-card>"),
+    "components with attributes and keys": ('<n-card title="t" :n-on="h" #n-key="k">', "</n-card>"),
+    "expression attributes": ('<div n-class="a">', "</div>"),
+    "interpolations": ("<div>{{{{ a }}}}", "</div>"),
+}
+DEEP_CALLS = {"n-if": "IfNode(", "n-for": "ForNode(", "n-if and n-for": "ForNode(",
+              "n-if with n-elif and n-else": "IfNode(", "components": "ComponentNode(",
+              "components with attributes and keys": "ComponentNode(",
+              "expression attributes": "ElementAttrsNode(", "interpolations": "ExprNode("}
+
+
+def deep_template(shape, depth):
+    opening, closing = DEEP_SHAPES[shape]
+    return "".join(opening.format(level) for level in range(depth)) + closing * depth
+
+
+def most_nested_brackets(generated):
+    depth = most = 0
+    for token in tokenize.generate_tokens(io.StringIO(generated).readline):
+        if token.type == tokenize.OP and token.string in "([":
+            depth += 1
+            most = max(most, depth)
+        elif token.type == tokenize.OP and token.string in ")]":
+            depth -= 1
+    return most
+
+
+@pytest.mark.parametrize("depth", [50, 100, 200, 400, 511])
+@pytest.mark.parametrize("shape", DEEP_SHAPES)
+def test_templates_nested_as_deep_as_the_parser_allows_compile(shape, depth):
+    generated = compiled(tp.parse_template(deep_template(shape, depth)))  # compiled by CPython
+    assert generated.count(DEEP_CALLS[shape]) == depth
+    # Each statement nests a bounded number of brackets, so the code also compiles on small stacks.
+    assert most_nested_brackets(generated) <= 64
+
+
+@pytest.mark.parametrize("shape", DEEP_SHAPES)
+def test_shallow_templates_are_one_expression(shape):
+    generated = compiled(tp.parse_template(deep_template(shape, 6)))
+    assert generated.count("\n") == 3 and "_n1" not in generated
+
+
+def test_statements_make_the_calls_in_the_order_of_one_expression():
+    # The calls written before the deep part are made first, and the one after it last.
+    depth = 30
+    source = "{{ first }}" + deep_template("n-if", depth) + "{{ last }}"
+    generated = compiled(tp.parse_template(source))
+    assert "_n1 = " in generated
+    calls = []
+    scope = {name: (lambda name: lambda *args: calls.append((name, args[1])) or name)(name)
+             for name in ["ExprNode", "IfNode", "ExprHtmlAttr"]}
+    scope["source"] = source
+    exec(generated, scope)
+    scope["generate_template"]()
+    assert [name for name, _ in calls] == ["ExprNode"] + ["ExprHtmlAttr"] * depth + ["IfNode"] * depth + ["ExprNode"]
+    conditions = [span[0] for name, span in calls if name == "ExprHtmlAttr"]
+    assert conditions == sorted(conditions)
+    assert calls[0][1] == (0, 11) and calls[-1][1] == (len(source) - 10, len(source))
 
 
 # ---- Any tree: the generated source compiles, or the compiler refuses with its own error.

@@ -426,6 +426,28 @@ def test_the_growth_refusal_names_the_start_tag_whose_layout_crosses_the_bound()
                              f"6246 bytes; the layout of the start tag at bytes {start} to {end} crosses it")
 
 
+DEEP_PYTHON = "(" * 200 + "y" + ")" * 200  # as deep as Python reads
+
+
+@pytest.mark.parametrize("source, value", [
+    (f'<li n-for="x in {DEEP_PYTHON}">x</li>', f"x in {DEEP_PYTHON}"),  # laid out inside one bracket more
+])
+def test_python_too_deep_to_lay_out_is_refused_as_unsupported_where_it_stands(source, value):
+    template_parser.parse_template(source)
+    with pytest.raises(TemplateFormatError) as caught:
+        format_template(source)
+    error = caught.value
+    assert error.code == "nelvo.format.unsupported"
+    assert error.message == "Python expression is nested too deeply to be formatted: too many nested parentheses."
+    start = source.index(value)
+    assert (error.range, error.diagnostic) == ((start, start + len(value)), None)
+
+
+@pytest.mark.parametrize("source", [f"<p>{{{{ {DEEP_PYTHON} }}}}</p>", f'<p n-if="{DEEP_PYTHON}">x</p>'])
+def test_python_as_deep_as_python_reads_formats(source):
+    assert formatted(source).count("(") == 200
+
+
 @pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a limit on address space stops the sanitizer")
 def test_an_allocation_failure_is_a_memory_error_with_a_message():
     script = textwrap.dedent("""

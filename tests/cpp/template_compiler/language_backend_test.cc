@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "template_compiler/code_generation.h"
 #include "template_compiler/python_code_generation.h"
 #include "template_language/template_language.h"
@@ -119,6 +122,51 @@ TEST(PythonBackend, PrintsAndReleasesDeepTreesWithoutRecursion) {
         for (int i = 0; i < kDepth; ++i) closes += ",)";
         return closes;
       }());
+}
+
+// The deepest brackets of generated code, counted outside its string literals.
+std::size_t most_nested_brackets(std::string_view code) {
+  std::size_t depth = 0;
+  std::size_t most = 0;
+  bool in_string = false;
+  for (std::size_t at = 0; at < code.size(); ++at) {
+    if (code[at] == '\\' && in_string) {
+      ++at;
+    } else if (code.substr(at, 3) == "\"\"\"") {
+      in_string = !in_string;
+      at += 2;
+    } else if (!in_string && (code[at] == '(' || code[at] == '[')) {
+      most = std::max(most, ++depth);
+    } else if (!in_string && (code[at] == ')' || code[at] == ']')) {
+      --depth;
+    }
+  }
+  return most;
+}
+
+TEST(PythonBackend, BuildsDeepBodiesInStatementsWithoutRecursion) {
+  constexpr int kDepth = 100000;
+  CompiledValue value = escaped_value("x");
+  for (int i = 0; i < kDepth; ++i) {
+    value = call_value("N", compiled_values(raw_value("source"), list_value(compiled_values(std::move(value)))));
+  }
+  const std::string code = python_generate_code(compiled_values(std::move(value)));
+  EXPECT_TRUE(code.starts_with("def generate_template():\n    _n1 = "));
+  EXPECT_NE(code.find("\n    body = [N(source, [N(source, ["), std::string::npos);
+  EXPECT_TRUE(code.ends_with("\n    return body\n"));
+  EXPECT_LE(most_nested_brackets(code), kMostNestedBrackets);
+  // Each statement but the first takes about as many levels as it may nest.
+  const auto statements = std::ranges::count(code, '\n') - 2;
+  EXPECT_GT(statements, 2 * kDepth / kMostNestedBrackets);
+  EXPECT_LT(statements, 2 * kDepth / (kMostNestedBrackets - 4) + 2);
+}
+
+TEST(PythonBackend, PrintsShallowBodiesInOneExpression) {
+  CompiledValue value = escaped_value("x");
+  for (int i = 0; i < 31; ++i) value = call_value("N", compiled_values(list_value(compiled_values(std::move(value)))));
+  const std::string code = python_generate_code(compiled_values(std::move(value)));
+  EXPECT_EQ(most_nested_brackets(code), kMostNestedBrackets - 1);
+  EXPECT_EQ(std::ranges::count(code, '\n'), 3);
 }
 
 }  // namespace
