@@ -181,9 +181,7 @@ class PythonWriter final : public ValueSink {
   bool in_literal_ = false;
 };
 
-constexpr std::string_view kFunctionStart = "def generate_template():\n";
 constexpr std::string_view kFunctionHead = "def generate_template():\n    body = ";
-constexpr std::string_view kFunctionEnd = "    return body\n";
 constexpr std::string_view kFunctionTail = "\n    return body\n";
 
 // Where the text of `record` ends: the generated code is a few times as long.
@@ -212,10 +210,17 @@ void emit_python_list(std::string& out, const CompiledValues& values) {
 }
 
 std::string python_generate_code(CompiledValues values, std::size_t most_nested) {
-  std::string out(kFunctionStart);
-  append_python_body(out, list_value(std::move(values)), most_nested);
-  out += kFunctionEnd;
-  return out;
+  std::string out(kFunctionHead);
+  PythonWriter writer(out);
+  writer.open(ContainerKind::list, {});
+  // Each value is released as soon as it is printed, while what it holds is still in the cache.
+  for (CompiledValue& value : values) {
+    emit_value(writer, value);
+    CompiledValue printed = std::move(value);
+  }
+  writer.close();
+  out += kFunctionTail;
+  return writer.most_nested() <= most_nested ? out : python_statements(out, most_nested);
 }
 
 std::expected<std::string, CompileError> python_compile_template(const Template& record, std::size_t most_nested) {
@@ -231,12 +236,7 @@ std::expected<std::string, CompileError> python_compile_template(const Template&
   if (auto compiled = compile_template_into(record, writer); !compiled) return std::unexpected(std::move(compiled.error()));
   writer.close();
   out += kFunctionTail;
-  if (writer.most_nested() <= most_nested) return out;
-  // Too deep for one expression, which is rare: compiled again as a tree, to be printed in
-  // statements.
-  auto values = compile_template_ast(record);
-  if (!values) return std::unexpected(std::move(values.error()));
-  return python_generate_code(std::move(*values), most_nested);
+  return writer.most_nested() <= most_nested ? out : python_statements(out, most_nested);
 }
 
 }  // namespace template_compiler

@@ -1,22 +1,22 @@
-// Generated code for a template nested deeper than one Python expression may be. The body is
-// the same value tree, printed as a run of assignments to local names, each a bounded
-// expression, so the generated function compiles whatever the template's depth; it makes the
-// same node calls with the same arguments in the same order as the single expression would.
+// Generated code for a template nested deeper than one Python expression may be. The body,
+// printed as one expression, is read back and written again as a run of assignments to local
+// names, each a bounded expression, so the generated function compiles whatever the
+// template's depth; it makes the same node calls with the same arguments in the same order.
 //
 // Python evaluates an expression left to right and makes a call once its arguments are made,
 // so a value moved into an earlier statement must take with it every call the expression would
-// have made before it. A container too deep to print where it stands (a "spine") therefore
-// moves each of its items that holds a call out to a statement of its own, in order, up to its
+// have made before it. A container too deep to write where it stands (a "spine") therefore
+// moves each of its items that makes a call out to a statement of its own, in order, up to its
 // last item that is too deep; that item goes on inside it (a spine in turn) while there is room,
 // else it moves out too; the items after it fit, and are made after everything moved out, as
 // before. A statement is written once its value is complete: the statements a value needs come
 // before it, in the order their calls were made.
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <variant>
 #include <vector>
 
 #include "template_compiler/python_code_generation.h"
@@ -24,91 +24,156 @@
 namespace template_compiler {
 namespace {
 
-const CompiledValues* items_of(const CompiledValue& value) {
-  if (const auto* tuple = std::get_if<CompiledTuple>(&value.payload)) return &tuple->items;
-  if (const auto* list = std::get_if<CompiledList>(&value.payload)) return &list->items;
-  if (const auto* call = std::get_if<CompiledCall>(&value.payload)) return &call->arguments;
-  return nullptr;
-}
-
-// How deep a container's brackets nest, its own included, and whether it makes a call.
-struct Shape {
-  std::size_t height = 0;
-  bool makes_call = false;
-};
-
-// The shape of every container of a tree, found bottom up without recursion.
-class Shapes {
- public:
-  explicit Shapes(const CompiledValue& root) {
-    struct Walk {
-      const CompiledValue* value;
-      const CompiledValues* items;
-      std::size_t next;
-    };
-    std::vector<Walk> walks;
-    auto enter = [&](const CompiledValue& value) {
-      if (const CompiledValues* items = items_of(value)) walks.push_back({&value, items, 0});
-    };
-    enter(root);
-    while (!walks.empty()) {
-      Walk& walk = walks.back();
-      if (walk.next < walk.items->size()) {
-        enter((*walk.items)[walk.next++]);  // may move `walk`: not used after this
-        continue;
-      }
-      Shape shape{1, std::holds_alternative<CompiledCall>(walk.value->payload)};
-      for (const CompiledValue& item : *walk.items) {
-        const Shape below = of(item);
-        shape.height = std::max(shape.height, below.height + 1);
-        shape.makes_call = shape.makes_call || below.makes_call;
-      }
-      shapes_.emplace(walk.value, shape);
-      walks.pop_back();
-    }
-  }
-
-  // A value that is not a container has no brackets and makes no call.
-  Shape of(const CompiledValue& value) const {
-    const auto found = shapes_.find(&value);
-    return found != shapes_.end() ? found->second : Shape{};
-  }
-
- private:
-  std::unordered_map<const CompiledValue*, Shape> shapes_;
-};
-
-// How a container opens and closes, as in the expression printer.
-struct Brackets {
-  std::string_view opening;
-  std::string_view close;
-};
-
-Brackets brackets_of(const CompiledValue& value) {
-  if (std::holds_alternative<CompiledTuple>(value.payload)) return {"(", ",)"};
-  if (std::holds_alternative<CompiledList>(value.payload)) return {"[", ",]"};
-  return {"(", ")"};
-}
+constexpr std::string_view kBodyHead = "def generate_template():\n    body = ";
+constexpr std::string_view kBodyTail = "\n    return body\n";
 
 // A spine's next item goes on inside it only while this many brackets are left for the small
 // items beside it (source ranges, name tuples), so they stay where they are.
 constexpr std::size_t kRoomBesideSpine = 4;
 
+enum class Brackets : std::uint8_t { tuple, list, call };
+
+// One value of the printed body: where its text is, how deep its brackets nest (its own
+// included) and whether it makes a call; for a tall container, which can be a spine, the
+// container whose items are kept.
+struct Item {
+  std::size_t start = 0;
+  std::size_t end = 0;
+  std::size_t height = 0;
+  bool makes_call = false;
+  std::size_t container = kNoContainer;
+  static constexpr std::size_t kNoContainer = static_cast<std::size_t>(-1);
+};
+
+struct Container {
+  Brackets brackets;
+  std::string_view name;  // of a call
+  std::vector<Item> items;
+};
+
+// The printed body read back: its tall containers, those at least `tall` brackets high, with
+// their items; anything lower is kept as its text alone. Statements open only tall containers.
+class PrintedBody {
+ public:
+  PrintedBody(std::string_view text, std::size_t tall) : text_(text) { root_ = read(tall); }
+
+  std::string_view text_of(const Item& item) const { return text_.substr(item.start, item.end - item.start); }
+  const Container& container_of(const Item& item) const { return containers_[item.container]; }
+  const Item& root() const { return root_; }
+
+ private:
+  struct Open {
+    Brackets brackets;
+    std::string_view name;
+    std::size_t start;
+    Item shape;  // the container so far: its height and whether it makes a call
+    std::vector<Item> items;
+    std::optional<Item> pending;  // the item read last, until the comma or bracket after it
+  };
+
+  // The printer's forms (python_code_generation.cc): string literals hold no unescaped double
+  // quote, and items are separated by ", ".
+  Item read(std::size_t tall) {
+    std::vector<Open> open;
+    std::optional<Item> done;
+    std::size_t at = 0;
+    auto leaf = [&](std::size_t start, std::size_t end) {
+      const Item item{start, end};
+      if (open.empty()) {
+        done = item;
+      } else {
+        open.back().pending = item;
+      }
+    };
+    while (at < text_.size()) {
+      const char byte = text_[at];
+      if (byte == '"') {
+        const std::size_t start = at;
+        if (text_.substr(at, 3) == R"(""")") {
+          for (at += 3; text_[at] != '"'; ++at) at += text_[at] == '\\' ? 1 : 0;
+          at += 3;
+        } else {
+          at = text_.find('"', at + 1) + 1;
+        }
+        leaf(start, at);
+      } else if (byte == '(' || byte == '[') {
+        open.push_back(Open{byte == '[' ? Brackets::list : Brackets::tuple, {}, at, Item{at, 0, 1, false}, {}, {}});
+        ++at;
+      } else if (byte == ',' || byte == ')' || byte == ']') {
+        Open& innermost = open.back();
+        if (innermost.pending) innermost.items.push_back(*innermost.pending);
+        innermost.pending.reset();
+        if (byte == ',') {
+          at += text_.substr(at, 2) == ", " ? 2 : 1;
+          continue;
+        }
+        ++at;
+        Item item = innermost.shape;
+        item.end = at;
+        if (item.height >= tall) {
+          item.container = containers_.size();
+          containers_.push_back(Container{innermost.brackets, innermost.name, std::move(innermost.items)});
+        }
+        open.pop_back();
+        if (open.empty()) {
+          done = item;
+          continue;
+        }
+        open.back().shape.height = std::max(open.back().shape.height, item.height + 1);
+        open.back().shape.makes_call = open.back().shape.makes_call || item.makes_call;
+        open.back().pending = item;
+      } else {
+        // A name, a number or a word; a name followed by a bracket opens a call.
+        const std::size_t start = at;
+        while (at < text_.size() && std::string_view("\"()[], ").find(text_[at]) == std::string_view::npos) ++at;
+        if (at < text_.size() && text_[at] == '(') {
+          open.push_back(Open{Brackets::call, text_.substr(start, at - start), start, Item{start, 0, 1, true}, {}, {}});
+          ++at;
+        } else {
+          leaf(start, at);
+        }
+      }
+    }
+    return *done;
+  }
+
+  std::string_view text_;
+  std::vector<Container> containers_;
+  Item root_;
+};
+
+struct Forms {
+  std::string_view opening;
+  std::string_view close;  // with items, which a spine always has
+};
+
+constexpr Forms forms_of(Brackets brackets) {
+  switch (brackets) {
+    case Brackets::tuple:
+      return {"(", ",)"};
+    case Brackets::list:
+      return {"[", ",]"};
+    case Brackets::call:
+      break;
+  }
+  return {"(", ")"};
+}
+
 class StatementWriter {
  public:
-  StatementWriter(std::string& out, const Shapes& shapes, std::size_t most_nested)
-      : out_(out), shapes_(shapes), most_nested_(most_nested) {}
+  StatementWriter(std::string& out, const PrintedBody& body, std::size_t most_nested)
+      : out_(out), body_(body), most_nested_(most_nested) {}
 
-  void write_body(const CompiledValue& body) {
-    start_statement(body);
+  void write_body() {
+    start_statement(body_.root());
     while (!spines_.empty()) step();
   }
 
  private:
-  // A container printed where it stands, too deep to print whole: `depth` brackets are open
+  // A container written where it stands, too deep to write whole: `depth` brackets are open
   // around it in its statement.
   struct Spine {
-    const CompiledValues* items;
+    const std::vector<Item>* items;
     std::string_view close;
     std::size_t depth;
     std::size_t last_too_deep;
@@ -116,31 +181,29 @@ class StatementWriter {
     bool is_statement = false;  // the value of the statement being written
   };
 
-  bool fits(const CompiledValue& value, std::size_t depth) const {
-    return depth + shapes_.of(value).height <= most_nested_;
-  }
+  bool fits(const Item& item, std::size_t depth) const { return depth + item.height <= most_nested_; }
 
-  void start_statement(const CompiledValue& value) {
+  void start_statement(const Item& item) {
     texts_.emplace_back();
-    place(value, 0, true);
+    place(item, 0, true);
   }
 
-  void place(const CompiledValue& value, std::size_t depth, bool is_statement) {
+  void place(const Item& item, std::size_t depth, bool is_statement) {
     std::string& text = texts_.back();
-    if (fits(value, depth)) {
-      emit_python_value(text, value);
+    if (fits(item, depth)) {
+      text += body_.text_of(item);
       if (is_statement) finish_statement();
       return;
     }
-    if (const auto* call = std::get_if<CompiledCall>(&value.payload)) text += call->name;
-    const Brackets brackets = brackets_of(value);
-    text += brackets.opening;
-    const CompiledValues& items = *items_of(value);
+    const Container& container = body_.container_of(item);
+    const Forms forms = forms_of(container.brackets);
+    text += container.name;
+    text += forms.opening;
     std::size_t last_too_deep = 0;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-      if (!fits(items[index], depth + 1)) last_too_deep = index;
+    for (std::size_t index = 0; index < container.items.size(); ++index) {
+      if (!fits(container.items[index], depth + 1)) last_too_deep = index;
     }
-    spines_.push_back(Spine{&items, brackets.close, depth, last_too_deep, 0, is_statement});
+    spines_.push_back(Spine{&container.items, forms.close, depth, last_too_deep, 0, is_statement});
   }
 
   void step() {
@@ -153,12 +216,11 @@ class StatementWriter {
       return;
     }
     const std::size_t index = spine.next++;
-    const CompiledValue& item = (*spine.items)[index];
+    const Item& item = (*spine.items)[index];
     const std::size_t depth = spine.depth + 1;
     if (index > 0) texts_.back() += ", ";
     if (index < spine.last_too_deep) {
-      const Shape shape = shapes_.of(item);
-      if (shape.makes_call || !fits(item, depth)) {
+      if (item.makes_call || !fits(item, depth)) {
         start_statement(item);
         return;
       }
@@ -170,7 +232,7 @@ class StatementWriter {
       }
       return;
     }
-    emit_python_value(texts_.back(), item);
+    texts_.back() += body_.text_of(item);
   }
 
   // The statement's value is complete: it is written under the next local name, which takes
@@ -188,7 +250,7 @@ class StatementWriter {
   }
 
   std::string& out_;
-  const Shapes& shapes_;
+  const PrintedBody& body_;
   std::size_t most_nested_;
   std::vector<Spine> spines_;
   std::vector<std::string> texts_;  // the statements being written, innermost last
@@ -197,9 +259,14 @@ class StatementWriter {
 
 }  // namespace
 
-void append_python_body(std::string& out, const CompiledValue& body, std::size_t most_nested) {
-  const Shapes shapes(body);
-  StatementWriter(out, shapes, most_nested).write_body(body);
+std::string python_statements(std::string_view function, std::size_t most_nested) {
+  const std::string_view body = function.substr(kBodyHead.size(), function.size() - kBodyHead.size() - kBodyTail.size());
+  // Statements open only containers that do not fit where any lower one does.
+  const PrintedBody printed(body, std::min(kRoomBesideSpine, most_nested));
+  std::string out = "def generate_template():\n";
+  StatementWriter(out, printed, most_nested).write_body();
+  out += "    return body\n";
+  return out;
 }
 
 }  // namespace template_compiler

@@ -1,8 +1,9 @@
 """compile_template: the binding, the generated source of every construct, and refused trees."""
-import io
+import os
 import random
+import subprocess
+import sys
 import threading
-import tokenize
 
 import pytest
 
@@ -469,15 +470,21 @@ def deep_template(shape, depth):
     return "".join(opening.format(level) for level in range(depth)) + closing * depth
 
 
-def most_nested_brackets(generated):
-    depth = most = 0
-    for token in tokenize.generate_tokens(io.StringIO(generated).readline):
-        if token.type == tokenize.OP and token.string in "([":
-            depth += 1
-            most = max(most, depth)
-        elif token.type == tokenize.OP and token.string in ")]":
-            depth -= 1
-    return most
+# The generated code of deep templates, compiled by CPython on a thread of 128 KiB of stack.
+SMALL_STACK_COMPILE = """
+import sys, threading
+codes = sys.stdin.read().split("\\0")
+compiled = []
+def run():
+    for code in codes:
+        compile(code, "<generated>", "exec")
+        compiled.append(code)
+threading.stack_size(128 << 10)
+worker = threading.Thread(target=run)
+worker.start()
+worker.join()
+print(len(compiled))
+"""
 
 
 @pytest.mark.parametrize("depth", [50, 100, 200, 400, 511])
@@ -485,13 +492,22 @@ def most_nested_brackets(generated):
 def test_templates_nested_as_deep_as_the_parser_allows_compile(shape, depth):
     generated = compiled(tp.parse_template(deep_template(shape, depth)))  # compiled by CPython
     assert generated.count(DEEP_CALLS[shape]) == depth
-    # Each statement nests a bounded number of brackets, so the code also compiles on small stacks.
-    assert most_nested_brackets(generated) <= 64
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a sanitizer's frames are larger")
+def test_deep_templates_compile_on_a_small_stack():
+    # Each statement nests few brackets: CPython's parser, which spends about 2 KiB of stack on
+    # each, compiles them where one expression hundreds of brackets deep would overflow the stack.
+    codes = [tp.compile_template(tp.parse_template(deep_template(shape, 511))) for shape in DEEP_SHAPES]
+    child = subprocess.run([sys.executable, "-c", SMALL_STACK_COMPILE], input="\0".join(codes), capture_output=True,
+                           text=True, timeout=600)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert child.stdout.split() == [str(len(codes))]
 
 
 @pytest.mark.parametrize("shape", DEEP_SHAPES)
 def test_shallow_templates_are_one_expression(shape):
-    generated = compiled(tp.parse_template(deep_template(shape, 6)))
+    generated = compiled(tp.parse_template(deep_template(shape, 5)))
     assert generated.count("\n") == 3 and "_n1" not in generated
 
 

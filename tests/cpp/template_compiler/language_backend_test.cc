@@ -163,7 +163,10 @@ TEST(PythonBackend, BuildsDeepBodiesInStatementsWithoutRecursion) {
 
 TEST(PythonBackend, PrintsShallowBodiesInOneExpression) {
   CompiledValue value = escaped_value("x");
-  for (int i = 0; i < 31; ++i) value = call_value("N", compiled_values(list_value(compiled_values(std::move(value)))));
+  // Two brackets a level, and the body's own.
+  for (std::size_t i = 0; i < (kMostNestedBrackets - 1) / 2; ++i) {
+    value = call_value("N", compiled_values(list_value(compiled_values(std::move(value)))));
+  }
   const std::string code = python_generate_code(compiled_values(std::move(value)));
   EXPECT_EQ(most_nested_brackets(code), kMostNestedBrackets - 1);
   EXPECT_EQ(std::ranges::count(code, '\n'), 3);

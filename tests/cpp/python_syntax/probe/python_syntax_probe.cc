@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "json_text.h"
+#include "probe_records.h"
 #include "python_syntax/compile_checks.h"
 #include "python_syntax/parser.h"
 #include "python_syntax/printer.h"
@@ -55,21 +56,9 @@ std::string report(std::string_view text) {
   return out;
 }
 
-std::vector<std::string> read_records() {
-  std::vector<std::string> records;
-  std::string length;
-  while (std::getline(std::cin, length)) {
-    if (length.empty()) continue;
-    std::string record(std::stoul(length), '\0');
-    std::cin.read(record.data(), static_cast<std::streamsize>(record.size()));
-    records.push_back(std::move(record));
-  }
-  return records;
-}
-
 }  // namespace
 
 int main() {
-  for (const std::string& record : read_records()) std::cout << report(record) << '\n';
+  for (const std::string& record : read_probe_records()) std::cout << report(record) << '\n';
   return 0;
 }

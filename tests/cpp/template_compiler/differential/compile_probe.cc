@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "python_syntax/probe/json_text.h"
+#include "python_syntax/probe/probe_records.h"
 #include "template_compiler/code_generation.h"
 #include "template_compiler/python_code_generation.h"
 #include "template_parser/template_parser.h"
@@ -44,21 +45,9 @@ std::string report(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> read_records() {
-  std::vector<std::string> records;
-  std::string length;
-  while (std::getline(std::cin, length)) {
-    if (length.empty()) continue;
-    std::string record(std::stoul(length), '\0');
-    std::cin.read(record.data(), static_cast<std::streamsize>(record.size()));
-    records.push_back(std::move(record));
-  }
-  return records;
-}
-
 }  // namespace
 
 int main() {
-  for (const std::string& record : read_records()) std::cout << report(record) << '\n';
+  for (const std::string& record : read_probe_records()) std::cout << report(record) << '\n';
   return 0;
 }

@@ -20,7 +20,7 @@ ROOT = pathlib.Path(__file__).resolve().parents[4]
 SEED_DIRECTORIES = ["template", "format", "html"]
 RUNTIME_CLASSES = ["ExprNode", "ElementAttrsNode", "ElementKeyNode", "StaticHtmlAttr", "ExprHtmlAttr",
                    "TemplateHtmlAttr", "FillDataBinding", "IfNode", "ForNode", "ComponentNode", "FillNode", "SlotNode"]
-MOST_NESTED_BRACKETS = 64  # as compile_template prints
+MOST_NESTED_BRACKETS = 48  # as compile_template prints
 
 
 def corpus_templates():
