@@ -220,7 +220,8 @@ std::string python_generate_code(CompiledValues values, std::size_t most_nested)
   }
   writer.close();
   out += kFunctionTail;
-  return writer.most_nested() <= most_nested ? out : python_statements(out, most_nested);
+  if (writer.most_nested() <= most_nested) return out;
+  return python_statements(out, most_nested);
 }
 
 std::expected<std::string, CompileError> python_compile_template(const Template& record, std::size_t most_nested) {
@@ -236,7 +237,8 @@ std::expected<std::string, CompileError> python_compile_template(const Template&
   if (auto compiled = compile_template_into(record, writer); !compiled) return std::unexpected(std::move(compiled.error()));
   writer.close();
   out += kFunctionTail;
-  return writer.most_nested() <= most_nested ? out : python_statements(out, most_nested);
+  if (writer.most_nested() <= most_nested) return out;
+  return python_statements(out, most_nested);
 }
 
 }  // namespace template_compiler

@@ -57,9 +57,10 @@ class PrintedBody {
  public:
   PrintedBody(std::string_view text, std::size_t tall) : text_(text) { root_ = read(tall); }
 
+  // Absent when the text is not as the printer writes it (a hand-built tree can print anything).
+  const std::optional<Item>& root() const { return root_; }
   std::string_view text_of(const Item& item) const { return text_.substr(item.start, item.end - item.start); }
   const Container& container_of(const Item& item) const { return containers_[item.container]; }
-  const Item& root() const { return root_; }
 
  private:
   struct Open {
@@ -73,7 +74,7 @@ class PrintedBody {
 
   // The printer's forms (python_code_generation.cc): string literals hold no unescaped double
   // quote, and items are separated by ", ".
-  Item read(std::size_t tall) {
+  std::optional<Item> read(std::size_t tall) {
     std::vector<Open> open;
     std::optional<Item> done;
     std::size_t at = 0;
@@ -90,16 +91,17 @@ class PrintedBody {
       if (byte == '"') {
         const std::size_t start = at;
         if (text_.substr(at, 3) == R"(""")") {
-          for (at += 3; text_[at] != '"'; ++at) at += text_[at] == '\\' ? 1 : 0;
-          at += 3;
+          for (at += 3; at < text_.size() && text_[at] != '"'; ++at) at += text_[at] == '\\' ? 1 : 0;
+          at = std::min(at + 3, text_.size());
         } else {
-          at = text_.find('"', at + 1) + 1;
+          at = std::min(text_.find('"', at + 1), text_.size() - 1) + 1;
         }
         leaf(start, at);
       } else if (byte == '(' || byte == '[') {
         open.push_back(Open{byte == '[' ? Brackets::list : Brackets::tuple, {}, at, Item{at, 0, 1, false}, {}, {}});
         ++at;
       } else if (byte == ',' || byte == ')' || byte == ']') {
+        if (open.empty()) return std::nullopt;
         Open& innermost = open.back();
         if (innermost.pending) innermost.items.push_back(*innermost.pending);
         innermost.pending.reset();
@@ -134,12 +136,13 @@ class PrintedBody {
         }
       }
     }
-    return *done;
+    if (!open.empty()) return std::nullopt;
+    return done;
   }
 
   std::string_view text_;
   std::vector<Container> containers_;
-  Item root_;
+  std::optional<Item> root_;
 };
 
 struct Forms {
@@ -165,7 +168,7 @@ class StatementWriter {
       : out_(out), body_(body), most_nested_(most_nested) {}
 
   void write_body() {
-    start_statement(body_.root());
+    start_statement(*body_.root());
     while (!spines_.empty()) step();
   }
 
@@ -263,6 +266,7 @@ std::string python_statements(std::string_view function, std::size_t most_nested
   const std::string_view body = function.substr(kBodyHead.size(), function.size() - kBodyHead.size() - kBodyTail.size());
   // Statements open only containers that do not fit where any lower one does.
   const PrintedBody printed(body, std::min(kRoomBesideSpine, most_nested));
+  if (!printed.root()) return std::string(function);
   std::string out = "def generate_template():\n";
   StatementWriter(out, printed, most_nested).write_body();
   out += "    return body\n";
