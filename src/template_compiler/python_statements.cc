@@ -66,7 +66,6 @@ class PrintedBody {
   struct Open {
     Brackets brackets;
     std::string_view name;
-    std::size_t start;
     Item shape;  // the container so far: its height and whether it makes a call
     std::vector<Item> items;
     std::optional<Item> pending;  // the item read last, until the comma or bracket after it
@@ -98,7 +97,7 @@ class PrintedBody {
         }
         leaf(start, at);
       } else if (byte == '(' || byte == '[') {
-        open.push_back(Open{byte == '[' ? Brackets::list : Brackets::tuple, {}, at, Item{at, 0, 1, false}, {}, {}});
+        open.push_back(Open{byte == '[' ? Brackets::list : Brackets::tuple, {}, Item{at, 0, 1, false}, {}, {}});
         ++at;
       } else if (byte == ',' || byte == ')' || byte == ']') {
         if (open.empty()) return std::nullopt;
@@ -129,7 +128,7 @@ class PrintedBody {
         const std::size_t start = at;
         while (at < text_.size() && std::string_view("\"()[], ").find(text_[at]) == std::string_view::npos) ++at;
         if (at < text_.size() && text_[at] == '(') {
-          open.push_back(Open{Brackets::call, text_.substr(start, at - start), start, Item{start, 0, 1, true}, {}, {}});
+          open.push_back(Open{Brackets::call, text_.substr(start, at - start), Item{start, 0, 1, true}, {}, {}});
           ++at;
         } else {
           leaf(start, at);
