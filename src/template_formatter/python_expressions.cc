@@ -41,7 +41,7 @@ FormatError step_error(const python_syntax::FormatFailure& failure) {
 }
 
 bool nested_too_deeply(const python_syntax::SyntaxError& error) {
-  return error.description == python_syntax::kNestedTooDeeply;
+  return python_syntax::refused_for_depth(error.description);
 }
 
 std::uint16_t narrow_width(std::uint64_t width) {
