@@ -8,10 +8,9 @@ import sys
 
 import pytest
 
-from small_stack_cases import DEEP, SHAPES, SMALL, STACKS_KIB
+from small_stack_cases import DEEP, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB
 
 HERE = pathlib.Path(__file__).parent
-SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 
 
 def child_lines(*arguments):
@@ -38,7 +37,7 @@ def test_resolution_through_1_to_100_levels_never_crashes(shape):
 @pytest.mark.parametrize("case", list(SMALL))
 def test_a_call_needing_little_stack_runs_on_64_kib(case):
     lines = child_lines("small", case)
-    assert len(lines) == len(STACKS_KIB)
+    assert len(lines) == len(TEMPLATE_STACKS_KIB)
     wrong = [line for line in lines if line[2] not in ("same", "too-deep")]
     assert not wrong, wrong
     # Sanitizer frames are some times larger: there a small stack may refuse, in the words above.
@@ -51,7 +50,7 @@ def test_a_refusal_caused_by_the_stack_says_so(case):
     # small stack reads it too or refuses it as too deep for this thread's stack, never as past a
     # limit the text does not reach ("more than 0 are open", "nested more than 100 deep").
     lines = child_lines("deep", case)
-    assert len(lines) == len(STACKS_KIB)
+    assert len(lines) == len(TEMPLATE_STACKS_KIB)
     wrong = [line for line in lines if line[2] not in ("same", "too-deep")]
     assert not wrong, wrong
     assert any(line[2] == "too-deep" for line in lines), lines
