@@ -20,6 +20,15 @@ def child_lines(*arguments):
     return [json.loads(line) for line in child.stdout.splitlines()]
 
 
+def judged_on_each_stack(kind, case):
+    """One line per stack, each the main thread's result or a refusal that names the stack."""
+    lines = child_lines(kind, case)
+    assert [line[0] for line in lines] == TEMPLATE_STACKS_KIB
+    wrong = [line for line in lines if line[2] not in ("same", "too-deep")]
+    assert not wrong, wrong
+    return lines
+
+
 @pytest.mark.parametrize("shape", list(SHAPES))
 def test_resolution_through_1_to_100_levels_never_crashes(shape):
     # A message resolved through a chain of messages or terms, or nests of placeables and selects:
@@ -36,10 +45,7 @@ def test_resolution_through_1_to_100_levels_never_crashes(shape):
 
 @pytest.mark.parametrize("case", list(SMALL))
 def test_a_call_needing_little_stack_runs_on_64_kib(case):
-    lines = child_lines("small", case)
-    assert len(lines) == len(TEMPLATE_STACKS_KIB)
-    wrong = [line for line in lines if line[2] not in ("same", "too-deep")]
-    assert not wrong, wrong
+    lines = judged_on_each_stack("small", case)
     # Sanitizer frames are some times larger: there a small stack may refuse, in the words above.
     assert all(line[2] == "same" for line in lines if line[0] >= 64) or SANITIZED, lines
 
@@ -49,8 +55,5 @@ def test_a_refusal_caused_by_the_stack_says_so(case):
     # Nested less deep than every limit of the entry point's own: the main thread reads it, a
     # small stack reads it too or refuses it as too deep for this thread's stack, never as past a
     # limit the text does not reach ("more than 0 are open", "nested more than 100 deep").
-    lines = child_lines("deep", case)
-    assert len(lines) == len(TEMPLATE_STACKS_KIB)
-    wrong = [line for line in lines if line[2] not in ("same", "too-deep")]
-    assert not wrong, wrong
+    lines = judged_on_each_stack("deep", case)
     assert any(line[2] == "too-deep" for line in lines), lines
