@@ -13,8 +13,8 @@ namespace stack_guard {
 // What must stay free below a recursive step that goes on: the deepest frames taken between two
 // checks, with what a leaf calls (allocation, ICU, formatting). kLeastMargin holds that need as
 // measured on the deepest steps (at most 9.3 KiB in the optimised build, a resolver step into
-// ICU's number formatting), with room to spare; kMargin is kept where a stack has room for what
-// was not measured. Sanitizer frames are some times larger.
+// ICU's number formatting, and 18 KiB in the sanitized debug build), with room to spare; kMargin
+// is kept where a stack has room for what was not measured.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define STACK_GUARD_SANITIZED 1
 #elif defined(__has_feature)
