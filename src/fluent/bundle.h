@@ -45,6 +45,7 @@ enum class ResolveErrorKind {
   cyclic_reference,
   function_failed,
   too_many_placeables,
+  too_deep_for_stack,  // id is the message or term whose placeable was refused; empty for the one formatted
 };
 
 struct ResolveError {

@@ -1,4 +1,5 @@
 // Expressions: placeables, select expressions, references, calls and literals.
+#include <optional>
 #include <unordered_set>
 
 #include "fluent/characters.h"
@@ -15,7 +16,12 @@ class SyntaxParser::NestingGuard {
   NestingGuard& operator=(const NestingGuard&) = delete;
   ~NestingGuard() { --nesting_; }
 
-  bool too_deep() const { return nesting_ > limit_ || stack_guard::exhausted(); }
+  // Why one more level is refused: past the nesting limit, or no room left on the thread's stack.
+  std::optional<ParseErrorKind> refusal() const {
+    if (nesting_ > limit_) return ParseErrorKind::nesting_too_deep;
+    if (stack_guard::exhausted()) return ParseErrorKind::too_deep_for_stack;
+    return std::nullopt;
+  }
 
  private:
   std::size_t& nesting_;
@@ -25,7 +31,7 @@ class SyntaxParser::NestingGuard {
 // "{", blank, an inline expression or a select expression, blank, "}".
 Parsed<Placeable> SyntaxParser::parse_placeable() {
   const NestingGuard guard(nesting_, max_nesting_);
-  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
+  if (const auto refused = guard.refusal()) return std::unexpected(fail_at(*refused, pos_, max_nesting_text_));
   pos_ = blank_end(pos_ + 1);
   const std::size_t expression_start = pos_;
   Parsed<InlineExpression> expression = parse_inline_expression();
@@ -115,7 +121,7 @@ Parsed<SelectExpression> SyntaxParser::parse_select(InlineExpression selector, s
   }
   if (std::holds_alternative<Placeable>(selector)) return invalid_selector(ParseErrorKind::placeable_as_selector);
   const NestingGuard guard(nesting_, max_nesting_);
-  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
+  if (const auto refused = guard.refusal()) return std::unexpected(fail_at(*refused, pos_, max_nesting_text_));
   pos_ += 2;
   skip_blank_inline();
   std::vector<Variant> variants;
@@ -174,7 +180,7 @@ Parsed<VariantKey> SyntaxParser::parse_variant_key() {
 // by commas (a trailing one allowed), then ")".
 Parsed<CallArguments> SyntaxParser::parse_call_arguments() {
   const NestingGuard guard(nesting_, max_nesting_);
-  if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
+  if (const auto refused = guard.refusal()) return std::unexpected(fail_at(*refused, pos_, max_nesting_text_));
   pos_ = blank_end(pos_ + 1);
   CallArguments arguments;
   std::unordered_set<std::string_view> names;

@@ -74,13 +74,16 @@ constexpr std::array kErrorTexts = {
     ErrorText{ParseErrorKind::unbalanced_closing_brace, "unbalanced closing brace \"}\" in text", DetailForm::none},
     ErrorText{ParseErrorKind::nesting_too_deep,
               "placeables, select expressions and call arguments are nested more than {} deep", DetailForm::plain},
+    ErrorText{ParseErrorKind::too_deep_for_stack,
+              "placeables, select expressions and call arguments are nested too deep for this thread's stack",
+              DetailForm::none},
 };
 
 constexpr bool table_follows_enum() {
   for (std::size_t i = 0; i < kErrorTexts.size(); ++i) {
     if (static_cast<std::size_t>(kErrorTexts[i].kind) != i) return false;
   }
-  return kErrorTexts.size() == static_cast<std::size_t>(ParseErrorKind::nesting_too_deep) + 1;
+  return kErrorTexts.size() == static_cast<std::size_t>(ParseErrorKind::too_deep_for_stack) + 1;
 }
 static_assert(table_follows_enum());
 

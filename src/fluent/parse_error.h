@@ -44,6 +44,7 @@ enum class ParseErrorKind {
   invalid_unicode_escape,
   unbalanced_closing_brace,
   nesting_too_deep,
+  too_deep_for_stack,
 };
 
 // One syntax error: its kind, the English description of this occurrence, the range at which it

@@ -9,6 +9,7 @@
 #include "fluent/characters.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/plural_category.h"
+#include "stack_guard/stack_guard.h"
 #include "unicode/utf8.h"
 
 namespace fluent {
@@ -35,6 +36,9 @@ std::string describe(const ResolveError& error) {
       return fmt::format("function {}() failed", error.id);
     case ResolveErrorKind::too_many_placeables:
       return fmt::format("too many placeables (more than {})", kMaxPlaceables);
+    case ResolveErrorKind::too_deep_for_stack:
+      if (error.id.empty()) return fmt::format("placeables are {}", stack_guard::kTooDeepForStack);
+      return fmt::format("placeables in {} are {}", error.id, stack_guard::kTooDeepForStack);
   }
   return "";
 }
@@ -175,10 +179,22 @@ class Resolver {
     return icu_locale::to_utf8(text);
   }
 
-  // Counts one more placeable; false, with the error recorded once, past the limit.
+  // Counts one more placeable; false, with the error recorded once, past the limit or where the
+  // thread's stack has no room for one more level.
   bool count_placeable() {
-    if (++placeables_ <= kMaxPlaceables) return true;
-    if (!exhausted_) fail({ResolveErrorKind::too_many_placeables, {}});
+    if (++placeables_ > kMaxPlaceables) return give_up({ResolveErrorKind::too_many_placeables, {}});
+    return room_to_go_deeper();
+  }
+
+  // Every recursive step passes here (a placeable, or a call whose arguments are calls).
+  bool room_to_go_deeper() {
+    if (!stack_guard::exhausted()) [[likely]] return true;
+    return give_up({ResolveErrorKind::too_deep_for_stack, std::string(pattern_owner_)});
+  }
+
+  // Stops the walk, with the first reason recorded.
+  bool give_up(ResolveError error) {
+    if (!exhausted_) fail(std::move(error));
     exhausted_ = true;
     return false;
   }
@@ -417,6 +433,7 @@ class Resolver {
       fail({ResolveErrorKind::unknown_function, std::string(name)});
       return ErrorValue{};
     }
+    if (!room_to_go_deeper()) return ErrorValue{};
     FunctionArguments arguments;
     arguments.positional.reserve(reference.arguments->positional.size());
     for (const auto& positional : reference.arguments->positional) {

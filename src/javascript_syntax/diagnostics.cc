@@ -9,6 +9,7 @@ namespace {
 constexpr std::pair<Message, std::string_view> kMessages[] = {
     {Message::text_too_long, "Source text is too long"},
     {Message::nesting_too_deep, "Source nests too deeply"},
+    {Message::too_deep_for_stack, "Source nests too deep for this thread's stack"},
     {Message::unexpected_token, "Unexpected token"},
     {Message::unexpected_end, "Unexpected end of input"},
     {Message::invalid_character, "Invalid or unexpected token"},

@@ -11,6 +11,7 @@ namespace javascript_syntax {
 enum class Message : std::uint8_t {
   text_too_long,
   nesting_too_deep,
+  too_deep_for_stack,
   unexpected_token,
   unexpected_end,
   invalid_character,

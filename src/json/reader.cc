@@ -149,7 +149,10 @@ Result<Kind> Reader::peek_kind() {
 
 Result<void> Reader::open() {
   // Typed readers recurse once per level the reader opens.
-  if (depth_ == max_depth || stack_guard::exhausted()) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
+  if (depth_ == max_depth) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
+  if (stack_guard::exhausted()) {
+    return std::unexpected(error_at(offset_, "nested " + std::string(stack_guard::kTooDeepForStack)));
+  }
   ++depth_;
   ++offset_;
   after_open_ = true;

@@ -24,7 +24,8 @@ using namespace python_syntax;
 constexpr std::string_view kAsyncComprehension =
     "Validation Error: Async comprehensions are not allowed for security reasons";
 // The parser's refusal, for a tree deeper than the calling thread's stack can walk.
-constexpr std::string_view kTooDeep = "Parse error: expression is nested too deeply at byte range {}..{}";
+constexpr std::string_view kTooDeep =
+    "Parse error: expression is too deep for this thread's stack at byte range {}..{}";
 constexpr std::string_view kWalrusTarget = "Validation Error: Named expression target must be a simple variable name";
 constexpr std::string_view kUnsupportedExpression = "Validation Error: Unsupported expression: {}";
 constexpr std::string_view kUnsupportedTarget = "Validation Error: Unsupported target type in comprehension: {}";

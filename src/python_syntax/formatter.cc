@@ -73,7 +73,7 @@ bool has_multiline_string(std::string_view text) {
 namespace {
 
 std::unexpected<FormatFailure> refused(FormatStep step, std::string detail = {}) {
-  const bool too_deep = detail == kNestedTooDeeply;
+  const bool too_deep = refused_for_depth(detail);
   return std::unexpected(FormatFailure{step, std::move(detail), too_deep});
 }
 
@@ -93,7 +93,7 @@ std::expected<std::string, FormatFailure> take_candidate(const ParsedExpression&
   const std::optional<std::string> form = comparable_form(result->tree);
   const std::optional<std::string> original_form = comparable_form(original.tree);
   // As the layout refuses a tree it cannot walk on what is left of the stack.
-  if (!form || !original_form) return refused(FormatStep::Layout, std::string(kNestedTooDeeply));
+  if (!form || !original_form) return refused(FormatStep::Layout, std::string(kTooDeepForStack));
   if (form != original_form) return refused(FormatStep::CompareTree);
   if (collect_expression_comments(candidate, result->tokens) != comments) return refused(FormatStep::CompareComments);
   return candidate;

@@ -30,7 +30,7 @@ enum class FormatStep : std::uint8_t {
 struct FormatFailure {
   FormatStep step;
   std::string detail;  // the parser's or the layout's error text; empty for the comparisons
-  // The parser or the layout found the text nested too deeply (see kNestedTooDeeply): on a
+  // The parser or the layout found the text nested too deeply (see refused_for_depth): on a
   // small thread stack, a text the caller's own parse accepted may still be too deep here.
   bool nested_too_deeply = false;
 };

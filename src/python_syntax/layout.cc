@@ -217,7 +217,8 @@ class Layout {
       open_bracket(TokenKind::Lpar);
       ++groups;
     }
-    if (++depth_ > kMaxHeight * 3 || stack_guard::exhausted()) return fail(std::string(kNestedTooDeeply));
+    if (++depth_ > kMaxHeight * 3) return fail(std::string(kNestedTooDeeply));
+    if (stack_guard::exhausted()) return fail(std::string(kTooDeepForStack));
     std::visit([&](const auto& data) { print(data, n); }, n.data);
     --depth_;
     for (std::size_t i = 0; i < groups; ++i) close_bracket(TokenKind::Rpar);

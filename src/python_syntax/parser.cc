@@ -129,7 +129,12 @@ class Parser {
    public:
     explicit DepthGuard(Parser& parser) : parser_(parser) { ++parser_.depth_; }
     ~DepthGuard() { --parser_.depth_; }
-    bool exceeded() const { return parser_.depth_ > kMaxRecursion || stack_guard::exhausted(); }
+    // The refusal of one more level, or nothing when there is room for it.
+    std::optional<std::string_view> refusal() const {
+      if (parser_.depth_ > kMaxRecursion) return kNestedTooDeeply;
+      if (stack_guard::exhausted()) return kTooDeepForStack;
+      return std::nullopt;
+    }
 
    private:
     Parser& parser_;
@@ -340,7 +345,7 @@ class Parser {
 
   NodeId parse_expression() {
     DepthGuard guard(*this);
-    if (guard.exceeded()) return too_deep(token().range);
+    if (const auto refused = guard.refusal()) return fail(std::string(*refused), token().range);
     if (kind() == TokenKind::Lambda) return parse_lambda();
     const NodeId body = parse_disjunction();
     if (failed() || kind() != TokenKind::If) return body;
@@ -461,7 +466,7 @@ class Parser {
 
   NodeId parse_factor() {
     DepthGuard guard(*this);
-    if (guard.exceeded()) return too_deep(token().range);
+    if (const auto refused = guard.refusal()) return fail(std::string(*refused), token().range);
     std::vector<std::pair<UnaryOperator, std::uint32_t>> prefixes;
     while (true) {
       const TokenKind k = kind();

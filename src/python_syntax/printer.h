@@ -28,7 +28,7 @@ namespace python_syntax {
 //
 // The printer recurses once per level of the tree, a chain counting as one (see chain_link):
 // where less than the stack guard's margin is left of the calling thread's stack, the tree is
-// refused as nested too deeply (kNestedTooDeeply) at the node reached.
+// refused as too deep for it (kTooDeepForStack) at the node reached.
 std::expected<std::string, SyntaxError> print_expression(const Expression& tree);
 
 }  // namespace python_syntax

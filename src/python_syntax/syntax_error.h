@@ -13,9 +13,14 @@ struct SyntaxError {
   ByteRange range;
 };
 
-// How the parser and the layout refuse a text nested deeper than their limits or than what is
-// left of the calling thread's stack; callers tell a depth refusal from a fault by it.
+// How the parser and the layout refuse a text nested deeper than their limits, and deeper than
+// what is left of the calling thread's stack; callers tell a depth refusal from a fault by them.
 inline constexpr std::string_view kNestedTooDeeply = "expression is nested too deeply";
+inline constexpr std::string_view kTooDeepForStack = "expression is too deep for this thread's stack";
+
+inline bool refused_for_depth(std::string_view description) {
+  return description == kNestedTooDeeply || description == kTooDeepForStack;
+}
 
 // Brackets may nest this deep (those around a text read in Bracketed mode, in a whole-text
 // enclosure or in a call wrapper aside), as in Python's tokenizer. Deeper input is a syntax error.

@@ -1,25 +1,44 @@
 #pragma once
 // Recursion on the caller's stack, bounded by what is left of it. Depth limits are sized for the
-// main thread's 8 MiB; a worker thread may have 128 KiB. Each recursive path asks exhausted()
-// before it goes one level deeper and refuses the input as nested too deeply when it says so.
+// main thread's 8 MiB; a worker thread may have 32 KiB. Each recursive path asks exhausted()
+// before it goes one level deeper and refuses the input when it says so: as too deep for this
+// thread's stack (kTooDeepForStack), not as nested past a depth limit it may not have reached.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace stack_guard {
 
 // What must stay free below a recursive step that goes on: the deepest frames taken between two
-// checks, with what a leaf calls (allocation, ICU, formatting). Sanitizer frames are some times larger.
+// checks, with what a leaf calls (allocation, ICU, formatting). kLeastMargin holds that need as
+// measured on the deepest steps (at most 9.3 KiB in the optimised build, a resolver step into
+// ICU's number formatting, and 18 KiB in the sanitized debug build), with room to spare; kMargin
+// is kept where a stack has room for what was not measured.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr std::size_t kMargin = 256 * 1024;
+#define STACK_GUARD_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define STACK_GUARD_SANITIZED 1
+#endif
+#endif
+#ifdef STACK_GUARD_SANITIZED
 inline constexpr std::size_t kMargin = 256 * 1024;
+inline constexpr std::size_t kLeastMargin = 48 * 1024;
 #else
 inline constexpr std::size_t kMargin = 64 * 1024;
+inline constexpr std::size_t kLeastMargin = 16 * 1024;
 #endif
-#else
-inline constexpr std::size_t kMargin = 64 * 1024;
-#endif
+#undef STACK_GUARD_SANITIZED
+
+// The margin kept on a stack of `stack_size` bytes: a quarter of it, within the two bounds, so
+// that a call needing little stack still runs on a thread of 64 KiB.
+constexpr std::size_t margin_for(std::size_t stack_size) {
+  return std::clamp(stack_size / 4, kLeastMargin, kMargin);
+}
+
+// How a refusal by the guard is worded, after what it refuses ("expression is ...").
+inline constexpr std::string_view kTooDeepForStack = "too deep for this thread's stack";
 
 namespace detail {
 
@@ -31,20 +50,22 @@ namespace detail {
 // then places the module's thread-local block (a few hundred bytes) in its static TLS reserve.
 inline constexpr std::uintptr_t kUnknownBound = UINTPTR_MAX;
 extern thread_local constinit std::uintptr_t stack_low [[gnu::tls_model("initial-exec")]];
+// margin_for the calling thread's stack; set with stack_low.
+extern thread_local constinit std::size_t stack_margin [[gnu::tls_model("initial-exec")]];
 
-// Finds and caches the calling thread's low bound.
+// Finds and caches the calling thread's low bound and margin.
 std::uintptr_t find_stack_low() noexcept;
 
 }  // namespace detail
 
-// True when less than kMargin of the calling thread's stack is left below the calling frame.
+// True when less than the thread's margin is left below the calling frame.
 // A frame outside the thread's stack (a fiber's or coroutine's own) is never refused.
 inline bool exhausted() noexcept {
   std::uintptr_t low = detail::stack_low;
   if (low == 0) [[unlikely]] low = detail::find_stack_low();
   // One comparison covers both sides: below the bound the difference wraps to a huge value.
   const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return frame - low < kMargin;
+  return frame - low < detail::stack_margin;
 }
 
 }  // namespace stack_guard

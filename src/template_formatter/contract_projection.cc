@@ -122,7 +122,7 @@ template <class Form>
 ProjectionResult<typename Form::Body> project_body(std::string_view text,
                                                    std::span<const template_tree::TemplateElement> elements,
                                                    ByteRange body, std::optional<std::string_view> parent_name,
-                                                   const TemplateCommentIndex& comments, std::size_t depth) {
+                                                   const TemplateCommentIndex& comments) {
   using Body = typename Form::Body;
   using Placed = PlacedItem<typename Form::Item>;
   if (!is_valid_span(text, body)) {
@@ -154,7 +154,7 @@ ProjectionResult<typename Form::Body> project_body(std::string_view text,
     } else {
       const auto& node = std::get<template_tree::Node>(payload);
       if (stack_guard::exhausted()) {
-        return refused_for_depth(nesting_error(token_span(node.start_tag().token), token_text(node.start_tag().name), depth));
+        return refused_for_depth(nesting_error(token_span(node.start_tag().token), token_text(node.start_tag().name)));
       }
       auto start_tag = project_start_tag(text, node.start_tag());
       if (!start_tag) return std::unexpected(std::move(start_tag.error()));
@@ -176,7 +176,7 @@ ProjectionResult<typename Form::Body> project_body(std::string_view text,
         }
         auto inner = project_body<Form>(text, with_body->body.elements,
                                   ByteRange{with_body->start_tag.token.end_index(), end_tag.token.start_index()},
-                                  token_text(with_body->start_tag.name), comments, depth + 1);
+                                  token_text(with_body->start_tag.name), comments);
         if (!inner) return std::unexpected(std::move(inner.error()));
         projected_end = std::move(end);
         projected_body = std::move(*inner);
@@ -349,7 +349,7 @@ std::string optional_token_text(const std::optional<std::string>& description) {
 template <class Form>
 ProjectionResult<typename Form::Document> project_document(std::string_view text, const template_tree::Template& tree) {
   const TemplateCommentIndex comments(tree.comments, 0);
-  auto body = project_body<Form>(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments, 0);
+  auto body = project_body<Form>(text, tree.elements, ByteRange{0, text.size()}, std::nullopt, comments);
   if (!body) return std::unexpected(std::move(body.error()));
   std::vector<CommentProjection> projected;
   std::set<std::tuple<std::uint64_t, std::uint64_t, CommentProjectionKind, std::string_view>> seen;
@@ -390,7 +390,7 @@ ProjectionResult<PythonProjection> project_python(std::string_view text, std::st
       return PythonProjection{{}, placements(*python_syntax::tokenize(text, python_syntax::ExpressionMode::Bracketed))};
     }
     const auto& error = parsed.error();
-    if (error.description == python_syntax::kNestedTooDeeply) return refused_for_depth(python_nesting_error());
+    if (python_syntax::refused_for_depth(error.description)) return refused_for_depth(python_nesting_error());
     return fail<PythonProjection>(fmt::format("Python projection failed for {}: {} at byte range {}..{}", label,
                                               error.description, error.range.start, error.range.end));
   }

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+#include "stack_guard/stack_guard.h"
+
 namespace template_formatter {
 
 FormatError invariant_error(std::string message) {
@@ -22,14 +24,14 @@ FormatError suppression_error(std::string message, ByteRange range) {
   return FormatError{.range = range, .message = std::move(message), .kind = FormatErrorKind::Suppression};
 }
 
-FormatError nesting_error(ByteRange start_tag, std::string_view tag, std::size_t open) {
+FormatError nesting_error(ByteRange start_tag, std::string_view tag) {
   return FormatError{.range = start_tag,
-                     .message = fmt::format("Tags are nested too deeply: more than {} are open at '<{}>'.", open, tag),
+                     .message = fmt::format("Tags are nested {} at '<{}>'.", stack_guard::kTooDeepForStack, tag),
                      .kind = FormatErrorKind::Unsupported};
 }
 
 FormatError python_nesting_error() {
-  return FormatError{.message = "Python expression is nested too deeply to be formatted on this thread's stack.",
+  return FormatError{.message = fmt::format("Python expression is {} to be formatted.", stack_guard::kTooDeepForStack),
                      .kind = FormatErrorKind::Unsupported};
 }
 

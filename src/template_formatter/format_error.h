@@ -49,8 +49,8 @@ FormatError unsupported_error(std::string message, ByteRange range);
 FormatError source_error(std::string message, ByteRange range);
 FormatError suppression_error(std::string message, ByteRange range);
 // A tree nested deeper than the calling thread's stack can lay out: refused at the start tag of
-// `tag` (its name) with `open` tags open around it, as the parser words its own depth limit.
-FormatError nesting_error(ByteRange start_tag, std::string_view tag, std::size_t open);
+// `tag` (its name).
+FormatError nesting_error(ByteRange start_tag, std::string_view tag);
 // A Python expression or n-for clause the template parser accepted, nested deeper than what is left
 // of the calling thread's stack lets the formatter read or lay it out. Placed by the caller (see
 // `placed_at`), which knows where the expression stands.

@@ -45,7 +45,7 @@ FormatError step_error(const python_syntax::FormatFailure& failure) {
 // brackets Python reads once the text stands in the brackets of a wrapper; none for any other
 // failure.
 std::optional<FormatError> depth_refusal(const python_syntax::SyntaxError& error) {
-  if (error.description == python_syntax::kNestedTooDeeply) return python_nesting_error();
+  if (python_syntax::refused_for_depth(error.description)) return python_nesting_error();
   if (error.description == python_syntax::kTooManyNestedBrackets) return python_brackets_error();
   return std::nullopt;
 }

@@ -341,8 +341,8 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
                                        const LinePlace& place, bool body_layout, bool enabled, std::uint64_t next_break,
                                        EditPlan& plan) {
   if (stack_guard::exhausted()) {
-    return std::unexpected(nesting_error(shifted(context, token_span(node.start_tag().token)),
-                                         token_text(node.start_tag().name), context.open_tags));
+    return std::unexpected(
+        nesting_error(shifted(context, token_span(node.start_tag().token)), token_text(node.start_tag().name)));
   }
   const auto indent = process_start_tag(context, node, place, enabled, plan);
   if (!indent) return std::unexpected(std::move(indent.error()));
@@ -381,7 +381,6 @@ FormatResult<bool> format_element_item(const SourceModelContext& context, const 
   inner.layout_enabled = context.layout_enabled && body_layout && element != ElementClass::Verbatim;
   inner.expressions_enabled = context.expressions_enabled && element != ElementClass::Verbatim;
   inner.next_break = next_break;
-  ++inner.open_tags;
   auto state = build_source_model(inner, items, start_tag.token.end_index(), end_tag.token.start_index(),
                                   ParentLayout{name, *indent, place}, enabled, plan);
   if (!state) return state;

@@ -57,7 +57,6 @@ struct SourceModelContext {
   const std::vector<bool>* framed_bodies = nullptr;
   bool layout_enabled = true;
   bool expressions_enabled = true;
-  std::size_t open_tags = 0;  // around the body
 };
 
 // Where an element's parts go after this pass. For an element that begins its line both are its

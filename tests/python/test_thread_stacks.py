@@ -66,7 +66,7 @@ def test_python_too_deep_for_the_formatter_is_unsupported_at_the_expression(form
             continue
         code, message, where = refusal
         assert (code, message) == ("nelvo.format.unsupported",
-                                    "Python expression is nested too deeply to be formatted on this thread's stack.")
+                                    "Python expression is too deep for this thread's stack to be formatted.")
         # A refusal met on a later pass has no range into the input.
         assert where in (None, [start, start + size])
         placed += where is not None

@@ -116,19 +116,21 @@ def format_compiled(source):
 # the error types and the parts of the message the entry point refuses depth with: any one part, or
 # all of a tuple of parts)
 
-# Brackets past Python's own limit are "too many nested parentheses", as CPython words it.
-PYTHON_DEPTH = ((SyntaxError,), ("nested too deeply", "too many nested"))
-TEMPLATE_DEPTH = ((SyntaxError, ValueError), ("nested too deeply", "too many nested"))
+# Brackets past Python's own limit are "too many nested parentheses", as CPython words it; a refusal
+# for want of stack says so.
+STACK = "too deep for this thread's stack"
+PYTHON_DEPTH = ((SyntaxError,), ("nested too deeply", "too many nested", STACK))
+TEMPLATE_DEPTH = ((SyntaxError, ValueError), ("nested too deeply", "too many nested", STACK))
 # The formatter refuses depth as the parser does (a syntax error) or as unsupported, never as a fault
 # of its own (nelvo.format.invariant): see outcome().
 FORMAT_DEPTH = ((template_formatter.TemplateFormatError,),
                 (("[nelvo.format.syntax] ", "nested too deeply"), ("[nelvo.format.syntax] ", "too many nested"),
-                 "[nelvo.format.unsupported] Tags are nested too deeply",
-                 "[nelvo.format.unsupported] Python expression is nested too deeply"))
-FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), "nested more than 100 deep")
-JSON_DEPTH = ((ValueError, i18n.I18nCompileError), "recursion limit exceeded")
+                 ("[nelvo.format.syntax] ", STACK), "[nelvo.format.unsupported] Tags are nested " + STACK,
+                 "[nelvo.format.unsupported] Python expression is " + STACK))
+FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", STACK))
+JSON_DEPTH = ((ValueError, i18n.I18nCompileError), ("recursion limit exceeded", STACK))
 # The compiler reads its request before the catalog: on a stack too small for that, the reader refuses.
-COMPILER_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", "recursion limit exceeded"))
+COMPILER_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", "recursion limit exceeded", STACK))
 
 CASES = {}
 for name, make in EXPRESSIONS.items():
@@ -158,9 +160,9 @@ JAVASCRIPT = {
 }
 for name, make in JAVASCRIPT.items():
     CASES[f"analyze_component_source {name}"] = (template_parser.analyze_component_source, make, 4000,
-                                                 ((SyntaxError,), "nests too deeply"))
+                                                 ((SyntaxError,), ("nests too deeply", STACK)))
     CASES[f"analyze_browser_source {name}"] = (lambda text: template_parser.analyze_browser_source(text, "statement"),
-                                               make, 4000, ((SyntaxError,), "nests too deeply"))
+                                               make, 4000, ((SyntaxError,), ("nests too deeply", STACK)))
 CASES["mark_html divs"] = (lambda html: html_transform.mark_html(html, ["a"], "n-render-id"),
                            lambda n: "<div>" * n + "x" + "</div>" * n, 200_000, ((ValueError,), "nested"))
 CASES["transform_html divs"] = (lambda html: html_transform.transform_html(html, ["a"], [], check_end_names=True),

@@ -247,8 +247,10 @@ class Parser {
 class Parser::Nesting {
  public:
   explicit Nesting(Parser& parser) : parser_(parser) {
-    if (++parser_.depth_ > kMaxNesting || stack_guard::exhausted()) {
+    if (++parser_.depth_ > kMaxNesting) {
       parser_.fail(Message::nesting_too_deep, parser_.token_.start, parser_.token_.end);
+    } else if (stack_guard::exhausted()) {
+      parser_.fail(Message::too_deep_for_stack, parser_.token_.start, parser_.token_.end);
     }
   }
   ~Nesting() { --parser_.depth_; }

@@ -5,6 +5,8 @@
 
 #include "json/reader.h"
 #include "json/records.h"
+#include "stack_guard/stack_guard.h"
+#include "stack_guard/thread_with_stack.h"
 
 namespace {
 
@@ -99,6 +101,15 @@ TEST(Reader, RefusesTheHundredAndTwentyEighthLevel) {
     ASSERT_TRUE(reader.next_element().value()) << depth;
   }
   EXPECT_EQ(reader.begin_array().error().text(), "recursion limit exceeded at line 1 column 128");
+}
+
+TEST(Reader, SaysWhenTheThreadsStackIsTooSmallForTheNesting) {
+  // Within the depth limit, on a stack little larger than the guard's margin: the stack is the cause.
+  const std::string text = std::string(127, '[') + std::string(127, ']');
+  std::string error;
+  stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin + 4096, [&] { error = skip_error(text); });
+  EXPECT_TRUE(error.starts_with("nested too deep for this thread's stack at line 1 column ")) << error;
+  EXPECT_EQ(error.find("recursion limit"), std::string::npos) << error;
 }
 
 TEST(Reader, DecodesStrings) {

@@ -171,9 +171,10 @@ TEST(Printer, RefusesATreeDeeperThanWhatIsLeftOfTheStack) {
   ASSERT_TRUE(tree.has_value());
   ASSERT_EQ(print_expression(*tree).value(), text);
   std::expected<std::string, SyntaxError> printed;
-  stack_guard_testing::run_on_stack_of(stack_guard::kMargin + 16 * 1024, [&] { printed = print_expression(*tree); });
+  stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin + 16 * 1024,
+                                       [&] { printed = print_expression(*tree); });
   ASSERT_FALSE(printed.has_value());
-  EXPECT_EQ(printed.error().description, kNestedTooDeeply);
+  EXPECT_EQ(printed.error().description, kTooDeepForStack);
   const ByteRange range = printed.error().range;  // a list reached before the innermost
   EXPECT_GT(range.start, 0u);
   EXPECT_LT(range.start, 190u);

@@ -67,21 +67,31 @@ void run_on_owned_stack(const OwnedStack& stack, std::function<void()> body) {
 
 TEST(StackGuard, LeavesRoomOnTheMainThread) { EXPECT_FALSE(stack_guard::exhausted()); }
 
+TEST(StackGuard, TheMarginIsAQuarterOfASmallStackWithinItsBounds) {
+  using stack_guard::margin_for;
+  EXPECT_EQ(margin_for(stack_guard::kLeastMargin), stack_guard::kLeastMargin);
+  EXPECT_EQ(margin_for(6 * stack_guard::kLeastMargin), 6 * stack_guard::kLeastMargin / 4);
+  EXPECT_EQ(margin_for(4 * stack_guard::kMargin), stack_guard::kMargin);
+  EXPECT_EQ(margin_for(std::size_t{8} << 20), stack_guard::kMargin);
+}
+
 TEST(StackGuard, RefusesWithinTheMarginOfEachThreadsOwnStack) {
   // One after the other, so that each thread must find its own bounds.
-  for (std::size_t size : {2 * stack_guard::kMargin, 4 * stack_guard::kMargin, 16 * stack_guard::kMargin}) {
+  for (std::size_t size : {2 * stack_guard::kLeastMargin, 4 * stack_guard::kLeastMargin, 2 * stack_guard::kMargin,
+                           4 * stack_guard::kMargin, 16 * stack_guard::kMargin}) {
+    const std::size_t margin = stack_guard::margin_for(size);
     OwnedStack stack(size);
     Stop stop;
     run_on_owned_stack(stack, [&] { stop = recurse(0, 1 << 30); });
     EXPECT_GT(stop.depth, 0) << size;
-    EXPECT_LT(stop.frame - stack.low_address(), stack_guard::kMargin) << size;
-    EXPECT_GT(stop.frame - stack.low_address(), stack_guard::kMargin - 4096) << size;
+    EXPECT_LT(stop.frame - stack.low_address(), margin) << size;
+    EXPECT_GT(stop.frame - stack.low_address(), margin - 4096) << size;
   }
 }
 
-TEST(StackGuard, RefusesAtOnceOnAStackSmallerThanTheMargin) {
+TEST(StackGuard, RefusesAtOnceOnAStackNoLargerThanTheLeastMargin) {
   bool exhausted = false;
-  run_on_stack_of(stack_guard::kMargin / 2, [&] { exhausted = stack_guard::exhausted(); });
+  run_on_stack_of(stack_guard::kLeastMargin, [&] { exhausted = stack_guard::exhausted(); });
   EXPECT_TRUE(exhausted);
 }
 

@@ -1,0 +1,166 @@
+"""Calls on thread stacks of 32 to 128 KiB (see test_small_thread_stacks.py). Run as a script in a
+child process, so that a crash ends the child and fails its case instead of the run:
+
+    small_stack_cases.py resolve SHAPE      one line per stack and depth: how format and resolve_json went
+    small_stack_cases.py small CASE         one line per stack: how a call needing little stack went
+    small_stack_cases.py deep CASE          one line per stack: how a call deeper than the stack went
+
+Each line is JSON: [stack in KiB, depth or null, verdict, what the call gave], the verdict "same" (as
+on the main thread), "too-deep" (refused, in words that say the thread's stack is the cause) or "other".
+"""
+import json
+import os
+import sys
+
+from nelvo_core._native import i18n, template_formatter, template_parser
+from nelvo_core._native import safe_eval as safe_eval_module
+
+from thread_stack_cases import (INT_PARAMETER, PLAIN_NUMBER, compile_template, nested_placeables,
+                                outcome, reference_chain, run_on_stack, text_catalog, typed_selects)
+
+STACKS_KIB = [32, 48, 64, 72, 88, 128]
+TOO_DEEP_FOR_STACK = "too deep for this thread's stack"
+# Sanitizer frames are some times larger: in that build the template grammar's calls, which recurse
+# on no input here, take more than 48 KiB before any of them asks the stack guard.
+SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
+TEMPLATE_STACKS_KIB = [size for size in STACKS_KIB if size >= 64 or not SANITIZED]
+
+
+def catalog_request(source, formats=None):
+    request = {"schema_version": 1, "active_locales": ["en"], "packages": [{"name": "app", "source_locale": "en"}],
+               "catalogs": [{"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0, "locale": "en",
+                             "source": source}]}
+    if formats is not None:
+        request["formats"] = formats
+    return json.dumps(request)
+
+
+def compiled(source, formats=None):
+    return i18n.CatalogCompiler().compile(catalog_request(source, formats))
+
+
+# ----- resolution through chains and nests of 1 to 100 levels
+
+def term_chain(n):
+    return "m = { -t1 }\n" + "".join(f"-t{i} = {{ -t{i + 1} }}\n" for i in range(1, n)) + f"-t{n} = x\n"
+
+
+def typed_chain(n):
+    return ("m = { m1 }\n" + "".join(f"m{i} = {{ m{i + 1} }}\n" for i in range(1, n)) +
+            INT_PARAMETER + f"m{n} = {{ {PLAIN_NUMBER} }}\n")
+
+
+def select_chain(n):
+    """Each message a select whose default variant references the next."""
+    return (INT_PARAMETER + "m = { $a ->\n [one] x\n *[other] { m1 }\n}\n" +
+            "".join(INT_PARAMETER + f"m{i} = {{ $a ->\n [one] x\n *[other] {{ m{i + 1} }}\n}}\n"
+                    for i in range(1, n)) +
+            INT_PARAMETER + f"m{n} = {{ {PLAIN_NUMBER} }}\n")
+
+
+INT_ARGUMENT = '{"a": {"type": "int", "value": "3"}}'
+SHAPES = {
+    "message chain": (reference_chain, "{}"),
+    "term chain": (term_chain, "{}"),
+    "nested placeables": (nested_placeables, "{}"),
+    "nested selects": (typed_selects, INT_ARGUMENT),
+    "typed chain": (typed_chain, INT_ARGUMENT),
+    "select chain": (select_chain, INT_ARGUMENT),
+}
+FORMATS = {"number": {"plain": {}}}
+
+
+def refused_for_stack(found):
+    """I18N_FORMAT, the error of a message the resolver could not format, saying why."""
+    return found.startswith("I18nCompileError: message format failed: [") and TOO_DEEP_FOR_STACK in found
+
+
+def resolve(shape):
+    make, args = SHAPES[shape]
+    for depth in range(1, 101):
+        try:
+            catalog = compiled(make(depth), FORMATS)
+        except i18n.I18nCompileError:
+            print(json.dumps([None, depth, "uncompiled", ""]), flush=True)
+            continue
+        calls = {"format": lambda a: catalog.format("en", "m", a), "resolve_json": lambda a: catalog.resolve_json(
+            "en", "m", a)}
+        for name, call in calls.items():
+            expected = outcome(call, args)
+            for size in STACKS_KIB:
+                found = run_on_stack(size << 10, call, args)
+                verdict = ("same" if found == expected else
+                           "too-deep" if refused_for_stack(found) else "other")
+                print(json.dumps([size, depth, verdict, f"{name}: {found[:300]}"]), flush=True)
+
+
+# ----- calls that need little stack, and calls deeper than a small stack
+
+SMALL_CATALOG = "m = Hello { $name }\nn = { m }, { -brand }\n-brand = Nelvo\n"
+SMALL_PAGE = "<div class='a'>\n<p>{{ x }}</p>\n<ul><li n-for='y in ys'>{{ y.name }}</li></ul>\n</div>\n"
+STR_ARGUMENT = '{"name": {"type": "str", "value": "N"}}'
+
+SMALL = {
+    "compile plain": lambda: compiled("plain = x\n").format("en", "plain"),
+    "compile and format a small catalog": lambda: compiled(SMALL_CATALOG).format("en", "n", STR_ARGUMENT),
+    "safe_eval": lambda: safe_eval_module.safe_eval("x"),
+    "parse_template": lambda: template_parser.parse_template(SMALL_PAGE),
+    "compile_template": lambda: compile_template(SMALL_PAGE),
+    "format_template": lambda: template_formatter.format_template("<p>{{x}}</p>"),
+    "format_template of a small page": lambda: template_formatter.format_template(SMALL_PAGE),
+    "prepare_embedded_format": lambda: template_formatter.prepare_embedded_format(SMALL_PAGE).formatted_source,
+    "TextCatalog": lambda: text_catalog("m = x\n"),
+    "browser_artifact_json": lambda: compiled(SMALL_CATALOG).browser_artifact_json("en", '{"outputs":["n"]}'),
+}
+
+
+def browser_artifact(source):
+    return compiled(source).browser_artifact_json("en", '{"outputs":["m"]}')
+
+
+def tags(n):
+    return "<div>" * n + "x" + "</div>" * n
+
+
+# name -> (call, text, texts a stack refusal must not hold): each text nests less deep than every limit
+# of the entry point's own, so the main thread reads it and a small enough stack must say it is the cause.
+DEEP = {
+    "compile nested placeables": (lambda source: compiled(source).format("en", "m"), nested_placeables(90),
+                                  ["nested more than"]),
+    "TextCatalog nested placeables": (text_catalog, "m = " + "{ " * 90 + "x" + " }" * 90 + "\n", ["nested more than"]),
+    "compile nested selects": (lambda source: compiled(source, FORMATS).format("en", "m", INT_ARGUMENT),
+                               typed_selects(45), ["nested more than"]),
+    "browser_artifact_json nested placeables": (browser_artifact, nested_placeables(90), ["nested more than"]),
+    "safe_eval parentheses": (safe_eval_module.safe_eval, "(" * 190 + "y" + ")" * 190,
+                              ["nested too deeply", "too many nested"]),
+    "safe_eval calls": (safe_eval_module.safe_eval, "f(" * 150 + "y" + ")" * 150,
+                        ["nested too deeply", "too many nested"]),
+    "format_template divs": (template_formatter.format_template, tags(400), ["are open"]),
+    "prepare_embedded_format divs": (
+        lambda source: template_formatter.prepare_embedded_format(source).formatted_source, tags(400), ["are open"]),
+    "parse_template calls": (template_parser.parse_template, "{{" + "f(" * 150 + "y" + ")" * 150 + "}}",
+                             ["nested too deeply", "too many nested"]),
+}
+
+
+def small(name):
+    call = SMALL[name]
+    expected = outcome(lambda _: call(), None)
+    for size in TEMPLATE_STACKS_KIB:
+        found = run_on_stack(size << 10, lambda _: call(), None)
+        verdict = "same" if found == expected else "too-deep" if TOO_DEEP_FOR_STACK in found else "other"
+        print(json.dumps([size, None, verdict, found[:300]]), flush=True)
+
+
+def deep(name):
+    call, text, forbidden = DEEP[name]
+    expected = outcome(call, text)
+    for size in TEMPLATE_STACKS_KIB:
+        found = run_on_stack(size << 10, call, text)
+        refused = TOO_DEEP_FOR_STACK in found and not any(part in found for part in forbidden)
+        verdict = "same" if found == expected else "too-deep" if refused else "other"
+        print(json.dumps([size, None, verdict, found[:300]]), flush=True)
+
+
+if __name__ == "__main__":
+    {"resolve": resolve, "small": small, "deep": deep}[sys.argv[1]](sys.argv[2])

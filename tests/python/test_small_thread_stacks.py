@@ -1,0 +1,59 @@
+"""Threads of 32 to 128 KiB of stack: resolution never crashes, a call that needs little stack runs,
+and a refusal the stack causes says so. Each case runs in a child process (small_stack_cases.py)."""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+import pytest
+
+from small_stack_cases import DEEP, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB
+
+HERE = pathlib.Path(__file__).parent
+
+
+def child_lines(*arguments):
+    child = subprocess.run([sys.executable, str(HERE / "small_stack_cases.py"), *arguments], capture_output=True,
+                           text=True, env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=900)
+    assert child.returncode == 0, f"child ended with {child.returncode}: {child.stdout[-2000:]}{child.stderr[-2000:]}"
+    return [json.loads(line) for line in child.stdout.splitlines()]
+
+
+def judged_on_each_stack(kind, case):
+    """One line per stack, each the main thread's result or a refusal that names the stack."""
+    lines = child_lines(kind, case)
+    assert [line[0] for line in lines] == TEMPLATE_STACKS_KIB
+    wrong = [line for line in lines if line[2] not in ("same", "too-deep")]
+    assert not wrong, wrong
+    return lines
+
+
+@pytest.mark.parametrize("shape", list(SHAPES))
+def test_resolution_through_1_to_100_levels_never_crashes(shape):
+    # A message resolved through a chain of messages or terms, or nests of placeables and selects:
+    # on every stack, the main thread's text, or I18N_FORMAT saying the thread's stack is too small.
+    lines = child_lines("resolve", shape)
+    resolved = [line for line in lines if line[2] != "uncompiled"]
+    # Selects count twice against the compiler's limits: up to about 49 levels compile.
+    assert len(resolved) >= 2 * len(STACKS_KIB) * 45, lines[-5:]
+    wrong = [line for line in resolved if line[2] not in ("same", "too-deep")]
+    assert not wrong, wrong[:5]
+    # The deepest chains fit on 128 KiB.
+    assert all(line[2] == "same" for line in resolved if line[0] == 128) or SANITIZED
+
+
+@pytest.mark.parametrize("case", list(SMALL))
+def test_a_call_needing_little_stack_runs_on_64_kib(case):
+    lines = judged_on_each_stack("small", case)
+    # Sanitizer frames are some times larger: there a small stack may refuse, in the words above.
+    assert all(line[2] == "same" for line in lines if line[0] >= 64) or SANITIZED, lines
+
+
+@pytest.mark.parametrize("case", list(DEEP))
+def test_a_refusal_caused_by_the_stack_says_so(case):
+    # Nested less deep than every limit of the entry point's own: the main thread reads it, a
+    # small stack reads it too or refuses it as too deep for this thread's stack, never as past a
+    # limit the text does not reach ("more than 0 are open", "nested more than 100 deep").
+    lines = judged_on_each_stack("deep", case)
+    assert any(line[2] == "too-deep" for line in lines), lines
