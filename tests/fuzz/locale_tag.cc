@@ -29,6 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto canonical = icu_locale::parse_canonical_locale(text);
   if (!canonical) {
     if (checked) fail("the check refuses a text that does not canonicalise", text);
+    if (canonical.error().ends_with("its subtag \"\"")) fail("a refusal names the subtag ICU cannot keep", text);
     return 0;
   }
   (void)icu_locale::locale_direction(canonical->locale);

@@ -1,4 +1,5 @@
 """canonicalize_locale and locale_direction: strict identifiers, CLDR aliases, writing direction."""
+import json
 import os
 import subprocess
 import sys
@@ -56,6 +57,11 @@ RIGHT_TO_LEFT_SCRIPTS = [
     ("en-z-true-a-yes", "en-a-yes-z-true"),
     ("en-u-ca-gregory-x-true", "en-u-ca-gregory-x-true"),
     ("en-a-true-x-t-yes", "en-a-true-x-t-yes"),
+    # ICU sorts transformed-content fields before replacing their value aliases; the form settles
+    ("en-t-d0-name-d0-digit", "en-t-d0-charname-d0-digit"),
+    ("en-t-d0-digit-d0-charname", "en-t-d0-charname-d0-digit"),
+    ("en-t-m0-names-m0-ooooo", "en-t-m0-ooooo-m0-prprname"),
+    ("en-t-h0-hybrid-d0-name", "en-t-d0-charname-h0-hybrid"),
 ])
 def test_canonical_forms(value, expected):
     assert canonicalize_locale(value) == expected
@@ -78,9 +84,11 @@ def test_canonical_forms(value, expected):
     ("en-u-a1-abc", "Invalid extension"),
     ("en-t-h0", "Invalid extension"),
     # ICU loses subtags of these transformed-content languages, or changes them again
-    ("en-t-it-fonipa-abcd0e", "Invalid extension"),
-    ("ro-t-va-posix", "Invalid extension"),
-    ("en-t-rt-lojban-undh0d", "Invalid extension"),
+    ("en-t-it-fonipa-abcd0e", 'Invalid extension: ICU cannot keep its subtag "abcd0e"'),
+    ("ro-t-va-posix", 'Invalid extension: ICU cannot keep its subtag "posix"'),
+    ("en-t-rt-lojban-undh0d", 'Invalid extension: ICU cannot keep its subtag "undh0d"'),
+    ("en-t-ru-petr1708", 'Invalid extension: ICU cannot keep its subtag "petr1708"'),
+    ("en-t-ru-petr1708-h0-hybrid", 'Invalid extension: ICU cannot keep its subtag "petr1708"'),
     ("en-x", "Invalid extension"),
     ("en-a-b", "Invalid extension"),
     ("en-u-ca-gregory-u-nu-latn", "Duplicated extension"),
@@ -164,6 +172,28 @@ def test_every_right_to_left_script(script):
 @pytest.mark.parametrize("script", ["Zyyy", "Zinh", "Zzzz", "Brai", "Qaaa", "Qabx", "Abcd"])
 def test_scripts_without_a_direction(script):
     assert locale_direction("en-" + script) is None
+
+
+@pytest.mark.parametrize("locale, code, message", [
+    ("en-t-d0-charname-d0-digit", None, None),
+    ("en-t-m0-ooooo-m0-prprname", None, None),
+    ("en-t-d0-name-d0-digit", "I18N_LOCALE_NONCANONICAL",
+     'active_locales must use canonical locale "en-t-d0-charname-d0-digit", got "en-t-d0-name-d0-digit"'),
+    ("en-t-d0-digit-d0-charname", "I18N_LOCALE_NONCANONICAL",
+     'active_locales must use canonical locale "en-t-d0-charname-d0-digit", got "en-t-d0-digit-d0-charname"'),
+    ("en-t-ru-petr1708", "I18N_LOCALE_INVALID",
+     'active_locales contains invalid locale "en-t-ru-petr1708": Invalid extension: ICU cannot keep its subtag '
+     '"petr1708"'),
+])
+def test_the_compiler_takes_the_canonical_form_of_transformed_content(locale, code, message):
+    request = json.dumps({"schema_version": 1, "active_locales": [locale], "packages": [], "catalogs": []})
+    if code is None:
+        manifest = json.loads(i18n.CatalogCompiler().compile(request).artifact_json())["manifest"]
+        assert list(manifest) == [locale] and canonicalize_locale(locale) == locale
+        return
+    with pytest.raises(i18n.I18nCompileError) as info:
+        i18n.CatalogCompiler().compile(request)
+    assert (info.value.code, json.loads(info.value.diagnostic_json)["message"]) == (code, message)
 
 
 def test_canonical_forms_are_fixed_points_of_icu_locales():
