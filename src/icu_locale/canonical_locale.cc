@@ -168,8 +168,8 @@ constexpr int kMaxPasses = 4;
 
 std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) {
   auto canonical = canonicalize_once(text);
-  // ICU's alias loop settles a plain locale in one pass.
-  if (!canonical || is_plain(canonical->locale)) return canonical;
+  // A text one pass leaves alone is settled; so is a plain locale, by ICU's own alias loop.
+  if (!canonical || canonical->tag == text || is_plain(canonical->locale)) return canonical;
   int passes = 1;
   while (true) {
     auto again = canonicalize_once(canonical->tag);
