@@ -117,7 +117,8 @@ std::vector<std::string_view> subtags_of(std::string_view tag) {
 }
 
 // The subtag of `expected` that ICU did not keep in `actual`: the first one (singletons aside)
-// that `actual` lacks, else the first that stands elsewhere. Both are short tags.
+// that `actual` lacks, else the first that stands elsewhere, else the first `actual` adds. Both
+// are short tags.
 std::string_view lost_subtag(std::string_view expected, std::string_view actual) {
   const auto wanted = subtags_of(expected);
   const auto kept = subtags_of(actual);
