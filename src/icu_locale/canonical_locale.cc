@@ -8,6 +8,7 @@
 
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_syntax.h"
+#include "icu_locale/variant_run.h"
 #include "unicode/debug_escape.h"
 
 namespace icu_locale {
@@ -39,6 +40,11 @@ std::string restore_valueless_extensions(std::string tag, const icu::Locale& loc
   return tag;
 }
 
+std::string lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
 // A locale of language, script and region alone: no variant, no extension.
 bool is_plain(const icu::Locale& locale) {
   return locale.getVariant()[0] == '\0' && std::string_view(locale.getName()).find('@') == std::string_view::npos;
@@ -48,6 +54,12 @@ bool is_plain(const icu::Locale& locale) {
 // canonicalisation. A plain locale is written directly: the subtags are already valid and in
 // canonical case, so the text is the same.
 std::expected<std::string, std::string> write_tag(const icu::Locale& locale) {
+  // Aliases may lengthen the variants past what ICU writes, which would drop them all.
+  if (const std::string_view variants = locale.getVariant(); variants.size() > kMaxVariantRun) {
+    return std::unexpected(variant_run_error(reason_text(LocaleSyntaxError::invalid_subtag),
+                                             lowercase(std::string(variants.substr(0, variants.find('_')))),
+                                             variants.size()));
+  }
   if (is_plain(locale)) {
     const std::string_view language = locale.getLanguage();
     std::string tag(language.empty() ? std::string_view("und") : language);
@@ -82,17 +94,13 @@ std::string transformed_language(const icu::Locale& locale) {
   return end == 0 ? std::string() : value.substr(0, std::min(end - 1, value.size()));
 }
 
-std::string lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   if (auto syntax = check_locale_syntax(text); !syntax) {
     return std::unexpected(std::string(reason_text(syntax.error())));
   }
+  if (auto runs = check_variant_runs(text); !runs) return std::unexpected(std::move(runs.error()));
   use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale =
@@ -117,13 +125,14 @@ std::vector<std::string_view> subtags_of(std::string_view tag) {
 }
 
 // The subtag of `expected` that ICU did not keep in `actual`: the first one (singletons aside)
-// that `actual` lacks, else the first that stands elsewhere, else the first `actual` adds. Both
-// are short tags.
+// that `actual` lacks, else the first that stands elsewhere, else the first `actual` adds.
 std::string_view lost_subtag(std::string_view expected, std::string_view actual) {
   const auto wanted = subtags_of(expected);
   const auto kept = subtags_of(actual);
+  auto sorted = kept;
+  std::sort(sorted.begin(), sorted.end());
   for (std::string_view subtag : wanted) {
-    if (subtag.size() > 1 && std::find(kept.begin(), kept.end(), subtag) == kept.end()) return subtag;
+    if (subtag.size() > 1 && !std::binary_search(sorted.begin(), sorted.end(), subtag)) return subtag;
   }
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (i >= kept.size() || wanted[i] != kept[i]) return wanted[i];

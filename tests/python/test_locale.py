@@ -215,3 +215,78 @@ def test_results_do_not_depend_on_the_process_language():
     env = dict(os.environ, LANG="de_DE.UTF-8", LC_ALL="ar_EG.UTF-8", LANGUAGE="de")
     output = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, check=True)
     assert output.stdout.strip() == repr(expected)
+
+
+# Distinct five-letter variants: "vaaaa", "vaaab", ...
+VARIANTS = ["v" + a + b + c + d for a in "abcdefghij" for b in "abcdefghij" for c in "abcdefghij" for d in "abcdefghij"]
+
+
+def run_of(count, start=0):
+    return "-".join(VARIANTS[start:start + count])
+
+
+def too_long(reason, first, length):
+    return f'{reason}: ICU cannot keep its subtag "{first}": its variants run to {length} characters, ICU keeps 156'
+
+
+# ICU writes at most 156 characters of variants and drops the whole run when it is longer; the
+# language of a -t- extension goes through the same buffer. Such a tag is refused, never shortened.
+@pytest.mark.parametrize("tag, reason", [
+    ("en-" + run_of(27), too_long("Invalid subtag", "vaaaa", 161)),
+    ("en-" + run_of(1000), too_long("Invalid subtag", "vaaaa", 5999)),
+    ("en-Latn-US-" + run_of(27), too_long("Invalid subtag", "vaaaa", 161)),
+    ("en-" + run_of(27) + "-u-ca-gregory-x-" + run_of(3), too_long("Invalid subtag", "vaaaa", 161)),
+    ("en-t-ru-" + run_of(27), too_long("Invalid extension", "vaaaa", 161)),
+    ("en-t-ru-" + run_of(1000), too_long("Invalid extension", "vaaaa", 5999)),
+    ("en-t-ru-" + run_of(27) + "-h0-hybrid", too_long("Invalid extension", "vaaaa", 161)),
+    ("en-" + run_of(3) + "-t-ru-cyrl-" + run_of(27, 100), too_long("Invalid extension", "vabaa", 161)),
+    ("en-t-" + run_of(100), too_long("Invalid extension", "vaaab", 593)),  # "vaaaa" is the language
+    # An alias lengthens a run ICU could keep ("heploc" becomes "alalc97") past what it writes.
+    ("en-heploc-" + run_of(25), too_long("Invalid subtag", "alalc97", 157)),
+], ids=lambda value: value[:24] if value.startswith("en") else "")
+def test_variants_icu_cannot_keep_are_refused(tag, reason):
+    with pytest.raises(ValueError) as info:
+        canonicalize_locale(tag)
+    assert str(info.value) == f'invalid Unicode locale identifier "{tag}": {reason}'
+
+
+# The longest runs ICU keeps, and extensions whose subtags are no variants: whole, or refused.
+@pytest.mark.parametrize("tag, canonical", [
+    ("en-" + run_of(26), None),
+    ("en-Latn-US-" + run_of(26), None),
+    ("en-t-ru-" + run_of(15), None),
+    ("en-x-" + run_of(1000), None),
+    ("en-a-" + run_of(1000), None),
+    ("en-" + run_of(20) + "-a-" + run_of(30) + "-x-" + run_of(30), None),
+    ("en-u-" + run_of(1000), ValueError),
+    ("en-u-ca-" + run_of(1000), ValueError),
+    ("en-t-d0-" + run_of(1000), ValueError),
+    ("en-t-ru-" + run_of(16), ValueError),
+], ids=lambda value: value[:24] if isinstance(value, str) else "")
+def test_long_tags_come_back_whole_or_are_refused(tag, canonical):
+    if canonical is ValueError:
+        with pytest.raises(ValueError, match="^invalid Unicode locale identifier "):
+            canonicalize_locale(tag)
+    else:
+        assert canonicalize_locale(tag) == tag
+
+
+LONG_VARIANTS = "en-" + run_of(27)
+LONG_REASON = too_long("Invalid subtag", "vaaaa", 161)
+
+
+def test_every_locale_entry_point_refuses_variants_icu_cannot_keep():
+    request = json.dumps({"schema_version": 1, "active_locales": [LONG_VARIANTS], "packages": [], "catalogs": []})
+    with pytest.raises(i18n.I18nCompileError) as info:
+        i18n.CatalogCompiler().compile(request)
+    assert (info.value.code, json.loads(info.value.diagnostic_json)["message"]) == (
+        "I18N_LOCALE_INVALID", f'active_locales contains invalid locale "{LONG_VARIANTS}": {LONG_REASON}')
+    with pytest.raises(ValueError) as info:
+        i18n.TextCatalog(LONG_VARIANTS, "m = M", "o")
+    assert str(info.value) == f'invalid Fluent locale "{LONG_VARIANTS}": {LONG_REASON}'
+    catalog = i18n.CatalogCompiler().compile(json.dumps(
+        {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [],
+         "formats": {"number": {"plain": {}}}}))
+    with pytest.raises(i18n.I18nCompileError) as info:
+        catalog.format_number(LONG_VARIANTS, "plain", "1")
+    assert info.value.code == "I18N_FORMAT_LOCALE" and str(info.value).endswith(LONG_REASON)
