@@ -25,7 +25,7 @@ TSAN_RUNTIME = $(shell gcc -print-file-name=libtsan.so)
 TSAN_OPTIONS := halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$(CURDIR)/tools/tsan/interpreter.supp
 
 .PHONY: all deps bench-deps native build asan-build test cpp-test py-test asan-test tsan-test demo bench \
-        format-corpus format-pages js-oracle js-test262 js-differential html-oracle xid-tables clean \
+        format-corpus format-pages locale-tags js-oracle js-test262 js-differential html-oracle xid-tables clean \
         fuzz fuzz-deps
 
 all: build
@@ -175,6 +175,13 @@ bench: bench-deps build
 format-corpus: build
 	PYTHON_FORMAT_CORPUS=full PYTHON_FORMAT_PROBE=$(BUILD)/src/python_syntax/python_format_probe \
 	  $(PYTHON) -m pytest -q -s -p no:cacheprovider tests/cpp/python_syntax/format_differential
+
+# Dev only: LOCALE_TAGS random locale tags built of the subtags ICU's alias data acts on, each through
+# canonicalize_locale and the compiler's canonical-locale check: every accepted tag's canonical form
+# must be its own canonical form and the only one the compiler takes.
+LOCALE_TAGS := 300000
+locale-tags: native
+	PYTHONPATH=python $(PYTHON) tools/locale-tags/locale_tags.py --count $(LOCALE_TAGS)
 
 # Dev only: src/unicode/xid_tables.h, the identifier ranges, from the pinned Unicode data package
 # of the npm registry (the output is committed; builds need neither node nor the package).

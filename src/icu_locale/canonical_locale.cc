@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_syntax.h"
+#include "icu_locale/variant_run.h"
 #include "unicode/debug_escape.h"
 
 namespace icu_locale {
@@ -38,12 +40,27 @@ std::string restore_valueless_extensions(std::string tag, const icu::Locale& loc
   return tag;
 }
 
+std::string lowercase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// A locale of language, script and region alone: no variant, no extension.
+bool is_plain(const icu::Locale& locale) {
+  return locale.getVariant()[0] == '\0' && std::string_view(locale.getName()).find('@') == std::string_view::npos;
+}
+
 // ICU's toLanguageTag runs every subtag through its data, which is half the cost of a
-// canonicalisation. A locale of language, script and region alone is written directly: the
-// subtags are already valid and in canonical case, so the text is the same.
+// canonicalisation. A plain locale is written directly: the subtags are already valid and in
+// canonical case, so the text is the same.
 std::expected<std::string, std::string> write_tag(const icu::Locale& locale) {
-  const std::string_view name = locale.getName();
-  if (locale.getVariant()[0] == '\0' && name.find('@') == std::string_view::npos) {
+  // Aliases may lengthen the variants past what ICU writes, which would drop them all.
+  if (const std::string_view variants = locale.getVariant(); variants.size() > kMaxVariantRun) {
+    return std::unexpected(variant_run_error(reason_text(LocaleSyntaxError::invalid_subtag),
+                                             lowercase(std::string(variants.substr(0, variants.find('_')))),
+                                             variants.size()));
+  }
+  if (is_plain(locale)) {
     const std::string_view language = locale.getLanguage();
     std::string tag(language.empty() ? std::string_view("und") : language);
     for (const char* subtag : {locale.getScript(), locale.getCountry()}) {
@@ -77,17 +94,13 @@ std::string transformed_language(const icu::Locale& locale) {
   return end == 0 ? std::string() : value.substr(0, std::min(end - 1, value.size()));
 }
 
-std::string lowercase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
 }  // namespace
 
 std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   if (auto syntax = check_locale_syntax(text); !syntax) {
     return std::unexpected(std::string(reason_text(syntax.error())));
   }
+  if (auto runs = check_variant_runs(text); !runs) return std::unexpected(std::move(runs.error()));
   use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale =
@@ -98,12 +111,44 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
 
 namespace {
 
-std::string_view invalid_extension() { return reason_text(LocaleSyntaxError::invalid_extension); }
+// The subtags of a tag, split at "-".
+std::vector<std::string_view> subtags_of(std::string_view tag) {
+  std::vector<std::string_view> subtags;
+  std::size_t start = 0;
+  while (start <= tag.size()) {
+    std::size_t end = tag.find('-', start);
+    if (end == std::string_view::npos) end = tag.size();
+    subtags.push_back(tag.substr(start, end - start));
+    start = end + 1;
+  }
+  return subtags;
+}
+
+// The subtag of `expected` that ICU did not keep in `actual`: the first one (singletons aside)
+// that `actual` lacks, else the first that stands elsewhere, else the first `actual` adds.
+std::string_view lost_subtag(std::string_view expected, std::string_view actual) {
+  const auto wanted = subtags_of(expected);
+  const auto kept = subtags_of(actual);
+  auto sorted = kept;
+  std::sort(sorted.begin(), sorted.end());
+  for (std::string_view subtag : wanted) {
+    if (subtag.size() > 1 && !std::binary_search(sorted.begin(), sorted.end(), subtag)) return subtag;
+  }
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (i >= kept.size() || wanted[i] != kept[i]) return wanted[i];
+  }
+  return kept.size() > wanted.size() ? kept[wanted.size()] : wanted.back();
+}
+
+std::string lost_subtag_error(std::string_view expected, std::string_view actual) {
+  return fmt::format("{}: ICU cannot keep its subtag \"{}\"", reason_text(LocaleSyntaxError::invalid_extension),
+                     lost_subtag(expected, actual));
+}
 
 // One pass of ICU's canonicalisation, written as a tag. ICU canonicalises the language of a
 // transformed-content extension apart from the locale, and there loses subtags it keeps in a
-// locale of their own ("en-t-it-fonipa-abcd0e" became "en-t-it-abcd", "ro-t-va-posix" lost its
-// extension): such an extension is refused rather than changed.
+// locale of their own ("en-t-ru-petr1708" became "en-t-ru-petr", "ro-t-va-posix" lost its
+// extension): such an extension is refused, naming the subtag, rather than changed.
 std::expected<CanonicalLocale, std::string> canonicalize_once(std::string_view text) {
   auto locale = parse_locale(text);
   if (!locale) return std::unexpected(std::move(locale.error()));
@@ -113,25 +158,35 @@ std::expected<CanonicalLocale, std::string> canonicalize_once(std::string_view t
   if (failed(status) || locale->isBogus()) return std::unexpected(error_text(status));
   if (!language.empty()) {
     auto alone = canonicalize_once(language);  // a language alone has no extension: one level
-    if (!alone || lowercase(std::move(alone->tag)) != transformed_language(*locale)) {
-      return std::unexpected(std::string(invalid_extension()));
-    }
+    const std::string expected = alone ? lowercase(std::move(alone->tag)) : lowercase(language);
+    const std::string kept = transformed_language(*locale);
+    if (!alone || expected != kept) return std::unexpected(lost_subtag_error(expected, kept));
   }
   auto tag = write_tag(*locale);
   if (!tag) return std::unexpected(std::move(tag.error()));
   return CanonicalLocale{std::move(*locale), std::move(*tag)};
 }
 
+// ICU canonicalises a transformed-content extension once, after its other aliases, sorting the
+// fields before it replaces their value aliases: "en-t-d0-name-d0-digit" gives
+// "en-t-d0-digit-d0-charname", whose fields sort the other way on the next pass. A pass over
+// the fields' new values settles them and a third confirms it; a tag still changing after a
+// fourth is refused.
+constexpr int kMaxPasses = 4;
+
 }  // namespace
 
 std::expected<CanonicalLocale, std::string> canonicalize(std::string_view text) {
   auto canonical = canonicalize_once(text);
-  if (!canonical || transformed_language(canonical->locale).empty()) return canonical;
-  // Aliases replaced in such a language can leave one that ICU changes again: a form that is not
-  // its own canonical form is no canonical form.
-  auto again = canonicalize_once(canonical->tag);
-  if (!again || again->tag != canonical->tag) return std::unexpected(std::string(invalid_extension()));
-  return canonical;
+  // A text one pass leaves alone is settled; so is a plain locale, by ICU's own alias loop.
+  if (!canonical || canonical->tag == text || is_plain(canonical->locale)) return canonical;
+  int passes = 1;
+  while (true) {
+    auto again = canonicalize_once(canonical->tag);
+    if (!again || again->tag == canonical->tag) return again;
+    if (++passes == kMaxPasses) return std::unexpected(lost_subtag_error(canonical->tag, again->tag));
+    canonical = std::move(again);
+  }
 }
 
 std::expected<CanonicalLocale, std::string> parse_canonical_locale(std::string_view text) {

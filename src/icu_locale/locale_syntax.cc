@@ -86,11 +86,7 @@ Result check_after_language(Subtags& subtags, bool partial) {
     } else if (position != Position::variant && is_region(subtag)) {
       position = Position::variant;
     } else if (is_variant(subtag)) {
-      std::string variant = lowered(subtag);
-      if (std::find(variants.begin(), variants.end(), variant) != variants.end()) {
-        return error(LocaleSyntaxError::invalid_subtag);
-      }
-      variants.push_back(std::move(variant));
+      variants.push_back(lowered(subtag));
       position = Position::variant;
     } else if (partial) {
       break;
@@ -98,6 +94,10 @@ Result check_after_language(Subtags& subtags, bool partial) {
       return error(LocaleSyntaxError::invalid_subtag);
     }
     subtags.next();
+  }
+  std::sort(variants.begin(), variants.end());
+  if (std::adjacent_find(variants.begin(), variants.end()) != variants.end()) {
+    return error(LocaleSyntaxError::invalid_subtag);
   }
   return {};
 }

@@ -1,6 +1,12 @@
 // Locale identifiers as canonicalize_locale, locale_direction, the compiler's canonical-locale
 // check and the formatting methods' locale reader take them. A canonical tag canonicalises to
 // itself and passes the check; a text that passes the check is its own canonical form.
+//
+// An input whose first byte is 0x01 (no locale starts so) is a tag built of subtags: each further
+// byte picks one of kSubtags, joined by "-". Byte mutations rarely spell two fields of one key with
+// an aliased value; sequences of subtags that ICU's alias data acts on reach such tags at once.
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,6 +19,25 @@
 
 namespace {
 
+constexpr std::string_view kSubtags[] = {
+    "en", "de", "ru", "it", "ro", "va", "rt", "iw", "sh", "tl", "hy", "ayr", "und", "Latn", "Cyrl", "Hant", "Qaaa",
+    "US", "SU", "DD", "419", "830", "QU", "rozaj", "1994", "posix", "fonipa", "heploc", "hepburn", "lojban",
+    "petr1708", "abcd0e", "undh0d", "polytoni", "saaho", "aaland", "u", "t", "x", "a", "ca", "nu", "co", "hc",
+    "ms", "rg", "sd", "tz", "kb", "gregory", "islamicc", "latn", "traditio", "phonebk", "h12", "imperial",
+    "uszzzz", "cn11", "true", "yes", "no", "d0", "m0", "s0", "h0", "i0", "k0", "t0", "x0", "name", "charname",
+    "digit", "fwidth", "names", "prprname", "ooooo", "ungegn", "hybrid", "abc", "zzzzz", "npinyin", "publish",
+};
+
+// The tag an input of subtag bytes stands for.
+std::string tag_of_subtags(const std::uint8_t* data, std::size_t size) {
+  std::string tag;
+  for (std::size_t i = 1; i < size; ++i) {
+    if (i > 1) tag.push_back('-');
+    tag += kSubtags[data[i] % std::size(kSubtags)];
+  }
+  return tag;
+}
+
 [[noreturn]] void fail(std::string_view property, std::string_view text) {
   fuzz::broken(std::string(property) + ": \"" + std::string(text) + "\"");
 }
@@ -20,7 +45,9 @@ namespace {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const auto python_text = fuzz::python_text(data, size);
+  const bool of_subtags = size > 0 && data[0] == 0x01;
+  const std::string built = of_subtags ? tag_of_subtags(data, size) : std::string();
+  const auto python_text = of_subtags ? std::optional<std::string_view>(built) : fuzz::python_text(data, size);
   if (!python_text) return -1;
   const std::string_view text = *python_text;
   (void)icu_locale::check_locale_syntax(text);
@@ -29,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto canonical = icu_locale::parse_canonical_locale(text);
   if (!canonical) {
     if (checked) fail("the check refuses a text that does not canonicalise", text);
+    if (canonical.error().ends_with("its subtag \"\"")) fail("a refusal names the subtag ICU cannot keep", text);
     return 0;
   }
   (void)icu_locale::locale_direction(canonical->locale);

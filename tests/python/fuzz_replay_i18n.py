@@ -12,10 +12,11 @@ from nelvo_core._native import i18n
 HARNESSES = pathlib.Path(__file__).resolve().parents[1] / "fuzz"
 
 
-def harness_locales(front_end):
-    """The locale table of a harness, read from its source so the two cannot drift apart."""
+def harness_locales(front_end, table_name="kLocales"):
+    """A string table of a harness (its locales unless named), read from its source so the two cannot
+    drift apart."""
     source = (HARNESSES / f"{front_end}.cc").read_text()
-    table = re.search(r"kLocales\[\] = \{(.*?)\};", source, re.S).group(1)
+    table = re.search(table_name + r"\[\] = \{(.*?)\};", source, re.S).group(1)
     return re.findall(r'"([^"]*)"', table)
 
 
@@ -132,8 +133,14 @@ def catalog_compile(data):
 
 # ---- locale_tag ----
 
+def tag_of_subtags(data):
+    """The tag an input of subtag bytes stands for: each byte after the leading 0x01 picks one."""
+    subtags = harness_locales("locale_tag", "kSubtags")
+    return "-".join(subtags[byte % len(subtags)] for byte in data[1:])
+
+
 def locale_tag(data):
-    text = text_of(data)
+    text = tag_of_subtags(data) if data[:1] == b"\x01" else text_of(data)
     if text is None:
         return
     try:

@@ -1,4 +1,5 @@
 """canonicalize_locale and locale_direction: strict identifiers, CLDR aliases, writing direction."""
+import json
 import os
 import subprocess
 import sys
@@ -56,6 +57,11 @@ RIGHT_TO_LEFT_SCRIPTS = [
     ("en-z-true-a-yes", "en-a-yes-z-true"),
     ("en-u-ca-gregory-x-true", "en-u-ca-gregory-x-true"),
     ("en-a-true-x-t-yes", "en-a-true-x-t-yes"),
+    # ICU sorts transformed-content fields before replacing their value aliases; the form settles
+    ("en-t-d0-name-d0-digit", "en-t-d0-charname-d0-digit"),
+    ("en-t-d0-digit-d0-charname", "en-t-d0-charname-d0-digit"),
+    ("en-t-m0-names-m0-ooooo", "en-t-m0-ooooo-m0-prprname"),
+    ("en-t-h0-hybrid-d0-name", "en-t-d0-charname-h0-hybrid"),
 ])
 def test_canonical_forms(value, expected):
     assert canonicalize_locale(value) == expected
@@ -78,9 +84,11 @@ def test_canonical_forms(value, expected):
     ("en-u-a1-abc", "Invalid extension"),
     ("en-t-h0", "Invalid extension"),
     # ICU loses subtags of these transformed-content languages, or changes them again
-    ("en-t-it-fonipa-abcd0e", "Invalid extension"),
-    ("ro-t-va-posix", "Invalid extension"),
-    ("en-t-rt-lojban-undh0d", "Invalid extension"),
+    ("en-t-it-fonipa-abcd0e", 'Invalid extension: ICU cannot keep its subtag "abcd0e"'),
+    ("ro-t-va-posix", 'Invalid extension: ICU cannot keep its subtag "posix"'),
+    ("en-t-rt-lojban-undh0d", 'Invalid extension: ICU cannot keep its subtag "undh0d"'),
+    ("en-t-ru-petr1708", 'Invalid extension: ICU cannot keep its subtag "petr1708"'),
+    ("en-t-ru-petr1708-h0-hybrid", 'Invalid extension: ICU cannot keep its subtag "petr1708"'),
     ("en-x", "Invalid extension"),
     ("en-a-b", "Invalid extension"),
     ("en-u-ca-gregory-u-nu-latn", "Duplicated extension"),
@@ -166,6 +174,28 @@ def test_scripts_without_a_direction(script):
     assert locale_direction("en-" + script) is None
 
 
+@pytest.mark.parametrize("locale, code, message", [
+    ("en-t-d0-charname-d0-digit", None, None),
+    ("en-t-m0-ooooo-m0-prprname", None, None),
+    ("en-t-d0-name-d0-digit", "I18N_LOCALE_NONCANONICAL",
+     'active_locales must use canonical locale "en-t-d0-charname-d0-digit", got "en-t-d0-name-d0-digit"'),
+    ("en-t-d0-digit-d0-charname", "I18N_LOCALE_NONCANONICAL",
+     'active_locales must use canonical locale "en-t-d0-charname-d0-digit", got "en-t-d0-digit-d0-charname"'),
+    ("en-t-ru-petr1708", "I18N_LOCALE_INVALID",
+     'active_locales contains invalid locale "en-t-ru-petr1708": Invalid extension: ICU cannot keep its subtag '
+     '"petr1708"'),
+])
+def test_the_compiler_takes_the_canonical_form_of_transformed_content(locale, code, message):
+    request = json.dumps({"schema_version": 1, "active_locales": [locale], "packages": [], "catalogs": []})
+    if code is None:
+        manifest = json.loads(i18n.CatalogCompiler().compile(request).artifact_json())["manifest"]
+        assert list(manifest) == [locale] and canonicalize_locale(locale) == locale
+        return
+    with pytest.raises(i18n.I18nCompileError) as info:
+        i18n.CatalogCompiler().compile(request)
+    assert (info.value.code, json.loads(info.value.diagnostic_json)["message"]) == (code, message)
+
+
 def test_canonical_forms_are_fixed_points_of_icu_locales():
     icu = pytest.importorskip("icu")
     tags = [locale.toLanguageTag() for locale in icu.Locale.getAvailableLocales().values()]
@@ -185,3 +215,78 @@ def test_results_do_not_depend_on_the_process_language():
     env = dict(os.environ, LANG="de_DE.UTF-8", LC_ALL="ar_EG.UTF-8", LANGUAGE="de")
     output = subprocess.run([sys.executable, "-c", script], env=env, capture_output=True, text=True, check=True)
     assert output.stdout.strip() == repr(expected)
+
+
+# Distinct five-letter variants: "vaaaa", "vaaab", ...
+VARIANTS = ["v" + a + b + c + d for a in "abcdefghij" for b in "abcdefghij" for c in "abcdefghij" for d in "abcdefghij"]
+
+
+def run_of(count, start=0):
+    return "-".join(VARIANTS[start:start + count])
+
+
+def too_long(reason, first, length):
+    return f'{reason}: ICU cannot keep its subtag "{first}": its variants run to {length} characters, ICU keeps 156'
+
+
+# ICU writes at most 156 characters of variants and drops the whole run when it is longer; the
+# language of a -t- extension goes through the same buffer. Such a tag is refused, never shortened.
+@pytest.mark.parametrize("tag, reason", [
+    ("en-" + run_of(27), too_long("Invalid subtag", "vaaaa", 161)),
+    ("en-" + run_of(1000), too_long("Invalid subtag", "vaaaa", 5999)),
+    ("en-Latn-US-" + run_of(27), too_long("Invalid subtag", "vaaaa", 161)),
+    ("en-" + run_of(27) + "-u-ca-gregory-x-" + run_of(3), too_long("Invalid subtag", "vaaaa", 161)),
+    ("en-t-ru-" + run_of(27), too_long("Invalid extension", "vaaaa", 161)),
+    ("en-t-ru-" + run_of(1000), too_long("Invalid extension", "vaaaa", 5999)),
+    ("en-t-ru-" + run_of(27) + "-h0-hybrid", too_long("Invalid extension", "vaaaa", 161)),
+    ("en-" + run_of(3) + "-t-ru-cyrl-" + run_of(27, 100), too_long("Invalid extension", "vabaa", 161)),
+    ("en-t-" + run_of(100), too_long("Invalid extension", "vaaab", 593)),  # "vaaaa" is the language
+    # An alias lengthens a run ICU could keep ("heploc" becomes "alalc97") past what it writes.
+    ("en-heploc-" + run_of(25), too_long("Invalid subtag", "alalc97", 157)),
+], ids=lambda value: value[:24] if value.startswith("en") else "")
+def test_variants_icu_cannot_keep_are_refused(tag, reason):
+    with pytest.raises(ValueError) as info:
+        canonicalize_locale(tag)
+    assert str(info.value) == f'invalid Unicode locale identifier "{tag}": {reason}'
+
+
+# The longest runs ICU keeps, and extensions whose subtags are no variants: whole, or refused.
+@pytest.mark.parametrize("tag, canonical", [
+    ("en-" + run_of(26), None),
+    ("en-Latn-US-" + run_of(26), None),
+    ("en-t-ru-" + run_of(15), None),
+    ("en-x-" + run_of(1000), None),
+    ("en-a-" + run_of(1000), None),
+    ("en-" + run_of(20) + "-a-" + run_of(30) + "-x-" + run_of(30), None),
+    ("en-u-" + run_of(1000), ValueError),
+    ("en-u-ca-" + run_of(1000), ValueError),
+    ("en-t-d0-" + run_of(1000), ValueError),
+    ("en-t-ru-" + run_of(16), ValueError),
+], ids=lambda value: value[:24] if isinstance(value, str) else "")
+def test_long_tags_come_back_whole_or_are_refused(tag, canonical):
+    if canonical is ValueError:
+        with pytest.raises(ValueError, match="^invalid Unicode locale identifier "):
+            canonicalize_locale(tag)
+    else:
+        assert canonicalize_locale(tag) == tag
+
+
+LONG_VARIANTS = "en-" + run_of(27)
+LONG_REASON = too_long("Invalid subtag", "vaaaa", 161)
+
+
+def test_every_locale_entry_point_refuses_variants_icu_cannot_keep():
+    request = json.dumps({"schema_version": 1, "active_locales": [LONG_VARIANTS], "packages": [], "catalogs": []})
+    with pytest.raises(i18n.I18nCompileError) as info:
+        i18n.CatalogCompiler().compile(request)
+    assert (info.value.code, json.loads(info.value.diagnostic_json)["message"]) == (
+        "I18N_LOCALE_INVALID", f'active_locales contains invalid locale "{LONG_VARIANTS}": {LONG_REASON}')
+    with pytest.raises(ValueError) as info:
+        i18n.TextCatalog(LONG_VARIANTS, "m = M", "o")
+    assert str(info.value) == f'invalid Fluent locale "{LONG_VARIANTS}": {LONG_REASON}'
+    catalog = i18n.CatalogCompiler().compile(json.dumps(
+        {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [],
+         "formats": {"number": {"plain": {}}}}))
+    with pytest.raises(i18n.I18nCompileError) as info:
+        catalog.format_number(LONG_VARIANTS, "plain", "1")
+    assert info.value.code == "I18N_FORMAT_LOCALE" and str(info.value).endswith(LONG_REASON)

@@ -102,6 +102,41 @@ TEST(CanonicalLocale, AppliesAliasesAndKeepsMessages) {
             "invalid Unicode locale identifier \"a\\\"b\": The given language subtag is invalid");
 }
 
+TEST(CanonicalLocale, TransformedFieldsSettleOnAFixedPoint) {
+  // ICU sorts the fields before it replaces a value's alias, so one pass may leave them unsorted.
+  const std::pair<const char*, const char*> cases[] = {
+      {"en-t-d0-name-d0-digit", "en-t-d0-charname-d0-digit"},
+      {"en-t-d0-digit-d0-charname", "en-t-d0-charname-d0-digit"},
+      {"en-t-m0-names-m0-ooooo", "en-t-m0-ooooo-m0-prprname"},
+      {"EN-T-DE-M0-NAMES-M0-OOOOO-H0-HYBRID", "en-t-de-h0-hybrid-m0-ooooo-m0-prprname"},
+      {"en-t-h0-hybrid-d0-name", "en-t-d0-charname-h0-hybrid"},
+  };
+  for (const auto& [text, expected] : cases) {
+    auto canonical = icu_locale::canonicalize(text);
+    ASSERT_TRUE(canonical) << text << ": " << canonical.error();
+    EXPECT_EQ(canonical->tag, expected) << text;
+    auto again = icu_locale::canonicalize(expected);
+    ASSERT_TRUE(again) << expected;
+    EXPECT_EQ(again->tag, expected);
+  }
+}
+
+TEST(CanonicalLocale, RefusalsNameTheTransformedSubtagIcuCannotKeep) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"en-t-ru-petr1708", "petr1708"},             // ICU writes "ru-petr"
+      {"en-t-ru-petr1708-h0-hybrid", "petr1708"},
+      {"en-t-it-fonipa-abcd0e", "abcd0e"},          // ICU writes "it-abcd", losing fonipa with it
+      {"ro-t-va-posix", "posix"},                   // ICU makes it "-u-va-posix", then drops the extension
+      {"en-t-rt-lojban-undh0d", "undh0d"},          // "rt-undh0d" after one pass, "rt-undh" after two
+  };
+  for (const auto& [text, subtag] : cases) {
+    auto canonical = icu_locale::canonicalize(text);
+    ASSERT_FALSE(canonical) << text << " -> " << canonical->tag;
+    EXPECT_EQ(canonical.error(), std::string("Invalid extension: ICU cannot keep its subtag \"") + subtag + "\"")
+        << text;
+  }
+}
+
 TEST(CanonicalLocale, IcuAvailableLocalesHaveFixedCanonicalForms) {
   int32_t count = 0;
   const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
