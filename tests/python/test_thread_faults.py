@@ -466,7 +466,8 @@ work = {
 }.get(kind, CALLS["parse_template"])
 refill = {
     "a before hook drops the last Template": lambda: cache.update(template=template_parser.parse_template(PAGE)),
-    "a before hook drops the last CompiledCatalog": lambda: cache.update(catalog=i18n.CatalogCompiler().compile(REQUEST)),
+    "a before hook drops the last CompiledCatalog":
+        lambda: cache.update(catalog=i18n.CatalogCompiler().compile(REQUEST)),
 }.get(kind, lambda: None)
 # C code that forks while it holds the interpreter lock, past the interpreter's hooks. Its child
 # leaves at once, before the busy thread's request for the interpreter lock, copied unanswered,
@@ -508,5 +509,5 @@ def test_fork_with_hooks_and_locks_of_other_code(kind):
     objects), a hook that waits for a lock some thread holds around a call, the import lock held
     around a call (as the import system holds it around a finder), all while another thread works;
     and C code forking past the hooks. Every fork returns, its child works, and the module works
-    after. Each of the first six hung before in every run."""
+    after. Each kind but the last, from C, hung before in every run."""
     assert failures(run_children(FORK_HOOK_CHILD, [kind]), expected_out="forked\n") == []
