@@ -5,14 +5,16 @@
 // not have (a compiler's lock, a locale cache's, a one-time initialisation's), and none of ICU's or
 // OpenSSL's that our work took either.
 //
-// The gate is closed only inside fork(), by the C library's handler, after every fork hook of the
-// interpreter has run and the interpreter's import lock is taken: no lock of ours is held while
-// other code's hooks run or while the forking thread waits for a lock of theirs. os.fork()'s own
-// hook, which other code's hooks registered before ours follow, waits beforehand with the
-// interpreter lock released for the calls in flight, and calls that would begin then wait for the
-// forking thread to hold the interpreter lock again: the handler inside fork() then waits, with the
-// interpreter lock held, only for calls begun while other hooks let that lock go. A fork that does
-// not go through the interpreter's hooks waits in the handler, with whatever locks its caller holds.
+// Calls are kept waiting only while a fork waits for the calls in flight, which need nothing but
+// time: in os.fork()'s own hook, with the interpreter lock released, and inside fork(), in the C
+// library's handler, after every fork hook of the interpreter has run and its import lock is
+// taken. Neither holds a lock of ours while other code's hooks run, so a thread may wait at the
+// gate holding any lock of theirs. Other code's hooks registered before ours run after our hook;
+// calls that would begin meanwhile let the forking thread go first (they wait for the interpreter
+// lock once, which it holds until the fork is over unless another hook lets it go), and the
+// handler inside fork() waits, with the interpreter lock held, only for calls begun in such a
+// pause. A fork that does not go through the interpreter's hooks waits in the handler, with
+// whatever locks its caller holds.
 #include "bindings/py_error.h"
 
 namespace bindings {
