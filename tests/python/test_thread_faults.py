@@ -400,3 +400,114 @@ def test_fork_lets_other_threads_run_while_it_waits_for_a_call():
     assert status == 0, err
     figures = json.loads(out)
     assert figures["stall"] < 0.5 * figures["call"] + figures["usual"], figures
+
+
+# Fork hooks of other code, registered before the module's import (so `os.fork()` runs them after
+# the module's own hook), and locks of the interpreter's, while another thread works.
+FORK_HOOK_CHILD = """
+import ctypes, importlib.abc, importlib.machinery, logging, logging.config, os, sys, threading
+
+kind = sys.argv[1]
+held = threading.Lock()
+cache = {}
+HOOKS = {
+    "a before hook calls safe_eval": dict(before=lambda: safe_eval.safe_eval("a + b")),
+    "an after_in_parent hook calls safe_eval": dict(after_in_parent=lambda: safe_eval.safe_eval("a + b")),
+    "a before hook drops the last Template": dict(before=cache.clear),
+    "a before hook drops the last CompiledCatalog": dict(before=cache.clear),
+    "a before hook takes a lock held around a call": dict(before=held.acquire, after_in_parent=held.release,
+                                                          after_in_child=held.release),
+}
+if kind in HOOKS:
+    os.register_at_fork(**HOOKS[kind])
+""" + PRELUDE + """
+
+
+def with_held_lock():
+    with held:
+        template_parser.parse_template(PAGE)
+
+
+class TemplateFinder(importlib.abc.MetaPathFinder, importlib.abc.Loader):
+    \"\"\"Finds page modules by parsing their template, as the import system holds its lock.\"\"\"
+
+    def find_spec(self, name, path, target=None):
+        if not name.startswith("page_"):
+            return None
+        return importlib.machinery.ModuleSpec(name, self, loader_state=template_parser.parse_template(PAGE))
+
+    def exec_module(self, module):
+        module.template = module.__spec__.loader_state
+
+
+sys.meta_path.insert(0, TemplateFinder())
+imported = iter(range(10 ** 9))
+
+
+def import_a_page():
+    __import__(f"page_{next(imported)}")
+
+
+class PageHandler(logging.Handler):
+    def __init__(self):
+        super().__init__()
+        self.template = template_parser.parse_template(PAGE)
+
+
+def configure_logging():
+    logging.config.dictConfig({"version": 1, "handlers": {"page": {"()": PageHandler}},
+                               "root": {"handlers": ["page"]}})
+
+
+work = {
+    "a before hook takes a lock held around a call": with_held_lock,
+    "a thread holds the import lock while it parses": import_a_page,
+    "logging.config builds a handler that parses while another thread forks": configure_logging,
+}.get(kind, CALLS["parse_template"])
+refill = {
+    "a before hook drops the last Template": lambda: cache.update(template=template_parser.parse_template(PAGE)),
+    "a before hook drops the last CompiledCatalog":
+        lambda: cache.update(catalog=i18n.CatalogCompiler().compile(REQUEST)),
+}.get(kind, lambda: None)
+# C code that forks while it holds the interpreter lock, past the interpreter's hooks. Its child
+# leaves at once, before the busy thread's request for the interpreter lock, copied unanswered,
+# could stop it: the switch interval is long enough that no request is made.
+from_c = kind == "fork() from C holding the interpreter lock"
+fork = ctypes.PyDLL(None).fork if from_c else os.fork
+if from_c:
+    sys.setswitchinterval(1000)
+threading.Thread(target=loop, args=(work,), daemon=True).start()
+for _ in range(30):
+    refill()
+    time.sleep(random.uniform(0, 0.005))
+    pid = fork()
+    if pid == 0 and from_c:
+        os._exit(0)  # the interpreter was not told of this fork: its child runs no Python
+    if pid == 0:
+        os._exit(0 if template_parser.parse_template(PAGE).used_variables == TEMPLATE.used_variables else 1)
+    _, status = os.waitpid(pid, 0)
+    if status != 0:
+        print("child failed", status, flush=True)
+# Every call still goes in and out, in this thread and in the busy one.
+safe_eval.safe_eval("a + b")
+work()
+print("forked", flush=True)
+os._exit(0)
+"""
+
+FORK_HOOK_KINDS = ["a before hook calls safe_eval", "an after_in_parent hook calls safe_eval",
+                   "a before hook drops the last Template", "a before hook drops the last CompiledCatalog",
+                   "a before hook takes a lock held around a call", "a thread holds the import lock while it parses",
+                   "logging.config builds a handler that parses while another thread forks",
+                   "fork() from C holding the interpreter lock"]
+
+
+@pytest.mark.parametrize("kind", FORK_HOOK_KINDS)
+def test_fork_with_hooks_and_locks_of_other_code(kind):
+    """os.fork() runs the hooks registered before the module's import after the module's own and
+    takes the import lock after every hook: a hook that calls the module (or frees one of its
+    objects), a hook that waits for a lock some thread holds around a call, the import lock held
+    around a call (as the import system holds it around a finder), all while another thread works;
+    and C code forking past the hooks. Every fork returns, its child works, and the module works
+    after. Each kind but the last, from C, hung before in every run."""
+    assert failures(run_children(FORK_HOOK_CHILD, [kind]), expected_out="forked\n") == []
