@@ -19,22 +19,21 @@ PARAM = "# @param {str} $a - a key\n"
 ARGS = json.dumps({"a": {"type": "str", "value": "x"}})
 
 
-def selectors(n):
-    lines = ["m = { $a ->"]
+def nested_selects(n, opening, closing):
+    lines = [f"m = {opening} $a ->"]
     for level in range(1, n):
-        lines.append(" " * level + "*[x] { $a ->")
+        lines.append(" " * level + f"*[x] {opening} $a ->")
     lines.append(" " * n + "*[x] y")
-    lines += [" " * level + "}" for level in range(n - 1, -1, -1)]
+    lines += [" " * level + closing for level in range(n - 1, -1, -1)]
     return PARAM + "\n".join(lines) + "\n"
+
+
+def selectors(n):
+    return nested_selects(n, "{", "}")
 
 
 def selects_in_placeables(n):
-    lines = ["m = { { $a ->"]
-    for level in range(1, n):
-        lines.append(" " * level + "*[x] { { $a ->")
-    lines.append(" " * n + "*[x] y")
-    lines += [" " * level + "} }" for level in range(n - 1, -1, -1)]
-    return PARAM + "\n".join(lines) + "\n"
+    return nested_selects(n, "{ {", "} }")
 
 
 def placeables(n):
