@@ -64,13 +64,14 @@ struct Source {
   std::string_view text;
 };
 
-// A request of `sources`, after the link unit `unit` when there is one, which brings the package
-// "app" with it.
+// A request of `sources`, after the link unit `unit` when there is one, which brings the
+// packages with it.
 std::string request_json(const std::vector<Source>& sources, bool fallback_locale, const std::string* unit) {
   std::string out = R"({"schema_version":1,"active_locales":)";
   out += fallback_locale ? R"(["en","fr","fr-CA"],"fallbacks":{"fr-CA":["fr","en"]})" : R"(["en","fr"])";
-  out += unit ? R"(,"packages":[)" : R"(,"packages":[{"name":"app","source_locale":"en"},)";
-  out += R"({"name":"lib","source_locale":"en"}],"catalogs":[)";
+  out += unit ? R"(,"packages":[)"
+              : R"(,"packages":[{"name":"app","source_locale":"en"},{"name":"lib","source_locale":"en"})";
+  out += R"(],"catalogs":[)";
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (i > 0) out += ',';
     append_catalog(out, *sources[i].catalog, sources[i].text);
