@@ -152,7 +152,8 @@ Result<void> read_nullable(Reader& reader, std::optional<T>& out, Read read) {
 // Which variant of `types` the object at the reader's position names with its `type` member,
 // which may stand anywhere; the writer puts it first, so that case looks no further. Out of line:
 // its frame is gone before the node it names is read.
-[[gnu::noinline]] Result<std::size_t> read_tag(Reader& reader, std::string_view expected, std::span<const std::string_view> types) {
+[[gnu::noinline]] Result<std::size_t> read_tag(Reader& reader, std::string_view expected,
+                                               std::span<const std::string_view> types) {
   const auto find = [&](std::string_view name, std::size_t offset) -> Result<std::size_t> {
     for (std::size_t i = 0; i < types.size(); ++i) {
       if (types[i] == name) return i;
@@ -221,6 +222,7 @@ template <class Node, class Holder>
   } else if constexpr (std::is_same_v<Node, fluent::FunctionReference>) {
     return holder.template emplace<Node>(fluent::Identifier{}, fluent::CallArguments{});
   } else {
+    static_assert(std::is_same_v<Node, fluent::CallArguments>);
     return *holder.emplace(fluent::CallArguments{});
   }
 }
@@ -412,8 +414,8 @@ Result<void> read_expression(Reader& reader, Nesting& nesting, fluent::Expressio
 
 // A text element, checked against the line it goes on.
 [[gnu::noinline]] Result<void> read_text_element(Reader& reader, bool& at_line_start, fluent::PatternElement& element) {
-  return json::store(read_tagged_slice(reader, kPatternElementTypes[0], kTaggedValueFields,
-                                       [&](std::string_view value) { return is_fluent_text_element(value, at_line_start); }),
+  const auto on_its_line = [&](std::string_view value) { return is_fluent_text_element(value, at_line_start); };
+  return json::store(read_tagged_slice(reader, kPatternElementTypes[0], kTaggedValueFields, on_its_line),
                      element.emplace<fluent::TextElement>().value);
 }
 

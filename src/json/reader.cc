@@ -149,7 +149,9 @@ Result<Kind> Reader::peek_kind() {
 
 Result<void> Reader::open() {
   // Typed readers recurse once per level the reader opens.
-  if (depth_ == max_depth_ || stack_guard::exhausted()) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
+  if (depth_ == max_depth_ || stack_guard::exhausted()) {
+    return std::unexpected(error_at(offset_, "recursion limit exceeded"));
+  }
   ++depth_;
   ++offset_;
   after_open_ = true;
