@@ -1,11 +1,14 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <string>
+#include <type_traits>
 #include <utility>
 
 #include "catalog_records/fluent_tree_json.h"
 #include "catalog_records/json_lists.h"
 #include "catalog_records/source_text_checks.h"
+#include "fluent/parser.h"
 #include "json/records.h"
 
 namespace catalog_records {
@@ -21,6 +24,27 @@ using json::UnknownFields;
 constexpr std::string_view kRangeError = "invalid compiled Fluent source range";
 constexpr std::string_view kTextError = "invalid compiled Fluent source text";
 constexpr std::string_view kSliceExpectation = "a tuple of size 3";
+
+// How many placeables, select expressions and call arguments enclose the reader's position. A
+// tree read back nests no deeper than the Fluent parser lets a tree nest, so every later walk
+// over it stays as bounded as over a parsed one.
+struct Nesting {
+  std::size_t depth = 0;
+};
+
+// One level of nesting while it lives.
+class NestingLevel {
+ public:
+  explicit NestingLevel(Nesting& nesting) : nesting_(nesting) { ++nesting_.depth; }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  ~NestingLevel() { --nesting_.depth; }
+
+  bool too_deep() const { return nesting_.depth > fluent::kMaxNesting; }
+
+ private:
+  Nesting& nesting_;
+};
 
 constexpr Field kIdentifierFields[] = {{"name"}};
 constexpr RecordShape kIdentifierShape{"Identifier", kIdentifierFields, UnknownFields::skip};
@@ -101,14 +125,23 @@ Result<fluent::Identifier> read_identifier(Reader& reader) {
   return id;
 }
 
+// Whether the value at the reader's position is null, which is then taken.
+Result<bool> take_null(Reader& reader) {
+  auto kind = reader.peek_kind();
+  if (!kind) return std::unexpected(std::move(kind.error()));
+  if (*kind != json::Kind::null) return false;
+  if (auto null = json::read_json_null(reader); !null) return std::unexpected(std::move(null.error()));
+  return true;
+}
+
 // A value that may be null or left out, meaning absent.
 template <class T, class Read>
 Result<void> read_nullable(Reader& reader, std::optional<T>& out, Read read) {
-  auto kind = reader.peek_kind();
-  if (!kind) return std::unexpected(std::move(kind.error()));
-  if (*kind == json::Kind::null) {
+  auto null = take_null(reader);
+  if (!null) return std::unexpected(std::move(null.error()));
+  if (*null) {
     out.reset();
-    return json::read_json_null(reader);
+    return {};
   }
   auto value = read(reader);
   if (!value) return std::unexpected(std::move(value.error()));
@@ -117,8 +150,10 @@ Result<void> read_nullable(Reader& reader, std::optional<T>& out, Read read) {
 }
 
 // Which variant of `types` the object at the reader's position names with its `type` member,
-// which may stand anywhere; the writer puts it first, so that case looks no further.
-Result<std::size_t> read_tag(Reader& reader, std::string_view expected, std::span<const std::string_view> types) {
+// which may stand anywhere; the writer puts it first, so that case looks no further. Out of line:
+// its frame is gone before the node it names is read.
+[[gnu::noinline]] Result<std::size_t> read_tag(Reader& reader, std::string_view expected,
+                                               std::span<const std::string_view> types) {
   const auto find = [&](std::string_view name, std::size_t offset) -> Result<std::size_t> {
     for (std::size_t i = 0; i < types.size(); ++i) {
       if (types[i] == name) return i;
@@ -165,9 +200,43 @@ Result<void> read_tagged_fields(Reader& reader, std::string_view name, std::span
   });
 }
 
-Result<fluent::Pattern> read_pattern(Reader& reader);
-Result<fluent::Expression> read_expression(Reader& reader);
-Result<fluent::InlineExpression> read_inline(Reader& reader, std::uint64_t* select_keys = nullptr);
+// The recursive readers below read into a node the caller holds, so that no frame on the way
+// down keeps a node of its own: a tree may nest a few hundred objects deep, on a small stack.
+Result<void> read_pattern(Reader& reader, Nesting& nesting, fluent::Pattern& pattern);
+Result<void> read_expression(Reader& reader, Nesting& nesting, fluent::Expression& expression);
+Result<void> read_inline(Reader& reader, Nesting& nesting, fluent::InlineExpression& expression,
+                         std::uint64_t* select_keys = nullptr);
+
+// Stores what `read(reader)` gives in `target`, in a frame that is gone before the caller goes on.
+template <class Read, class Target>
+[[gnu::noinline]] Result<void> read_into(Reader& reader, Read read, Target& target) {
+  return json::store(read(reader), target);
+}
+
+// Makes `holder` hold a new node of the kind `Node`, out of line: the temporaries that make it take
+// no room in the frames of the readers that go on down into it.
+template <class Node, class Holder>
+[[gnu::noinline]] Node& emplace_node(Holder& holder) {
+  if constexpr (std::is_same_v<Node, fluent::Placeable>) {
+    return holder.template emplace<Node>(fluent::Expression{});
+  } else if constexpr (std::is_same_v<Node, fluent::FunctionReference>) {
+    return holder.template emplace<Node>(fluent::Identifier{}, fluent::CallArguments{});
+  } else {
+    static_assert(std::is_same_v<Node, fluent::CallArguments>);
+    return *holder.emplace(fluent::CallArguments{});
+  }
+}
+
+// Reads a JSON array into `out`, each element by `read_one(reader, element)` into a new element.
+template <class T, class ReadOne>
+Result<void> read_node_list(Reader& reader, std::vector<T>& out, ReadOne read_one) {
+  return json::read_sequence(reader, [&]() { return read_one(reader, out.emplace_back()); });
+}
+
+[[gnu::cold, gnu::noinline]] Result<void> nesting_refusal(Reader& reader) {
+  return std::unexpected(reader.error_here("placeables, select expressions and call arguments are nested more than " +
+                                           std::to_string(fluent::kMaxNesting) + " deep"));
+}
 
 // An object whose one field besides `type` is a slice checked by `is_valid`.
 template <class Check>
@@ -181,97 +250,104 @@ Result<fluent::SourceSlice> read_tagged_slice(Reader& reader, std::string_view n
   return slice;
 }
 
-Result<fluent::Placeable> read_tagged_placeable(Reader& reader, std::uint64_t* select_keys = nullptr) {
-  std::optional<fluent::Expression> expression;
-  auto read = read_tagged_fields(
+Result<void> read_tagged_placeable(Reader& reader, Nesting& nesting, fluent::Placeable& placeable,
+                                   std::uint64_t* select_keys = nullptr) {
+  const NestingLevel level(nesting);
+  if (level.too_deep()) return nesting_refusal(reader);
+  return read_tagged_fields(
       reader, "Placeable", kPlaceableFields,
-      [&](std::size_t) { return json::store(read_expression(reader), expression); }, select_keys);
-  if (!read) return std::unexpected(std::move(read.error()));
-  return fluent::Placeable{std::move(*expression)};
+      [&](std::size_t) { return read_expression(reader, nesting, *placeable.expression); }, select_keys);
 }
 
-Result<fluent::CallArguments> read_call_arguments(Reader& reader) {
-  fluent::CallArguments arguments;
-  auto read = json::read_record(reader, kCallArgumentsShape, [&](std::size_t field) -> Result<void> {
-    if (field == 0) return read_json_list(reader, arguments.positional, [](Reader& r) { return read_inline(r); });
-    return read_json_list(reader, arguments.named, [](Reader& r) -> Result<fluent::NamedArgument> {
-      fluent::NamedArgument named{{}, fluent::StringLiteral{}};
-      auto item = json::read_record(r, kNamedArgumentShape, [&](std::size_t part) -> Result<void> {
-        if (part == 0) return json::store(read_identifier(r), named.name);
-        return json::store(read_inline(r), named.value);
-      });
-      if (!item) return std::unexpected(std::move(item.error()));
-      return named;
+Result<void> read_named_argument(Reader& reader, Nesting& nesting, fluent::NamedArgument& named) {
+  return json::read_record(reader, kNamedArgumentShape, [&](std::size_t part) -> Result<void> {
+    if (part == 0) return read_into(reader, read_identifier, named.name);
+    return read_inline(reader, nesting, named.value);
+  });
+}
+
+Result<void> read_call_arguments(Reader& reader, Nesting& nesting, fluent::CallArguments& arguments) {
+  const NestingLevel level(nesting);
+  if (level.too_deep()) return nesting_refusal(reader);
+  return json::read_record(reader, kCallArgumentsShape, [&](std::size_t field) -> Result<void> {
+    if (field == 0) {
+      return read_node_list(reader, arguments.positional,
+                            [&](Reader& r, fluent::InlineExpression& value) { return read_inline(r, nesting, value); });
+    }
+    return read_node_list(reader, arguments.named, [&](Reader& r, fluent::NamedArgument& named) {
+      return read_named_argument(r, nesting, named);
     });
   });
-  if (!read) return std::unexpected(std::move(read.error()));
-  return arguments;
 }
 
-Result<fluent::InlineExpression> read_inline(Reader& reader, std::uint64_t* select_keys) {
-  auto tag = read_tag(reader, "internally tagged enum InlineExpression", kInlineTypes);
-  if (!tag) return std::unexpected(std::move(tag.error()));
-  const std::string_view name = kInlineTypes[*tag];
-  switch (*tag) {
-    case 0: {
-      auto value = read_tagged_slice(reader, name, kLiteralFields, is_fluent_string_literal_text, select_keys);
-      if (!value) return std::unexpected(std::move(value.error()));
-      return fluent::StringLiteral{std::move(*value)};
+// The kinds of inline expression that nest, each in a frame of its own that only lives while its
+// object is read.
+[[gnu::noinline]] Result<void> read_function_reference(Reader& reader, Nesting& nesting,
+                                                       fluent::InlineExpression& expression,
+                                                       std::uint64_t* select_keys) {
+  auto& function = emplace_node<fluent::FunctionReference>(expression);
+  return read_tagged_fields(reader, kInlineTypes[2], kFunctionFields, [&](std::size_t field) -> Result<void> {
+    if (field == 1) return read_into(reader, read_identifier, function.id);
+    return read_call_arguments(reader, nesting, *function.arguments);
+  }, select_keys);
+}
+
+[[gnu::noinline]] Result<void> read_term_reference(Reader& reader, Nesting& nesting,
+                                                   fluent::InlineExpression& expression, std::uint64_t* select_keys) {
+  auto& reference = expression.emplace<fluent::TermReference>();
+  return read_tagged_fields(reader, kInlineTypes[4], kTermReferenceFields, [&](std::size_t field) -> Result<void> {
+    if (field == 1) return read_into(reader, read_identifier, reference.id);
+    if (field == 2) return read_nullable(reader, reference.attribute, read_identifier);
+    auto null = take_null(reader);
+    if (!null) return std::unexpected(std::move(null.error()));
+    if (*null) {
+      reference.arguments.reset();
+      return {};
     }
-    case 1: {
-      auto value = read_tagged_slice(reader, name, kLiteralFields, is_fluent_number, select_keys);
-      if (!value) return std::unexpected(std::move(value.error()));
-      return fluent::NumberLiteral{std::move(*value)};
-    }
-    case 2: {
-      fluent::Identifier id;
-      std::optional<fluent::CallArguments> arguments;
-      auto read = read_tagged_fields(reader, name, kFunctionFields, [&](std::size_t field) -> Result<void> {
-        if (field == 1) return json::store(read_identifier(reader), id);
-        return json::store(read_call_arguments(reader), arguments);
-      }, select_keys);
-      if (!read) return std::unexpected(std::move(read.error()));
-      return fluent::FunctionReference{std::move(id), std::move(*arguments)};
-    }
+    return read_call_arguments(reader, nesting, emplace_node<fluent::CallArguments>(reference.arguments));
+  }, select_keys);
+}
+
+[[gnu::noinline]] Result<void> read_leaf_inline(Reader& reader, std::size_t tag, fluent::InlineExpression& expression,
+                                                std::uint64_t* select_keys) {
+  const std::string_view name = kInlineTypes[tag];
+  switch (tag) {
+    case 0:
+      return json::store(read_tagged_slice(reader, name, kLiteralFields, is_fluent_string_literal_text, select_keys),
+                         expression.emplace<fluent::StringLiteral>().value);
+    case 1:
+      return json::store(read_tagged_slice(reader, name, kLiteralFields, is_fluent_number, select_keys),
+                         expression.emplace<fluent::NumberLiteral>().value);
     case 3: {
-      fluent::MessageReference reference;
-      auto read = read_tagged_fields(reader, name, kMessageReferenceFields, [&](std::size_t field) -> Result<void> {
-        if (field == 1) return json::store(read_identifier(reader), reference.id);
+      auto& reference = expression.emplace<fluent::MessageReference>();
+      return read_tagged_fields(reader, name, kMessageReferenceFields, [&](std::size_t field) -> Result<void> {
+        if (field == 1) return read_into(reader, read_identifier, reference.id);
         return read_nullable(reader, reference.attribute, read_identifier);
       }, select_keys);
-      if (!read) return std::unexpected(std::move(read.error()));
-      return reference;
-    }
-    case 4: {
-      fluent::TermReference reference;
-      auto read = read_tagged_fields(reader, name, kTermReferenceFields, [&](std::size_t field) -> Result<void> {
-        if (field == 1) return json::store(read_identifier(reader), reference.id);
-        if (field == 2) return read_nullable(reader, reference.attribute, read_identifier);
-        std::optional<fluent::CallArguments> arguments;
-        if (auto r = read_nullable(reader, arguments, read_call_arguments); !r) return r;
-        if (arguments) reference.arguments.emplace(std::move(*arguments));
-        return {};
-      }, select_keys);
-      if (!read) return std::unexpected(std::move(read.error()));
-      return reference;
-    }
-    case 5: {
-      fluent::VariableReference reference;
-      auto read = read_tagged_fields(
-          reader, name, kVariableFields,
-          [&](std::size_t) { return json::store(read_identifier(reader), reference.id); }, select_keys);
-      if (!read) return std::unexpected(std::move(read.error()));
-      return reference;
     }
     default: {
-      auto placeable = read_tagged_placeable(reader, select_keys);
-      if (!placeable) return std::unexpected(std::move(placeable.error()));
-      return std::move(*placeable);
+      auto& reference = expression.emplace<fluent::VariableReference>();
+      return read_tagged_fields(
+          reader, name, kVariableFields,
+          [&](std::size_t) { return read_into(reader, read_identifier, reference.id); }, select_keys);
     }
   }
 }
 
-Result<fluent::VariantKey> read_variant_key(Reader& reader) {
+Result<void> read_inline(Reader& reader, Nesting& nesting, fluent::InlineExpression& expression,
+                         std::uint64_t* select_keys) {
+  auto tag = read_tag(reader, "internally tagged enum InlineExpression", kInlineTypes);
+  if (!tag) return std::unexpected(std::move(tag.error()));
+  switch (*tag) {
+    case 2: return read_function_reference(reader, nesting, expression, select_keys);
+    case 4: return read_term_reference(reader, nesting, expression, select_keys);
+    case 6:
+      return read_tagged_placeable(reader, nesting, emplace_node<fluent::Placeable>(expression), select_keys);
+    default: return read_leaf_inline(reader, *tag, expression, select_keys);
+  }
+}
+
+[[gnu::noinline]] Result<fluent::VariantKey> read_variant_key(Reader& reader) {
   auto tag = read_tag(reader, "internally tagged enum VariantKey", kVariantKeyTypes);
   if (!tag) return std::unexpected(std::move(tag.error()));
   if (*tag == 0) {
@@ -284,19 +360,14 @@ Result<fluent::VariantKey> read_variant_key(Reader& reader) {
   return fluent::NumberLiteral{std::move(*value)};
 }
 
-Result<fluent::Variant> read_variant(Reader& reader) {
-  std::optional<fluent::VariantKey> key;
-  fluent::Pattern value;
-  bool is_default = false;
-  auto read = json::read_record(reader, kVariantShape, [&](std::size_t field) -> Result<void> {
+Result<void> read_variant(Reader& reader, Nesting& nesting, fluent::Variant& variant) {
+  return json::read_record(reader, kVariantShape, [&](std::size_t field) -> Result<void> {
     switch (field) {
-      case 0: return json::store(read_variant_key(reader), key);
-      case 1: return json::store(read_pattern(reader), value);
-      default: return json::store(json::read_json_bool(reader), is_default);
+      case 0: return read_into(reader, read_variant_key, variant.key);
+      case 1: return read_pattern(reader, nesting, variant.value);
+      default: return json::store(json::read_json_bool(reader), variant.is_default);
     }
   });
-  if (!read) return std::unexpected(std::move(read.error()));
-  return fluent::Variant{std::move(*key), std::move(value), is_default};
 }
 
 // Whether the next member of the object at the reader's position is `key`; the reader stays.
@@ -314,66 +385,63 @@ bool first_key_is(Reader& reader, std::string_view key) {
 // A select expression when the object has both `selector` and `variants`, else an inline one.
 // The writer puts an inline expression's `type` first: such an object is read as inline at once,
 // noting the select keys on the way, and read again only when it turns out to have both.
-Result<fluent::Expression> read_expression(Reader& reader) {
+Result<void> read_expression(Reader& reader, Nesting& nesting, fluent::Expression& expression) {
   const Reader::Checkpoint back = reader.save();
   if (first_key_is(reader, "type")) {
     std::uint64_t select_keys = 0;
-    auto expression = read_inline(reader, &select_keys);
-    if (expression && select_keys != kBothSelectKeys) return fluent::Expression(std::move(*expression));
+    auto read = read_inline(reader, nesting, expression.emplace<fluent::InlineExpression>(), &select_keys);
+    if (read && select_keys != kBothSelectKeys) return read;
     reader.restore(back);
-    if (!expression) {
+    if (!read) {
       auto keys = json::peek_member_keys(reader, kSelectKeys, "an expression");
       if (!keys) return std::unexpected(std::move(keys.error()));
-      if (*keys != kBothSelectKeys) return std::unexpected(std::move(expression.error()));
+      if (*keys != kBothSelectKeys) return read;
     }
   } else {
     auto keys = json::peek_member_keys(reader, kSelectKeys, "an expression");
     if (!keys) return std::unexpected(std::move(keys.error()));
-    if (*keys != kBothSelectKeys) {
-      auto expression = read_inline(reader);
-      if (!expression) return std::unexpected(std::move(expression.error()));
-      return fluent::Expression(std::move(*expression));
-    }
+    if (*keys != kBothSelectKeys) return read_inline(reader, nesting, expression.emplace<fluent::InlineExpression>());
   }
-  std::optional<fluent::InlineExpression> selector;
-  std::vector<fluent::Variant> variants;
-  auto read = json::read_record(reader, kSelectShape, [&](std::size_t field) -> Result<void> {
-    if (field == 0) return json::store(read_inline(reader), selector);
-    return read_json_list(reader, variants, read_variant);
+  const NestingLevel level(nesting);
+  if (level.too_deep()) return nesting_refusal(reader);
+  auto& select = expression.emplace<fluent::SelectExpression>();
+  return json::read_record(reader, kSelectShape, [&](std::size_t field) -> Result<void> {
+    if (field == 0) return read_inline(reader, nesting, select.selector);
+    return read_node_list(reader, select.variants,
+                          [&](Reader& r, fluent::Variant& variant) { return read_variant(r, nesting, variant); });
   });
-  if (!read) return std::unexpected(std::move(read.error()));
-  return fluent::Expression(fluent::SelectExpression{std::move(*selector), std::move(variants)});
 }
 
-Result<fluent::Pattern> read_pattern(Reader& reader) {
-  fluent::Pattern pattern;
+// A text element, checked against the line it goes on.
+[[gnu::noinline]] Result<void> read_text_element(Reader& reader, bool& at_line_start, fluent::PatternElement& element) {
+  const auto on_its_line = [&](std::string_view value) { return is_fluent_text_element(value, at_line_start); };
+  return json::store(read_tagged_slice(reader, kPatternElementTypes[0], kTaggedValueFields, on_its_line),
+                     element.emplace<fluent::TextElement>().value);
+}
+
+Result<void> read_pattern_element(Reader& reader, Nesting& nesting, bool& at_line_start,
+                                  fluent::PatternElement& element) {
+  auto tag = read_tag(reader, "internally tagged enum PatternElement", kPatternElementTypes);
+  if (!tag) return std::unexpected(std::move(tag.error()));
+  if (*tag == 0) return read_text_element(reader, at_line_start, element);
+  at_line_start = false;
+  return read_tagged_placeable(reader, nesting, emplace_node<fluent::Placeable>(element));
+}
+
+Result<void> read_pattern(Reader& reader, Nesting& nesting, fluent::Pattern& pattern) {
   bool at_line_start = false;
-  const auto read_element = [&](Reader& r) -> Result<fluent::PatternElement> {
-    auto tag = read_tag(r, "internally tagged enum PatternElement", kPatternElementTypes);
-    if (!tag) return std::unexpected(std::move(tag.error()));
-    if (*tag == 1) {
-      at_line_start = false;
-      auto placeable = read_tagged_placeable(r);
-      if (!placeable) return std::unexpected(std::move(placeable.error()));
-      return std::move(*placeable);
-    }
-    auto text = read_tagged_slice(r, kPatternElementTypes[0], kTaggedValueFields, [&](std::string_view value) {
-      return is_fluent_text_element(value, at_line_start);
+  return json::read_record(reader, kPatternShape, [&](std::size_t) {
+    return read_node_list(reader, pattern.elements, [&](Reader& r, fluent::PatternElement& element) {
+      return read_pattern_element(r, nesting, at_line_start, element);
     });
-    if (!text) return std::unexpected(std::move(text.error()));
-    return fluent::TextElement{std::move(*text)};
-  };
-  auto read = json::read_record(reader, kPatternShape,
-                                [&](std::size_t) { return read_json_list(reader, pattern.elements, read_element); });
-  if (!read) return std::unexpected(std::move(read.error()));
-  return pattern;
+  });
 }
 
-Result<fluent::Attribute> read_attribute(Reader& reader) {
+Result<fluent::Attribute> read_attribute(Reader& reader, Nesting& nesting) {
   fluent::Attribute attribute;
   auto read = json::read_record(reader, kAttributeShape, [&](std::size_t field) -> Result<void> {
-    if (field == 0) return json::store(read_identifier(reader), attribute.id);
-    return json::store(read_pattern(reader), attribute.value);
+    if (field == 0) return read_into(reader, read_identifier, attribute.id);
+    return read_pattern(reader, nesting, attribute.value);
   });
   if (!read) return std::unexpected(std::move(read.error()));
   return attribute;
@@ -409,15 +477,16 @@ Result<fluent::Comment> read_comment(Reader& reader) {
   return comment;
 }
 
-// The fields Message and Term share: id, attributes and comment; `read_value` reads the value.
+// The fields Message and Term share: id, attributes and comment; `read_value` reads the value,
+// its patterns counting their nesting in `nesting`.
 template <class Node, class ReadValue>
-Result<Node> read_entry(Reader& reader, const RecordShape& shape, ReadValue read_value) {
+Result<Node> read_entry(Reader& reader, const RecordShape& shape, Nesting& nesting, ReadValue read_value) {
   Node node{};
   auto read = json::read_record(reader, shape, [&](std::size_t field) -> Result<void> {
     switch (field) {
-      case 0: return json::store(read_identifier(reader), node.id);
+      case 0: return read_into(reader, read_identifier, node.id);
       case 1: return read_value(node);
-      case 2: return read_json_list(reader, node.attributes, read_attribute);
+      case 2: return read_json_list(reader, node.attributes, [&](Reader& r) { return read_attribute(r, nesting); });
       default: return read_nullable(reader, node.comment, read_comment);
     }
   });
@@ -456,14 +525,23 @@ Result<fluent::SourceSlice> read_source_slice(Reader& reader) {
 }
 
 Result<fluent::Message> read_message_json(Reader& reader) {
-  return read_entry<fluent::Message>(reader, kMessageShape, [&](fluent::Message& message) {
-    return read_nullable(reader, message.value, read_pattern);
+  Nesting nesting;
+  return read_entry<fluent::Message>(reader, kMessageShape, nesting, [&](fluent::Message& message) -> Result<void> {
+    auto null = take_null(reader);
+    if (!null) return std::unexpected(std::move(null.error()));
+    if (*null) {
+      message.value.reset();
+      return {};
+    }
+    return read_pattern(reader, nesting, message.value.emplace());
   });
 }
 
 Result<fluent::Term> read_term_json(Reader& reader) {
-  return read_entry<fluent::Term>(reader, kTermShape,
-                                  [&](fluent::Term& term) { return json::store(read_pattern(reader), term.value); });
+  Nesting nesting;
+  return read_entry<fluent::Term>(reader, kTermShape, nesting, [&](fluent::Term& term) {
+    return read_pattern(reader, nesting, term.value);
+  });
 }
 
 }  // namespace catalog_records

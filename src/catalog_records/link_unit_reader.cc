@@ -3,6 +3,7 @@
 #include "catalog_records/fluent_tree_json.h"
 #include "catalog_records/json_lists.h"
 #include "catalog_records/link_unit.h"
+#include "fluent/parser.h"
 #include "json/records.h"
 
 namespace catalog_records {
@@ -21,6 +22,14 @@ constexpr RecordShape kUnitShape{"LinkUnit", kUnitFields};
 constexpr Field kCatalogFields[] = {{"path"},     {"package"},           {"locale"}, {"source_digest"},
                                     {"diagnostic_layout"}, {"missing_param_type"}, {"parsed"}};
 constexpr RecordShape kCatalogShape{"LinkCatalog", kCatalogFields};
+
+// How deep a unit's arrays and objects may nest. Above a pattern's elements stand ten levels
+// (unit, catalogs, catalog, parsed, messages, message, attributes, attribute, pattern, elements);
+// each level of Fluent nesting, which the tree reader bounds as the parser does, adds at most three
+// (a placeable one, and its select five more down to the variants' elements; a call its reference,
+// arguments and positional list); the innermost level holds at most three more (a named argument,
+// its literal and the literal's slice). So every unit the writer makes reads back.
+constexpr int kMaxUnitDepth = 10 + 3 * static_cast<int>(fluent::kMaxNesting) + 3;
 
 constexpr Field kParsedFields[] = {{"digest"}, {"messages"}, {"terms"}};
 constexpr RecordShape kParsedShape{"ParsedCatalog", kParsedFields, json::UnknownFields::skip};
@@ -86,6 +95,8 @@ Result<LinkUnit> read_unit(Reader& reader) {
 
 }  // namespace
 
-json::Result<LinkUnit> read_link_unit(std::string_view text) { return json::read_document(text, read_unit); }
+json::Result<LinkUnit> read_link_unit(std::string_view text) {
+  return json::read_document(text, read_unit, kMaxUnitDepth);
+}
 
 }  // namespace catalog_records

@@ -10,6 +10,7 @@ using fluent::detail::is_ascii_letter;
 using fluent::detail::is_digit;
 using fluent::detail::is_hex_digit;
 using fluent::detail::is_identifier_char;
+using fluent::detail::line_end_length;
 
 bool is_fluent_identifier(std::string_view text) {
   if (text.empty() || !is_ascii_letter(text[0])) return false;
@@ -51,11 +52,13 @@ bool is_fluent_string_literal_text(std::string_view text) {
 }
 
 bool is_fluent_text_element(std::string_view text, bool& at_line_start) {
-  for (char c : text) {
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    const char c = text[at];
     if (c == '{' || c == '}') return false;
     if (c == '\n') {
       at_line_start = true;
-    } else if (at_line_start && c != ' ' && c != '\r') {
+    } else if (at_line_start && c != ' ' && line_end_length(text, at) == 0) {
+      // A CR that ends no line is text: the line goes on as text, whatever follows it.
       if (c == '[' || c == '*' || c == '.') return false;
       at_line_start = false;
     }

@@ -15,8 +15,9 @@ bool is_fluent_number(std::string_view text);
 bool is_fluent_string_literal_text(std::string_view text);
 
 // Text elements: no "{" or "}", and no line whose first non-blank character is "[", "*" or "."
-// (a variant or an attribute). A line may begin in one text element and go on in the next, so
-// `at_line_start` carries across the text elements of a pattern; a placeable clears it.
+// (a variant or an attribute); a CR that is not part of a CRLF is no blank but text. A line may
+// begin in one text element and go on in the next, so `at_line_start` carries across the text
+// elements of a pattern; a placeable clears it.
 bool is_fluent_text_element(std::string_view text, bool& at_line_start);
 
 }  // namespace catalog_records

@@ -1,9 +1,9 @@
 #include "json/reader.h"
 
 #include <array>
-#include <bitset>
 #include <charconv>
 #include <cmath>
+#include <vector>
 
 #include "stack_guard/stack_guard.h"
 #include "unicode/debug_escape.h"
@@ -149,7 +149,7 @@ Result<Kind> Reader::peek_kind() {
 
 Result<void> Reader::open() {
   // Typed readers recurse once per level the reader opens.
-  if (depth_ == max_depth) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
+  if (depth_ == max_depth_) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
   if (stack_guard::exhausted()) {
     return std::unexpected(error_at(offset_, "nested " + std::string(stack_guard::kTooDeepForStack)));
   }
@@ -441,8 +441,8 @@ Error Reader::invalid_type(std::string_view expected) {
 }
 
 Result<void> Reader::skip_value() {
-  const int floor = depth_;
-  std::bitset<max_depth + 1> in_object;
+  // Whether each container opened here and not yet closed is an object, innermost last.
+  std::vector<bool> in_object;
   while (true) {
     const auto kind = peek_kind();
     if (!kind) return std::unexpected(kind.error());
@@ -451,7 +451,7 @@ Result<void> Reader::skip_value() {
       case Kind::array:
       case Kind::object:
         step = open();
-        if (step) in_object[static_cast<std::size_t>(depth_)] = *kind == Kind::object;
+        if (step) in_object.push_back(*kind == Kind::object);
         break;
       case Kind::string:
         step = discard(scan_string());
@@ -469,9 +469,9 @@ Result<void> Reader::skip_value() {
     if (!step) return step;
     // Close what has ended until a further item of an open container comes.
     while (true) {
-      if (depth_ == floor) return {};
+      if (in_object.empty()) return {};
       bool more;
-      if (in_object[static_cast<std::size_t>(depth_)]) {
+      if (in_object.back()) {
         auto key = next_key();
         if (!key) return std::unexpected(std::move(key.error()));
         more = key->has_value();
@@ -481,6 +481,7 @@ Result<void> Reader::skip_value() {
         more = *element;
       }
       if (more) break;
+      in_object.pop_back();
     }
   }
 }

@@ -53,11 +53,12 @@ struct Number {
 
 class Reader {
  public:
-  // Arrays and objects nest at most this deep, the top-level value counting as the first.
-  static constexpr int max_depth = 127;
+  // Arrays and objects nest at most this deep unless a reader is given its own limit, the
+  // top-level value counting as the first.
+  static constexpr int default_max_depth = 127;
 
   // Borrows `text` (UTF-8), which must outlive the reader.
-  explicit Reader(std::string_view text) : text_(text) {}
+  explicit Reader(std::string_view text, int max_depth = default_max_depth) : text_(text), max_depth_(max_depth) {}
 
   // Skips white space and tells what the next value is; at the end of the text, or at a byte that
   // begins no value, the syntax error.
@@ -124,6 +125,7 @@ class Reader {
   Error end_of_input_error() const;
 
   std::string_view text_;
+  int max_depth_;
   std::size_t offset_ = 0;
   int depth_ = 0;
   // The last token taken opened an array or object, so no comma comes before the next item.

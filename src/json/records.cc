@@ -59,10 +59,15 @@ bool requires_array_element(Presence presence) { return presence != Presence::op
 
 bool may_leave_out_of_object(Presence presence) { return presence != Presence::required; }
 
-Result<void> read_record_object(Reader& reader, const RecordShape& shape,
-                                FunctionRef<Result<void>(std::size_t)> read_field) {
-  std::uint64_t seen = 0;
-  if (auto open = reader.begin_object(); !open) return open;
+// Records nest as deep as the documents that typed readers read, a record reader's frame at every
+// level; what a record reader does between two fields is done out of line, in a frame that is
+// gone before the next field's value is read.
+
+// After the "{" or the previous field's value: the index of the next field, its key taken (unknown
+// keys skipped or refused, a repeated field refused), or the number of fields once the object has
+// closed with every required field given.
+[[gnu::noinline]] Result<std::size_t> next_object_field(Reader& reader, const RecordShape& shape,
+                                                        std::uint64_t& seen) {
   while (true) {
     auto key = reader.next_key();
     if (!key) return std::unexpected(std::move(key.error()));
@@ -74,14 +79,14 @@ Result<void> read_record_object(Reader& reader, const RecordShape& shape,
       if (shape.unknown_fields == UnknownFields::refuse) {
         return std::unexpected(unknown_field_error(reader, reader.key_offset(), name, shape.fields));
       }
-      if (auto skipped = reader.skip_value(); !skipped) return skipped;
+      if (auto skipped = reader.skip_value(); !skipped) return std::unexpected(std::move(skipped.error()));
       continue;
     }
     if (seen & (std::uint64_t{1} << field)) {
       return std::unexpected(duplicate_field_error(reader, reader.key_offset(), name));
     }
     seen |= std::uint64_t{1} << field;
-    if (auto value = read_field(field); !value) return value;
+    return field;
   }
   const std::size_t close = reader.offset() - 1;
   for (std::size_t field = 0; field < shape.fields.size(); ++field) {
@@ -89,30 +94,53 @@ Result<void> read_record_object(Reader& reader, const RecordShape& shape,
       return std::unexpected(missing_field_error(reader, close, shape.fields[field].name));
     }
   }
-  return {};
+  return shape.fields.size();
 }
 
-Result<void> read_record_array(Reader& reader, const RecordShape& shape,
-                               FunctionRef<Result<void>(std::size_t)> read_field) {
-  if (auto open = reader.begin_array(); !open) return open;
-  for (std::size_t field = 0; field < shape.fields.size(); ++field) {
-    auto more = reader.next_element();
-    if (!more) return std::unexpected(std::move(more.error()));
-    if (!*more) {
-      for (std::size_t rest = field; rest < shape.fields.size(); ++rest) {
-        if (requires_array_element(shape.fields[rest].presence)) {
-          return std::unexpected(
-              invalid_length_error(reader, reader.offset() - 1, field, length_expectation(shape)));
-        }
-      }
-      return {};
-    }
-    if (auto value = read_field(field); !value) return value;
-  }
+// After the "[" or the value of the field before `field`: `field` when its value follows, or the
+// number of fields once the array has closed where it may.
+[[gnu::noinline]] Result<std::size_t> next_array_field(Reader& reader, const RecordShape& shape, std::size_t field) {
   auto more = reader.next_element();
   if (!more) return std::unexpected(std::move(more.error()));
-  if (*more) return std::unexpected(reader.error_here("trailing characters"));
-  return {};
+  if (field == shape.fields.size()) {
+    if (*more) return std::unexpected(reader.error_here("trailing characters"));
+    return field;
+  }
+  if (*more) return field;
+  for (std::size_t rest = field; rest < shape.fields.size(); ++rest) {
+    if (requires_array_element(shape.fields[rest].presence)) {
+      return std::unexpected(invalid_length_error(reader, reader.offset() - 1, field, length_expectation(shape)));
+    }
+  }
+  return shape.fields.size();
+}
+
+[[gnu::cold, gnu::noinline]] Result<void> not_a_record(Reader& reader, const RecordShape& shape) {
+  return std::unexpected(reader.invalid_type(record_expectation(shape)));
+}
+
+Result<void> read_record_object(Reader& reader, const RecordShape& shape,
+                                FunctionRef<Result<void>(std::size_t)> read_field) {
+  std::uint64_t seen = 0;
+  if (auto open = reader.begin_object(); !open) return open;
+  while (true) {
+    auto field = next_object_field(reader, shape, seen);
+    if (!field) return std::unexpected(std::move(field.error()));
+    if (*field == shape.fields.size()) return {};
+    if (auto value = read_field(*field); !value) return value;
+  }
+}
+
+// The array form, which the writers never use, out of line.
+[[gnu::noinline]] Result<void> read_record_array(Reader& reader, const RecordShape& shape,
+                                                FunctionRef<Result<void>(std::size_t)> read_field) {
+  if (auto open = reader.begin_array(); !open) return open;
+  for (std::size_t next = 0;; ++next) {
+    auto field = next_array_field(reader, shape, next);
+    if (!field) return std::unexpected(std::move(field.error()));
+    if (*field != next || next == shape.fields.size()) return {};
+    if (auto value = read_field(next); !value) return value;
+  }
 }
 
 }  // namespace
@@ -123,7 +151,7 @@ Result<void> read_record(Reader& reader, const RecordShape& shape, FunctionRef<R
   if (!kind) return std::unexpected(kind.error());
   if (*kind == Kind::object) return read_record_object(reader, shape, read_field);
   if (*kind == Kind::array) return read_record_array(reader, shape, read_field);
-  return std::unexpected(reader.invalid_type(record_expectation(shape)));
+  return not_a_record(reader, shape);
 }
 
 Result<void> read_map(Reader& reader, FunctionRef<Result<void>(std::string key)> read_entry) {

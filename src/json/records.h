@@ -105,8 +105,9 @@ Result<std::vector<std::string>> read_json_string_list(Reader& reader);
 
 // Reads a whole document with `read`; only white space may follow the value.
 template <class Read>
-auto read_document(std::string_view text, Read&& read) -> std::invoke_result_t<Read&, Reader&> {
-  Reader reader(text);
+auto read_document(std::string_view text, Read&& read, int max_depth = Reader::default_max_depth)
+    -> std::invoke_result_t<Read&, Reader&> {
+  Reader reader(text, max_depth);
   auto value = read(reader);
   if (!value) return value;
   if (auto end = reader.finish(); !end) return std::unexpected(std::move(end.error()));

@@ -4,9 +4,11 @@
 // The first byte chooses the road. Raw mode (bit 0) hands the rest to the compiler as the request
 // text itself. Otherwise the rest is up to four Fluent sources cut at NUL bytes, filed as the
 // English and French catalogs of a package, an English catalog of a second package and an
-// overriding layer's English catalog; bit 1 passes the first package's catalogs through a link
-// unit of their own first, bit 2 adds a locale that falls back to French, then English. A
+// overriding layer's English catalog; bit 1 passes the first package's base catalogs through a
+// link unit of their own first, bit 2 adds a locale that falls back to French, then English. A
 // second compile on the same compiler reuses the parsed catalogs and must agree with the first.
+// A unit that compile_link_unit writes must link, and its messages format as the direct compile
+// of its catalogs formats them.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -62,11 +64,14 @@ struct Source {
   std::string_view text;
 };
 
-// A request of `sources`, after the link unit `unit` when there is one.
+// A request of `sources`, after the link unit `unit` when there is one, which brings the
+// packages with it.
 std::string request_json(const std::vector<Source>& sources, bool fallback_locale, const std::string* unit) {
   std::string out = R"({"schema_version":1,"active_locales":)";
   out += fallback_locale ? R"(["en","fr","fr-CA"],"fallbacks":{"fr-CA":["fr","en"]})" : R"(["en","fr"])";
-  out += R"(,"packages":[{"name":"app","source_locale":"en"},{"name":"lib","source_locale":"en"}],"catalogs":[)";
+  out += unit ? R"(,"packages":[)"
+              : R"(,"packages":[{"name":"app","source_locale":"en"},{"name":"lib","source_locale":"en"})";
+  out += R"(],"catalogs":[)";
   for (std::size_t i = 0; i < sources.size(); ++i) {
     if (i > 0) out += ',';
     append_catalog(out, *sources[i].catalog, sources[i].text);
@@ -112,9 +117,11 @@ std::string arguments_of(const compiled_artifact::ManifestEntry& entry, std::uin
 }
 
 // Every output of the artifact, formatted and resolved with rich segments; failures are answers.
-void format_every_output(const std::string& artifact, std::uint8_t variant) {
+// Returns the formatted texts, or the failures' codes and messages, one a line.
+std::string format_every_output(const std::string& artifact, std::uint8_t variant) {
   auto runtime = catalog_runtime::load_compiled_artifact(artifact);
   if (!runtime) fuzz::broken("a compiled artifact loads: " + std::string(runtime.error().code) + " " + runtime.error().message);
+  std::string transcript;
   unsigned char next = 0;  // marker bytes counted, so that a run repeats
   const catalog_runtime::RandomBytes counting = [&next](std::span<unsigned char> bytes)
       -> std::expected<void, std::string> {
@@ -128,7 +135,10 @@ void format_every_output(const std::string& artifact, std::uint8_t variant) {
       const std::string_view id = std::string_view(output).substr(0, dot);
       std::optional<std::string_view> attribute;
       if (dot != std::string::npos) attribute = std::string_view(output).substr(dot + 1);
-      (void)catalog_runtime::format_catalog_message(*runtime, locale, id, args, attribute);
+      const auto formatted = catalog_runtime::format_catalog_message(*runtime, locale, id, args, attribute);
+      transcript += locale + ' ' + output + ": ";
+      transcript += formatted ? formatted->text : std::string(formatted.error().code) + ' ' + formatted.error().message;
+      transcript += '\n';
       std::string slots = "[";
       for (const auto& [name, type] : entry.contract) {
         if (type != "Slot") continue;
@@ -141,6 +151,7 @@ void format_every_output(const std::string& artifact, std::uint8_t variant) {
       }
     }
   }
+  return transcript;
 }
 
 // Compiles twice on one compiler: the second compile reuses the cache and must agree.
@@ -150,7 +161,29 @@ void compile_and_format(std::string_view request, std::uint8_t variant) {
   auto second = compiler.compile_artifact(request);
   if (first.has_value() != second.has_value()) fuzz::broken("a warm compile agrees with the cold one");
   if (!first) return;
-  format_every_output(*first, variant);
+  (void)format_every_output(*first, variant);
+}
+
+// The unit of `sources` that compile_link_unit wrote, linked into a compile of nothing else:
+// refused only as the direct compile of `sources` is, and formatting every output alike.
+void check_unit_links(const std::vector<Source>& sources, const std::string& unit, bool fallback,
+                      std::uint8_t variant) {
+  catalog_driver::CompilerState direct_compiler;
+  catalog_driver::CompilerState linked_compiler;
+  const auto direct = direct_compiler.compile_artifact(request_json(sources, fallback, nullptr));
+  const auto linked = linked_compiler.compile_artifact(request_json({}, fallback, &unit));
+  if (!linked && linked.error().code.starts_with("I18N_LINK_UNIT")) {
+    fuzz::broken("a written unit links: " + linked.error().message);
+  }
+  if (direct.has_value() != linked.has_value()) {
+    fuzz::broken("a linked unit compiles as its catalogs do: " +
+                 (direct ? std::string(linked.error().code) + " " + linked.error().message
+                         : std::string(direct.error().code) + " " + direct.error().message));
+  }
+  if (!direct) return;
+  if (format_every_output(*direct, variant) != format_every_output(*linked, variant)) {
+    fuzz::broken("a linked unit formats as its catalogs do");
+  }
 }
 
 }  // namespace
@@ -181,11 +214,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     compile_and_format(request_json(sources, fallback, nullptr), flags >> 3);
     return 0;
   }
+  // The unit holds the base layer of "app": one layer, as a unit linked under one layer has.
   std::vector<Source> unit_sources, others;
-  for (const auto& source : sources) (source.catalog->package == "app" ? unit_sources : others).push_back(source);
+  for (const auto& source : sources) {
+    const bool in_unit = source.catalog->package == "app" && source.catalog->layer == "base";
+    (in_unit ? unit_sources : others).push_back(source);
+  }
   catalog_driver::CompilerState compiler;
   auto unit = compiler.compile_link_unit(request_json(unit_sources, fallback, nullptr));
   if (!unit) return 0;
+  check_unit_links(unit_sources, *unit, fallback, flags >> 3);
   compile_and_format(request_json(others, fallback, &*unit), flags >> 3);
   return 0;
 }

@@ -56,10 +56,12 @@ DECIMALS = ["1.5", "-0.25", "0", "12345.678"]
 
 
 def catalog_request(sources, fallback, unit=None):
+    """The harness's request; a unit brings the packages with it."""
     request = {"schema_version": 1, "active_locales": ["en", "fr", "fr-CA"] if fallback else ["en", "fr"]}
     if fallback:
         request["fallbacks"] = {"fr-CA": ["fr", "en"]}
-    request["packages"] = [{"name": "app", "source_locale": "en"}, {"name": "lib", "source_locale": "en"}]
+    request["packages"] = [] if unit is not None else [
+        {"name": "app", "source_locale": "en"}, {"name": "lib", "source_locale": "en"}]
     request["catalogs"] = [{"path": path, "package": package, "layer": layer, "precedence": precedence,
                             "locale": locale, "source": source}
                            for (package, layer, precedence, locale, path), source in sources]
@@ -82,14 +84,17 @@ def argument(kind, variant):
 
 
 def format_every_output(catalog, variant):
+    """Every output formatted (and resolved with its Slots); the formatted texts, None where refused."""
+    texts = []
     for locale, outputs in json.loads(catalog.artifact_json())["manifest"].items():
         for output, entry in outputs.items():
             message_id, _, attribute = output.partition(".")
             args = json.dumps({name: argument(kind, variant) for name, kind in entry["contract"].items()})
-            refused(lambda: catalog.format(locale, message_id, args, attribute or None))
+            texts.append(refused(lambda: catalog.format(locale, message_id, args, attribute or None)))
             slots = [name for name, kind in entry["contract"].items() if kind == "Slot"]
             if slots:
                 refused(lambda: catalog.resolve_rich_json(locale, message_id, args, json.dumps(slots), attribute or None))
+    return texts
 
 
 def compiled_or_refused(compiler, request):
@@ -124,11 +129,26 @@ def catalog_compile(data):
     if not flags & 2:
         compile_and_format(catalog_request(sources, fallback), flags >> 3)
         return
-    own = [source for source in sources if source[0][0] == "app"]
-    others = [source for source in sources if source[0][0] != "app"]
+    own = [source for source in sources if source[0][:2] == ("app", "base")]
+    others = [source for source in sources if source[0][:2] != ("app", "base")]
     unit = refused(lambda: i18n.CatalogCompiler().compile_link_unit(catalog_request(own, fallback)))
     if unit is not None:
+        check_unit_links(own, unit, fallback, flags >> 3)
         compile_and_format(catalog_request(others, fallback, unit), flags >> 3)
+
+
+def check_unit_links(own, unit, fallback, variant):
+    """The unit links into a compile of nothing else, refused only as the direct compile of its
+    catalogs is, and formats every output alike."""
+    direct = refused(lambda: i18n.CatalogCompiler().compile(catalog_request(own, fallback)))
+    try:
+        linked = i18n.CatalogCompiler().compile(catalog_request([], fallback, unit))
+    except i18n.I18nCompileError as error:
+        assert not error.code.startswith("I18N_LINK_UNIT"), f"a written unit does not link: {error}"
+        linked = None
+    assert (direct is None) == (linked is None), "a linked unit compiles otherwise than its catalogs"
+    if direct is not None:
+        assert format_every_output(direct, variant) == format_every_output(linked, variant)
 
 
 # ---- locale_tag ----

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "catalog_records/fluent_tree_json.h"
 #include "catalog_records/link_unit.h"
@@ -296,10 +298,55 @@ TEST(LinkUnit, EveryTruncationFailsCleanly) {
 }
 
 TEST(LinkUnit, NestingLimitHoldsInSkippedKeys) {
-  const std::string deep = std::string(130, '[') + std::string(130, ']');
+  const std::string deep = std::string(320, '[') + std::string(320, ']');
   auto unit = read_link_unit(replaced(unit_text(), "\"parsed\":{", "\"parsed\":{\"extra\":" + deep + ","));
   ASSERT_FALSE(unit);
   EXPECT_EQ(unit.error().message, "recursion limit exceeded");
+}
+
+// Placeables, select expressions and call arguments nest in a tree read back no deeper than
+// the Fluent parser lets them: exactly as deep reads, one level more is refused.
+TEST(FluentTreeJson, NestingPastTheParsersLimitIsRefused) {
+  constexpr std::string_view kPlaceable = R"({"type":"Placeable","expression":)";
+  constexpr std::string_view kSelect = R"({"selector":{"type":"VariableReference","id":{"name":["n",5,6]}},)"
+                                       R"("variants":[{"type":"Variant","key":{"type":"Identifier","name":["x",7,8]},)"
+                                       R"("default":true,"value":{"elements":[)";
+  constexpr std::string_view kSelectEnd = "]}}]}";
+  constexpr std::string_view kCall = R"({"type":"FunctionReference","id":{"name":["F",0,1]},)"
+                                     R"("arguments":{"type":"CallArguments","named":[],"positional":[)";
+  constexpr std::string_view kCallEnd = "]}}";
+  constexpr std::string_view kLeaf = R"({"type":"StringLiteral","value":["x",1,2]})";
+  const auto message = [](const std::string& expression) {
+    return R"({"id":{"name":["a",0,1]},"attributes":[],"value":{"elements":[{"type":"Placeable","expression":)" +
+           expression + "}]}}";
+  };
+  const auto repeated = [](std::string_view piece, std::size_t times) {
+    std::string out;
+    for (std::size_t i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  const std::size_t limit = fluent::kMaxNesting;
+  const std::string leaf(kLeaf);
+  // The element's placeable is the first level.
+  const std::vector<std::pair<std::string, std::size_t>> trees = {
+      {repeated(kPlaceable, limit - 1) + leaf + repeated("}", limit - 1), limit},
+      {repeated(kCall, limit - 1) + leaf + repeated(kCallEnd, limit - 1), limit},
+      {repeated(std::string(kSelect) + std::string(kPlaceable), limit / 2 - 1) + std::string(kSelect) +
+           R"({"type":"TextElement","value":["y",9,10]})" + std::string(kSelectEnd) +
+           repeated("}" + std::string(kSelectEnd), limit / 2 - 1),
+       limit},
+  };
+  for (const auto& [expression, depth] : trees) {
+    const auto read = [](const std::string& text) {
+      return json::read_document(text, [](json::Reader& reader) { return catalog_records::read_message_json(reader); },
+                                 1000);
+    };
+    auto at_limit = read(message(expression));
+    EXPECT_TRUE(at_limit) << depth << ": " << at_limit.error().text();
+    auto past = read(message(std::string(kPlaceable) + expression + "}"));
+    ASSERT_FALSE(past) << depth;
+    EXPECT_EQ(past.error().message, "placeables, select expressions and call arguments are nested more than 100 deep");
+  }
 }
 
 struct SliceCase {

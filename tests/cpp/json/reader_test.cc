@@ -112,6 +112,24 @@ TEST(Reader, SaysWhenTheThreadsStackIsTooSmallForTheNesting) {
   EXPECT_EQ(error.find("recursion limit"), std::string::npos) << error;
 }
 
+TEST(Reader, TakesALimitOfItsOwn) {
+  const auto skip_error_within = [](std::string_view text, int max_depth) {
+    auto read = json::read_document(text, [](json::Reader& reader) { return reader.skip_value(); }, max_depth);
+    return read ? std::string() : read.error().text();
+  };
+  const auto mixed = [](int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) text += i % 2 ? "[1," : "{\"k\":";
+    text += "1";
+    for (int i = depth - 1; i >= 0; --i) text += i % 2 ? "]" : "}";
+    return text;
+  };
+  EXPECT_EQ(skip_error_within(mixed(400), 400), "");
+  EXPECT_EQ(skip_error_within(mixed(401), 400), "recursion limit exceeded at line 1 column 1601");
+  EXPECT_EQ(skip_error_within(mixed(4), 3), "recursion limit exceeded at line 1 column 14");
+  EXPECT_EQ(skip_error(mixed(128)), "recursion limit exceeded at line 1 column 510");
+}
+
 TEST(Reader, DecodesStrings) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"\"plain\"", "plain"},

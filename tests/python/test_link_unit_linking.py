@@ -1,0 +1,178 @@
+"""Every link unit that `compile_link_unit` writes links into another compile, on the main thread and
+on a 256 KiB thread, and the linked messages format as the direct compile of the same catalog does:
+over every depth the Fluent parser accepts of each nesting shape, and for text that the unit must
+carry as written (a line that begins with a lone CR).
+
+Run as a script, `test_link_unit_linking.py STACK_KIB`, it prints the outcomes of all shapes and
+depths as computed on a thread of that stack, as JSON."""
+import json
+import os
+import subprocess
+import sys
+import threading
+
+import pytest
+
+from nelvo_core._native import i18n
+
+PARAM = "# @param {str} $a - a key\n"
+ARGS = json.dumps({"a": {"type": "str", "value": "x"}})
+
+
+def nested_selects(n, opening, closing):
+    lines = [f"m = {opening} $a ->"]
+    for level in range(1, n):
+        lines.append(" " * level + f"*[x] {opening} $a ->")
+    lines.append(" " * n + "*[x] y")
+    lines += [" " * level + closing for level in range(n - 1, -1, -1)]
+    return PARAM + "\n".join(lines) + "\n"
+
+
+def selectors(n):
+    return nested_selects(n, "{", "}")
+
+
+def selects_in_placeables(n):
+    return nested_selects(n, "{ {", "} }")
+
+
+def placeables(n):
+    return PARAM + "m = " + "{ " * n + "$a" + " }" * n + "\n"
+
+
+def selectors_in_an_attribute(n):
+    return selectors(n).replace("m = {", "m = x\n    .t = {", 1)
+
+
+def calls_in_an_unused_term(n):
+    return "m = y\n-t = { " + "NUMBER(" * n + "$a" + ")" * n + " }\n"
+
+
+def message_chain(n):
+    return "m = { m1 }\n" + "".join(f"m{i} = {{ m{i + 1} }}\n" for i in range(1, n)) + f"m{n} = y\n"
+
+
+def term_chain(n):
+    return "m = { -t1 }\n" + "".join(f"-t{i} = {{ -t{i + 1} }}\n" for i in range(1, n)) + f"-t{n} = y\n"
+
+
+SHAPES = {
+    "selectors": selectors,
+    "selects in placeables": selects_in_placeables,
+    "placeables": placeables,
+    "selectors in an attribute": selectors_in_an_attribute,
+    "calls in an unused term": calls_in_an_unused_term,
+    "message chain": message_chain,
+    "term chain": term_chain,
+}
+DEPTHS = range(1, 101)
+
+
+def dump(value):
+    return json.dumps(value, separators=(",", ":"), ensure_ascii=False)
+
+
+def request(source, package, link_units=()):
+    catalogs = [{"path": f"{package}.ftl", "package": package, "layer": "base", "precedence": 0, "locale": "en",
+                 "source": source}]
+    return dump({"schema_version": 1, "active_locales": ["en"],
+                 "packages": [{"name": package, "source_locale": "en"}], "catalogs": catalogs,
+                 "link_units": [{"artifact_json": unit, "layer": "vendor", "precedence": 0} for unit in link_units]})
+
+
+def refusal(call):
+    try:
+        return None, call()
+    except i18n.I18nCompileError as error:
+        return {"refused": [error.code, str(error)]}, None
+
+
+def formatted(compiled, attribute):
+    """The output's text, with the argument $a when its contract takes it."""
+    try:
+        return [compiled.format("en", "m", ARGS, attribute)]
+    except i18n.I18nCompileError:
+        return [compiled.format("en", "m", "{}", attribute)]
+
+
+def outcomes(source, attribute=None):
+    """The direct compile of `source` as a library's catalog, formatted or refused; and the same
+    through the library's link unit, linked into an application's compile."""
+    direct_refusal, direct = refusal(lambda: i18n.CatalogCompiler().compile(request(source, "lib")))
+    unit_refusal, unit = refusal(lambda: i18n.CatalogCompiler().compile_link_unit(request(source, "lib")))
+    if unit is None:
+        return {"direct": direct_refusal or formatted(direct, attribute), "linked": unit_refusal}
+    link_refusal, linked = refusal(
+        lambda: i18n.CatalogCompiler().compile(request("app-m = z\n", "app", link_units=[unit])))
+    return {"direct": direct_refusal or formatted(direct, attribute),
+            "linked": link_refusal or formatted(linked, attribute)}
+
+
+def every_outcome():
+    return {shape: [outcomes(make(n), "t" if "attribute" in shape else None) for n in DEPTHS]
+            for shape, make in SHAPES.items()}
+
+
+def on_thread(stack_kib):
+    results = []
+    threading.stack_size(stack_kib << 10)
+    worker = threading.Thread(target=lambda: results.append(every_outcome()))
+    worker.start()
+    worker.join()
+    return results[0]
+
+
+@pytest.fixture(scope="module")
+def main_thread_outcomes():
+    return every_outcome()
+
+
+@pytest.mark.parametrize("shape", SHAPES)
+def test_every_unit_links_and_formats_as_the_direct_compile(main_thread_outcomes, shape):
+    results = main_thread_outcomes[shape]
+    assert [n for n, result in zip(DEPTHS, results) if result["linked"] != result["direct"]] == []
+
+
+def test_the_deepest_units_nest_far_past_the_default_json_limit(main_thread_outcomes):
+    compiled = [n for n, result in zip(DEPTHS, main_thread_outcomes["selectors"]) if "refused" not in result["direct"]]
+    assert compiled[-1] == 50
+    unit = json.loads(i18n.CatalogCompiler().compile_link_unit(request(selectors(50), "lib")))
+
+    def depth(value):
+        children = value.values() if isinstance(value, dict) else value if isinstance(value, list) else ()
+        return 1 + max(map(depth, children), default=0)
+
+    assert depth(unit) > 300
+
+
+@pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a sanitizer's margin is the whole stack")
+def test_every_unit_links_on_a_256_kib_thread(main_thread_outcomes):
+    child = subprocess.run([sys.executable, __file__, "256"], capture_output=True, text=True,
+                           env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=600)
+    assert child.returncode == 0, child.stderr[-2000:]
+    assert json.loads(child.stdout) == main_thread_outcomes
+
+
+# A continuation line that begins with a lone CR is text, whatever follows the CR.
+CR_LINES = [
+    pytest.param("m = Hello\n    \r.title = T\n", None, id="CR then an attribute's dot"),
+    pytest.param("m = Hello\n    \r  .title = T\n", None, id="CR, blanks, then a dot"),
+    pytest.param("m = Hello\n    \r[x] y\n", None, id="CR then a variant's bracket"),
+    pytest.param("m = Hello\n    \r*[x] y\n", None, id="CR then a default variant's star"),
+    pytest.param("m = Hello\n    \r.a\n    .t = T\n", "t", id="CR line before an attribute"),
+    pytest.param("m = x\n    .t = Hello\n        \r.b\n", "t", id="in an attribute"),
+    pytest.param("m = Hello\r\n    \r.title = T\r\n", None, id="after a CRLF"),
+    pytest.param("m = Hello { $a }\n    \r.title\n", None, id="after a placeable"),
+    pytest.param("m = { $a ->\n   *[x] Hello\n       \r[y] z\n}\n", None, id="in a variant"),
+]
+
+
+@pytest.mark.parametrize("source, attribute", CR_LINES)
+def test_a_line_that_begins_with_a_lone_cr_links_as_it_compiles(source, attribute):
+    result = outcomes(PARAM + source if "$a" in source else source, attribute)
+    assert "refused" not in result["direct"], result
+    assert result["linked"] == result["direct"]
+
+
+if __name__ == "__main__":
+    print(json.dumps(on_thread(int(sys.argv[1]))))
