@@ -1,14 +1,17 @@
 #include "catalog_lowering/linked_bundles.h"
 
 #include <algorithm>
+#include <array>
 #include <fmt/format.h>
 #include <set>
 #include <tuple>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "format_registry/format_profile_lookup.h"
+#include "keyed_hash/keyed_hash.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
@@ -96,14 +99,21 @@ SegmentIdentity identity_of(const GeneratedSegment& generated) {
           s.authored_start,      s.authored_end,          s.generated_start,       s.generated_end};
 }
 
-// Hashed, so that telling a repeat costs the same however many segments the compile has.
+// Hashed, so that telling a repeat costs the same however many segments the compile has; keyed
+// as a whole, texts and offsets together, as both come from the catalogs.
 struct SegmentIdentityHash {
   std::size_t operator()(const SegmentIdentity& identity) const {
-    std::size_t hash = 0;
-    const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
-    std::apply([&](const auto&... parts) { (mix(std::hash<std::decay_t<decltype(parts)>>{}(parts)), ...); },
-               identity);
-    return hash;
+    std::array<std::uint64_t, std::tuple_size_v<SegmentIdentity>> parts;
+    std::size_t at = 0;
+    const auto word_of = [](const auto& part) -> std::uint64_t {
+      if constexpr (std::is_same_v<std::decay_t<decltype(part)>, std::string_view>) {
+        return keyed_hash::hash_text(part);
+      } else {
+        return part;
+      }
+    };
+    std::apply([&](const auto&... part) { ((parts[at++] = word_of(part)), ...); }, identity);
+    return keyed_hash::hash_text({reinterpret_cast<const char*>(parts.data()), sizeof parts});
   }
 };
 
@@ -214,12 +224,12 @@ std::string_view BundleEntries::value(std::uint32_t position) const {
 }
 
 std::uint32_t BundleEntries::find(std::string_view id) const {
-  return positions_.find(hash_index::hash_bytes(id), [&](std::uint32_t position) { return this->id(position) == id; });
+  return positions_.find(keyed_hash::hash_text(id), [&](std::uint32_t position) { return this->id(position) == id; });
 }
 
 std::pair<std::uint32_t, bool> BundleEntries::add(std::string_view id, std::string&& value) {
   const auto [found, added] =
-      positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(entries_.size()),
+      positions_.try_insert(keyed_hash::hash_text(id), static_cast<std::uint32_t>(entries_.size()),
                             [&](std::uint32_t position) { return this->id(position) == id; });
   if (!added) return {*found, false};
   entries_.push_back({text_.size(), id.size(), value.size()});

@@ -16,6 +16,7 @@
 #include "hash_index/hash_index.h"
 #include "format_registry/format_registry.h"
 #include "i18n_common/diagnostic.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace catalog_runtime {
 
@@ -31,7 +32,7 @@ struct OutputRoute {
 };
 
 struct OutputNameHash {
-  std::uint64_t operator()(std::string_view name) const noexcept { return hash_index::hash_bytes(name); }
+  std::uint64_t operator()(std::string_view name) const noexcept { return keyed_hash::hash_text(name); }
 };
 
 // Requested locale to output identifier to its route, hashed: every message call looks two
@@ -39,7 +40,8 @@ struct OutputNameHash {
 // call. The keys view the manifest's own keys. A locale's routes lie in a flat table rather than
 // one node each: loading a large catalog allocated, and later freed, a node per output.
 using OutputRoutes =
-    std::unordered_map<std::string_view, hash_index::KeyedTable<std::string_view, OutputRoute, OutputNameHash>>;
+    std::unordered_map<std::string_view, hash_index::KeyedTable<std::string_view, OutputRoute, OutputNameHash>,
+                       keyed_hash::TextHash>;
 
 struct CatalogRuntime {
   // Moves only: `slot_prefixes` and `routes` view this runtime's own texts and maps, so a copy

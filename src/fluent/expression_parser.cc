@@ -3,6 +3,7 @@
 
 #include "fluent/characters.h"
 #include "fluent/syntax_parser.h"
+#include "keyed_hash/keyed_hash.h"
 #include "stack_guard/stack_guard.h"
 #include "unicode/utf8.h"
 
@@ -177,7 +178,7 @@ Parsed<CallArguments> SyntaxParser::parse_call_arguments() {
   if (guard.too_deep()) return std::unexpected(fail_at(ParseErrorKind::nesting_too_deep, pos_, max_nesting_text_));
   pos_ = blank_end(pos_ + 1);
   CallArguments arguments;
-  std::unordered_set<std::string_view> names;
+  std::unordered_set<std::string_view, keyed_hash::TextHash> names;
   while (!at(')')) {
     const std::size_t argument_start = pos_;
     std::size_t name_end = pos_;

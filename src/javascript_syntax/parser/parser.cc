@@ -2,6 +2,8 @@
 // error, node emission; and the module as a whole.
 #include "javascript_syntax/parser/parser.h"
 
+#include "keyed_hash/keyed_hash.h"
+
 namespace javascript_syntax {
 
 Parser::Parser(std::string_view text, Tree& tree, FirstError& error, bool module_start)
@@ -49,7 +51,10 @@ void Parser::consume_semicolon() {
   unexpected();
 }
 
-std::uint32_t Parser::intern(const Token& token) { return tree_.names.intern(scanner_.name_value(token), token.hash); }
+std::uint32_t Parser::intern(const Token& token) {
+  const std::string_view value = scanner_.name_value(token);
+  return tree_.names.intern(value, keyed_hash::hash_text(value));
+}
 
 void Parser::fail(Message message, std::uint32_t start, std::uint32_t end, std::string_view name) {
   error_.set(message, start, end, name);

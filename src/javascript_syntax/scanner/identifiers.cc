@@ -184,7 +184,7 @@ std::size_t Scanner::name_part_length(const char* at) const {
   return is_name_part(decoded.code_point) ? decoded.length : 0;
 }
 
-// The fast path: ASCII letters, digits, `$` and `_` hashed as they are read.
+// The fast path: ASCII letters, digits, `$` and `_` hashed for the keyword table as they are read.
 Token Scanner::scan_name(const char* from) {
   const char* at = from;
   std::uint32_t hash = kNameHashSeed;
@@ -200,7 +200,6 @@ Token Scanner::scan_name(const char* from) {
   std::string_view value(from, static_cast<std::size_t>(at - from));
   token.kind = keyword_kind(value, hash);
   token.word = token.kind;
-  token.hash = hash;
   return token;
 }
 
@@ -241,9 +240,8 @@ Token Scanner::scan_escaped_name(const char* from) {
   if (first) return fail(*from == '#' ? Message::invalid_private_name : Message::invalid_character, from, at + 1);
   at_ = at;
   Token token = make(*from == '#' ? TokenKind::private_name : TokenKind::identifier, from);
-  token.hash = name_hash(value);
   if (*from != '#') {
-    TokenKind word = keyword_kind(value, token.hash);
+    TokenKind word = keyword_kind(value, name_hash(value));
     token.word = word;
     if (!escaped) token.kind = word;
   }
@@ -258,16 +256,10 @@ Token Scanner::scan_private_name() {
   const char* from = at_;
   const char* at = at_ + 1;
   if (at >= end_ || !starts_name_at(at)) return fail(Message::invalid_private_name, from, at);
-  std::uint32_t hash = hash_step(kNameHashSeed, '#');
-  while (at < end_ && (kAsciiName[static_cast<unsigned char>(*at)] & 2) != 0) {
-    hash = hash_step(hash, static_cast<unsigned char>(*at));
-    ++at;
-  }
+  while (at < end_ && (kAsciiName[static_cast<unsigned char>(*at)] & 2) != 0) ++at;
   if (at < end_ && (*at == '\\' || static_cast<unsigned char>(*at) >= 0x80)) return scan_escaped_name(from);
   at_ = at;
-  Token token = make(TokenKind::private_name, from);
-  token.hash = hash;
-  return token;
+  return make(TokenKind::private_name, from);
 }
 
 std::string_view Scanner::name_value(const Token& token) const {

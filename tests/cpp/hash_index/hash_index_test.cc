@@ -1,4 +1,5 @@
 #include "hash_index/hash_index.h"
+#include "keyed_hash/keyed_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using hash_index::HashIndex;
 struct NameTable {
   std::vector<std::string> names;
   HashIndex index;
-  std::uint64_t (*hash)(std::string_view) = [](std::string_view name) { return hash_index::hash_bytes(name); };
+  std::uint64_t (*hash)(std::string_view) = [](std::string_view name) { return keyed_hash::hash_text(name); };
 
   auto same_as(const std::string& name) {
     return [this, &name](std::size_t position) { return names[position] == name; };
