@@ -72,6 +72,21 @@ TEST(HashIndex, CollidingHashesAndErasureAcrossTheWrap) {
   }
 }
 
+// Every key under one hash, as a list crafted against a known secret would be: through the
+// table's growth and erasures, each key is still found at its own position and no other.
+TEST(HashIndex, EveryKeyUnderOneHashIsStillFoundAcrossGrowthAndErasure) {
+  NameTable table;
+  table.hash = [](std::string_view) { return std::uint64_t{0x5eed}; };
+  for (int i = 0; i < 2000; ++i) EXPECT_TRUE(table.insert("n" + std::to_string(i)));
+  EXPECT_FALSE(table.insert("n1999"));
+  for (int i = 0; i < 2000; i += 2) EXPECT_TRUE(table.erase("n" + std::to_string(i)));
+  for (int i = 0; i < 2000; ++i) {
+    const std::size_t expected = i % 2 == 0 ? HashIndex::kAbsent : std::size_t(i);
+    EXPECT_EQ(table.find("n" + std::to_string(i)), expected) << i;
+  }
+  EXPECT_EQ(table.find("n2000"), HashIndex::kAbsent);
+}
+
 // Random inserts and erasures over few distinct hashes, checked against a reference map.
 TEST(HashIndex, AgreesWithAReferenceMapUnderRandomChanges) {
   std::mt19937 random(12345);
