@@ -44,8 +44,9 @@ def crafted(hash_name, criterion, parameter):
     if not os.path.exists(path):
         made = subprocess.run([GENERATOR, hash_name, criterion, str(parameter), str(NAMES), "n"], check=True,
                               capture_output=True, text=True).stdout
-        with open(path, "w", encoding="ascii") as handle:
+        with open(path + ".part", "w", encoding="ascii") as handle:
             handle.write(made)
+        os.replace(path + ".part", path)  # whole or not at all, should two runs make it at once
     with open(path, encoding="ascii") as handle:
         return handle.read().split()
 

@@ -5,7 +5,6 @@
 #include <fmt/format.h>
 #include <set>
 #include <tuple>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -99,21 +98,17 @@ SegmentIdentity identity_of(const GeneratedSegment& generated) {
           s.authored_start,      s.authored_end,          s.generated_start,       s.generated_end};
 }
 
-// Hashed, so that telling a repeat costs the same however many segments the compile has; keyed
-// as a whole, texts and offsets together, as both come from the catalogs.
+// Hashed, so that telling a repeat costs the same however many segments the compile has: keyed,
+// as both the identifiers and the offsets come from the catalogs. The identifier and the four
+// offsets, each pair packed into one word, tell segments apart; the path, locale and kind that
+// come with an identifier are left to the equality check.
 struct SegmentIdentityHash {
   std::size_t operator()(const SegmentIdentity& identity) const {
-    std::array<std::uint64_t, std::tuple_size_v<SegmentIdentity>> parts;
-    std::size_t at = 0;
-    const auto word_of = [](const auto& part) -> std::uint64_t {
-      if constexpr (std::is_same_v<std::decay_t<decltype(part)>, std::string_view>) {
-        return keyed_hash::hash_text(part);
-      } else {
-        return part;
-      }
-    };
-    std::apply([&](const auto&... part) { ((parts[at++] = word_of(part)), ...); }, identity);
-    return keyed_hash::hash_text({reinterpret_cast<const char*>(parts.data()), sizeof parts});
+    const auto pair = [](std::uint64_t low, std::uint64_t high) { return low ^ (high << 32 | high >> 32); };
+    const std::array<std::uint64_t, 3> words{keyed_hash::hash_text(std::get<0>(identity)),
+                                             pair(std::get<4>(identity), std::get<5>(identity)),
+                                             pair(std::get<6>(identity), std::get<7>(identity))};
+    return keyed_hash::hash_text({reinterpret_cast<const char*>(words.data()), sizeof words});
   }
 };
 

@@ -1,8 +1,8 @@
 #include "keyed_hash/keyed_hash.h"
+#include "keyed_hash/sip_hash.h"
 
 #include <sys/random.h>
 
-#include <bit>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -11,59 +11,6 @@
 
 namespace keyed_hash {
 namespace {
-
-std::uint64_t load_word(const char* at) noexcept {
-  std::uint64_t word;
-  std::memcpy(&word, at, sizeof word);
-  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-  return word;
-}
-
-std::uint32_t load_half(const char* at) noexcept {
-  std::uint32_t half;
-  std::memcpy(&half, at, sizeof half);
-  if constexpr (std::endian::native == std::endian::big) half = __builtin_bswap32(half);
-  return half;
-}
-
-// The `left` bytes (0 to 7) at `at`, the end of a text of `size` bytes, as a little-endian word.
-// Read in a few loads that may overlap rather than a byte at a time: names are short, and the
-// bytes after the last whole word are most of them.
-[[gnu::always_inline]] inline std::uint64_t last_bytes(const char* at, std::size_t left, std::size_t size) noexcept {
-  if (left == 0) return 0;
-  if (size >= 8) return load_word(at + left - 8) >> (64 - 8 * left);
-  if (left >= 4) return load_half(at) | std::uint64_t{load_half(at + left - 4)} << (8 * (left - 4));
-  const auto byte = [at](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(at[i])} << (8 * i); };
-  return byte(0) | byte(left / 2) | byte(left - 1);
-}
-
-struct SipState {
-  std::uint64_t v0, v1, v2, v3;
-
-  void round() noexcept {
-    v0 += v1;
-    v1 = std::rotl(v1, 13);
-    v1 ^= v0;
-    v0 = std::rotl(v0, 32);
-    v2 += v3;
-    v3 = std::rotl(v3, 16);
-    v3 ^= v2;
-    v0 += v3;
-    v3 = std::rotl(v3, 21);
-    v3 ^= v0;
-    v2 += v1;
-    v1 = std::rotl(v1, 17);
-    v1 ^= v2;
-    v2 = std::rotl(v2, 32);
-  }
-  template <int Rounds>
-  void absorb(std::uint64_t word) noexcept {
-    v3 ^= word;
-#pragma GCC unroll 4
-    for (int i = 0; i < Rounds; ++i) round();
-    v0 ^= word;
-  }
-};
 
 // splitmix64: spreads a small seed over a whole word.
 std::uint64_t spread(std::uint64_t x) noexcept {
@@ -107,16 +54,7 @@ Secret choose_secret() noexcept {
 
 template <int CompressionRounds, int FinalRounds>
 std::uint64_t sip_hash(const Secret& secret, std::string_view bytes) noexcept {
-  SipState state{secret.first ^ 0x736f6d6570736575ULL, secret.second ^ 0x646f72616e646f6dULL,
-                 secret.first ^ 0x6c7967656e657261ULL, secret.second ^ 0x7465646279746573ULL};
-  const char* at = bytes.data();
-  const char* const whole_words_end = at + (bytes.size() & ~std::size_t{7});
-  for (; at != whole_words_end; at += 8) state.absorb<CompressionRounds>(load_word(at));
-  state.absorb<CompressionRounds>(std::uint64_t{bytes.size()} << 56 | last_bytes(at, bytes.size() & 7, bytes.size()));
-  state.v2 ^= 0xff;
-#pragma GCC unroll 4
-  for (int i = 0; i < FinalRounds; ++i) state.round();
-  return state.v0 ^ state.v1 ^ state.v2 ^ state.v3;
+  return inline_sip_hash<CompressionRounds, FinalRounds>(secret, bytes);
 }
 
 template std::uint64_t sip_hash<1, 3>(const Secret&, std::string_view) noexcept;

@@ -2,7 +2,7 @@
 // error, node emission; and the module as a whole.
 #include "javascript_syntax/parser/parser.h"
 
-#include "keyed_hash/keyed_hash.h"
+#include "keyed_hash/sip_hash.h"
 
 namespace javascript_syntax {
 
@@ -53,7 +53,7 @@ void Parser::consume_semicolon() {
 
 std::uint32_t Parser::intern(const Token& token) {
   const std::string_view value = scanner_.name_value(token);
-  return tree_.names.intern(value, keyed_hash::hash_text(value));
+  return tree_.names.intern(value, keyed_hash::inline_sip_hash<1, 3>(secret_, value));
 }
 
 void Parser::fail(Message message, std::uint32_t start, std::uint32_t end, std::string_view name) {
