@@ -43,7 +43,8 @@ Secret choose_secret() noexcept {
   // A kernel without getrandom: the clock and where the loader placed this library still
   // differ between processes, which is all a table needs to refuse a list made in advance.
   const auto now = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-  return {spread(now), spread(now ^ reinterpret_cast<std::uintptr_t>(&secret) ^ reinterpret_cast<std::uintptr_t>(&spread))};
+  const auto placed = reinterpret_cast<std::uintptr_t>(&secret) ^ reinterpret_cast<std::uintptr_t>(&spread);
+  return {spread(now), spread(now ^ placed)};
 }
 
 // Chosen while the module loads, under the import lock: no thread races to choose it first and no
