@@ -9,8 +9,9 @@
 // NELVO_HASH_SEED=0 stands for: a guess, right only in a process that sets it).
 // <criterion> <parameter>: "index <bits>", the low bits of (hash ^ hash >> 32), where a hash index
 // starts; "low <bits>", the low bits of the hash itself; "bucket <count>", the hash modulo a
-// standard container's bucket count (0: the count one has after <count> inserts). Each name is <first> and 11 more name characters; each is
-// checked against the hash it was made for before it is printed.
+// standard container's bucket count (0: the count one has after <count> inserts). Each name is
+// <first> and 11 more name characters, and is checked against the hash it was made for before it
+// is printed.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
