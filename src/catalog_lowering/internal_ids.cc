@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "i18n_common/sha256.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace catalog_lowering {
 namespace {
@@ -60,7 +61,7 @@ std::string_view InternalIds::text_at(std::uint32_t position) const {
 // The two kinds of text start with different tags, so one table holds both.
 std::string_view InternalIds::identifier(std::string_view prefix, std::string_view text) {
   const auto [found, added] =
-      positions_.try_insert(hash_index::hash_bytes(text), static_cast<std::uint32_t>(ids_.size()),
+      positions_.try_insert(keyed_hash::hash_text(text), static_cast<std::uint32_t>(ids_.size()),
                             [&](std::uint32_t position) { return text_at(position) == text; });
   if (!added) return ids_[*found];
   texts_.append(text);

@@ -1,6 +1,7 @@
 #include "catalog_lowering/linked_bundles.h"
 
 #include <algorithm>
+#include <array>
 #include <fmt/format.h>
 #include <set>
 #include <tuple>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "format_registry/format_profile_lookup.h"
+#include "keyed_hash/keyed_hash.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
@@ -96,14 +98,17 @@ SegmentIdentity identity_of(const GeneratedSegment& generated) {
           s.authored_start,      s.authored_end,          s.generated_start,       s.generated_end};
 }
 
-// Hashed, so that telling a repeat costs the same however many segments the compile has.
+// Hashed, so that telling a repeat costs the same however many segments the compile has: keyed,
+// as both the identifiers and the offsets come from the catalogs. The identifier and the four
+// offsets, each pair packed into one word, tell segments apart; the path, locale and kind that
+// come with an identifier are left to the equality check.
 struct SegmentIdentityHash {
   std::size_t operator()(const SegmentIdentity& identity) const {
-    std::size_t hash = 0;
-    const auto mix = [&hash](std::size_t part) { hash ^= part + 0x9e3779b97f4a7c15ULL + (hash << 6) + (hash >> 2); };
-    std::apply([&](const auto&... parts) { (mix(std::hash<std::decay_t<decltype(parts)>>{}(parts)), ...); },
-               identity);
-    return hash;
+    const auto pair = [](std::uint64_t low, std::uint64_t high) { return low ^ (high << 32 | high >> 32); };
+    const std::array<std::uint64_t, 3> words{keyed_hash::hash_text(std::get<0>(identity)),
+                                             pair(std::get<4>(identity), std::get<5>(identity)),
+                                             pair(std::get<6>(identity), std::get<7>(identity))};
+    return keyed_hash::hash_text({reinterpret_cast<const char*>(words.data()), sizeof words});
   }
 };
 
@@ -214,12 +219,12 @@ std::string_view BundleEntries::value(std::uint32_t position) const {
 }
 
 std::uint32_t BundleEntries::find(std::string_view id) const {
-  return positions_.find(hash_index::hash_bytes(id), [&](std::uint32_t position) { return this->id(position) == id; });
+  return positions_.find(keyed_hash::hash_text(id), [&](std::uint32_t position) { return this->id(position) == id; });
 }
 
 std::pair<std::uint32_t, bool> BundleEntries::add(std::string_view id, std::string&& value) {
   const auto [found, added] =
-      positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(entries_.size()),
+      positions_.try_insert(keyed_hash::hash_text(id), static_cast<std::uint32_t>(entries_.size()),
                             [&](std::uint32_t position) { return this->id(position) == id; });
   if (!added) return {*found, false};
   entries_.push_back({text_.size(), id.size(), value.size()});

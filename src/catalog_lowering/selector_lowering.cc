@@ -10,6 +10,7 @@
 #include "hash_index/hash_index.h"
 #include "i18n_common/sha256.h"
 #include "i18n_common/text_checks.h"
+#include "keyed_hash/keyed_hash.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_lowering {
@@ -110,7 +111,7 @@ std::expected<ExactMapping, I18nDiagnostic> append_exact_mapping(std::string& te
     mapping.push_back({text.size(), static_cast<std::uint32_t>(canonical->size())});
     text.append(*canonical).push_back(':');
     append_exact_variant_name(text, *canonical);
-    hashes.push_back(hash_index::hash_bytes(*canonical));
+    hashes.push_back(keyed_hash::hash_text(*canonical));
   }
   // Repeats are looked for once the values are written, so that the loop can ask for a value's
   // slot some values ahead: the index of tens of thousands of values is larger than the cache.

@@ -1,4 +1,5 @@
 #include "catalog_records/parsed_catalog.h"
+#include "keyed_hash/keyed_hash.h"
 
 #include <algorithm>
 
@@ -6,7 +7,7 @@ namespace catalog_records {
 namespace {
 
 std::uint64_t attribute_hash(std::string_view message, std::string_view attribute) {
-  return hash_index::hash_bytes(message) * 0x9e3779b97f4a7c15ULL ^ hash_index::hash_bytes(attribute);
+  return keyed_hash::hash_text(message) * 0x9e3779b97f4a7c15ULL ^ keyed_hash::hash_text(attribute);
 }
 
 }  // namespace

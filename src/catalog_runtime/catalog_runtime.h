@@ -7,7 +7,7 @@
 #include <expected>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "compiled_artifact/compile_result.h"
@@ -16,6 +16,7 @@
 #include "hash_index/hash_index.h"
 #include "format_registry/format_registry.h"
 #include "i18n_common/diagnostic.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace catalog_runtime {
 
@@ -31,15 +32,17 @@ struct OutputRoute {
 };
 
 struct OutputNameHash {
-  std::uint64_t operator()(std::string_view name) const noexcept { return hash_index::hash_bytes(name); }
+  std::uint64_t operator()(std::string_view name) const noexcept { return keyed_hash::hash_text(name); }
 };
 
-// Requested locale to output identifier to its route, hashed: every message call looks two
-// keys up, and walking the ordered maps by byte comparison cost more than the rest of a plain
-// call. The keys view the manifest's own keys. A locale's routes lie in a flat table rather than
-// one node each: loading a large catalog allocated, and later freed, a node per output.
-using OutputRoutes =
-    std::unordered_map<std::string_view, hash_index::KeyedTable<std::string_view, OutputRoute, OutputNameHash>>;
+// Requested locale to output identifier to its route: every message call looks two keys up,
+// and walking the ordered maps by byte comparison cost more than the rest of a plain call. The
+// keys view the manifest's own keys. A locale's routes lie in a flat table, hashed, rather than
+// one node each: loading a large catalog allocated, and later freed, a node per output. The
+// locales are few and lie sorted, found by binary search: a few comparisons of short tags, where
+// the keyed hash of the locale cost as much again as the rest of the look-up.
+using LocaleRoutes = hash_index::KeyedTable<std::string_view, OutputRoute, OutputNameHash>;
+using OutputRoutes = std::vector<std::pair<std::string_view, LocaleRoutes>>;
 
 struct CatalogRuntime {
   // Moves only: `slot_prefixes` and `routes` view this runtime's own texts and maps, so a copy

@@ -1,5 +1,6 @@
 #include "catalog_runtime/output_lookup.h"
 
+#include <algorithm>
 #include <fmt/format.h>
 
 #include "unicode/debug_escape.h"
@@ -12,8 +13,8 @@ std::string output_identifier(std::string_view message_id, std::optional<std::st
 
 std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRuntime& runtime, std::string_view locale,
                                                               std::string_view output) {
-  const auto outputs = runtime.routes.find(locale);
-  if (outputs != runtime.routes.end()) {
+  const auto outputs = std::ranges::lower_bound(runtime.routes, locale, {}, &OutputRoutes::value_type::first);
+  if (outputs != runtime.routes.end() && outputs->first == locale) {
     const auto route = outputs->second.find(output);
     if (route != outputs->second.end()) return &route->second;
   }
@@ -25,8 +26,8 @@ std::expected<const OutputRoute*, I18nDiagnostic> find_output(const CatalogRunti
 std::expected<OutputRoutes, I18nDiagnostic> route_outputs(const CatalogRuntime& runtime) {
   OutputRoutes routes;
   routes.reserve(runtime.manifest.size());
-  for (const auto& [locale, outputs] : runtime.manifest) {
-    auto& by_output = routes[locale];
+  for (const auto& [locale, outputs] : runtime.manifest) {  // in order, as a look-up bisects them
+    auto& by_output = routes.emplace_back(locale, LocaleRoutes()).second;
     by_output.reserve(outputs.size());
     for (const auto& [output, entry] : outputs) {
       OutputRoute route{&entry};

@@ -5,6 +5,7 @@
 #include "fluent/bundle_state.h"
 #include "icu_locale/canonical_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace fluent {
 
@@ -48,13 +49,13 @@ std::expected<Bundle, std::string> Bundle::create(std::string_view language) {
 
 const Definition* Definitions::find(std::string_view id) const {
   const std::uint32_t position =
-      positions_.find(hash_index::hash_bytes(id), [&](std::uint32_t at) { return ids_[at] == id; });
+      positions_.find(keyed_hash::hash_text(id), [&](std::uint32_t at) { return ids_[at] == id; });
   return position == hash_index::HashIndex::kAbsent ? nullptr : &definitions_[position];
 }
 
 bool Definitions::add(std::string_view id, Definition definition) {
   const auto same = [&](std::uint32_t at) { return ids_[at] == id; };
-  if (!positions_.try_insert(hash_index::hash_bytes(id), static_cast<std::uint32_t>(ids_.size()), same).second) {
+  if (!positions_.try_insert(keyed_hash::hash_text(id), static_cast<std::uint32_t>(ids_.size()), same).second) {
     return false;
   }
   ids_.emplace_back(id);

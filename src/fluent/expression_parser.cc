@@ -4,6 +4,7 @@
 
 #include "fluent/characters.h"
 #include "fluent/syntax_parser.h"
+#include "keyed_hash/keyed_hash.h"
 #include "stack_guard/stack_guard.h"
 #include "unicode/utf8.h"
 
@@ -183,7 +184,7 @@ Parsed<CallArguments> SyntaxParser::parse_call_arguments() {
   if (const auto refused = guard.refusal()) return std::unexpected(fail_at(*refused, pos_, max_nesting_text_));
   pos_ = blank_end(pos_ + 1);
   CallArguments arguments;
-  std::unordered_set<std::string_view> names;
+  std::unordered_set<std::string_view, keyed_hash::TextHash> names;
   while (!at(')')) {
     const std::size_t argument_start = pos_;
     std::size_t name_end = pos_;

@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <initializer_list>
 #include <memory_resource>
 #include <stdexcept>
@@ -18,9 +17,9 @@
 #include <utility>
 #include <vector>
 
-namespace hash_index {
+#include "keyed_hash/keyed_hash.h"
 
-inline std::uint64_t hash_bytes(std::string_view bytes) noexcept { return std::hash<std::string_view>{}(bytes); }
+namespace hash_index {
 
 class HashIndex {
  public:
@@ -184,7 +183,7 @@ class MapIndex {
 
   // Adds an entry of the map whose key the index does not hold yet.
   void append(const Entry& entry) {
-    positions_.try_insert(hash_bytes(entry.first), static_cast<std::uint32_t>(entries_.size()),
+    positions_.try_insert(keyed_hash::hash_text(entry.first), static_cast<std::uint32_t>(entries_.size()),
                           [](std::uint32_t) { return false; });
     entries_.push_back(&entry);
   }
@@ -192,7 +191,7 @@ class MapIndex {
   // The entry under `key`; null when there is none.
   const Entry* find(std::string_view key) const {
     const std::uint32_t position =
-        positions_.find(hash_bytes(key), [&](std::uint32_t at) { return entries_[at]->first == key; });
+        positions_.find(keyed_hash::hash_text(key), [&](std::uint32_t at) { return entries_[at]->first == key; });
     return position == HashIndex::kAbsent ? nullptr : entries_[position];
   }
 

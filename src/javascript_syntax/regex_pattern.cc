@@ -11,6 +11,7 @@
 
 #include "javascript_syntax/scanner/scanner.h"
 #include "javascript_syntax/unicode_properties.h"
+#include "keyed_hash/keyed_hash.h"
 #include "unicode/utf8.h"
 
 namespace javascript_syntax {
@@ -501,7 +502,7 @@ class PatternChecker {
   bool unicode_mode_;
   bool sets_;
   std::uint32_t group_count_ = 0;
-  std::unordered_set<std::u32string> names_;
+  std::unordered_set<std::u32string, keyed_hash::TextHash, std::equal_to<>> names_;
 };
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "javascript_syntax/diagnostics.h"
 #include "javascript_syntax/module_analysis.h"
 #include "javascript_syntax/static_names.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace javascript_syntax {
 namespace {
@@ -698,7 +699,7 @@ class SemanticBuilder {
   std::vector<std::uint32_t> var_scopes_;
   std::vector<Binding> bindings_;
   std::vector<std::uint32_t> visible_;  // by name: the innermost binding, or kNone
-  std::unordered_set<std::string> exported_;
+  std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> exported_;
   std::vector<std::uint32_t> scratch_;
   std::vector<std::uint32_t> forward_;
   std::vector<std::uint32_t> pending_;  // the nodes left to look at in a walk of patterns or statements

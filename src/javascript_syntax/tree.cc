@@ -11,7 +11,7 @@ void NameTable::reserve(std::size_t names) {
   if (slots > slots_.size()) grow(slots);
 }
 
-std::uint32_t NameTable::intern(std::string_view value, std::uint32_t hash) {
+std::uint32_t NameTable::intern(std::string_view value, std::uint64_t hash) {
   if ((entries_.size() + 1) * 2 > slots_.size()) grow(std::max<std::size_t>(64, slots_.size() * 2));
   std::size_t mask = slots_.size() - 1;
   for (std::size_t slot = hash & mask;; slot = (slot + 1) & mask) {

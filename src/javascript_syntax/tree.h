@@ -209,14 +209,15 @@ class NameTable {
  public:
   // Room for about `names` names before the table grows.
   void reserve(std::size_t names);
-  std::uint32_t intern(std::string_view value, std::uint32_t hash);
+  // The number of `value`, whose keyed hash is `hash`; a new one when the value is new.
+  std::uint32_t intern(std::string_view value, std::uint64_t hash);
   std::string_view operator[](std::uint32_t name) const { return entries_[name].value; }
   std::size_t size() const { return entries_.size(); }
 
  private:
   struct Entry {
     std::string_view value;
-    std::uint32_t hash;
+    std::uint64_t hash;
   };
   void grow(std::size_t slots);
   std::vector<Entry> entries_;

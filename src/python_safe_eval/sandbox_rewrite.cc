@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "hash_index/hash_index.h"
+#include "keyed_hash/keyed_hash.h"
 #include "python_safe_eval/specifier_template.h"
 #include "python_syntax/debug_form.h"
 #include "stack_guard/stack_guard.h"
@@ -51,7 +52,7 @@ class BoundNames {
   // Pushes a name kept here, for names the tree holds in nodes that a rewrite may move.
   void push(std::string_view name) {
     const std::string& kept = kept_.emplace_back(name);
-    push(kept, hash_index::hash_bytes(kept));
+    push(kept, keyed_hash::hash_text(kept));
   }
 
   // Pushes the names of the lambda's parameters in order, read where they are: a lambda's
@@ -61,7 +62,7 @@ class BoundNames {
   void push_parameters(const Lambda& lambda) {
     const std::vector<Parameter>& parameters = lambda.parameters;
     reserve_more(parameters.size());
-    const auto hash_of = [&](std::size_t i) { return hash_index::hash_bytes(lambda.name_of(parameters[i])); };
+    const auto hash_of = [&](std::size_t i) { return keyed_hash::hash_text(lambda.name_of(parameters[i])); };
     latest_.visit_ahead(parameters.size(), hash_of, [&](std::size_t i, std::uint64_t hash) {
       push(lambda.name_of(parameters[i]), hash);
       return true;
@@ -78,7 +79,7 @@ class BoundNames {
     while (stack_.size() > size) {
       const Entry& top = stack_.back();
       const std::string_view name = name_of(top);
-      const std::uint64_t hash = hash_index::hash_bytes(name);
+      const std::uint64_t hash = keyed_hash::hash_text(name);
       if (top.previous == kNoPush) {
         latest_.erase(hash, named(name));
       } else {
@@ -94,7 +95,7 @@ class BoundNames {
   // Where `name` was pushed last, or kNowhere.
   std::size_t latest(std::string_view name) const {
     if (stack_.empty()) return kNowhere;
-    const std::uint32_t place = latest_.find(hash_index::hash_bytes(name), named(name));
+    const std::uint32_t place = latest_.find(keyed_hash::hash_text(name), named(name));
     return place == hash_index::HashIndex::kAbsent ? kNowhere : place;
   }
 

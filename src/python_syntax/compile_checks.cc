@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "hash_index/hash_index.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace python_syntax {
 namespace {
@@ -42,7 +43,7 @@ std::optional<SyntaxError> repeated_parameter(const Lambda& lambda, bool* names_
   std::size_t bound_count = 0;
   hash_index::HashIndex bound(pairwise ? 0 : parameters.size());  // nothing allocated for 0
   const auto name_of = [&](std::size_t i) { return lambda.name_of(parameters[i]); };
-  const auto hash_of = [&](std::size_t i) { return pairwise ? 0 : hash_index::hash_bytes(name_of(i)); };
+  const auto hash_of = [&](std::size_t i) { return pairwise ? 0 : keyed_hash::hash_text(name_of(i)); };
   const auto rebinds = [&](std::size_t i, std::uint64_t hash) {
     const std::string_view name = name_of(i);
     if (names_debug != nullptr && name == kDebugName) *names_debug = true;
@@ -114,7 +115,7 @@ std::optional<SyntaxError> keyword_error(const Expression& tree, const Call& cal
     // The index of a call of tens of thousands of keywords is larger than the cache: each
     // name's slot is asked for some names ahead.
     hash_index::HashIndex first_of_name(keywords.size());
-    const auto hash_of = [&](std::size_t i) { return hash_index::hash_bytes(name_of(i)); };
+    const auto hash_of = [&](std::size_t i) { return keyed_hash::hash_text(name_of(i)); };
     first_of_name.visit_ahead(keywords.size(), hash_of, [&](std::size_t i, std::uint64_t hash) {
       const std::string_view name = name_of(i);
       if (name.empty()) return true;  // a ** argument

@@ -9,6 +9,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "keyed_hash/keyed_hash.h"
+
 namespace tag_vocabulary {
 
 class NameIndex {
@@ -27,7 +29,7 @@ class NameIndex {
   bool ignore_case_;
   std::array<std::pair<std::string_view, std::string_view>, kInline> inline_{};
   std::size_t inline_count_ = 0;
-  std::unordered_map<std::string, std::string_view> hashed_;  // keys folded when case is ignored
+  std::unordered_map<std::string, std::string_view, keyed_hash::TextHash, std::equal_to<>> hashed_;  // keys folded when case is ignored
 };
 
 }  // namespace tag_vocabulary

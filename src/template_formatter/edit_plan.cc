@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "keyed_hash/keyed_hash.h"
+
 namespace template_formatter {
 
 std::size_t CommentKeyHash::operator()(const CommentKey& key) const noexcept {
-  const std::hash<std::uint64_t> hash;
-  std::size_t seed = hash(key.start);
-  seed ^= hash(key.end) + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
-  return seed ^ static_cast<std::size_t>(key.kind);
+  return keyed_hash::hash_words(key.start, key.end) ^ static_cast<std::size_t>(key.kind);
 }
 
 CommentProjectionKind classify_comment(std::string_view text) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "keyed_hash/keyed_hash.h"
 #include "template_formatter/embedded_body.h"
 #include "template_formatter/embedded_format.h"
 #include "template_formatter/format_driver.h"
@@ -166,7 +167,7 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
                                                       results.size(), plan.requests.size())));
   }
 
-  std::unordered_map<std::string_view, std::size_t> request_index;
+  std::unordered_map<std::string_view, std::size_t, keyed_hash::TextHash> request_index;
   for (std::size_t i = 0; i < plan.requests.size(); ++i) request_index.emplace(plan.requests[i].region_id, i);
   std::vector<std::optional<std::size_t>> reply_of_request(plan.requests.size());
   for (std::size_t r = 0; r < results.size(); ++r) {

@@ -6,6 +6,7 @@
 #include <array>
 #include <limits>
 
+#include "keyed_hash/keyed_hash.h"
 #include "python_syntax/comment_placement.h"
 #include "python_syntax/debug_form.h"
 #include "python_syntax/parser.h"
@@ -147,7 +148,7 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
 }
 
 std::size_t ExpressionLayouts::KeyHash::operator()(const Key& key) const noexcept {
-  const std::size_t text = std::hash<std::string_view>{}(key.text);
+  const std::size_t text = keyed_hash::hash_text(key.text);
   return text ^ (static_cast<std::size_t>(key.width) << 3) ^ (key.line_ending.size() << 1) ^ (key.loop_clause ? 1 : 0);
 }
 

@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "keyed_hash/keyed_hash.h"
 #include "python_syntax/formatter.h"
 #include "template_formatter/format_error.h"
 
@@ -64,11 +65,7 @@ class ExpressionLayouts {
                                        std::string_view line_ending, Layout layout);
 
   std::unordered_map<Key, FormatResult<std::string>, KeyHash> layouts_;
-  struct TextHash {
-    using is_transparent = void;
-    std::size_t operator()(std::string_view text) const noexcept { return std::hash<std::string_view>{}(text); }
-  };
-  std::unordered_map<std::string, bool, TextHash, std::equal_to<>> left_as_written_;
+  std::unordered_map<std::string, bool, keyed_hash::TextHash, std::equal_to<>> left_as_written_;
 };
 
 // "(None for {clause}{line_ending})": how a loop clause is read as one expression.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "template_language/python_backend.h"
+#include "keyed_hash/keyed_hash.h"
 #include "python_safe_eval/dotted_name.h"
 #include "python_safe_eval/transformer.h"
 #include "python_syntax/tree.h"
@@ -21,6 +22,8 @@ namespace {
 constexpr std::string_view kClauseOpen = "(None for ";
 constexpr std::string_view kClauseClose = "\n)";
 constexpr std::uint32_t kClauseOffset = kClauseOpen.size();
+
+using NameSet = std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>>;
 
 NameOccurrence occurrence_of(python_safe_eval::NameOccurrence&& name) {
   return {std::move(name.name), name.start, name.end, name.line, name.column};
@@ -65,7 +68,7 @@ class ClauseReader {
   // The names a for-clause's target binds: names, through starred expressions and tuples.
   std::expected<std::vector<NameOccurrence>, std::string> loop_targets(python_syntax::NodeId target);
   // The free names of an iterable or a condition, leaving out those in `bound`.
-  std::expected<void, std::string> free_names(python_syntax::NodeId id, const std::unordered_set<std::string>& bound,
+  std::expected<void, std::string> free_names(python_syntax::NodeId id, const NameSet& bound,
                                               std::vector<NameOccurrence>& out);
 
  private:
@@ -105,7 +108,7 @@ std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targe
 }
 
 std::expected<void, std::string> ClauseReader::free_names(python_syntax::NodeId id,
-                                                          const std::unordered_set<std::string>& bound,
+                                                          const NameSet& bound,
                                                           std::vector<NameOccurrence>& out) {
   const python_syntax::ByteRange range = tree_[id].range;
   if (range.start < kClauseOffset || range.end > wrapped_.size() || range.start > range.end) {
@@ -204,7 +207,7 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
     targets_by_clause.push_back(std::move(*targets));
   }
   // An iterable sees the targets of the clauses before it; a condition also its own clause's.
-  std::unordered_set<std::string> bound;
+  NameSet bound;
   for (std::size_t i = 0; i < generator->generators.size(); ++i) {
     const python_syntax::Comprehension& comprehension = generator->generators[i];
     if (auto r = reader.free_names(comprehension.iterable, bound, result.used_names); !r) {

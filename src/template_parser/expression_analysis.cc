@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "keyed_hash/keyed_hash.h"
 #include "template_language/python_backend.h"
 #include "template_parser/conversion.h"
 #include "unicode/debug_escape.h"
@@ -68,7 +69,7 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
   }
   const SourceOffsets at = SourceOffsets::of(clause);
   LoopClause result;
-  std::unordered_set<std::string> seen;
+  std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> seen;
   for (NameOccurrence& target : analysis->loop_variables) {
     // Named as written, though the backend may report the identifier in its normal form.
     const std::string_view text = clause.content;

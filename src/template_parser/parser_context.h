@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyed_hash/keyed_hash.h"
 #include "python_syntax/host_python.h"
 #include "tag_vocabulary/tag_rules.h"
 #include "template_parser/read_masks.h"
@@ -73,7 +74,7 @@ class ExpressionAnalyses {
     TokenText text;
     ExpressionAnalysis analysis;
   };
-  std::unordered_map<std::string_view, Entry> entries_;
+  std::unordered_map<std::string_view, Entry, keyed_hash::TextHash> entries_;
 };
 
 // Nested contexts share everything by reference with the top-level one, which outlives them.

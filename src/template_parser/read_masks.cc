@@ -1,8 +1,8 @@
 #include "template_parser/read_masks.h"
 
 #include <algorithm>
-#include <functional>
 
+#include "keyed_hash/keyed_hash.h"
 #include "unicode/properties.h"
 
 namespace template_parser {
@@ -14,7 +14,7 @@ std::string_view normalized_name(std::string_view name, std::string& storage) {
 }
 
 std::uint64_t ReadMasks::bit(std::string_view normalized) {
-  return std::uint64_t{1} << (std::hash<std::string_view>{}(normalized) % 64);
+  return std::uint64_t{1} << (keyed_hash::hash_text(normalized) % 64);
 }
 
 std::uint64_t ReadMasks::of(const SharedList<Token>& reads) {

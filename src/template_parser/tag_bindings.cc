@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "keyed_hash/keyed_hash.h"
 #include "tag_vocabulary/white_space.h"
 #include "template_parser/conversion.h"
 #include "template_parser/expression_analysis.h"
@@ -74,8 +75,8 @@ ParseResult<std::vector<Token>> bind_fill_data(HtmlAttr& attr, const ParserConte
     introduced.push_back(whole);
     pattern.whole = std::move(whole);
   } else if (shape.rule() == Rule::fill_data_destructure) {
-    std::unordered_set<std::string> sources;
-    std::unordered_set<std::string> defined;
+    std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> sources;
+    std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> defined;
     const auto define = [&](const Token& variable) -> ParseResult<void> {
       if (!defined.insert(unicode::nfkc(variable.content)).second) {
         return std::unexpected(error_at_token(

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "keyed_hash/keyed_hash.h"
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/tag_kinds.h"
 
@@ -83,7 +84,7 @@ class IntroducedNames {
     std::string storage;
     name = normalized_name(name, storage);
     if (hashed_.empty()) return std::ranges::find(names_, name) != names_.end();
-    return hashed_.contains(std::string(name));
+    return hashed_.contains(name);
   }
 
   // Whether a list of reads with this mask may hold one of the names.
@@ -91,7 +92,7 @@ class IntroducedNames {
 
  private:
   std::vector<std::string> names_;
-  std::unordered_set<std::string> hashed_;
+  std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> hashed_;
   std::uint64_t mask_ = 0;
 };
 

@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "keyed_hash/keyed_hash.h"
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/tag_kinds.h"
 #include "template_parser/conversion.h"
@@ -111,13 +112,13 @@ bool DefinitionLog::enter(const HtmlStartTag& start_tag, const std::vector<Token
 
 ParseResult<void> DefinitionLog::check(const SharedList<Token>& used, const ParserContext& context) const {
   if (events_.empty()) return {};
-  std::unordered_set<std::string> taken;
+  std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> taken;
   used.for_each([&taken](const Token& variable) { taken.insert(unicode::nfkc(variable.content)); });
   // The NFKC names defined by the recorded nodes around the current one, outermost first, and
   // how many each open recorded node added. A name is defined at most once along the way (a
   // second definition fails), so each has one position, found by hashing.
   std::vector<std::string> enclosing;
-  std::unordered_map<std::string, std::size_t> position_of;
+  std::unordered_map<std::string, std::size_t, keyed_hash::TextHash, std::equal_to<>> position_of;
   std::vector<std::size_t> added;
   const auto is_enclosing = [&](const std::string& name, std::size_t count) {
     const auto found = position_of.find(name);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "catalog_source/catalog_source.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace translation_graph {
 
@@ -29,7 +30,7 @@ DefiningCatalogs index_defining_catalogs(const TranslationGraph& graph) {
     for (const auto& [id, message] : catalog.parsed->messages) {
       const std::string_view name = id;
       const auto [position, added] =
-          index.positions.try_insert(hash_index::hash_bytes(name), static_cast<std::uint32_t>(index.ids.size()),
+          index.positions.try_insert(keyed_hash::hash_text(name), static_cast<std::uint32_t>(index.ids.size()),
                                      [&](std::uint32_t at) { return index.ids[at] == name; });
       if (added) {
         index.ids.push_back(name);
@@ -61,7 +62,7 @@ std::span<const std::size_t> catalogs_defining(const TranslationGraph& graph, st
   if (!memo.defining) memo.defining = index_defining_catalogs(graph);
   const DefiningCatalogs& index = *memo.defining;
   const std::uint32_t position = index.positions.find(
-      hash_index::hash_bytes(message_id), [&](std::uint32_t at) { return index.ids[at] == message_id; });
+      keyed_hash::hash_text(message_id), [&](std::uint32_t at) { return index.ids[at] == message_id; });
   if (position == hash_index::HashIndex::kAbsent) return {};
   return std::span(index.catalogs).subspan(index.starts[position], index.starts[position + 1] - index.starts[position]);
 }

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "catalog_source/catalog_source.h"
+#include "keyed_hash/keyed_hash.h"
 #include "translation_graph/translation_graph.h"
 
 namespace translation_graph {
@@ -37,13 +38,12 @@ std::optional<IdentifierSpan> find_variable_span(const fluent::Pattern& pattern,
 }
 
 std::size_t ReferenceKeyHash::operator()(const OutputKey& key) const {
-  const std::hash<std::string_view> text;
-  const std::size_t id = text(key.message_id);
-  return key.attribute ? id ^ (text(*key.attribute) * 31 + 1) : id;
+  const std::size_t id = keyed_hash::hash_text(key.message_id);
+  return key.attribute ? id ^ (keyed_hash::hash_text(*key.attribute) * 31 + 1) : id;
 }
 
 std::size_t ReferenceKeyHash::operator()(const TermKey& key) const {
-  return std::hash<std::string_view>()(key.term) ^ (key.catalog * 0x9e3779b97f4a7c15ULL) ^ 2;
+  return keyed_hash::hash_text(key.term) ^ (key.catalog * 0x9e3779b97f4a7c15ULL) ^ 2;
 }
 
 std::size_t ReferenceKeyHash::operator()(const ReferenceKey& key) const {

@@ -6,6 +6,7 @@
 
 #include "javascript_syntax/parser/parser.h"
 #include "javascript_syntax/static_names.h"
+#include "keyed_hash/keyed_hash.h"
 
 namespace javascript_syntax {
 namespace {
@@ -67,7 +68,7 @@ void Parser::parse_import_attributes() {
   if (!with && !assert) return;
   advance();
   expect(TokenKind::l_brace);
-  std::unordered_set<std::string> keys;
+  std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>> keys;
   ListTurns turns(*this);
   while (!at(TokenKind::r_brace) && !at_end()) {
     turns.next();

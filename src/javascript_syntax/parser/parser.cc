@@ -2,6 +2,8 @@
 // error, node emission; and the module as a whole.
 #include "javascript_syntax/parser/parser.h"
 
+#include "keyed_hash/sip_hash.h"
+
 namespace javascript_syntax {
 
 Parser::Parser(std::string_view text, Tree& tree, FirstError& error, bool module_start)
@@ -49,7 +51,16 @@ void Parser::consume_semicolon() {
   unexpected();
 }
 
-std::uint32_t Parser::intern(const Token& token) { return tree_.names.intern(scanner_.name_value(token), token.hash); }
+// A name of one byte (`i`, `e`, `$`) is common and needs no keyed hash: there are at most 256
+// such names, each with a hash of its own, which an odd multiplier spreads over the table's
+// low bits, so no input can pile them up.
+std::uint32_t Parser::intern(const Token& token) {
+  const std::string_view value = scanner_.name_value(token);
+  if (value.size() == 1) {
+    return tree_.names.intern(value, static_cast<unsigned char>(value[0]) * 0x9e3779b97f4a7c15ULL);
+  }
+  return tree_.names.intern(value, keyed_hash::inline_sip_hash<1, 3>(secret_, value));
+}
 
 void Parser::fail(Message message, std::uint32_t start, std::uint32_t end, std::string_view name) {
   error_.set(message, start, end, name);

@@ -10,6 +10,7 @@
 
 #include "javascript_syntax/scanner/scanner.h"
 #include "javascript_syntax/tree.h"
+#include "keyed_hash/keyed_hash.h"
 #include "stack_guard/stack_guard.h"
 
 namespace javascript_syntax {
@@ -209,6 +210,7 @@ class Parser {
   Tree& tree_;
   FirstError& error_;
   Scanner scanner_;
+  const keyed_hash::Secret secret_ = keyed_hash::process_secret();  // held, as every name is hashed
   Token token_;
   Token peeked_;
   bool has_peeked_ = false;

@@ -1,5 +1,5 @@
-// Names: identifiers, keywords and private names. An ASCII name is read and hashed byte by byte
-// and looked up among the keywords by its hash; a name holding `\u` escapes or non-ASCII
+// Names: identifiers, keywords and private names. An ASCII name is read byte by byte and looked
+// up among the keywords by its length and end bytes; a name holding `\u` escapes or non-ASCII
 // characters takes the slow path, which checks every character against the Unicode tables.
 #include <array>
 #include <string>
@@ -73,21 +73,29 @@ constexpr Keyword kKeywords[] = {
     {"target", TokenKind::kw_target},
 };
 
-// The keywords by hash, open addressing with linear probing; an empty slot has no text.
+// The keywords by a hash of a name's length, first two bytes and last byte: read once a name has
+// ended, not byte by byte as it is scanned. The hash is fixed and public, which is safe only
+// because this table holds the fixed keywords and nothing from input: a look-up ends within the
+// table's longest run. Tables of a parse's own names use the keyed hash. Open addressing with
+// linear probing; an empty slot has no text. Only names of 2 to 10 bytes are looked up.
 constexpr std::size_t kKeywordSlots = 256;
+constexpr std::size_t keyword_hash(std::string_view value) {
+  const auto byte = [value](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(value[at])); };
+  return (value.size() * 0x83 ^ byte(0) * 0x2F ^ byte(1) * 0x61 ^ byte(value.size() - 1) * 0x1D) % kKeywordSlots;
+}
 constexpr auto kKeywordTable = [] {
   std::array<Keyword, kKeywordSlots> table{};
   for (const Keyword& keyword : kKeywords) {
-    std::size_t slot = name_hash(keyword.text) % kKeywordSlots;
+    std::size_t slot = keyword_hash(keyword.text);
     while (!table[slot].text.empty()) slot = (slot + 1) % kKeywordSlots;
     table[slot] = keyword;
   }
   return table;
 }();
 
-TokenKind keyword_kind(std::string_view value, std::uint32_t hash) {
+TokenKind keyword_kind(std::string_view value) {
   if (value.size() < 2 || value.size() > 10) return TokenKind::identifier;
-  for (std::size_t slot = hash % kKeywordSlots;; slot = (slot + 1) % kKeywordSlots) {
+  for (std::size_t slot = keyword_hash(value);; slot = (slot + 1) % kKeywordSlots) {
     const Keyword& keyword = kKeywordTable[slot];
     if (keyword.text.empty()) return TokenKind::identifier;
     if (keyword.text == value) return keyword.kind;
@@ -184,23 +192,18 @@ std::size_t Scanner::name_part_length(const char* at) const {
   return is_name_part(decoded.code_point) ? decoded.length : 0;
 }
 
-// The fast path: ASCII letters, digits, `$` and `_` hashed as they are read.
+// The fast path: ASCII letters, digits, `$` and `_`.
 Token Scanner::scan_name(const char* from) {
   const char* at = from;
-  std::uint32_t hash = kNameHashSeed;
-  while (at < end_ && (kAsciiName[static_cast<unsigned char>(*at)] & 2) != 0) {
-    hash = hash_step(hash, static_cast<unsigned char>(*at));
-    ++at;
-  }
+  while (at < end_ && (kAsciiName[static_cast<unsigned char>(*at)] & 2) != 0) ++at;
   if (at < end_ && (*at == '\\' || static_cast<unsigned char>(*at) >= 0x80)) {
     return scan_escaped_name(from);
   }
   at_ = at;
   Token token = make(TokenKind::identifier, from);
   std::string_view value(from, static_cast<std::size_t>(at - from));
-  token.kind = keyword_kind(value, hash);
+  token.kind = keyword_kind(value);
   token.word = token.kind;
-  token.hash = hash;
   return token;
 }
 
@@ -241,9 +244,8 @@ Token Scanner::scan_escaped_name(const char* from) {
   if (first) return fail(*from == '#' ? Message::invalid_private_name : Message::invalid_character, from, at + 1);
   at_ = at;
   Token token = make(*from == '#' ? TokenKind::private_name : TokenKind::identifier, from);
-  token.hash = name_hash(value);
   if (*from != '#') {
-    TokenKind word = keyword_kind(value, token.hash);
+    TokenKind word = keyword_kind(value);
     token.word = word;
     if (!escaped) token.kind = word;
   }
@@ -258,16 +260,10 @@ Token Scanner::scan_private_name() {
   const char* from = at_;
   const char* at = at_ + 1;
   if (at >= end_ || !starts_name_at(at)) return fail(Message::invalid_private_name, from, at);
-  std::uint32_t hash = hash_step(kNameHashSeed, '#');
-  while (at < end_ && (kAsciiName[static_cast<unsigned char>(*at)] & 2) != 0) {
-    hash = hash_step(hash, static_cast<unsigned char>(*at));
-    ++at;
-  }
+  while (at < end_ && (kAsciiName[static_cast<unsigned char>(*at)] & 2) != 0) ++at;
   if (at < end_ && (*at == '\\' || static_cast<unsigned char>(*at) >= 0x80)) return scan_escaped_name(from);
   at_ = at;
-  Token token = make(TokenKind::private_name, from);
-  token.hash = hash;
-  return token;
+  return make(TokenKind::private_name, from);
 }
 
 std::string_view Scanner::name_value(const Token& token) const {

@@ -32,15 +32,6 @@ struct FirstError {
   }
 };
 
-// The 32-bit FNV-1a hash the scanner gives every name's value.
-constexpr std::uint32_t kNameHashSeed = 2166136261u;
-constexpr std::uint32_t hash_step(std::uint32_t hash, unsigned char byte) { return (hash ^ byte) * 16777619u; }
-constexpr std::uint32_t name_hash(std::string_view value) {
-  std::uint32_t hash = kNameHashSeed;
-  for (char c : value) hash = hash_step(hash, static_cast<unsigned char>(c));
-  return hash;
-}
-
 class Scanner {
  public:
   // Escaped names are decoded into `decoded`, which must outlive the views into it. A text that

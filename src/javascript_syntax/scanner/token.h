@@ -162,7 +162,6 @@ struct Token {
   bool bad_escape = false;         // a template with an escape that only a tag may hold
   std::uint32_t start = 0;
   std::uint32_t end = 0;
-  std::uint32_t hash = 0;       // of an identifier's value
   std::uint32_t decoded = 0;    // for an escaped identifier: its value's index among the scanner's decoded names
 };
 

@@ -1,4 +1,5 @@
 #include "hash_index/hash_index.h"
+#include "keyed_hash/keyed_hash.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ using hash_index::HashIndex;
 struct NameTable {
   std::vector<std::string> names;
   HashIndex index;
-  std::uint64_t (*hash)(std::string_view) = [](std::string_view name) { return hash_index::hash_bytes(name); };
+  std::uint64_t (*hash)(std::string_view) = [](std::string_view name) { return keyed_hash::hash_text(name); };
 
   auto same_as(const std::string& name) {
     return [this, &name](std::size_t position) { return names[position] == name; };
@@ -69,6 +70,21 @@ TEST(HashIndex, CollidingHashesAndErasureAcrossTheWrap) {
     EXPECT_EQ(table.index.find(collision, table.same_as(keys[2])), 2u);
     EXPECT_EQ(table.index.find(collision, table.same_as(keys[1])), HashIndex::kAbsent);
   }
+}
+
+// Every key under one hash, as a list crafted against a known secret would be: through the
+// table's growth and erasures, each key is still found at its own position and no other.
+TEST(HashIndex, EveryKeyUnderOneHashIsStillFoundAcrossGrowthAndErasure) {
+  NameTable table;
+  table.hash = [](std::string_view) { return std::uint64_t{0x5eed}; };
+  for (int i = 0; i < 2000; ++i) EXPECT_TRUE(table.insert("n" + std::to_string(i)));
+  EXPECT_FALSE(table.insert("n1999"));
+  for (int i = 0; i < 2000; i += 2) EXPECT_TRUE(table.erase("n" + std::to_string(i)));
+  for (int i = 0; i < 2000; ++i) {
+    const std::size_t expected = i % 2 == 0 ? HashIndex::kAbsent : std::size_t(i);
+    EXPECT_EQ(table.find("n" + std::to_string(i)), expected) << i;
+  }
+  EXPECT_EQ(table.find("n2000"), HashIndex::kAbsent);
 }
 
 // Random inserts and erasures over few distinct hashes, checked against a reference map.

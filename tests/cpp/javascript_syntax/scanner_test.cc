@@ -25,8 +25,9 @@ Scanned scan(std::string_view text) {
   Scanned out;
   for (Token token = scanner.next(); token.kind != TokenKind::end; token = scanner.next()) {
     out.tokens.push_back(token);
-    out.values.emplace_back(token.kind == TokenKind::identifier || javascript_syntax::is_identifier_name(token.kind)
-                                ? scanner.name_value(token)
+    const bool named = token.kind == TokenKind::identifier || token.kind == TokenKind::private_name ||
+                       javascript_syntax::is_identifier_name(token.kind);
+    out.values.emplace_back(named ? scanner.name_value(token)
                                 : text.substr(token.start, token.end - token.start));
   }
   out.failed = error.failed;
@@ -105,15 +106,13 @@ TEST(Scanner, NamesAndKeywords) {
   EXPECT_EQ(scanned.tokens[2].kind, TokenKind::identifier);
   EXPECT_EQ(scanned.tokens[2].word, TokenKind::kw_if);
   EXPECT_EQ(scanned.tokens[3].kind, TokenKind::kw_if);
-  // Equal values hash alike, escaped or not.
-  EXPECT_EQ(scanned.tokens[0].hash, javascript_syntax::name_hash("a"));
   for (std::string_view text : {"a\\u", "\\u0030", "a\\u{110000}", "\\u{}", "a\\x61", "#", "# a", "\\uD800"}) {
     EXPECT_TRUE(scan(text).failed) << text;
   }
   Scanned private_name = scan("#\\u{6F}");
   ASSERT_FALSE(private_name.failed);
   EXPECT_EQ(private_name.tokens[0].kind, TokenKind::private_name);
-  EXPECT_EQ(private_name.tokens[0].hash, javascript_syntax::name_hash("#o"));
+  EXPECT_EQ(private_name.values[0], "#o");  // interned by its value, escapes decoded
 }
 
 TEST(Scanner, Numbers) {
