@@ -426,6 +426,10 @@ if kind in HOOKS:
 def with_held_lock():
     with held:
         template_parser.parse_template(PAGE)
+    # A Python lock is not fair: a thread that takes it again at once, still running, nearly always
+    # beats the hook woken to take it, and on a busy machine the fork could starve for a minute.
+    # Yielding between calls, as a server does between requests, leaves only the gate to test.
+    time.sleep(0)
 
 
 class TemplateFinder(importlib.abc.MetaPathFinder, importlib.abc.Loader):
