@@ -1,5 +1,6 @@
 """A template's lists of used variables and comments take memory in proportion to its text at
 any depth: every level of a deep tree lists everything below it, yet no level copies it."""
+import os
 import subprocess
 import sys
 
@@ -43,8 +44,13 @@ SHAPES = {
 
 
 def peak_per_byte(shape, depth, siblings):
+    # Under the sanitizer, its quarantine holds every freed block, so the peak would count memory
+    # the allocator reuses: without it, the figures are the release build's.
+    env = dict(os.environ)
+    if "ASAN_OPTIONS" in env:
+        env["ASAN_OPTIONS"] += ":quarantine_size_mb=0"
     output = subprocess.run([sys.executable, "-c", PEAK_SCRIPT, *SHAPES[shape], str(depth), str(siblings)],
-                            check=True, capture_output=True, text=True).stdout
+                            check=True, capture_output=True, text=True, env=env).stdout
     return float(output)
 
 

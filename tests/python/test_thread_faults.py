@@ -426,10 +426,6 @@ if kind in HOOKS:
 def with_held_lock():
     with held:
         template_parser.parse_template(PAGE)
-    # A Python lock is not fair: a thread that takes it again at once, still running, nearly always
-    # beats the hook woken to take it, and on a busy machine the fork could starve for a minute.
-    # Yielding between calls, as a server does between requests, leaves only the gate to test.
-    time.sleep(0)
 
 
 class TemplateFinder(importlib.abc.MetaPathFinder, importlib.abc.Loader):
@@ -463,10 +459,21 @@ def configure_logging():
                                "root": {"handlers": ["page"]}})
 
 
+# A Python lock is not fair: a thread that takes it again at once, still running, nearly always
+# beats the hook woken to take it, and on a busy machine (or under the sanitizer, whose calls are
+# slower) the fork could starve for a minute. Yielding between calls, as a server does between
+# requests, leaves only the gate to test.
+def then_yield(call):
+    def call_then_yield():
+        call()
+        time.sleep(0)
+    return call_then_yield
+
+
 work = {
-    "a before hook takes a lock held around a call": with_held_lock,
-    "a thread holds the import lock while it parses": import_a_page,
-    "logging.config builds a handler that parses while another thread forks": configure_logging,
+    "a before hook takes a lock held around a call": then_yield(with_held_lock),
+    "a thread holds the import lock while it parses": then_yield(import_a_page),
+    "logging.config builds a handler that parses while another thread forks": then_yield(configure_logging),
 }.get(kind, CALLS["parse_template"])
 refill = {
     "a before hook drops the last Template": lambda: cache.update(template=template_parser.parse_template(PAGE)),
