@@ -32,7 +32,7 @@ I18nDiagnostic diagnostic_at_message(std::string_view code, std::string message,
 }
 
 I18nDiagnostic placed_at_message(I18nDiagnostic diagnostic, const CatalogText& catalog, std::string_view identifier) {
-  if (diagnostic.path) return diagnostic;
+  if (diagnostic.path || diagnostic.code.starts_with("I18N_INTERNAL_")) return diagnostic;
   I18nDiagnostic placed = diagnostic_at_message(diagnostic.code, std::move(diagnostic.message), catalog, identifier);
   placed.related = std::move(diagnostic.related);
   return placed;
