@@ -111,6 +111,7 @@ SMALL = {
     "prepare_embedded_format": lambda: template_formatter.prepare_embedded_format(SMALL_PAGE).formatted_source,
     "TextCatalog": lambda: text_catalog("m = x\n"),
     "browser_artifact_json": lambda: compiled(SMALL_CATALOG).browser_artifact_json("en", '{"outputs":["n"]}'),
+    "prepare_embedded_format as deep as format_template": lambda: prepare_as_deep_as_format(),
 }
 
 
@@ -178,6 +179,17 @@ PLACES = {
     "format_template divs, placed": "placed at '<div>'",
     "prepare_embedded_format divs, placed": "placed at '<div>'",
 }
+
+
+def prepare_as_deep_as_format():
+    """Pages nested 1 to 60 levels: prepare_embedded_format, which formats as format_template does,
+    refuses none that format_template formats on the same stack."""
+    for depth in range(1, 61):
+        try:
+            template_formatter.format_template(tags(depth))
+        except template_formatter.TemplateFormatError:
+            return
+        template_formatter.prepare_embedded_format(tags(depth))
 
 
 def small(name):
