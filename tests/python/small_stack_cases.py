@@ -172,12 +172,14 @@ DEEP = {
         template_placed(lambda source: template_formatter.prepare_embedded_format(source).formatted_source), None,
         ["are open"]),
 }
-# name -> what a stack refusal of a DEEP case must hold besides: where in the caller's input it is.
+# name -> texts a stack refusal of a DEEP case must hold one of besides: where in the caller's input it is.
 PLACES = {
-    # the parser places its refusal at the placeable, the compiler's later walks at the message
-    "compile nested placeables, placed": "placed at app.ftl:1:",
-    "format_template divs, placed": "placed at '<div>'",
-    "prepare_embedded_format divs, placed": "placed at '<div>'",
+    # The parser places its refusal at the placeable, the compiler's later walks at the message;
+    # sanitizer frames may leave too little stack to read the request, placed in its text.
+    "compile nested placeables, placed": ["placed at app.ftl:1:", "invalid compile request: nested too deep for "
+                                          "this thread's stack at line 1 column"],
+    "format_template divs, placed": ["placed at '<div>'"],
+    "prepare_embedded_format divs, placed": ["placed at '<div>'"],
 }
 
 
@@ -207,7 +209,7 @@ def deep(name):
     for size in TEMPLATE_STACKS_KIB:
         found = run_on_stack(size << 10, call, text)
         refused = (TOO_DEEP_FOR_STACK in found and not any(part in found for part in forbidden) and
-                   PLACES.get(name, "") in found)
+                   any(place in found for place in PLACES.get(name, [""])))
         verdict = "same" if found == expected else "too-deep" if refused else "other"
         print(json.dumps([size, None, verdict, found[:300]]), flush=True)
 
