@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "catalog_lowering/internal_ids.h"
+#include "catalog_source/catalog_source.h"
 #include "translation_graph/translation_graph.h"
 #include "unicode/debug_escape.h"
 
@@ -32,15 +33,20 @@ struct ClosureContext {
   const std::vector<catalog_records::CatalogInput>& catalogs;
 };
 
+// Lowers the pattern of the entry written `entry` ("-" leads a term's) in `catalog` into the bundle.
 std::expected<void, I18nDiagnostic> link_entry(LinkedEntryKind kind, const fluent::Pattern& pattern,
-                                               const OutputKey& lowered_for, std::size_t catalog,
+                                               std::string_view entry, const OutputKey& lowered_for,
+                                               std::size_t catalog,
                                                const compiled_artifact::TextMap& contract, std::string_view id,
                                                std::string_view output, const ClosureContext& closure,
                                                LinkedBundles& bundles) {
   const LoweringContext context{lowered_for, closure.catalogs, catalog, closure.locale, closure.selected, contract,
                                 &bundles.ids};
   auto lowered = lower_pattern(pattern, context);
-  if (!lowered) return std::unexpected(std::move(lowered.error()));
+  if (!lowered) {
+    return std::unexpected(catalog_source::placed_at_message(
+        std::move(lowered.error()), catalog_source::CatalogText::of(closure.catalogs[catalog]), entry));
+  }
   auto registered = register_linked_entry(bundles, kind, closure.locale, id, std::move(lowered->text));
   if (!registered) return std::unexpected(std::move(registered.error()));
   // An entry met again under its identifier has its segments recorded already, with the first
@@ -73,8 +79,8 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
     const std::string_view id = bundles.ids.message(closure.locale, reached, catalogs[index]);
     auto contract = contract_of(reached);
     if (!contract) return std::unexpected(std::move(contract.error()));
-    if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached, index, *contract, id, text, closure,
-                                 bundles);
+    if (auto linked = link_entry(LinkedEntryKind::message, *pattern, reached.message_id, reached, index, *contract,
+                                 id, text, closure, bundles);
         !linked) {
       return linked;
     }
@@ -87,8 +93,9 @@ std::expected<void, I18nDiagnostic> link_entries(const OutputKey& key, const tra
     if (!defined) return std::unexpected(missing_term(term));
     if (!first_link(bundles, closure.locale, translation_graph::TermKey{index, term})) continue;
     const std::string_view id = bundles.ids.term(closure.locale, term, catalogs[index]);
-    if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, key, index,
-                                 no_variables, id, output, closure, bundles);
+    const std::string written = "-" + std::string(term);
+    if (auto linked = link_entry(LinkedEntryKind::term, catalogs[index].parsed->terms.at(term).value, written, key,
+                                 index, no_variables, id, output, closure, bundles);
         !linked) {
       return linked;
     }

@@ -122,10 +122,16 @@ class SlotWalk {
     return std::unexpected(std::move(diagnostic));
   }
 
+  // A failure to span an expression of the walked output, placed at the output when it has no place.
+  Step unspanned(I18nDiagnostic failure) const {
+    const auto catalog = catalog_source::CatalogText::of(*selected_catalog(key_, context_));
+    return std::unexpected(catalog_source::placed_at_message(std::move(failure), catalog, key_.message_id));
+  }
+
   Step fail_at(const fluent::InlineExpression& expression, std::string_view code, std::string_view message) const {
     auto span = catalog_source::expression_source_span(
         expression, catalog_source::CatalogText::of(*selected_catalog(key_, context_)));
-    if (!span) return std::unexpected(std::move(span.error()));
+    if (!span) return unspanned(std::move(span.error()));
     return fail_at_span(code, message, *span);
   }
 
@@ -160,7 +166,7 @@ class SlotWalk {
       if (!places_slot) return SlotCounts{};
       auto span = catalog_source::select_source_span(
           *placeable->expression, catalog_source::CatalogText::of(*selected_catalog(key_, context_)));
-      if (!span) return std::unexpected(std::move(span.error()));
+      if (!span) return unspanned(std::move(span.error()));
       return fail_at_span("I18N_SLOT_NESTED", "Slot values must be direct standalone placeables", *span);
     }
     return SlotCounts{};  // other variables, terms, literals

@@ -31,6 +31,13 @@ I18nDiagnostic diagnostic_at_message(std::string_view code, std::string message,
   return diagnostic;
 }
 
+I18nDiagnostic placed_at_message(I18nDiagnostic diagnostic, const CatalogText& catalog, std::string_view identifier) {
+  if (diagnostic.path || diagnostic.code.starts_with("I18N_INTERNAL_")) return diagnostic;
+  I18nDiagnostic placed = diagnostic_at_message(diagnostic.code, std::move(diagnostic.message), catalog, identifier);
+  placed.related = std::move(diagnostic.related);
+  return placed;
+}
+
 I18nDiagnostic diagnostic_at_comment_line(std::string_view code, std::string message, const CatalogText& catalog,
                                           const fluent::Message& message_entry, const fluent::SourceSlice& line) {
   I18nDiagnostic diagnostic = i18n_common::locate_diagnostic(i18n_common::make_diagnostic(code, std::move(message)),

@@ -63,6 +63,10 @@ struct CatalogText {
 // `message_id` is the identifier.
 I18nDiagnostic diagnostic_at_message(std::string_view code, std::string message, const CatalogText& catalog,
                                      std::string_view identifier);
+// `diagnostic`, met while reading the pattern of `identifier`, placed as `diagnostic_at_message`
+// places one when it has no place of its own (a refusal for the thread's stack has none). A fault of
+// the compiler's own (I18N_INTERNAL_*) is left as it is.
+I18nDiagnostic placed_at_message(I18nDiagnostic diagnostic, const CatalogText& catalog, std::string_view identifier);
 // Located at one line of the message's comment (its text after "# "), `message_id` the
 // message's identifier.
 I18nDiagnostic diagnostic_at_comment_line(std::string_view code, std::string message, const CatalogText& catalog,

@@ -125,13 +125,15 @@ std::string plan_id_for(std::string_view text) {
   return id;
 }
 
-FormatResult<EmbeddedFormatPlan> prepare_embedded_format(std::string_view source) {
-  auto formatted = format_source_with_plan(source);
-  if (!formatted) return std::unexpected(std::move(formatted.error()));
+namespace {
+
+// The plan of a formatted page. Kept out of line: its frame would otherwise stand below every
+// pass of the format, which nests as deep as the page on the caller's stack.
+[[gnu::noinline]] FormatResult<EmbeddedFormatPlan> plan_of(FormattedSource formatted) {
   EmbeddedFormatPlan plan;
-  plan.formatted_source = std::move(formatted->text);
+  plan.formatted_source = std::move(formatted.text);
   const std::string_view text = plan.formatted_source;
-  const EditPlan& edits = formatted->plan;
+  const EditPlan& edits = formatted.plan;
   plan.id = plan_id_for(text);
   const std::string_view newline = detect_line_ending(text);
   for (std::size_t index = 0; index < edits.embedded_regions.size(); ++index) {
@@ -139,6 +141,14 @@ FormatResult<EmbeddedFormatPlan> prepare_embedded_format(std::string_view source
     if (!added) return std::unexpected(std::move(added.error()));
   }
   return plan;
+}
+
+}  // namespace
+
+FormatResult<EmbeddedFormatPlan> prepare_embedded_format(std::string_view source) {
+  auto formatted = format_source_with_plan(source);
+  if (!formatted) return std::unexpected(std::move(formatted.error()));
+  return plan_of(std::move(*formatted));
 }
 
 }  // namespace template_formatter

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <optional>
 #include <span>
+#include <vector>
 
 #include "template_formatter/contract_projection.h"
 #include "template_formatter/source_model.h"
@@ -11,6 +13,7 @@
 #include "template_formatter/start_tag_layout.h"
 #include "template_formatter/structural_pass.h"
 #include "template_formatter/text_layout.h"
+#include "template_formatter/tree_access.h"
 #include "template_grammar/parse_error.h"
 #include "template_parser/template_parser.h"
 
@@ -47,6 +50,44 @@ std::uint64_t nesting_depth(const template_tree::Template& tree) {
     }
   }
   return deepest;
+}
+
+// The spans of the start tags of `tree`, in the order they are written, walked without recursion.
+std::vector<ByteRange> start_tags_in_order(const template_tree::Template& tree) {
+  std::vector<ByteRange> spans;
+  std::vector<const template_tree::Template*> pending{&tree};
+  while (!pending.empty()) {
+    const template_tree::Template* body = pending.back();
+    pending.pop_back();
+    for (const template_tree::TemplateElement& element : body->elements) {
+      const auto* node = std::get_if<template_tree::Node>(&element.payload);
+      if (node == nullptr) continue;
+      spans.push_back(token_span(node->start_tag().token));
+      if (node->body() != nullptr) pending.push_back(node->body());
+    }
+  }
+  std::ranges::sort(spans, {}, &ByteRange::start);
+  return spans;
+}
+
+// A refusal met in a pass over `text`, which the formatter wrote from the page `source`, placed in
+// the page: passes keep the elements and their order, so a range over the n-th start tag of `text`
+// moves to the n-th start tag of `source`. Any other range is dropped. Both are parsed again, once
+// the refusal has left the deep calls: only a failing format pays for it.
+FormatError placed_in_source(FormatError error, std::string_view source, std::string_view text) {
+  if (error.kind != FormatErrorKind::Unsupported || !error.range || text == source) return error;
+  const ByteRange in_text = *error.range;
+  error.range.reset();
+  const auto written = template_parser::parse_template_source(text, std::nullopt, nullptr);
+  const auto read = template_parser::parse_template_source(source, std::nullopt, nullptr);
+  if (!written || !read) return error;
+  const std::vector<ByteRange> text_tags = start_tags_in_order(*written);
+  const std::vector<ByteRange> source_tags = start_tags_in_order(*read);
+  const auto found = std::ranges::lower_bound(text_tags, in_text.start, {}, &ByteRange::start);
+  if (found == text_tags.end() || *found != in_text) return error;
+  const auto order = static_cast<std::size_t>(found - text_tags.begin());
+  if (order < source_tags.size()) error.range = source_tags[order];
+  return error;
 }
 
 // The line breaks (LF, CR LF or a lone CR) of a replacement and the blanks after each.
@@ -214,24 +255,23 @@ FormatResult<void> check_layout_contract(std::string_view source, const Contract
   return changed(projection_changed_message(*before_projection, *after_projection));
 }
 
-// A refusal met on the text of a later pass stands as it is, since the input holds what it refuses
-// (on a small thread stack, a Python expression reformatted may be read a little deeper), but
-// without its range, which is into that text; `fault` words any other failure, a fault of the
-// formatter's own.
+// A refusal met on the text of a later pass stands, since the input holds what it refuses (on a
+// small thread stack, a Python expression reformatted may be read a little deeper; see
+// `placed_in_source` for its range); `fault` words any other failure, a fault of the formatter's own.
 FormatError later_pass_failure(FormatError error, std::string_view fault) {
   if (error.kind != FormatErrorKind::Unsupported) return invariant_error(fmt::format("{}: {}", fault, error.message));
-  error.range.reset();
   return error;
 }
 
 // Applies `plan`, the plan of `input`, whose tree nests `depth` levels deep, and passes again until
-// the text stops changing. The plan's layout lists are released once applied.
-FormatResult<std::string> settle(std::string_view input, EditPlan& plan, std::uint64_t depth, ExpressionLayouts& layouts,
-                                 const PlanFault& fault) {
+// the text stops changing. The plan's layout lists are released once applied. A refusal is placed
+// in `source`, the page that `input` was formatted from (or is).
+FormatResult<std::string> settle(std::string_view input, std::string_view source, EditPlan& plan, std::uint64_t depth,
+                                 ExpressionLayouts& layouts, const PlanFault& fault) {
   if (fault) fault(plan);
   const std::size_t limit = pass_limit(plan);
   auto next = apply_plan(input, plan, depth);
-  if (!next) return std::unexpected(std::move(next.error()));
+  if (!next) return std::unexpected(placed_in_source(std::move(next.error()), source, input));
   // The verification reads only the other parts of the input's plan.
   release_layout_lists(plan);
   std::string current;  // the text the pass worked on, once it is no longer the input
@@ -247,8 +287,9 @@ FormatResult<std::string> settle(std::string_view input, EditPlan& plan, std::ui
       depth = nesting_depth(*reparsed);
       auto plan = structural_pass(*next, *reparsed, layouts);
       if (!plan) {
-        return std::unexpected(
-            later_pass_failure(std::move(plan.error()), "an intermediate formatter pass failed source validation"));
+        return std::unexpected(placed_in_source(
+            later_pass_failure(std::move(plan.error()), "an intermediate formatter pass failed source validation"),
+            source, *next));
       }
       return plan;
     }();
@@ -260,7 +301,7 @@ FormatResult<std::string> settle(std::string_view input, EditPlan& plan, std::ui
     current = std::move(*next);
     current_text = current;
     next = apply_plan(current_text, *next_plan, depth);
-    if (!next) return std::unexpected(std::move(next.error()));
+    if (!next) return std::unexpected(placed_in_source(std::move(next.error()), source, current_text));
   }
 }
 
@@ -283,7 +324,7 @@ FormatResult<PassResult> run_format_passes(std::string_view input, ExpressionLay
     return structural_pass(input, *parsed, layouts);
   }();
   if (!first) return std::unexpected(std::move(first.error()));
-  auto text = settle(input, *first, depth, layouts, fault);
+  auto text = settle(input, input, *first, depth, layouts, fault);
   if (!text) return std::unexpected(std::move(text.error()));
   return PassResult{std::move(*text), std::move(*first)};
 }
@@ -336,8 +377,8 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
     }
     output_depth = nesting_depth(*reparsed);
     auto plan = structural_pass(result, *reparsed, layouts);
-    // A refusal of what the input holds stands, without its range, which is into the output.
-    if (!plan && plan.error().kind == FormatErrorKind::Unsupported) plan.error().range.reset();
+    // A refusal of what the input holds stands, placed in the input.
+    if (!plan) plan.error() = placed_in_source(std::move(plan.error()), source, result);
     return plan;
   }();
   if (!output_plan) return std::unexpected(std::move(output_plan.error()));
@@ -360,7 +401,7 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
   first->first_plan = EditPlan();
 
   // The third run: its first pass is the output's own plan.
-  if (auto third = settle(result, *output_plan, output_depth, layouts, fault); !third) {
+  if (auto third = settle(result, source, *output_plan, output_depth, layouts, fault); !third) {
     return std::unexpected(later_pass_failure(std::move(third.error()), "formatted template failed its second pass"));
   } else if (*third != result) {
     return std::unexpected(invariant_error("formatted template was not byte-idempotent"));

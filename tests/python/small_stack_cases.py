@@ -111,6 +111,7 @@ SMALL = {
     "prepare_embedded_format": lambda: template_formatter.prepare_embedded_format(SMALL_PAGE).formatted_source,
     "TextCatalog": lambda: text_catalog("m = x\n"),
     "browser_artifact_json": lambda: compiled(SMALL_CATALOG).browser_artifact_json("en", '{"outputs":["n"]}'),
+    "prepare_embedded_format as deep as format_template": lambda: prepare_as_deep_as_format(),
 }
 
 
@@ -120,6 +121,31 @@ def browser_artifact(source):
 
 def tags(n):
     return "<div>" * n + "x" + "</div>" * n
+
+
+def compile_placed(source):
+    """Compiles and formats `m`; a refusal says where its diagnostic places it."""
+    try:
+        return compiled(source).format("en", "m")
+    except i18n.I18nCompileError as error:
+        place = json.loads(error.diagnostic_json)
+        raise RuntimeError(f"{error} placed at {place['path']}:{place['line']}:{place['column']} "
+                           f"in {place['message_id']}") from None
+
+
+def template_placed(format_call):
+    """`format_call` of pages nested 1 to 60 levels, the first refusal saying which text of its
+    page its range covers: every small stack meets its deepest page on one of them, in whichever
+    of the formatter's passes that is."""
+    def call(_):
+        for depth in range(1, 61):
+            source = tags(depth)
+            try:
+                format_call(source)
+            except template_formatter.TemplateFormatError as error:
+                where = f"placed at {source[slice(*error.range)]!r}" if error.range else "placed nowhere"
+                raise RuntimeError(f"[{error.code}] {error} {where}") from None
+    return call
 
 
 # name -> (call, text, texts a stack refusal must not hold): each text nests less deep than every limit
@@ -140,7 +166,32 @@ DEEP = {
         lambda source: template_formatter.prepare_embedded_format(source).formatted_source, tags(400), ["are open"]),
     "parse_template calls": (template_parser.parse_template, "{{" + "f(" * 150 + "y" + ")" * 150 + "}}",
                              ["nested too deeply", "too many nested"]),
+    "compile nested placeables, placed": (compile_placed, nested_placeables(90), ["nested more than"]),
+    "format_template divs, placed": (template_placed(template_formatter.format_template), None, ["are open"]),
+    "prepare_embedded_format divs, placed": (
+        template_placed(lambda source: template_formatter.prepare_embedded_format(source).formatted_source), None,
+        ["are open"]),
 }
+# name -> texts a stack refusal of a DEEP case must hold one of besides: where in the caller's input it is.
+PLACES = {
+    # The parser places its refusal at the placeable, the compiler's later walks at the message;
+    # sanitizer frames may leave too little stack to read the request, placed in its text.
+    "compile nested placeables, placed": ["placed at app.ftl:1:", "invalid compile request: nested too deep for "
+                                          "this thread's stack at line 1 column"],
+    "format_template divs, placed": ["placed at '<div>'"],
+    "prepare_embedded_format divs, placed": ["placed at '<div>'"],
+}
+
+
+def prepare_as_deep_as_format():
+    """Pages nested 1 to 60 levels: prepare_embedded_format, which formats as format_template does,
+    refuses none that format_template formats on the same stack."""
+    for depth in range(1, 61):
+        try:
+            template_formatter.format_template(tags(depth))
+        except template_formatter.TemplateFormatError:
+            return
+        template_formatter.prepare_embedded_format(tags(depth))
 
 
 def small(name):
@@ -157,7 +208,8 @@ def deep(name):
     expected = outcome(call, text)
     for size in TEMPLATE_STACKS_KIB:
         found = run_on_stack(size << 10, call, text)
-        refused = TOO_DEEP_FOR_STACK in found and not any(part in found for part in forbidden)
+        refused = (TOO_DEEP_FOR_STACK in found and not any(part in found for part in forbidden) and
+                   any(place in found for place in PLACES.get(name, [""])))
         verdict = "same" if found == expected else "too-deep" if refused else "other"
         print(json.dumps([size, None, verdict, found[:300]]), flush=True)
 
