@@ -21,7 +21,8 @@ is pinned and installed into the build tree on first use; without node it is ski
 Goals: number, plural and nested at least 1.5x faster than node; number and plural at least 5x
 faster than the Babel path; variable and nested under 1 us; plain text at most 4x and one
 variable at most 8x the floor; resolve_rich_json within 2x of resolve_json; the resident size
-at most 1 MiB larger after the 10^6 calls.
+at most 1 MiB larger after the 10^6 calls; a TextCatalog of one message with 8x the attributes
+built in at most 10x the time.
 """
 import json
 import os
@@ -234,6 +235,25 @@ def rich_against_plain():
     return size, per_call_ns(rich, calls), per_call_ns(plain, calls)
 
 
+ATTRIBUTE_GROWTH = at_most(10)
+ATTRIBUTE_COUNT = 10_000
+
+
+def attribute_source(count):
+    return "m = x\n" + "".join(f"    .a{i} = text {i}\n" for i in range(count))
+
+
+def text_catalog_attribute_growth():
+    """Best CPU time of building a TextCatalog of one message with n and 8n attributes."""
+    small, large = attribute_source(ATTRIBUTE_COUNT), attribute_source(8 * ATTRIBUTE_COUNT)
+    small_time, large_time = (best_seconds(lambda: i18n.TextCatalog("en", source, "a.ftl"), 3, clock=time.process_time)
+                              for source in (small, large))
+    ratio = figure(large_time / max(small_time, 1e-6), ATTRIBUTE_GROWTH, "TextCatalog attributes, 8n against n",
+                   digits=1)
+    print(f"TextCatalog of one message with n={ATTRIBUTE_COUNT:,} attributes: {small_time * 1000:.1f} ms, "
+          f"8n: {large_time * 1000:.1f} ms, 8n against n {ratio}")
+
+
 def main():
     try:
         import babel  # noqa: F401
@@ -271,6 +291,7 @@ def main():
     growth = figure(current_after - current_before, GROWTH_KIB, "resident size growth", digits=0)
     print(f"resident size over {MEMORY_CALLS:,} message calls: {current_before} KiB before, {current_after} KiB after, "
           f"growth {growth} (peak {peak_before} KiB before, {peak_after} KiB after)")
+    text_catalog_attribute_growth()
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <utility>
 
 #include "fluent/parser.h"
 #include "i18n_common/text_checks.h"
@@ -37,6 +39,26 @@ std::string_view language_identifier(std::string_view tag) {
   return tag;
 }
 
+// A message's attribute names with their places, in ascending byte order of names.
+std::vector<std::pair<std::string_view, std::size_t>> sorted_attribute_names(
+    const std::vector<fluent::Attribute>& attributes) {
+  std::vector<std::pair<std::string_view, std::size_t>> named;
+  named.reserve(attributes.size());
+  for (std::size_t i = 0; i < attributes.size(); ++i) named.emplace_back(attributes[i].id.name.text(), i);
+  std::sort(named.begin(), named.end());
+  return named;
+}
+
+// The place of the first attribute whose name an earlier one already has, or SIZE_MAX. Found by
+// sorting, so that a message with many attributes costs no more than n log n.
+std::size_t first_repeated_attribute(const std::vector<std::pair<std::string_view, std::size_t>>& sorted) {
+  std::size_t first = SIZE_MAX;
+  for (std::size_t i = 1; i < sorted.size(); ++i) {
+    if (sorted[i].first == sorted[i - 1].first) first = std::min(first, sorted[i].second);
+  }
+  return first;
+}
+
 // Step 5 of construction: the entry table, or the first entry TextCatalog cannot hold.
 std::expected<std::vector<TextCatalogEntry>, TextCatalogError> read_entries(const fluent::Resource& resource,
                                                                             std::string_view origin) {
@@ -63,19 +85,21 @@ std::expected<std::vector<TextCatalogEntry>, TextCatalogError> read_entries(cons
         return std::unexpected(std::move(checked.error()));
       }
     }
-    std::vector<std::string> attributes;
-    for (const auto& attribute : message->attributes) {
-      const std::string_view name = attribute.id.name.text();
-      if (std::find(attributes.begin(), attributes.end(), name) != attributes.end()) {
+    const auto sorted = sorted_attribute_names(message->attributes);
+    const std::size_t repeated = first_repeated_attribute(sorted);
+    for (std::size_t i = 0; i < message->attributes.size(); ++i) {
+      const std::string_view name = message->attributes[i].id.name.text();
+      if (i == repeated) {
         return error(Kind::duplicate_attribute, fmt::format("duplicate Fluent attribute {} on message {} in {}",
                                                             debug_quoted(name), debug_quoted(id), origin));
       }
-      if (auto checked = check_text_catalog_pattern(attribute.value, origin, id, name); !checked) {
+      if (auto checked = check_text_catalog_pattern(message->attributes[i].value, origin, id, name); !checked) {
         return std::unexpected(std::move(checked.error()));
       }
-      attributes.emplace_back(name);
     }
-    std::sort(attributes.begin(), attributes.end());
+    std::vector<std::string> attributes;
+    attributes.reserve(sorted.size());
+    for (const auto& [name, place] : sorted) attributes.emplace_back(name);
     table.emplace(std::string(id), TextCatalogEntry{std::string(id), message->value.has_value(), std::move(attributes)});
   }
   std::vector<TextCatalogEntry> entries;

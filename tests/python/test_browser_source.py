@@ -210,6 +210,10 @@ def test_refused_code(source, mode):
     "x = { if: 1, class: 2 }.if",
     "a.\\u0069f",
     "import('m').then(m => m)",
+    "eval: ;",
+    "arguments: while (1) { continue arguments }",
+    "eval: { break eval }",
+    "class A { x = () => { arguments: ; } }",
 ])
 def test_accepted_code(source):
     assert analyze(source, "statement")[0] is True

@@ -110,6 +110,12 @@ def test_unparsable_source(source):
     assert scope_writes(source) == []
 
 
+@pytest.mark.parametrize("source", ["eval: ;", "arguments: for (;;) break arguments", "eval: arguments: ;"])
+def test_labels_may_be_named_eval_or_arguments(source):
+    # Module code refuses `eval` and `arguments` as bindings, not as labels.
+    assert source_facts(source) == (True, [], [], [])
+
+
 def test_arguments():
     assert scope_writes(input="x") == []
     assert source_facts(input="x") == (True, [], [], [])

@@ -46,6 +46,12 @@ def test_text_keeps_its_lines_and_accepts_non_bidi_format_characters():
     ("en", "-brand = B", 'unsupported Fluent term "brand" in main.ftl; use CatalogCompiler for linked terms'),
     ("en", "a = 1\na = 2", 'duplicate Fluent message ID "a" in main.ftl'),
     ("en", "a = 1\n    .t = x\n    .t = y", 'duplicate Fluent attribute "t" on message "a" in main.ftl'),
+    # The first fault in source order is told: a repeat, or an attribute before it.
+    ("en", "a = 1\n    .t = x\n    .u = y\n    .u = z\n    .t = w",
+     'duplicate Fluent attribute "u" on message "a" in main.ftl'),
+    ("en", "a = 1\n    .t = x\n    .u = { $v }\n    .t = y",
+     'unsupported Fluent expression in main.ftl, message "a".u; TextCatalog accepts only text values and attributes'),
+    ("en", "a = 1\n    .t = x\n    .t = { $v }", 'duplicate Fluent attribute "t" on message "a" in main.ftl'),
     ("en", "a = x\u2068y", 'authored bidi-control character in main.ftl, message "a"'),
     ("en", "a = x\n    .t = \u200ey", 'authored bidi-control character in main.ftl, message "a".t'),
     ("en", "a = \u200e{ $v }", 'authored bidi-control character in main.ftl, message "a"'),

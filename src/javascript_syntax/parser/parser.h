@@ -179,6 +179,7 @@ class Parser {
   std::uint32_t parse_binding_rest();
   std::uint32_t parse_object_binding_pattern();
   std::uint32_t parse_array_binding_pattern();
+  bool check_label_name(const Token& token);
   void check_binding_name(const Token& token);
   void check_reference_name(const Token& token);
   void to_binding(std::uint32_t index);

@@ -12,16 +12,22 @@ bool is_logical_assignment(TokenKind op) {
 
 }  // namespace
 
-void Parser::check_binding_name(const Token& token) {
+bool Parser::check_label_name(const Token& token) {
   if (is_reserved_word(token.kind) || is_reserved_word(token.word)) {
     fail(token.escaped && !is_reserved_word(token.kind) ? Message::escaped_keyword : Message::reserved_word,
          token.start, token.end);
-    return;
+    return false;
   }
   if (!is_name(token.kind)) {
     fail(token.kind == TokenKind::end ? Message::unexpected_end : Message::unexpected_token, token.start, token.end);
-    return;
+    return false;
   }
+  return true;
+}
+
+// Strict code binds neither `eval` nor `arguments`; a label may still be named so.
+void Parser::check_binding_name(const Token& token) {
+  if (!check_label_name(token)) return;
   std::string_view value = scanner_.name_value(token);
   if ((value == "eval" || value == "arguments") && !(token.escaped && context_.lazy)) {
     fail(Message::strict_binding, token.start, token.end, value);

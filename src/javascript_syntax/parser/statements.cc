@@ -312,7 +312,7 @@ std::uint32_t Parser::parse_jump(bool is_continue) {
   advance();
   std::uint32_t label = kNoName;
   if (!token_.line_break_before && is_name(token_.kind)) {
-    check_binding_name(token_);
+    check_label_name(token_);
     label = intern(token_);
     Token name = token_;
     advance();
@@ -429,7 +429,7 @@ std::uint32_t Parser::parse_try() {
 }
 
 std::uint32_t Parser::parse_labeled() {
-  check_binding_name(token_);
+  check_label_name(token_);
   std::uint32_t name = intern(token_);
   Token label = token_;
   std::uint32_t first = mark();
