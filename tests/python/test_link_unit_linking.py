@@ -187,6 +187,13 @@ def on_thread(stack_kib):
     return results[0]
 
 
+def json_depth(value):
+    """How many arrays and objects nest at the deepest point of `value`."""
+    children = value.values() if isinstance(value, dict) else value if isinstance(value, list) else ()
+    nested = max(map(json_depth, children), default=0)
+    return nested + 1 if isinstance(value, (dict, list)) else nested
+
+
 @pytest.fixture(scope="module")
 def main_thread_outcomes():
     return every_outcome()
@@ -202,12 +209,7 @@ def test_the_deepest_units_nest_far_past_the_default_json_limit(main_thread_outc
     compiled = [n for n, result in zip(DEPTHS, main_thread_outcomes["selectors"]) if "refused" not in result["direct"]]
     assert compiled[-1] == 50
     unit = json.loads(i18n.CatalogCompiler().compile_link_unit(request(selectors(50), "lib")))
-
-    def depth(value):
-        children = value.values() if isinstance(value, dict) else value if isinstance(value, list) else ()
-        return 1 + max(map(depth, children), default=0)
-
-    assert depth(unit) > 300
+    assert json_depth(unit) > 300
 
 
 @pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a sanitizer's margin is the whole stack")
@@ -236,6 +238,29 @@ def test_the_deepest_call_selectors_link_as_they_compile(source, attribute):
     result = outcomes(source, attribute)
     assert "refused" not in result["direct"], result
     assert result["linked"] == result["direct"]
+
+
+# The deepest unit the writer makes: 50 selects in an attribute, the innermost on a call. Its
+# selector's argument put in placeables nests past the parser's limit, then past the reader's.
+@pytest.mark.parametrize("placeables, message", [
+    (0, None),
+    (1, "placeables, select expressions and call arguments are nested more than 100 deep"),
+    (2, "recursion limit exceeded"),
+])
+def test_the_deepest_unit_reads_back_and_one_level_more_is_refused(placeables, message):
+    unit = i18n.CatalogCompiler().compile_link_unit(request(call_selectors_in_an_attribute(50), "lib"))
+    assert json_depth(json.loads(unit)) == 312
+    argument = '{"type":"VariableReference","id":{"name":["n",'
+    start = unit.index(argument)
+    end = unit.index("}}", start) + 2
+    opening = '{"type":"Placeable","expression":' * placeables
+    unit = unit[:start] + opening + unit[start:end] + "}" * placeables + unit[end:]
+    link_refusal, _ = refusal(lambda: i18n.CatalogCompiler().compile(request("app-m = z\n", "app", link_units=[unit])))
+    if message is None:
+        assert link_refusal is None
+    else:
+        code, text = link_refusal["refused"]
+        assert code == "I18N_LINK_UNIT_JSON" and message in text
 
 
 # A continuation line that begins with a lone CR is text, whatever follows the CR.
