@@ -240,8 +240,9 @@ def test_the_deepest_call_selectors_link_as_they_compile(source, attribute):
     assert result["linked"] == result["direct"]
 
 
-# The deepest unit the writer makes: 50 selects in an attribute, the innermost on a call. Its
-# selector's argument put in placeables nests past the parser's limit, then past the reader's.
+# A unit as deep as any the writer makes (312 arrays and objects): 50 selects in an attribute, the
+# innermost on a call. Its selector's argument put in placeables nests past the parser's limit,
+# then past the unit reader's.
 @pytest.mark.parametrize("placeables, message", [
     (0, None),
     (1, "placeables, select expressions and call arguments are nested more than 100 deep"),
