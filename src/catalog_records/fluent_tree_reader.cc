@@ -402,11 +402,13 @@ Result<void> read_expression(Reader& reader, Nesting& nesting, fluent::Expressio
     if (!keys) return std::unexpected(std::move(keys.error()));
     if (*keys != kBothSelectKeys) return read_inline(reader, nesting, expression.emplace<fluent::InlineExpression>());
   }
-  const NestingLevel level(nesting);
-  if (level.too_deep()) return nesting_refusal(reader);
+  // The selector stands at the level of the placeable that holds the select, as the parser reads
+  // it before it knows a select follows; only the variants are a level deeper.
   auto& select = expression.emplace<fluent::SelectExpression>();
   return json::read_record(reader, kSelectShape, [&](std::size_t field) -> Result<void> {
     if (field == 0) return read_inline(reader, nesting, select.selector);
+    const NestingLevel level(nesting);
+    if (level.too_deep()) return nesting_refusal(reader);
     return read_node_list(reader, select.variants,
                           [&](Reader& r, fluent::Variant& variant) { return read_variant(r, nesting, variant); });
   });

@@ -26,9 +26,10 @@ constexpr RecordShape kCatalogShape{"LinkCatalog", kCatalogFields};
 // How deep a unit's arrays and objects may nest. Above a pattern's elements stand ten levels
 // (unit, catalogs, catalog, parsed, messages, message, attributes, attribute, pattern, elements);
 // each level of Fluent nesting, which the tree reader bounds as the parser does, adds at most three
-// (a placeable one, and its select five more down to the variants' elements; a call its reference,
-// arguments and positional list); the innermost level holds at most three more (a named argument,
-// its literal and the literal's slice). So every unit the writer makes reads back.
+// (a placeable one, and its select five more down to the variants' elements, or three down to the
+// arguments of a selector's call, which are at the variants' level; a call its reference, arguments
+// and positional list); the innermost level holds at most three more (a named argument, its
+// literal and the literal's slice). So every unit the writer makes reads back.
 constexpr int kMaxUnitDepth = 10 + 3 * static_cast<int>(fluent::kMaxNesting) + 3;
 
 constexpr Field kParsedFields[] = {{"digest"}, {"messages"}, {"terms"}};

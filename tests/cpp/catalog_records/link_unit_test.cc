@@ -316,6 +316,12 @@ TEST(FluentTreeJson, NestingPastTheParsersLimitIsRefused) {
                                      R"("arguments":{"type":"CallArguments","named":[],"positional":[)";
   constexpr std::string_view kCallEnd = "]}}";
   constexpr std::string_view kLeaf = R"({"type":"StringLiteral","value":["x",1,2]})";
+  // A select on `selector`: its one variant holds a text element.
+  const auto select_on = [](const std::string& selector) {
+    return R"({"selector":)" + selector +
+           R"(,"variants":[{"type":"Variant","key":{"type":"Identifier","name":["x",7,8]},)"
+           R"("default":true,"value":{"elements":[{"type":"TextElement","value":["y",9,10]}]}}]})";
+  };
   const auto message = [](const std::string& expression) {
     return R"({"id":{"name":["a",0,1]},"attributes":[],"value":{"elements":[{"type":"Placeable","expression":)" +
            expression + "}]}}";
@@ -335,6 +341,13 @@ TEST(FluentTreeJson, NestingPastTheParsersLimitIsRefused) {
            R"({"type":"TextElement","value":["y",9,10]})" + std::string(kSelectEnd) +
            repeated("}" + std::string(kSelectEnd), limit / 2 - 1),
        limit},
+      // A selector stands at its placeable's level: a call there nests its arguments no deeper than
+      // the select's variants.
+      {repeated(std::string(kSelect) + std::string(kPlaceable), limit / 2 - 1) +
+           select_on(std::string(kCall) + leaf + std::string(kCallEnd)) +
+           repeated("}" + std::string(kSelectEnd), limit / 2 - 1),
+       limit},
+      {select_on(repeated(kCall, limit - 1) + leaf + repeated(kCallEnd, limit - 1)), limit},
   };
   for (const auto& [expression, depth] : trees) {
     const auto read = [](const std::string& text) {
