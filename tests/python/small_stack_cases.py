@@ -261,7 +261,7 @@ def placed(name):
             return json.loads(error.diagnostic_json)
 
     expected = diagnosed(None)
-    for size in STACKS_KIB:
+    for size in TEMPLATE_STACKS_KIB:
         found = []
         run_on_stack(size << 10, lambda _: found.append(diagnosed(None)), None)
         verdict = "same" if found[0] == expected else "refused" if isinstance(found[0], dict) else "other"
@@ -284,7 +284,7 @@ def artifact(shape):
         calls = [lambda _: catalog.format("en", "m", args),
                  lambda _: catalog.browser_artifact_json("en", '{"outputs":["m"]}')]
         expected = [outcome(call, None) for call in calls]
-        for size in STACKS_KIB:
+        for size in TEMPLATE_STACKS_KIB:
             formatted, cut = [run_on_stack(size << 10, call, None) for call in calls]
             verdict = ("same" if cut == expected[1] else
                        "refused with format" if formatted != expected[0] and TOO_DEEP_FOR_STACK in cut else "other")

@@ -65,7 +65,7 @@ def test_a_message_refused_for_the_stack_is_named_and_placed(case):
     # However deep in its chain the stack ran out, the refusal names the output asked for and
     # places it at that message's definition, the same on every stack that refuses it.
     lines = child_lines("placed", case)
-    assert [line[0] for line in lines] == STACKS_KIB
+    assert [line[0] for line in lines] == TEMPLATE_STACKS_KIB
     refused = [line[3] for line in lines if line[2] == "refused"]
     assert refused, lines
     assert all(diagnostic == PLACED[case][2] for diagnostic in refused), refused
@@ -77,6 +77,6 @@ def test_browser_artifact_json_serves_every_message_format_formats(shape):
     # Compiled on the main thread: on every stack the artifact is the main thread's, or refused
     # for the stack where format is refused too.
     lines = child_lines("artifact", shape)
-    assert len(lines) >= len(STACKS_KIB) * 45, lines[-5:]
+    assert len(lines) >= len(TEMPLATE_STACKS_KIB) * 45, lines[-5:]
     wrong = [line for line in lines if line[2] not in ("same", "refused with format")]
     assert not wrong, wrong[:5]
