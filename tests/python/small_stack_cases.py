@@ -287,7 +287,8 @@ def artifact(shape):
         for size in TEMPLATE_STACKS_KIB:
             formatted, cut = [run_on_stack(size << 10, call, None) for call in calls]
             verdict = ("same" if cut == expected[1] else
-                       "refused with format" if formatted != expected[0] and TOO_DEEP_FOR_STACK in cut else "other")
+                       "other" if TOO_DEEP_FOR_STACK not in cut else
+                       "refused with format" if formatted != expected[0] else "refused alone")
             print(json.dumps([size, depth, verdict, f"format: {formatted[:150]}; artifact: {cut[:150]}"]), flush=True)
 
 

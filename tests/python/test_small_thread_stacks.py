@@ -75,8 +75,10 @@ def test_a_message_refused_for_the_stack_is_named_and_placed(case):
 @pytest.mark.parametrize("shape", list(ARTIFACT_SHAPES))
 def test_browser_artifact_json_serves_every_message_format_formats(shape):
     # Compiled on the main thread: on every stack the artifact is the main thread's, or refused
-    # for the stack where format is refused too.
+    # for the stack where format is refused too. The sanitized build keeps a margin of 48 KiB, in
+    # which a small stack may refuse even the request, in the words above.
     lines = child_lines("artifact", shape)
     assert len(lines) >= len(TEMPLATE_STACKS_KIB) * 45, lines[-5:]
-    wrong = [line for line in lines if line[2] not in ("same", "refused with format")]
+    allowed = ("same", "refused with format") + (("refused alone",) if SANITIZED else ())
+    wrong = [line for line in lines if line[2] not in allowed]
     assert not wrong, wrong[:5]
