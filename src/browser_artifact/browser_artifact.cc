@@ -112,11 +112,12 @@ std::expected<std::string, I18nDiagnostic> build_browser_artifact(const CatalogV
   Bundles bundles;
   for (const auto& [bundle_locale, internal_ids] : roots) {
     const auto text = catalog.artifacts.find(bundle_locale);
-    if (text == catalog.artifacts.end()) {
+    const auto loaded = catalog.bundles.find(bundle_locale);
+    if (text == catalog.artifacts.end() || loaded == catalog.bundles.end()) {
       return refuse("I18N_BROWSER_BUNDLE",
                     fmt::format("browser partition refers to missing bundle {}", quoted(bundle_locale)));
     }
-    auto bundle = cut_browser_bundle(*text->second, internal_ids);
+    auto bundle = cut_browser_bundle(*text->second, loaded->second, internal_ids);
     if (!bundle) return std::unexpected(std::move(bundle.error()));
     bundles.emplace(bundle_locale, std::move(*bundle));
   }

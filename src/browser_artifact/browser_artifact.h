@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "compiled_artifact/manifest.h"
+#include "fluent/bundle.h"
 #include "format_registry/format_registry.h"
 #include "i18n_common/diagnostic.h"
 #include "json/reader.h"
@@ -28,6 +29,8 @@ struct CatalogView {
   const compiled_artifact::Manifest& manifest;     // locale -> output id -> entry
   // bundle locale -> checked linked Fluent text
   const compiled_artifact::OrderedMap<std::shared_ptr<const std::string>>& artifacts;
+  // bundle locale -> the bundle loaded from that text
+  const compiled_artifact::OrderedMap<fluent::Bundle>& bundles;
 };
 
 struct BrowserArtifactRequest {

@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 
 #include "catalog_source/catalog_source.h"
-#include "fluent/parser.h"
 #include "unicode/debug_escape.h"
 
 namespace browser_artifact {
@@ -29,30 +28,24 @@ std::unexpected<I18nDiagnostic> bundle_error(std::string message) {
   return std::unexpected(i18n_common::make_diagnostic(kBundleCode, std::move(message)));
 }
 
-std::string describe_errors(const std::vector<fluent::ParseError>& errors) {
-  std::string text;
-  for (const fluent::ParseError& error : errors) {
-    if (!text.empty()) text += "; ";
-    text += fmt::format("{} at byte {}", error.description, error.position.start);
-  }
-  return text;
-}
-
-std::expected<std::vector<MessageRecord>, I18nDiagnostic> message_records(std::string_view text) {
-  const auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(text)), fluent::kMaxLinkedNesting);
-  if (!resource) {
-    return bundle_error(fmt::format("could not parse checked browser bundle: {}", describe_errors(resource.error().errors)));
-  }
+std::expected<std::vector<MessageRecord>, I18nDiagnostic> message_records(std::string_view text,
+                                                                          const fluent::Bundle& bundle) {
   std::vector<MessageRecord> records;
-  for (const fluent::Entry& entry : resource->body) {
-    const auto* message = std::get_if<fluent::Message>(&entry);
-    if (message == nullptr) return bundle_error("checked browser bundle contains a non-message entry");
-    MessageRecord record{std::string(message->id.name.text()), message->id.name.start(), 0, {}};
-    if (message->value) catalog_source::collect_referenced_messages(*message->value, record.references);
-    for (const fluent::Attribute& attribute : message->attributes) {
-      catalog_source::collect_referenced_messages(attribute.value, record.references);
+  for (const auto& resource : bundle.resources()) {
+    for (const fluent::Entry& entry : resource->body) {
+      const auto* message = std::get_if<fluent::Message>(&entry);
+      if (message == nullptr) return bundle_error("checked browser bundle contains a non-message entry");
+      const fluent::SourceSlice& name = message->id.name;
+      if (name.end() > text.size() || text.substr(name.start(), name.end() - name.start()) != name.text()) {
+        return bundle_error("checked browser bundle does not match its text");
+      }
+      MessageRecord record{std::string(name.text()), name.start(), 0, {}};
+      if (message->value) catalog_source::collect_referenced_messages(*message->value, record.references);
+      for (const fluent::Attribute& attribute : message->attributes) {
+        catalog_source::collect_referenced_messages(attribute.value, record.references);
+      }
+      records.push_back(std::move(record));
     }
-    records.push_back(std::move(record));
   }
   // A chunk runs to the next message, blank lines included.
   std::ranges::stable_sort(records, {}, &MessageRecord::start);
@@ -64,9 +57,9 @@ std::expected<std::vector<MessageRecord>, I18nDiagnostic> message_records(std::s
 
 }  // namespace
 
-std::expected<std::string, I18nDiagnostic> cut_browser_bundle(std::string_view text,
+std::expected<std::string, I18nDiagnostic> cut_browser_bundle(std::string_view text, const fluent::Bundle& bundle,
                                                                const std::set<std::string>& roots) {
-  auto records = message_records(text);
+  auto records = message_records(text, bundle);
   if (!records) return std::unexpected(std::move(records.error()));
   std::map<std::string_view, std::size_t> index;
   for (std::size_t i = 0; i < records->size(); ++i) index.emplace((*records)[i].id, i);
@@ -87,11 +80,11 @@ std::expected<std::string, I18nDiagnostic> cut_browser_bundle(std::string_view t
     for (const std::string& reference : (*records)[found->second].references) stack.push_back(reference);
   }
 
-  std::string bundle;
+  std::string cut;
   for (std::size_t i = 0; i < records->size(); ++i) {
-    if (included[i]) bundle += text.substr((*records)[i].start, (*records)[i].end - (*records)[i].start);
+    if (included[i]) cut += text.substr((*records)[i].start, (*records)[i].end - (*records)[i].start);
   }
-  return bundle;
+  return cut;
 }
 
 }  // namespace browser_artifact

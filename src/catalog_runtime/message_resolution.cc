@@ -98,14 +98,44 @@ bool same_names(const compiled_artifact::TextMap& contract, std::span<const Tagg
                     [](const auto& a, const TaggedArgView& b) { return a.first == b.name; });
 }
 
-std::string describe_resolve_errors(const std::vector<fluent::ResolveError>& errors) {
+// The resolver names where in the linked text the stack ran out: an internal message, and a
+// different one on a different thread. A refusal for the stack names the output asked for instead.
+std::string describe_resolve_errors(const std::vector<fluent::ResolveError>& errors, std::string_view output) {
   std::string out = "[";
   for (const auto& error : errors) {
     if (out.size() > 1) out += ", ";
-    out += fluent::describe(error);
+    if (error.kind == fluent::ResolveErrorKind::too_deep_for_stack) {
+      out += fluent::describe({error.kind, debug_quoted(output)});
+    } else {
+      out += fluent::describe(error);
+    }
   }
   out += ']';
   return out;
+}
+
+// I18N_FORMAT for what the resolver could not format. A refusal for the stack depends on the
+// caller's thread, not on the arguments: it is placed at the definition of the message asked for,
+// so that it can be found without the linked text. Out of line and cold: the frame under every
+// format's resolver stays as small as it was, and leaves the resolver its depth.
+[[gnu::cold, gnu::noinline]] std::unexpected<I18nDiagnostic> format_failure(
+    const std::vector<fluent::ResolveError>& errors, std::string_view message_id,
+    std::optional<std::string_view> attribute, const compiled_artifact::ManifestEntry& entry) {
+  I18nDiagnostic diagnostic = make_diagnostic(
+      "I18N_FORMAT", fmt::format("message format failed: {}",
+                                 describe_resolve_errors(errors, output_identifier(message_id, attribute))));
+  const auto for_stack = [](const fluent::ResolveError& error) {
+    return error.kind == fluent::ResolveErrorKind::too_deep_for_stack;
+  };
+  if (std::ranges::any_of(errors, for_stack)) {
+    diagnostic.path = entry.definition_path;
+    diagnostic.start = entry.definition_start;
+    diagnostic.end = entry.definition_end;
+    diagnostic.line = entry.definition_line;
+    diagnostic.column = entry.definition_column;
+    i18n_common::set_diagnostic_message_id(diagnostic, message_id);
+  }
+  return std::unexpected(std::move(diagnostic));
 }
 
 }  // namespace
@@ -181,9 +211,7 @@ std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
   std::vector<fluent::ResolveError> errors;
   text.clear();
   route.bundle->format_pattern_into(text, *route.message->value, arguments, errors);
-  if (!errors.empty()) {
-    return failure("I18N_FORMAT", fmt::format("message format failed: {}", describe_resolve_errors(errors)));
-  }
+  if (!errors.empty()) return format_failure(errors, message_id, attribute, entry);
   return &route;
 }
 

@@ -49,7 +49,8 @@ struct MessageResolution {
 
 // Looks the output (`message_id`, or "{message_id}.{attribute}") up under the locale exactly as
 // given, checks the arguments against its contract in name order, and formats the internal
-// message's value in its bundle. The first failing check is the result.
+// message's value in its bundle. The first failing check is the result. A format that ran out of
+// the thread's stack names the output, and is placed at its definition under `message_id`.
 std::expected<MessageResolution, I18nDiagnostic> format_catalog_message(const CatalogRuntime& runtime,
                                                                         std::string_view locale,
                                                                         std::string_view message_id,

@@ -253,7 +253,8 @@ struct AnalysisToken {
 // identifier (never its attribute) at the identifier's span, then what its arguments hold.
 void collect_expression_references(const fluent::InlineExpression& expression, std::vector<AnalysisToken>& references);
 void walk_pattern_references(const fluent::Pattern& pattern, std::vector<AnalysisToken>& references);
-// Inserts the identifier (no attribute) of every message reference in the pattern.
+// Inserts the identifier (no attribute) of every message reference in the pattern. It walks with
+// a stack of its own, so a deep tree needs no more of the thread's stack than a flat one.
 void collect_referenced_messages(const fluent::Pattern& pattern, std::set<std::string>& identifiers);
 
 // Writes `key` and the tokens as [{"kind":..,"token":..,"start":..,"end":..},...].

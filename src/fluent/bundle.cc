@@ -84,6 +84,8 @@ std::vector<DuplicateEntry> Bundle::add_resource(Resource resource) {
   return duplicates;
 }
 
+std::span<const std::unique_ptr<const Resource>> Bundle::resources() const { return state_->resources; }
+
 const Message* Bundle::message(std::string_view id) const {
   const Definition* found = state_->definitions.find(id);
   if (found == nullptr) return nullptr;

@@ -96,6 +96,9 @@ class Bundle {
   // The message called `id`; nothing for an unknown identifier, a term or a function.
   const Message* message(std::string_view id) const;
 
+  // The resources added, in the order added, every entry kept (duplicates, comments and junk too).
+  std::span<const std::unique_ptr<const Resource>> resources() const;
+
   // The text of `pattern` (of a message of this bundle) with `arguments`, sorted by name. Every
   // piece that cannot be resolved appends to `errors` and shows as "{...}".
   std::string format_pattern(const Pattern& pattern, const Arguments& arguments,

@@ -4,6 +4,8 @@ child process, so that a crash ends the child and fails its case instead of the 
     small_stack_cases.py resolve SHAPE      one line per stack and depth: how format and resolve_json went
     small_stack_cases.py small CASE         one line per stack: how a call needing little stack went
     small_stack_cases.py deep CASE          one line per stack: how a call deeper than the stack went
+    small_stack_cases.py placed CASE        one line per stack: a message call, or its refusal's diagnostic
+    small_stack_cases.py artifact SHAPE     one line per stack and depth: browser_artifact_json beside format
 
 Each line is JSON: [stack in KiB, depth or null, verdict, what the call gave], the verdict "same" (as
 on the main thread), "too-deep" (refused, in words that say the thread's stack is the cause) or "other".
@@ -16,7 +18,8 @@ from nelvo_core._native import i18n, template_formatter, template_parser
 from nelvo_core._native import safe_eval as safe_eval_module
 
 from thread_stack_cases import (INT_PARAMETER, PLAIN_NUMBER, compile_template, nested_placeables,
-                                outcome, reference_chain, run_on_stack, text_catalog, typed_selects)
+                                outcome, reference_chain, run_on_stack, text_catalog, typed_placeables,
+                                typed_selects)
 
 STACKS_KIB = [32, 48, 64, 72, 88, 128]
 TOO_DEEP_FOR_STACK = "too deep for this thread's stack"
@@ -214,5 +217,80 @@ def deep(name):
         print(json.dumps([size, None, verdict, found[:300]]), flush=True)
 
 
+# ----- a message call refused for the stack names the message asked for and its place
+
+def slot_term_chain(n):
+    """A Slot beside a chain of terms, for resolve_rich_json."""
+    return ("# @param {Slot} $s\nm = { $s } { -t1 }\n" + "".join(f"-t{i} = {{ -t{i + 1} }}\n" for i in range(1, n)) +
+            f"-t{n} = x\n")
+
+
+def attribute_chain(n):
+    return "m = x\n    .title = { m1 }\n" + "".join(f"m{i} = {{ m{i + 1} }}\n" for i in range(1, n)) + f"m{n} = x\n"
+
+
+def placed_diagnostic(output, message_id, start, line, column):
+    return {"code": "I18N_FORMAT",
+            "message": f'message format failed: [placeables in "{output}" are too deep for this thread\'s stack]',
+            "path": "app.ftl", "start": start, "end": start + len(output.rpartition(".")[2]), "line": line,
+            "column": column, "message_id": message_id, "related": []}
+
+
+# name -> (source, the call, the diagnostic of its refusal on a stack too small for it)
+PLACED = {
+    "format nested placeables": (nested_placeables(95), lambda catalog: catalog.format("en", "m"),
+                                 placed_diagnostic("m", "m", 0, 1, 1)),
+    "resolve_json message chain": ("# chained\n" + reference_chain(99), lambda catalog: catalog.resolve_json("en", "m"),
+                                   placed_diagnostic("m", "m", 10, 2, 1)),
+    "resolve_rich_json term chain": (slot_term_chain(98),
+                                     lambda catalog: catalog.resolve_rich_json("en", "m", "{}", '["s"]'),
+                                     placed_diagnostic("m", "m", 19, 2, 1)),
+    "format attribute chain": (attribute_chain(99), lambda catalog: catalog.format("en", "m", "{}", "title"),
+                               placed_diagnostic("m.title", "m", 11, 2, 6)),
+}
+
+
+def placed(name):
+    source, call, _ = PLACED[name]
+    catalog = compiled(source)  # on the main thread: only the message call runs on each stack
+
+    def diagnosed(_):
+        try:
+            return call(catalog)
+        except i18n.I18nCompileError as error:
+            return json.loads(error.diagnostic_json)
+
+    expected = diagnosed(None)
+    for size in TEMPLATE_STACKS_KIB:
+        found = []
+        run_on_stack(size << 10, lambda _: found.append(diagnosed(None)), None)
+        verdict = "same" if found[0] == expected else "refused" if isinstance(found[0], dict) else "other"
+        print(json.dumps([size, None, verdict, found[0]]), flush=True)
+
+
+# ----- browser_artifact_json on every stack where format formats
+
+ARTIFACT_SHAPES = {"nested placeables": (nested_placeables, "{}"), "nested selects": (typed_selects, INT_ARGUMENT),
+                   "message chain": (reference_chain, "{}"), "typed placeables": (typed_placeables, INT_ARGUMENT)}
+
+
+def artifact(shape):
+    make, args = ARTIFACT_SHAPES[shape]
+    for depth in range(1, 101):
+        try:
+            catalog = compiled(make(depth), FORMATS)  # on the main thread
+        except i18n.I18nCompileError:
+            continue
+        calls = [lambda _: catalog.format("en", "m", args),
+                 lambda _: catalog.browser_artifact_json("en", '{"outputs":["m"]}')]
+        expected = [outcome(call, None) for call in calls]
+        for size in TEMPLATE_STACKS_KIB:
+            formatted, cut = [run_on_stack(size << 10, call, None) for call in calls]
+            verdict = ("same" if cut == expected[1] else
+                       "other" if TOO_DEEP_FOR_STACK not in cut else
+                       "refused with format" if formatted != expected[0] else "refused alone")
+            print(json.dumps([size, depth, verdict, f"format: {formatted[:150]}; artifact: {cut[:150]}"]), flush=True)
+
+
 if __name__ == "__main__":
-    {"resolve": resolve, "small": small, "deep": deep}[sys.argv[1]](sys.argv[2])
+    {"resolve": resolve, "small": small, "deep": deep, "placed": placed, "artifact": artifact}[sys.argv[1]](sys.argv[2])

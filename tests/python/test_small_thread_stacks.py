@@ -8,7 +8,8 @@ import sys
 
 import pytest
 
-from small_stack_cases import DEEP, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB
+from small_stack_cases import (ARTIFACT_SHAPES, DEEP, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB,
+                               TEMPLATE_STACKS_KIB)
 
 HERE = pathlib.Path(__file__).parent
 
@@ -57,3 +58,27 @@ def test_a_refusal_caused_by_the_stack_says_so(case):
     # limit the text does not reach ("more than 0 are open", "nested more than 100 deep").
     lines = judged_on_each_stack("deep", case)
     assert any(line[2] == "too-deep" for line in lines), lines
+
+
+@pytest.mark.parametrize("case", list(PLACED))
+def test_a_message_refused_for_the_stack_is_named_and_placed(case):
+    # However deep in its chain the stack ran out, the refusal names the output asked for and
+    # places it at that message's definition, the same on every stack that refuses it.
+    lines = child_lines("placed", case)
+    assert [line[0] for line in lines] == TEMPLATE_STACKS_KIB
+    refused = [line[3] for line in lines if line[2] == "refused"]
+    assert refused, lines
+    assert all(diagnostic == PLACED[case][2] for diagnostic in refused), refused
+    assert all(line[2] in ("same", "refused") for line in lines), lines
+
+
+@pytest.mark.parametrize("shape", list(ARTIFACT_SHAPES))
+def test_browser_artifact_json_serves_every_message_format_formats(shape):
+    # Compiled on the main thread: on every stack the artifact is the main thread's, or refused
+    # for the stack where format is refused too. The sanitized build keeps a margin of 48 KiB, in
+    # which a small stack may refuse even the request, in the words above.
+    lines = child_lines("artifact", shape)
+    assert len(lines) >= len(TEMPLATE_STACKS_KIB) * 45, lines[-5:]
+    allowed = ("same", "refused with format") + (("refused alone",) if SANITIZED else ())
+    wrong = [line for line in lines if line[2] not in allowed]
+    assert not wrong, wrong[:5]

@@ -45,7 +45,7 @@ PyResult<PyRef> compiled_catalog_browser_artifact_json(PyObject* self, PyObject*
                                                        PyObject* kwnames) {
   return browser_method<2>(kBrowserArtifact, self, args, nargs, kwnames, [](const auto& runtime, const auto& texts) {
     const browser_artifact::CatalogView view{runtime.revision, runtime.formats_revision, runtime.manifest,
-                                             runtime.artifacts};
+                                             runtime.artifacts, runtime.bundles};
     return browser_artifact::build_browser_artifact(view, texts[0], texts[1]);
   });
 }

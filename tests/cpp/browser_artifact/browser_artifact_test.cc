@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "browser_artifact/browser_artifact.h"
+#include "fluent/bundle.h"
+#include "fluent/parser.h"
 #include "i18n_common/diagnostic_json.h"
 #include "i18n_common/sha256.h"
 
@@ -41,7 +43,25 @@ ManifestEntry entry(std::string bundle_locale, std::string internal_id, compiled
   return value;
 }
 
+// The bundle a loaded catalog holds for `text`; a text that does not parse keeps its Junk, as a
+// loader that did not check it would.
+fluent::Bundle loaded_bundle(std::string_view locale, const std::shared_ptr<const std::string>& text) {
+  auto bundle = fluent::Bundle::create(locale);
+  EXPECT_TRUE(bundle);
+  auto parsed = fluent::parse_resource(fluent::SourceSlice::whole(text), fluent::kMaxLinkedNesting);
+  bundle->add_resource(parsed ? std::move(*parsed) : std::move(parsed.error().resource));
+  return std::move(*bundle);
+}
+
 struct Fixture {
+  Fixture() {
+    for (const auto& [locale, text] : artifacts) bundles.emplace(locale, loaded_bundle(locale, text));
+  }
+  void set_text(const std::string& locale, std::string_view text) {
+    artifacts[locale] = std::make_shared<const std::string>(text);
+    bundles.insert_or_assign(locale, loaded_bundle(locale, artifacts[locale]));
+  }
+
   compiled_artifact::Manifest manifest{
       {"en",
        {{"a", entry("en", "nelvo-a")},
@@ -58,7 +78,8 @@ struct Fixture {
   compiled_artifact::OrderedMap<std::shared_ptr<const std::string>> artifacts{
       {"en", std::make_shared<const std::string>(kEnglishBundle)},
       {"de", std::make_shared<const std::string>(kGermanBundle)}};
-  CatalogView view() const { return {"rev-1", "formats-1", manifest, artifacts}; }
+  compiled_artifact::OrderedMap<fluent::Bundle> bundles;
+  CatalogView view() const { return {"rev-1", "formats-1", manifest, artifacts, bundles}; }
 };
 
 std::string build(const Fixture& fixture, std::string_view locale, std::string_view request) {
@@ -153,15 +174,37 @@ TEST(BrowserArtifact, RefusalsInCheckingOrder) {
 
 TEST(BrowserArtifact, CheckedTextsThatAreNotMessagesOnlyAreRefused) {
   Fixture fixture;
-  fixture.artifacts["en"] = std::make_shared<const std::string>("nelvo-c = C\n-term = T\n");
+  for (const std::string_view text : {"nelvo-c = C\n-term = T\n", "# comment\n\nnelvo-c = C\n", "nelvo-c = {\n"}) {
+    fixture.set_text("en", text);
+    EXPECT_EQ(build(fixture, "en", R"({"outputs":["c"]})"),
+              diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle contains a non-message entry"))
+        << text;
+  }
+  // A bundle that was not loaded from the text beside it.
+  fixture.set_text("en", "nelvo-c = C\n");
+  fixture.artifacts["en"] = std::make_shared<const std::string>("nelvo-x = C\n");
   EXPECT_EQ(build(fixture, "en", R"({"outputs":["c"]})"),
-            diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle contains a non-message entry"));
-  fixture.artifacts["en"] = std::make_shared<const std::string>("# comment\n\nnelvo-c = C\n");
+            diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle does not match its text"));
+  fixture.artifacts["en"] = std::make_shared<const std::string>("nelvo");
   EXPECT_EQ(build(fixture, "en", R"({"outputs":["c"]})"),
-            diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle contains a non-message entry"));
-  fixture.artifacts["en"] = std::make_shared<const std::string>("nelvo-c = {\n");
-  EXPECT_TRUE(build(fixture, "en", R"({"outputs":["c"]})").starts_with(
-      R"({"code":"I18N_BROWSER_BUNDLE","message":"could not parse checked browser bundle: )"));
+            diagnostic("I18N_BROWSER_BUNDLE", "checked browser bundle does not match its text"));
+}
+
+// Placeables and call arguments nested 90 levels around a select whose other variant references
+// a message: the closure still finds it.
+TEST(BrowserArtifact, ReferencesDeepInATreeAreFound) {
+  Fixture fixture;
+  std::string deep = "nelvo-c = ";
+  std::string closing = "\n";
+  for (std::size_t level = 0; level < 60; ++level) {
+    deep += level % 2 ? "{ NUMBER(" : "{ ";
+    closing.insert(0, level % 2 ? ") }" : " }");
+  }
+  deep += "{ $n ->\n [one] x\n *[other] { nelvo-z }\n}" + closing + "nelvo-y = Y\nnelvo-z = Z\n";
+  fixture.set_text("en", deep);
+  const auto artifact = build(fixture, "en", R"({"outputs":["c"]})");
+  EXPECT_NE(artifact.find("nelvo-z = Z\\n"), std::string::npos) << artifact.substr(0, 300);
+  EXPECT_EQ(artifact.find("nelvo-y"), std::string::npos) << artifact.substr(0, 300);
 }
 
 TEST(BrowserArtifactRequest, ReadsBothFormsStrictly) {
