@@ -26,7 +26,9 @@ PyResult<python_syntax::HostPython> calling_host(std::string_view text) {
   PyObject* get_limit = PySys_GetObject("get_int_max_str_digits");  // borrowed
   if (get_limit == nullptr) return host;
   // The hook may be replaced by Python code, which may call here again.
-  if (auto room = room_for_python_code("sys.get_int_max_str_digits()"); !room) return std::unexpected(std::move(room.error()));
+  if (auto room = room_for_python_code("sys.get_int_max_str_digits()"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   const PyRef limit = PyRef::steal(PyObject_CallNoArgs(get_limit));
   if (!limit) return fail_fetched();
   const Py_ssize_t digits = PyLong_AsSsize_t(limit.get());

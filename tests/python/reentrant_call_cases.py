@@ -2,11 +2,11 @@
 calls the module again, round after round (see test_reentrant_calls.py). Run as a script in a child
 process, so that a crash ends the child and fails its case instead of the run:
 
-    reentrant_call_cases.py CASE    one line per stack: how deep the rounds went and how they ended
+    reentrant_call_cases.py CASE    one line per run: how deep the rounds went and how they ended
 
-Each line is JSON: [stack in KiB (0: the main thread), rounds, verdict, what the first call gave]; the
-verdict "recursion-limit" (the interpreter's RecursionError), "too-deep" (refused in words that say the
-thread's stack is the cause), "result" or "other".
+Each line is JSON: [stack in KiB (0: the main thread), the interpreter's recursion limit, rounds, verdict,
+what the first call gave]; the verdict "recursion-limit" (the interpreter's RecursionError), "too-deep"
+(refused in words that say the thread's stack is the cause), "result" or "other".
 """
 import collections.abc
 import json
@@ -18,8 +18,9 @@ from nelvo_core._native import safe_eval as safe_eval_module
 
 from thread_stack_cases import outcome, run_on_stack
 
-# Smallest first: a thread may be given the cached stack of an ended one up to four times its size.
-STACKS_KIB = [256, 1024, 0]
+# (stack in KiB, recursion limit): the smallest stack first, as a thread may be given the cached stack
+# of an ended one up to four times its size; last the main thread under a limit its 8 MiB do not reach.
+RUNS = [(256, 1000), (1024, 1000), (0, 1000), (0, 10_000)]
 TOO_DEEP_FOR_STACK = "too deep for this thread's stack"
 # Over 640 characters: the call reads the interpreter's integer digit limit.
 LONG_EXPRESSION = "x + " * 200 + "x"
@@ -179,14 +180,16 @@ def verdict(found):
 
 def main(name):
     saved_limit = sys.get_int_max_str_digits
-    for size in STACKS_KIB:
+    for size, recursion_limit in RUNS:
         ROUNDS[0] = 0
         first_call = CASES[name]()
+        sys.setrecursionlimit(recursion_limit)
         try:
             found = run_on_stack(size << 10, lambda _: first_call(), None)
         finally:
             sys.get_int_max_str_digits = saved_limit
-        print(json.dumps([size, ROUNDS[0], verdict(found), found[:300]]), flush=True)
+            sys.setrecursionlimit(1000)
+        print(json.dumps([size, recursion_limit, ROUNDS[0], verdict(found), found[:300]]), flush=True)
 
 
 if __name__ == "__main__":

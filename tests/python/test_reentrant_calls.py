@@ -10,7 +10,7 @@ import sys
 
 import pytest
 
-from reentrant_call_cases import CASES, STACKS_KIB
+from reentrant_call_cases import CASES, RUNS
 
 HERE = pathlib.Path(__file__).parent
 
@@ -21,12 +21,12 @@ def test_reentrant_python_code_never_crashes(case):
                            text=True, env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=600)
     assert child.returncode == 0, f"child ended with {child.returncode}: {child.stdout[-2000:]}{child.stderr[-2000:]}"
     lines = [json.loads(line) for line in child.stdout.splitlines()]
-    assert [line[0] for line in lines] == STACKS_KIB, child.stdout
+    assert [tuple(line[:2]) for line in lines] == RUNS, child.stdout
     # A failing __len__ is only a capacity hint: the refusal that ends the rounds is passed over.
     allowed = {"recursion-limit", "too-deep"} | ({"result"} if "__len__" in case else set())
-    wrong = [line for line in lines if line[2] not in allowed]
+    wrong = [line for line in lines if line[3] not in allowed]
     assert not wrong, wrong
     # The interpreter's limit counts about one level a round: on 256 KiB the stack runs out first.
     small = [line for line in lines if line[0] == 256]
-    assert all(line[2] == "too-deep" or line[2] == "result" for line in small), small
-    assert all(line[1] > 0 for line in lines), lines
+    assert all(line[3] in ("too-deep", "result") for line in small), small
+    assert all(line[2] > 0 for line in lines), lines
