@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "bindings/python_code_room.h"
 #include "unicode/utf8.h"
 
 namespace bindings {
@@ -91,6 +92,12 @@ PyResult<bool> is_sequence(PyObject* object) {
   const int found = PyObject_IsInstance(object, *abc);
   if (found < 0) return fail_fetched();
   return found == 1;
+}
+
+// An int (or subclass) is read as it is; anything else through its __index__.
+PyResult<void> room_for_index(PyObject* object) {
+  if (PyLong_Check(object)) return {};
+  return room_for_python_code("__index__()", object);
 }
 
 }  // namespace
@@ -184,6 +191,7 @@ PyResult<bool> to_bool(PyObject* object) {
   // The boolean scalars of numpy are accepted through their truth value.
   const std::string_view type_name = Py_TYPE(object)->tp_name;
   if (type_name == "numpy.bool_" || type_name == "numpy.bool") {
+    if (auto room = room_for_python_code("__bool__()", object); !room) return std::unexpected(std::move(room.error()));
     const int truth = PyObject_IsTrue(object);
     if (truth < 0) return fail_fetched();
     return truth == 1;
@@ -215,6 +223,7 @@ PyResult<std::pair<PyObject*, PyObject*>> to_pair(PyObject* object) {
 }
 
 PyResult<std::uint64_t> to_u64(PyObject* object) {
+  if (auto room = room_for_index(object); !room) return std::unexpected(std::move(room.error()));
   PyRef index = PyRef::steal(PyNumber_Index(object));
   if (!index) return fail_fetched();
   const unsigned long long value = PyLong_AsUnsignedLongLong(index.get());
@@ -223,6 +232,7 @@ PyResult<std::uint64_t> to_u64(PyObject* object) {
 }
 
 PyResult<long long> to_i64(PyObject* object) {
+  if (auto room = room_for_index(object); !room) return std::unexpected(std::move(room.error()));
   PyRef index = PyRef::steal(PyNumber_Index(object));
   if (!index) return fail_fetched();
   const long long value = PyLong_AsLongLong(index.get());
@@ -233,6 +243,11 @@ PyResult<long long> to_i64(PyObject* object) {
 PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
                              const std::function<void(std::size_t)>& expect_length) {
   if (PyUnicode_Check(object)) return fail(ErrorType::type, "Can't extract `str` to a list");
+  // A list or tuple is walked without Python code; any other object's type check, length and
+  // iteration may run some.
+  if (!PyList_CheckExact(object) && !PyTuple_CheckExact(object)) {
+    if (auto room = room_for_python_code("the sequence methods", object); !room) return room;
+  }
   auto sequence = is_sequence(object);
   if (!sequence) return std::unexpected(std::move(sequence.error()));
   if (!*sequence) return std::unexpected(cast_error(object, "Sequence"));

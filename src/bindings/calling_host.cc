@@ -1,5 +1,7 @@
 #include "bindings/calling_host.h"
 
+#include "bindings/python_code_room.h"
+
 namespace bindings {
 namespace {
 
@@ -23,6 +25,10 @@ PyResult<python_syntax::HostPython> calling_host(std::string_view text) {
   if (text.size() <= kLeastIntegerDigitsLimit) return host;
   PyObject* get_limit = PySys_GetObject("get_int_max_str_digits");  // borrowed
   if (get_limit == nullptr) return host;
+  // The hook may be replaced by Python code, which may call here again.
+  if (auto room = room_for_python_code("sys.get_int_max_str_digits()"); !room) {
+    return std::unexpected(std::move(room.error()));
+  }
   const PyRef limit = PyRef::steal(PyObject_CallNoArgs(get_limit));
   if (!limit) return fail_fetched();
   const Py_ssize_t digits = PyLong_AsSsize_t(limit.get());

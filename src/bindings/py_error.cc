@@ -1,6 +1,7 @@
 #include "bindings/py_error.h"
 
 #include "bindings/exception_types.h"
+#include "bindings/python_code_room.h"
 
 namespace bindings {
 
@@ -11,6 +12,7 @@ PyObject* exception_type_object(ErrorType type) {
     case ErrorType::value: return PyExc_ValueError;
     case ErrorType::syntax: return PyExc_SyntaxError;
     case ErrorType::runtime: return PyExc_RuntimeError;
+    case ErrorType::recursion: return PyExc_RecursionError;
     case ErrorType::index: return PyExc_IndexError;
     case ErrorType::overflow: return PyExc_OverflowError;
     case ErrorType::import: return PyExc_ImportError;
@@ -83,6 +85,8 @@ PyError PyError::with_argument_name(std::string_view name) && {
     message_ = "argument '" + std::string(name) + "': " + message_;
     return std::move(*this);
   }
+  // The exception's __str__ may be Python code: without room to run it, the error is kept as raised.
+  if (!room_for_python_code("__str__()", instance_.get())) return std::move(*this);
   PyRef text = PyRef::steal(PyObject_Str(instance_.get()));
   if (!text) return fetch();
   PyRef renamed = PyRef::steal(PyUnicode_FromFormat("argument '%.200s': %U", std::string(name).c_str(), text.get()));

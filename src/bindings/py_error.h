@@ -14,6 +14,7 @@ enum class ErrorType {
   value,
   syntax,
   runtime,
+  recursion,
   index,
   overflow,
   import,

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "bindings/entry.h"
+#include "bindings/python_code_room.h"
 #include "bindings/template_parser/field_conversions.h"
 #include "template_tree/debug_form.h"
 #include "template_tree/record_fields.h"
@@ -105,6 +106,10 @@ template <class Record>
 PyObject* compare_records(PyObject* self, PyObject* other, int op) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
     if (op == Py_NE) {
+      // Against an object of another type, its own == may be Python code.
+      if (Py_TYPE(other) != Py_TYPE(self)) {
+        if (auto room = room_for_python_code("__eq__()", other); !room) return std::unexpected(std::move(room.error()));
+      }
       PyRef equal = PyRef::steal(PyObject_RichCompare(self, other, Py_EQ));
       if (!equal) return fail_fetched();
       const int truth = PyObject_IsTrue(equal.get());

@@ -1,0 +1,25 @@
+#pragma once
+// Python code that a binding runs (a hook it reads, a method of an argument) may call this module
+// again, which runs it again: each round takes native stack that the interpreter's recursion limit
+// counts as one level or not at all, so a thread of 1 MiB runs out before the limit is met. Every
+// binding asks here before it runs Python code, and such rounds end in RecursionError instead.
+#include <string_view>
+
+#include "bindings/py_error.h"
+#include "stack_guard/stack_guard.h"
+
+namespace bindings {
+
+// RecursionError "calling {python_code} of '{type}' is too deep for this thread's stack"; without
+// a receiver, "calling {python_code} is ...".
+PyError python_code_too_deep(std::string_view python_code, PyObject* receiver);
+
+// Nothing when the calling frame leaves the thread's margin free for Python code: `python_code`
+// names what would run ("__index__()", "sys.get_int_max_str_digits()"), `receiver` the object
+// whose method it is, if any.
+inline PyResult<void> room_for_python_code(std::string_view python_code, PyObject* receiver = nullptr) {
+  if (!stack_guard::exhausted()) [[likely]] return {};
+  return std::unexpected(python_code_too_deep(python_code, receiver));
+}
+
+}  // namespace bindings
