@@ -1,6 +1,9 @@
 """safe_eval refuses what the calling interpreter could not compile in the rewritten form: names
 kept as identifiers whose characters its Unicode version does not read, and decimal literals
 longer than its digit limit as set at the call."""
+import re
+import sys
+
 import pytest
 
 from nelvo_core._native import safe_eval as safe_eval_module
@@ -88,3 +91,13 @@ def test_the_digit_limit_is_the_callers_at_the_call(digit_limit, limit, digits, 
         message = refusal(source)
         assert f"Exceeds the limit ({limit} digits) for integer string conversion: value has {digits} digits" in message
         assert f"at byte range 2..{2 + digits}" in message
+
+
+@pytest.mark.parametrize("hook, error, message", [
+    (lambda: -1, ValueError, "sys.get_int_max_str_digits() returned -1, which is no digit limit"),
+    (lambda: "4300", TypeError, "an integer is required"),
+])
+def test_a_replaced_digit_limit_hook_that_gives_no_limit_is_refused(monkeypatch, hook, error, message):
+    monkeypatch.setattr(sys, "get_int_max_str_digits", hook)
+    with pytest.raises(error, match=re.escape(message)):
+        safe_eval("f(" + "7" * 700 + ")")
