@@ -11,10 +11,11 @@
 namespace icu_locale {
 
 // What a first load takes below the call that asks, measured cold (stack painted, one process per
-// operation and locale) with room to spare. Formatters and input parsers: at most 13.8 KiB in the
-// optimised build (date-time input with its calendar and patterns; time-zone names, units and
-// currencies under 11.2 KiB), XX KiB in the sanitized debug build. A locale identifier's
-// canonical form, direction and plural rules: at most 3.3 KiB, XX KiB sanitized.
+// operation and locale, ar-EG, en and six locales of other calendars and scripts), with room to
+// spare. Formatters and input parsers: at most 14.8 KiB in the optimised build (date-time input
+// with its calendar and patterns; time-zone names, units and currencies need less), 29 KiB in
+// the sanitized debug build. A locale identifier's canonical form, direction and plural rules:
+// at most 3.3 KiB, 13 KiB sanitized.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ICU_LOCALE_SANITIZED 1
 #elif defined(__has_feature)
@@ -23,8 +24,8 @@ namespace icu_locale {
 #endif
 #endif
 #ifdef ICU_LOCALE_SANITIZED
-inline constexpr std::size_t kFormatterDataRoom = 64 * 1024;
-inline constexpr std::size_t kLocaleNameDataRoom = 24 * 1024;
+inline constexpr std::size_t kFormatterDataRoom = 40 * 1024;
+inline constexpr std::size_t kLocaleNameDataRoom = 20 * 1024;
 #else
 inline constexpr std::size_t kFormatterDataRoom = 20 * 1024;
 inline constexpr std::size_t kLocaleNameDataRoom = 8 * 1024;
