@@ -14,8 +14,8 @@ namespace icu_locale {
 // operation and locale, ar-EG, en and six locales of other calendars and scripts), with room to
 // spare. Formatters and input parsers: at most 14.8 KiB in the optimised build (date-time input
 // with its calendar and patterns; time-zone names, units and currencies need less), 29 KiB in
-// the sanitized debug build. A locale identifier's canonical form, direction and plural rules:
-// at most 3.3 KiB, 13 KiB sanitized.
+// the sanitized debug build. A locale identifier's canonical form and direction, and a text
+// catalog's locale: at most 3.3 KiB, 13 KiB sanitized.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ICU_LOCALE_SANITIZED 1
 #elif defined(__has_feature)

@@ -57,8 +57,8 @@ std::expected<TemporalFieldMap, FieldScanError> datetime_segments(const Temporal
 // input set-up, and `read(profile, setup)` gives the result JSON.
 template <class Profile, class CheckMode, class Read>
 Result input_method(locale_value_frame::OperationKind kind_word, TemporalKind kind,
-                    const format_registry::ProfileMap<Profile>& profiles, std::string_view locale, std::string_view profile, TemporalInputMode mode, CheckMode check_mode,
-                    Read&& read) {
+                    const format_registry::ProfileMap<Profile>& profiles, std::string_view locale,
+                    std::string_view profile, TemporalInputMode mode, CheckMode check_mode, Read&& read) {
   return locale_value_frame::run_locale_value(
       kind_word, profiles, profile, locale, [&](const Profile& found) { return check_mode(found, profile, mode); },
       [&](const Profile& found, const icu::Locale& parsed) -> Result {
