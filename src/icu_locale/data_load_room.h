@@ -11,11 +11,13 @@
 namespace icu_locale {
 
 // What a first load takes below the call that asks, measured cold (stack painted, one process per
-// operation and locale, ar-EG, en and six locales of other calendars and scripts), with room to
-// spare. Formatters and input parsers: at most 14.8 KiB in the optimised build (date-time input
-// with its calendar and patterns; time-zone names, units and currencies need less), 29 KiB in
-// the sanitized debug build. A locale identifier's canonical form and direction, and a text
-// catalog's locale: at most 3.3 KiB, 13 KiB sanitized.
+// operation and locale: ar-EG, en and locales of other calendars, scripts and digits) as more
+// than the same call takes when refused before ICU: formatters and input parsers at most 13.7
+// KiB (date-time input with its calendar and patterns; time-zone names, units and currencies
+// need less), a locale's digits and separators 8.2 KiB, a locale identifier's canonical form,
+// direction and text catalog 3.3 KiB; in the sanitized debug build 18.9, 11.7 and 3.2 KiB over
+// a refusal twice as deep. Each room leaves a fifth or more to spare. The room for digits stays
+// below the resolver's margin, which already covers a message's NUMBER.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define ICU_LOCALE_SANITIZED 1
 #elif defined(__has_feature)
@@ -25,10 +27,12 @@ namespace icu_locale {
 #endif
 #ifdef ICU_LOCALE_SANITIZED
 inline constexpr std::size_t kFormatterDataRoom = 40 * 1024;
-inline constexpr std::size_t kLocaleNameDataRoom = 20 * 1024;
+inline constexpr std::size_t kNumberDataRoom = 28 * 1024;
+inline constexpr std::size_t kLocaleNameDataRoom = 24 * 1024;
 #else
 inline constexpr std::size_t kFormatterDataRoom = 20 * 1024;
-inline constexpr std::size_t kLocaleNameDataRoom = 8 * 1024;
+inline constexpr std::size_t kNumberDataRoom = 14 * 1024;
+inline constexpr std::size_t kLocaleNameDataRoom = 12 * 1024;
 #endif
 #undef ICU_LOCALE_SANITIZED
 

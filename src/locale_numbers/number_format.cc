@@ -65,7 +65,7 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
     return write_localized_number(*data, *value);
   }
   // Parsing the locale and building its data may load it from ICU.
-  if (icu_locale::lacks_room_to_load(icu_locale::kFormatterDataRoom)) {
+  if (icu_locale::lacks_room_to_load(icu_locale::kNumberDataRoom)) {
     return std::unexpected(
         format_registry::profile_construction_error("number", profile_name, icu_locale::load_too_deep_reason()));
   }
