@@ -1,5 +1,6 @@
 #include "locale_numbers/number_format.h"
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/format_locale.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -62,6 +63,11 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
     const auto value = read_exact_decimal(value_text);
     if (!value) return std::unexpected(exact_decimal_value_error(value_text, error_text(value.error())));
     return write_localized_number(*data, *value);
+  }
+  // Parsing the locale and building its data may load it from ICU.
+  if (icu_locale::lacks_room_to_load(icu_locale::kNumberDataRoom)) {
+    return std::unexpected(
+        format_registry::profile_construction_error("number", profile_name, icu_locale::load_too_deep_reason()));
   }
   const auto locale = icu_locale::parse_format_locale(locale_text);
   if (!locale) return std::unexpected(format_locale_error(locale_text, locale.error()));

@@ -1,5 +1,6 @@
 #include "locale_value_frame/locale_value_frame.h"
 
+#include "format_registry/format_profile_lookup.h"
 #include "icu_locale/format_locale.h"
 #include "locale_numbers/locale_data_cache.h"
 
@@ -27,6 +28,12 @@ LastLocale& last_locale() {
 }
 
 }  // namespace
+
+std::expected<void, I18nDiagnostic> check_room_to_load(std::string_view data_label, std::string_view profile_name) {
+  if (!icu_locale::lacks_room_to_load(icu_locale::kFormatterDataRoom)) [[likely]] return {};
+  return std::unexpected(
+      format_registry::profile_construction_error(data_label, profile_name, icu_locale::load_too_deep_reason()));
+}
 
 std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_locale(std::string_view text) {
   LastLocale& last = last_locale();

@@ -2,8 +2,9 @@
 // The steps every locale-value operation of a compiled catalog takes, in this order: find the
 // named profile of the operation's kind (exact bytes, no folding), run the operation's own
 // check of an argument tied to that kind (a currency code, a unit identifier, an input mode),
-// read the format locale, then the operation's own work (value checks, building, formatting
-// or parsing). The first failure is the result, so a caller always sees the same one.
+// make sure the thread's stack has room for ICU to load the locale's data, read the format
+// locale, then the operation's own work (value checks, building, formatting or parsing). The
+// first failure is the result, so a caller always sees the same one.
 #include <unicode/locid.h>
 
 #include <array>
@@ -17,6 +18,7 @@
 #include "format_registry/format_profile_lookup.h"
 #include "format_registry/format_registry.h"
 #include "i18n_common/diagnostic.h"
+#include "icu_locale/data_load_room.h"
 
 namespace locale_value_frame {
 
@@ -39,15 +41,31 @@ inline std::string_view parse_state_text(ParseState state) { return kParseStateN
 // For operations without a check of their own before the locale.
 inline constexpr auto no_argument_check = [](const auto&) -> std::expected<void, I18nDiagnostic> { return {}; };
 
+// An operation's kind: the word of its profile lookup ("time") and the label its failures to
+// build from the locale's data name, the same word for formatting and "time parser" for input.
+struct OperationKind {
+  std::string_view word;
+  std::string_view data_label;
+
+  constexpr OperationKind(const char* kind) : word(kind), data_label(kind) {}
+  constexpr OperationKind(std::string_view kind) : word(kind), data_label(kind) {}
+  constexpr OperationKind(std::string_view kind, std::string_view label) : word(kind), data_label(label) {}
+};
+
+// I18N_FORMAT_DATA "could not construct {label} profile {name}: loading locale data is too deep
+// for this thread's stack" when the calling thread has no room for a first load of formatter data.
+std::expected<void, I18nDiagnostic> check_room_to_load(std::string_view data_label, std::string_view profile_name);
+
 // Runs the frame. `check(profile)` returns std::expected<void, I18nDiagnostic>; `work(profile,
 // locale)` returns std::expected<T, I18nDiagnostic>, which is the result.
 template <class Profile, class Check, class Work>
-auto run_locale_value(std::string_view kind, const format_registry::ProfileMap<Profile>& profiles,
+auto run_locale_value(OperationKind kind, const format_registry::ProfileMap<Profile>& profiles,
                       std::string_view profile_name, std::string_view locale_text, Check&& check, Work&& work)
     -> std::invoke_result_t<Work, const Profile&, const icu::Locale&> {
-  const auto profile = format_registry::lookup_format_profile(kind, profiles, profile_name);
+  const auto profile = format_registry::lookup_format_profile(kind.word, profiles, profile_name);
   if (!profile) return std::unexpected(profile.error());
   if (auto checked = check(**profile); !checked) return std::unexpected(std::move(checked.error()));
+  if (auto room = check_room_to_load(kind.data_label, profile_name); !room) return std::unexpected(room.error());
   const auto locale = read_format_locale(locale_text);
   if (!locale) return std::unexpected(locale.error());
   return work(**profile, **locale);

@@ -11,7 +11,7 @@ std::expected<std::string, I18nDiagnostic> parse_number_json(const format_regist
                                                              std::string_view locale, std::string_view profile,
                                                              std::string_view input) {
   return locale_value_frame::run_locale_value(
-      "number", registry.number, profile, locale, locale_value_frame::no_argument_check,
+      {"number", "number parser"}, registry.number, profile, locale, locale_value_frame::no_argument_check,
       [&](const format_registry::NumberProfile& found,
           const icu::Locale& format_locale) -> std::expected<std::string, I18nDiagnostic> {
         const auto data = locale_numbers::load_number_parser_data(format_locale, profile);
@@ -24,7 +24,7 @@ std::expected<std::string, I18nDiagnostic> parse_percent_json(const format_regis
                                                               std::string_view locale, std::string_view profile,
                                                               std::string_view input) {
   return locale_value_frame::run_locale_value(
-      "percent", registry.percent, profile, locale, locale_value_frame::no_argument_check,
+      {"percent", "percent parser"}, registry.percent, profile, locale, locale_value_frame::no_argument_check,
       [&](const format_registry::PercentProfile& found,
           const icu::Locale& format_locale) -> std::expected<std::string, I18nDiagnostic> {
         const auto data = locale_numbers::build_percent_parser(format_locale, profile);

@@ -68,4 +68,14 @@ inline bool exhausted() noexcept {
   return frame - low < detail::stack_margin;
 }
 
+// True when less than `room` bytes are left below the calling frame, whatever the thread's
+// margin: for a call that does not recurse on its input but into a library whose deepest path
+// is known (ICU loading a locale's data), asked once before that call.
+inline bool lacks_room(std::size_t room) noexcept {
+  std::uintptr_t low = detail::stack_low;
+  if (low == 0) [[unlikely]] low = detail::find_stack_low();
+  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  return frame - low < room;
+}
+
 }  // namespace stack_guard

@@ -56,9 +56,9 @@ std::expected<TemporalFieldMap, FieldScanError> datetime_segments(const Temporal
 // The frame for a profile of `kind` that must declare `mode` input (`check_mode`); then the
 // input set-up, and `read(profile, setup)` gives the result JSON.
 template <class Profile, class CheckMode, class Read>
-Result input_method(std::string_view kind_word, TemporalKind kind, const format_registry::ProfileMap<Profile>& profiles,
-                    std::string_view locale, std::string_view profile, TemporalInputMode mode, CheckMode check_mode,
-                    Read&& read) {
+Result input_method(locale_value_frame::OperationKind kind_word, TemporalKind kind,
+                    const format_registry::ProfileMap<Profile>& profiles, std::string_view locale,
+                    std::string_view profile, TemporalInputMode mode, CheckMode check_mode, Read&& read) {
   return locale_value_frame::run_locale_value(
       kind_word, profiles, profile, locale, [&](const Profile& found) { return check_mode(found, profile, mode); },
       [&](const Profile& found, const icu::Locale& parsed) -> Result {
@@ -71,20 +71,20 @@ Result input_method(std::string_view kind_word, TemporalKind kind, const format_
 template <class Read>
 Result date_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
-  return input_method("date", TemporalKind::date, registry.date, locale, profile, mode, check_date_input_mode, read);
+  return input_method({"date", "date parser"}, TemporalKind::date, registry.date, locale, profile, mode, check_date_input_mode, read);
 }
 
 template <class Read>
 Result time_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
-  return input_method("time", TemporalKind::time, registry.time, locale, profile, mode, check_time_input_mode,
+  return input_method({"time", "time parser"}, TemporalKind::time, registry.time, locale, profile, mode, check_time_input_mode,
                       [&](const TimeProfile&, const Setup& setup) { return read(setup); });
 }
 
 template <class Read>
 Result datetime_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale,
                        std::string_view profile, TemporalInputMode mode, Read&& read) {
-  return input_method("datetime", TemporalKind::datetime, registry.datetime, locale, profile, mode,
+  return input_method({"datetime", "datetime parser"}, TemporalKind::datetime, registry.datetime, locale, profile, mode,
                       check_datetime_input_mode, read);
 }
 

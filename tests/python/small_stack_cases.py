@@ -6,6 +6,7 @@ child process, so that a crash ends the child and fails its case instead of the 
     small_stack_cases.py deep CASE          one line per stack: how a call deeper than the stack went
     small_stack_cases.py placed CASE        one line per stack: a message call, or its refusal's diagnostic
     small_stack_cases.py artifact SHAPE     one line per stack and depth: browser_artifact_json beside format
+    small_stack_cases.py first-load CASE    one line per stack, locale and depth: how a first ICU load went
 
 Each line is JSON: [stack in KiB, depth or null, verdict, what the call gave], the verdict "same" (as
 on the main thread), "too-deep" (refused, in words that say the thread's stack is the cause) or "other".
@@ -13,6 +14,7 @@ on the main thread), "too-deep" (refused, in words that say the thread's stack i
 import json
 import os
 import sys
+import threading
 
 from nelvo_core._native import i18n, template_formatter, template_parser
 from nelvo_core._native import safe_eval as safe_eval_module
@@ -292,5 +294,115 @@ def artifact(shape):
             print(json.dumps([size, depth, verdict, f"format: {formatted[:150]}; artifact: {cut[:150]}"]), flush=True)
 
 
+# ----- a first load of a locale's data from ICU, under C-level Python frames
+
+FIRST_LOAD_STACKS_KIB = [32, 48, 64]
+FIRST_LOAD_LOCALES = ["ar-EG", "en"]
+FIRST_LOAD_FORMATS = {
+    "number": {"plain": {}},
+    "percent": {"share": {"input": {"affix": "required"}}},
+    "currency": {"money": {}},
+    "list": {"and": {"kind": "and", "length": "wide"}},
+    "unit": {"long": {"width": "long"}},
+    "relative_time": {"days": {"unit": "day"}},
+    "date": {"short": {"length": "short", "input": {"mode": "strict_text"}},
+             "boxes": {"length": "short", "input": {"mode": "segments"}}},
+    "time": {"short": {"length": "short", "input": {"mode": "strict_text"}},
+             "boxes": {"length": "short", "input": {"mode": "segments"}}},
+    "datetime": {"short": {"length": "short", "time_zone_name": "short", "input": {"mode": "strict_text"}},
+                 "boxes": {"length": "medium", "time_zone_name": "none", "input": {"mode": "segments"}}},
+}
+
+
+def plural_catalog_request(locale):
+    return json.dumps({"schema_version": 1, "active_locales": [locale],
+                       "packages": [{"name": "app", "source_locale": locale}],
+                       "catalogs": [{"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0,
+                                     "locale": locale, "source": INT_PARAMETER + "m = { $a ->\n [one] x\n *[other] y\n}\n"}]})
+
+
+# name -> call(catalog, locale): each loads data of its own kind from ICU the first time it meets a locale.
+FIRST_LOADS = {
+    "format_number": lambda c, locale: c.format_number(locale, "plain", "1234.5"),
+    "format_percent": lambda c, locale: c.format_percent(locale, "share", "0.25"),
+    "format_currency": lambda c, locale: c.format_currency(locale, "money", "12.5", "EUR"),
+    "format_list": lambda c, locale: c.format_list(locale, "and", ["a", "b", "c"]),
+    "format_unit": lambda c, locale: c.format_unit(locale, "long", "3", "meter"),
+    "format_relative_time": lambda c, locale: c.format_relative_time(locale, "days", "-1", "day"),
+    "format_date": lambda c, locale: c.format_date(locale, "short", 2024, 5, 17),
+    "format_time": lambda c, locale: c.format_time(locale, "short", 13, 47, 0, 0),
+    "format_datetime": lambda c, locale: c.format_datetime(locale, "short", 2024, 5, 17, 13, 47, 0, 0,
+                                                           "Europe/Paris", 7200, 1715946420),
+    "parse_date_json": lambda c, locale: c.parse_date_json(locale, "short", "5/17/24"),
+    "parse_time_json": lambda c, locale: c.parse_time_json(locale, "short", "1:47 PM"),
+    "parse_datetime_json": lambda c, locale: c.parse_datetime_json(locale, "short", "5/17/24, 1:47 PM"),
+    "parse_date_segments_json": lambda c, locale: c.parse_date_segments_json(locale, "boxes", "2024", "5", "17"),
+    "parse_time_segments_json": lambda c, locale: c.parse_time_segments_json(locale, "boxes", "13", "47", None, None),
+    "parse_datetime_segments_json": lambda c, locale: c.parse_datetime_segments_json(
+        locale, "boxes", "2024", "5", "17", "13", "47", "0", None),
+    "parse_number_json": lambda c, locale: c.parse_number_json(locale, "plain", "1,234.5"),
+    "parse_percent_json": lambda c, locale: c.parse_percent_json(locale, "share", "25%"),
+    "browser_parser_artifact_json": lambda c, locale: c.browser_parser_artifact_json(locale),
+    "canonicalize_locale": lambda c, locale: i18n.canonicalize_locale(locale),
+    "locale_direction": lambda c, locale: i18n.locale_direction(locale),
+    "TextCatalog": lambda c, locale: i18n.TextCatalog(locale, "m = x\n", "app.ftl").format("m"),
+    "compile": lambda c, locale: i18n.CatalogCompiler().compile(plural_catalog_request(locale)).format(
+        locale, "m", INT_ARGUMENT),
+}
+# The same call with a text no locale parser reads: the same Python work, refused before ICU loads anything.
+NO_LOCALE = "!"
+
+
+def nested(depth, leaf):
+    """`leaf()` under `depth` levels of C-level Python frames."""
+    if depth == 0:
+        return leaf()
+    return list(map(lambda _: nested(depth - 1, leaf), [0]))[0]
+
+
+def in_forked_child(size, depth, call):
+    """The outcome of `call` at `depth` on a thread of `size` bytes, in a forked child, so that ICU's
+    caches are as cold as the parent left them; a crash is "signal N"."""
+    read_end, write_end = os.pipe()
+    pid = os.fork()
+    if pid == 0:
+        os.close(read_end)
+        found = ["no result"]
+        threading.stack_size(size)
+        worker = threading.Thread(target=lambda: found.__setitem__(0, nested(depth, lambda: outcome(call, None))))
+        worker.start()
+        worker.join()
+        os.write(write_end, found[0].encode()[:1000])
+        os._exit(0)
+    os.close(write_end)
+    with os.fdopen(read_end, "rb") as pipe:
+        found = pipe.read().decode()
+    _, status = os.waitpid(pid, 0)
+    return f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status) else found
+
+
+def first_load(name):
+    """For each stack: the deepest nesting the call survives refused before ICU (the same Python work
+    alone), then at every depth up to it the call's first load in each locale, in a fresh child."""
+    call = FIRST_LOADS[name]
+    catalog = i18n.CatalogCompiler().compile(json.dumps({
+        "schema_version": 1, "active_locales": ["ja"], "packages": [], "catalogs": [],
+        "formats": FIRST_LOAD_FORMATS}))
+    for size in FIRST_LOAD_STACKS_KIB:
+        alone = -1
+        while not in_forked_child(size << 10, alone + 1, lambda _: call(catalog, NO_LOCALE)).startswith("signal"):
+            alone += 1
+            if alone == 200:
+                break
+        print(json.dumps([size, None, alone, "alone", ""]), flush=True)
+        for locale in FIRST_LOAD_LOCALES:
+            for depth in range(alone + 1):
+                found = in_forked_child(size << 10, depth, lambda _: call(catalog, locale))
+                verdict = ("loaded" if found == "result" else "too-deep" if TOO_DEEP_FOR_STACK in found else
+                           "crash" if found.startswith("signal") else "other")
+                print(json.dumps([size, locale, depth, verdict, found[:300]]), flush=True)
+
+
 if __name__ == "__main__":
-    {"resolve": resolve, "small": small, "deep": deep, "placed": placed, "artifact": artifact}[sys.argv[1]](sys.argv[2])
+    {"resolve": resolve, "small": small, "deep": deep, "placed": placed, "artifact": artifact,
+     "first-load": first_load}[sys.argv[1]](sys.argv[2])

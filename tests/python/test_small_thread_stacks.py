@@ -8,8 +8,8 @@ import sys
 
 import pytest
 
-from small_stack_cases import (ARTIFACT_SHAPES, DEEP, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB,
-                               TEMPLATE_STACKS_KIB)
+from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
+                               PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
 
 HERE = pathlib.Path(__file__).parent
 
@@ -82,3 +82,20 @@ def test_browser_artifact_json_serves_every_message_format_formats(shape):
     allowed = ("same", "refused with format") + (("refused alone",) if SANITIZED else ())
     wrong = [line for line in lines if line[2] not in allowed]
     assert not wrong, wrong[:5]
+
+
+@pytest.mark.parametrize("call", list(FIRST_LOADS))
+def test_a_first_load_of_locale_data_never_crashes(call):
+    # The first call of each kind in a locale has ICU load that locale's data, deeper than any of
+    # our own steps. On 32 to 64 KiB, under every nesting of C-level Python frames that the same call
+    # survives when it is refused before ICU loads anything: the data loads or the call is refused as
+    # too deep for this thread's stack. Each depth runs in a forked child, with ICU's caches cold.
+    lines = child_lines("first-load", call)
+    alone = {line[0]: line[2] for line in lines if line[3] == "alone"}
+    assert sorted(alone) == FIRST_LOAD_STACKS_KIB, lines[:5]
+    tried = [line for line in lines if line[3] != "alone"]
+    assert len(tried) == len(FIRST_LOAD_LOCALES) * sum(depth + 1 for depth in alone.values()), lines[:5]
+    wrong = [line for line in tried if line[3] not in ("loaded", "too-deep")]
+    assert not wrong, wrong[:5]
+    # A call under few frames loads on 48 KiB and more.
+    assert all(line[3] == "loaded" for line in tried if line[0] >= 48 and line[2] < 8) or SANITIZED, lines[:5]

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "bindings/i18n/i18n_classes.h"
 
 #include "bindings/classes.h"
@@ -20,6 +22,8 @@
 #include "bindings/immutable_copy.h"
 #include "bindings/py_values.h"
 #include "bindings/record_object.h"
+#include "icu_locale/data_load_room.h"
+#include "unicode/debug_escape.h"
 
 namespace bindings {
 namespace {
@@ -303,6 +307,13 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
           ConvertedArguments bound;
           auto converted = bound.bind_and_convert(k_text_new, vector, nargs, kwnames, no_receiver);
           if (!converted) return std::unexpected(std::move(converted.error()));
+          // The locale's canonical form and plural rules come from ICU's data.
+          if (icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
+            return fail(ErrorType::value,
+                        fmt::format("could not read Fluent locale {}: {}",
+                                    unicode::debug_quoted(bound_text(bound[0]).value_or("")),
+                                    icu_locale::load_too_deep_reason()));
+          }
           auto catalog = text_catalog_result(i18n_common::TextCatalog::create(
               bound_text(bound[0]).value_or(""), bound_text(bound[1]).value_or(""),
               std::string(bound_text(bound[2]).value_or(""))));

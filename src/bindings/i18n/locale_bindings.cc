@@ -1,8 +1,12 @@
 #include "bindings/i18n/locale_bindings.h"
 
+#include <fmt/format.h>
+
 #include "bindings/py_values.h"
 #include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/locale_direction.h"
+#include "unicode/debug_escape.h"
 
 namespace bindings {
 namespace {
@@ -16,6 +20,11 @@ PyResult<icu_locale::CanonicalLocale> canonical_argument(const Signature& signat
                                                         Py_ssize_t nargs, PyObject* kwnames) {
   auto value = bind_text(signature, args, nargs, kwnames);
   if (!value) return std::unexpected(std::move(value.error()));
+  // Canonical forms and directions come from ICU's alias and likely-subtag data.
+  if (icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
+    return fail(ErrorType::value, fmt::format("could not read locale {}: {}", unicode::debug_quoted(*value),
+                                              icu_locale::load_too_deep_reason()));
+  }
   auto canonical = icu_locale::parse_canonical_locale(*value);
   if (!canonical) return fail(ErrorType::value, std::move(canonical.error()));
   return std::move(*canonical);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "stack_guard/thread_with_stack.h"
 
 namespace {
 
@@ -53,6 +56,20 @@ TEST(LocaleValueFrame, ProfileThenOwnCheckThenLocaleThenWork) {
   ASSERT_TRUE(done);
   EXPECT_EQ(*done, "th_TH@calendar=buddhist");
   EXPECT_EQ(steps, (std::vector<std::string>{"check", "work"}));
+}
+
+TEST(LocaleValueFrame, RefusesBeforeTheLocaleWhereTheStackHasNoRoomForALoad) {
+  // A thread whose whole stack is the room a first load of locale data needs: the profile and the
+  // operation's own check run, and neither the locale nor the work is reached.
+  std::vector<std::string> steps;
+  std::optional<std::expected<std::string, I18nDiagnostic>> found;
+  stack_guard_testing::run_on_stack_of(icu_locale::kFormatterDataRoom,
+                                       [&] { found = run("names", "th-TH-u-ca-buddhist", steps); });
+  ASSERT_TRUE(found && !*found);
+  EXPECT_EQ(found->error().code, "I18N_FORMAT_DATA");
+  EXPECT_EQ(found->error().message,
+            "could not construct list profile \"names\": loading locale data is too deep for this thread's stack");
+  EXPECT_EQ(steps, std::vector<std::string>{"check"});
 }
 
 TEST(LocaleValueFrame, ParsedLocalesAreKeptPerText) {

@@ -67,6 +67,20 @@ void run_on_owned_stack(const OwnedStack& stack, std::function<void()> body) {
 
 TEST(StackGuard, LeavesRoomOnTheMainThread) { EXPECT_FALSE(stack_guard::exhausted()); }
 
+TEST(StackGuard, AsksForRoomWhateverTheThreadsMargin) {
+  // 96 KiB of our own: whatever the margin, a frame near the top has more than 64 KiB below it
+  // and less than the whole stack.
+  OwnedStack stack(96 * 1024);
+  bool has_64_kib = false;
+  bool has_all = true;
+  run_on_owned_stack(stack, [&] {
+    has_64_kib = !stack_guard::lacks_room(64 * 1024);
+    has_all = !stack_guard::lacks_room(stack.size());
+  });
+  EXPECT_TRUE(has_64_kib);
+  EXPECT_FALSE(has_all);
+}
+
 TEST(StackGuard, TheMarginIsAQuarterOfASmallStackWithinItsBounds) {
   using stack_guard::margin_for;
   EXPECT_EQ(margin_for(stack_guard::kLeastMargin), stack_guard::kLeastMargin);
