@@ -296,8 +296,10 @@ def artifact(shape):
 
 # ----- a first load of a locale's data from ICU, under C-level Python frames
 
-FIRST_LOAD_STACKS_KIB = [32, 48, 64]
-FIRST_LOAD_LOCALES = ["ar-EG", "en"]
+# Under the sanitizer a first load is refused on 32 and 48 KiB, and each depth forks a child: one
+# stack and one locale there keep the run short.
+FIRST_LOAD_STACKS_KIB = [64] if SANITIZED else [32, 48, 64]
+FIRST_LOAD_LOCALES = ["ar-EG"] if SANITIZED else ["ar-EG", "en"]
 FIRST_LOAD_FORMATS = {
     "number": {"plain": {}},
     "percent": {"share": {"input": {"affix": "required"}}},
