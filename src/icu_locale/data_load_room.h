@@ -18,23 +18,9 @@ namespace icu_locale {
 // direction and text catalog 3.3 KiB; in the sanitized debug build 18.9, 11.7 and 3.2 KiB over
 // a refusal twice as deep. Each room leaves a fifth or more to spare. The room for digits stays
 // below the resolver's margin, which already covers a message's NUMBER.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define ICU_LOCALE_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define ICU_LOCALE_SANITIZED 1
-#endif
-#endif
-#ifdef ICU_LOCALE_SANITIZED
-inline constexpr std::size_t kFormatterDataRoom = 40 * 1024;
-inline constexpr std::size_t kNumberDataRoom = 28 * 1024;
-inline constexpr std::size_t kLocaleNameDataRoom = 24 * 1024;
-#else
-inline constexpr std::size_t kFormatterDataRoom = 20 * 1024;
-inline constexpr std::size_t kNumberDataRoom = 14 * 1024;
-inline constexpr std::size_t kLocaleNameDataRoom = 12 * 1024;
-#endif
-#undef ICU_LOCALE_SANITIZED
+inline constexpr std::size_t kFormatterDataRoom = stack_guard::kSanitizedFrames ? 40 * 1024 : 20 * 1024;
+inline constexpr std::size_t kNumberDataRoom = stack_guard::kSanitizedFrames ? 28 * 1024 : 14 * 1024;
+inline constexpr std::size_t kLocaleNameDataRoom = stack_guard::kSanitizedFrames ? 24 * 1024 : 12 * 1024;
 
 // True when the calling thread's stack has less than `room` left for a first load.
 inline bool lacks_room_to_load(std::size_t room) noexcept { return stack_guard::lacks_room(room); }

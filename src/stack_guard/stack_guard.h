@@ -23,13 +23,14 @@ namespace stack_guard {
 #endif
 #endif
 #ifdef STACK_GUARD_SANITIZED
-inline constexpr std::size_t kMargin = 256 * 1024;
-inline constexpr std::size_t kLeastMargin = 48 * 1024;
+// Sanitized builds take several times the stack per frame: room asked for is scaled for them.
+inline constexpr bool kSanitizedFrames = true;
 #else
-inline constexpr std::size_t kMargin = 64 * 1024;
-inline constexpr std::size_t kLeastMargin = 16 * 1024;
+inline constexpr bool kSanitizedFrames = false;
 #endif
 #undef STACK_GUARD_SANITIZED
+inline constexpr std::size_t kMargin = kSanitizedFrames ? 256 * 1024 : 64 * 1024;
+inline constexpr std::size_t kLeastMargin = kSanitizedFrames ? 48 * 1024 : 16 * 1024;
 
 // The margin kept on a stack of `stack_size` bytes: a quarter of it, within the two bounds, so
 // that a call needing little stack still runs on a thread of 64 KiB.
