@@ -99,6 +99,7 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   if (auto syntax = check_locale_syntax(text); !syntax) {
     return std::unexpected(std::string(reason_text(syntax.error())));
   }
+  if (auto capacity = check_written_name_capacity(text); !capacity) return std::unexpected(capacity.error());
   use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale =
@@ -139,8 +140,15 @@ std::string_view lost_subtag(std::string_view expected, std::string_view actual)
   return kept.size() > wanted.size() ? kept[wanted.size()] : wanted.back();
 }
 
-bool has_subtag(const std::vector<std::string_view>& subtags, std::string_view subtag) {
-  return std::find(subtags.begin(), subtags.end(), subtag) != subtags.end();
+// The subtags of a tag, sorted for bisection.
+std::vector<std::string_view> sorted_subtags_of(std::string_view tag) {
+  auto subtags = subtags_of(tag);
+  std::sort(subtags.begin(), subtags.end());
+  return subtags;
+}
+
+bool has_subtag(const std::vector<std::string_view>& sorted, std::string_view subtag) {
+  return std::binary_search(sorted.begin(), sorted.end(), subtag);
 }
 
 // The subtag of `written` (the user's text, any case) that stands for `lost`, a subtag of ICU's
@@ -152,9 +160,9 @@ std::string written_subtag(std::string_view written, std::string_view lost, std:
                            std::string_view actual) {
   const std::string lowered = lowercase(std::string(written));
   const auto typed = subtags_of(lowered);
-  if (has_subtag(typed, lost)) return std::string(lost);
-  const auto kept = subtags_of(actual);
-  const auto wanted = subtags_of(expected);
+  if (has_subtag(sorted_subtags_of(lowered), lost)) return std::string(lost);
+  const auto kept = sorted_subtags_of(actual);
+  const auto wanted = sorted_subtags_of(expected);
   std::vector<std::string_view> missing;
   for (std::string_view subtag : typed) {
     if (subtag.size() > 1 && !has_subtag(kept, subtag)) missing.push_back(subtag);
@@ -163,8 +171,9 @@ std::string written_subtag(std::string_view written, std::string_view lost, std:
     if (has_subtag(wanted, subtag)) return std::string(subtag);
   }
   if (missing.empty()) return std::string(lost);
-  const auto at = static_cast<std::size_t>(std::find(wanted.begin(), wanted.end(), lost) - wanted.begin());
-  if (at < typed.size() && has_subtag(missing, typed[at])) return std::string(typed[at]);
+  const auto in_order = subtags_of(expected);
+  const auto at = static_cast<std::size_t>(std::find(in_order.begin(), in_order.end(), lost) - in_order.begin());
+  if (at < typed.size() && typed[at].size() > 1 && !has_subtag(kept, typed[at])) return std::string(typed[at]);
   return std::string(missing.front());
 }
 

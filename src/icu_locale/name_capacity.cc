@@ -36,19 +36,52 @@ std::string_view first_singleton(std::string_view text) {
   return {};
 }
 
+std::string name_too_long(std::string_view text, std::size_t length) {
+  return fmt::format(
+      "{}: ICU cannot keep its subtag \"{}\": its language, script, region and variants come to {} characters in "
+      "ICU's name, ICU keeps {}",
+      reason_text(LocaleSyntaxError::invalid_subtag), first_variant(text), length, kMaxIcuNameLength);
+}
+
+// The length of ICU's name of the language, script, region and variants of a well-formed
+// identifier: its subtags before the first singleton, joined by "_", with an empty region
+// ("en__VARIANT") when there are variants and no region.
+std::size_t written_name_length(std::string_view text) {
+  std::size_t start = text.find('-');
+  std::size_t end = start == std::string_view::npos ? text.size() : start;
+  bool region = false;
+  bool variants = false;
+  for (int position = 1; start != std::string_view::npos; ++position) {
+    ++start;
+    const std::size_t next = text.find('-', start);
+    const std::string_view subtag = text.substr(start, next == std::string_view::npos ? next : next - start);
+    if (subtag.size() == 1) break;
+    const bool script = position == 1 && subtag.size() == 4 && !is_digit(subtag[0]);
+    if (!script && !variants && subtag.size() < 4) {
+      region = true;
+    } else if (!script) {
+      variants = true;
+    }
+    end = next == std::string_view::npos ? text.size() : next;
+    start = next;
+  }
+  return end + (variants && !region ? 1 : 0);
+}
+
 }  // namespace
+
+std::expected<void, std::string> check_written_name_capacity(std::string_view text) {
+  const std::size_t length = written_name_length(text);
+  if (length <= kMaxIcuNameLength) return {};
+  return std::unexpected(name_too_long(text, length));
+}
 
 std::expected<void, std::string> check_name_capacity(const icu::Locale& locale, std::string_view text) {
   const std::size_t base = std::strlen(locale.getBaseName());
   const std::size_t full = std::strlen(locale.getName());
   if (full <= kMaxIcuNameLength) return {};
   const std::string_view singleton = first_singleton(text);
-  if (base > kMaxIcuNameLength || singleton.empty()) {
-    return std::unexpected(fmt::format(
-        "{}: ICU cannot keep its subtag \"{}\": its language, script, region and variants come to {} characters "
-        "in ICU's name, ICU keeps {}",
-        reason_text(LocaleSyntaxError::invalid_subtag), first_variant(text), base, kMaxIcuNameLength));
-  }
+  if (base > kMaxIcuNameLength || singleton.empty()) return std::unexpected(name_too_long(text, base));
   return std::unexpected(fmt::format(
       "{}: ICU cannot keep its subtag \"{}\": with its extensions ICU's name comes to {} characters, ICU keeps {}",
       reason_text(LocaleSyntaxError::invalid_extension), singleton, full, kMaxIcuNameLength));

@@ -21,6 +21,12 @@ inline constexpr std::size_t kMaxIcuNameLength = ULOC_FULLNAME_CAPACITY - 1;
 // ICU keeps, in characters.
 inline constexpr std::size_t kMaxIcuKeywordValueLength = ULOC_KEYWORDS_CAPACITY - 1;
 
+// Refuses, before ICU reads it, a well-formed identifier whose language, script, region and
+// variants alone make ICU's name longer than ICU keeps: ICU's parser compares each variant with
+// those before it, so a long run would cost it quadratic time. The refusal is the one
+// check_name_capacity gives.
+std::expected<void, std::string> check_written_name_capacity(std::string_view text);
+
 // Refuses a locale whose ICU name is longer than ICU keeps. The message names a subtag of `text`,
 // the identifier as the user wrote it: the first variant when the variants carry the name past the
 // limit, else the first extension's singleton.

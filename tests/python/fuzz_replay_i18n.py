@@ -165,8 +165,16 @@ def locale_tag(data):
         return
     try:
         canonical = i18n.canonicalize_locale(text)
-    except ValueError:
+    except ValueError as error:
         canonical = None
+        named = re.search(r'its subtag "([^"]*)"', str(error))
+        assert named is None or named.group(1).lower() in text.lower().split("-"), "a refusal names a subtag as written"
+    try:
+        compiled({"number": {"plain": {}}}).format_number(text, "plain", "1")
+        formats = True
+    except i18n.I18nCompileError as error:
+        formats = error.code != "I18N_FORMAT_LOCALE"
+    assert formats == (canonical is not None), "the formatting methods take exactly the tags that canonicalise"
     try:
         i18n.locale_direction(text)
     except ValueError:
