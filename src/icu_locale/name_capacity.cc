@@ -80,11 +80,14 @@ std::expected<void, std::string> check_name_capacity(const icu::Locale& locale, 
   const std::size_t base = std::strlen(locale.getBaseName());
   const std::size_t full = std::strlen(locale.getName());
   if (full <= kMaxIcuNameLength) return {};
+  if (base > kMaxIcuNameLength) return std::unexpected(name_too_long(text, base));
+  // Keywords carry the name past the limit: the extensions', or a variant's that ICU writes as a
+  // keyword ("posix" as "va=posix").
   const std::string_view singleton = first_singleton(text);
-  if (base > kMaxIcuNameLength || singleton.empty()) return std::unexpected(name_too_long(text, base));
   return std::unexpected(fmt::format(
       "{}: ICU cannot keep its subtag \"{}\": with its extensions ICU's name comes to {} characters, ICU keeps {}",
-      reason_text(LocaleSyntaxError::invalid_extension), singleton, full, kMaxIcuNameLength));
+      reason_text(LocaleSyntaxError::invalid_extension), singleton.empty() ? first_variant(text) : singleton, full,
+      kMaxIcuNameLength));
 }
 
 std::expected<void, std::string> check_transformed_capacity(std::string_view value) {

@@ -3,7 +3,8 @@ canonicalize_locale and the compiler's canonical-locale check, and with --entry-
 function that reads a locale.
 
 Every tag canonicalize_locale accepts must have a canonical form that is its own canonical form,
-and the compiler must accept a tag exactly when it is that form. With --entry-points every other
+and the compiler must accept a tag exactly when it is that form; a refusal that names a subtag ICU
+cannot keep must name one the tag has. With --entry-points every other
 function must take exactly the tags canonicalize_locale takes (the compiler their canonical forms);
 a share of the tags (--long-share) then carries a run of variants near the length of ICU's names.
 Prints the counts and every failing tag (at most --show of them); exits 1 when any tag fails.
@@ -16,6 +17,7 @@ import collections
 import json
 import pathlib
 import random
+import re
 import sys
 
 from nelvo_core._native import i18n
@@ -183,14 +185,19 @@ def main():
         for tag, reason in failures[:arguments.show]:
             print(f"  {tag!r}: {reason}")
         return 1 if failures else 0
-    accepted = refused = 0
+    accepted = refused = naming = 0
     failures = []
     for _ in range(arguments.count):
         tag = random_tag(rng)
         try:
             canonical = i18n.canonicalize_locale(tag)
-        except ValueError:
+        except ValueError as error:
             refused += 1
+            named = re.search(r'its subtag "([^"]*)"', str(error))
+            if named:
+                naming += 1
+                if named.group(1).lower() not in tag.lower().split("-"):
+                    failures.append((tag, f"the refusal names a subtag not written: {error}"))
             if compiler_accepts(tag):
                 failures.append((tag, "refused by canonicalize_locale, accepted by the compiler"))
             continue
@@ -206,8 +213,8 @@ def main():
             failures.append((tag, f"canonical form {canonical!r} refused by the compiler"))
         elif tag != canonical and compiler_accepts(tag):
             failures.append((tag, f"accepted by the compiler, whose canonical form is {canonical!r}"))
-    print(f"tags: {arguments.count} (seed {arguments.seed}), accepted {accepted}, refused {refused}, "
-          f"failures {len(failures)}")
+    print(f"tags: {arguments.count} (seed {arguments.seed}), accepted {accepted}, refused {refused} "
+          f"({naming} naming a subtag ICU cannot keep), failures {len(failures)}")
     for tag, reason in failures[:arguments.show]:
         print(f"  {tag!r}: {reason}")
     return 1 if failures else 0
