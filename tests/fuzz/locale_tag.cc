@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const auto format_locale = icu_locale::parse_format_locale(text);
   const auto checked = i18n_common::check_canonical_locale(text, "fuzz");
   const auto canonical = icu_locale::parse_canonical_locale(text);
-  if (format_locale.has_value() != canonical.has_value() && !text.empty()) {
+  if (format_locale.has_value() != canonical.has_value()) {
     fail("the formatting methods take exactly the texts that canonicalise", text);
   }
   if (!canonical) {

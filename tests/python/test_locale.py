@@ -264,6 +264,8 @@ def extensions_too_long(singleton, length):
     ("sh-" + run_of_length(148), name_too_long(run_of_length(148).split("-")[0], 157)),  # "sr_Latn"
     # The formatters hand ICU the name as written, which must fit too.
     ("el-polytoni-" + run_of_length(144), name_too_long("polytoni", 157)),
+    # 157 characters of variants as written, 156 as ICU writes them ("polyton"): a name of 160.
+    ("el-polytoni-" + "-".join("v%07d" % i for i in range(16)) + "-1234", name_too_long("polytoni", 161)),
     ("en-heploc-" + run_of(25), name_too_long("heploc", 160)),
     # Extensions are keywords of the name.
     ("en-" + run_of_length(140) + "-u-ca-gregory", extensions_too_long("u", 163)),
