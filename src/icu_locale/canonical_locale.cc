@@ -151,29 +151,47 @@ bool has_subtag(const std::vector<std::string_view>& sorted, std::string_view su
   return std::binary_search(sorted.begin(), sorted.end(), subtag);
 }
 
+// The subtags of `typed` (two characters or more) that `kept`, sorted, holds fewer times than
+// `typed` does, each once, in the order of their first place in `typed`.
+std::vector<std::string_view> missing_subtags(const std::vector<std::string_view>& typed,
+                                              const std::vector<std::string_view>& kept) {
+  std::vector<std::pair<std::string_view, std::size_t>> by_text;  // (subtag, place)
+  for (std::size_t i = 0; i < typed.size(); ++i) by_text.emplace_back(typed[i], i);
+  std::sort(by_text.begin(), by_text.end());
+  std::vector<std::pair<std::size_t, std::string_view>> missing;  // (first place, subtag)
+  for (auto group = by_text.begin(); group != by_text.end();) {
+    const auto next = std::find_if(group, by_text.end(), [&](const auto& entry) { return entry.first != group->first; });
+    const auto [low, high] = std::equal_range(kept.begin(), kept.end(), group->first);
+    if (group->first.size() > 1 && next - group > high - low) missing.emplace_back(group->second, group->first);
+    group = next;
+  }
+  std::sort(missing.begin(), missing.end());
+  std::vector<std::string_view> subtags;
+  for (const auto& [place, subtag] : missing) subtags.push_back(subtag);
+  return subtags;
+}
+
 // The subtag of `written` (the user's text, any case) that stands for `lost`, a subtag of ICU's
 // writing: `lost` itself when the user wrote it. Else ICU's aliases replaced what was written
 // ("posix" becomes "u-va-posix", "heploc" "alalc97", "sh" "sr-latn"), and of the written subtags
-// that `actual` lacks it is the first that `expected` keeps, else the one at the place of `lost`
-// in `expected`, else the first.
+// that `actual` holds fewer times it is the first that `expected` keeps, else the one at the place
+// of `lost` in `expected`, else the first.
 std::string written_subtag(std::string_view written, std::string_view lost, std::string_view expected,
                            std::string_view actual) {
   const std::string lowered = lowercase(std::string(written));
   const auto typed = subtags_of(lowered);
   if (has_subtag(sorted_subtags_of(lowered), lost)) return std::string(lost);
-  const auto kept = sorted_subtags_of(actual);
+  const auto missing = missing_subtags(typed, sorted_subtags_of(actual));
+  if (missing.empty()) return std::string(lost);
   const auto wanted = sorted_subtags_of(expected);
-  std::vector<std::string_view> missing;
-  for (std::string_view subtag : typed) {
-    if (subtag.size() > 1 && !has_subtag(kept, subtag)) missing.push_back(subtag);
-  }
   for (std::string_view subtag : missing) {
     if (has_subtag(wanted, subtag)) return std::string(subtag);
   }
-  if (missing.empty()) return std::string(lost);
   const auto in_order = subtags_of(expected);
   const auto at = static_cast<std::size_t>(std::find(in_order.begin(), in_order.end(), lost) - in_order.begin());
-  if (at < typed.size() && typed[at].size() > 1 && !has_subtag(kept, typed[at])) return std::string(typed[at]);
+  if (at < typed.size() && std::find(missing.begin(), missing.end(), typed[at]) != missing.end()) {
+    return std::string(typed[at]);
+  }
   return std::string(missing.front());
 }
 

@@ -46,7 +46,7 @@ std::string tag_of_subtags(const std::uint8_t* data, std::size_t size) {
   fuzz::broken(std::string(property) + ": \"" + std::string(text) + "\"");
 }
 
-// Whether the subtag a refusal names ("... ICU cannot keep its subtag \"x\"...") is one of `text`,
+// Whether the subtag a refusal's reason names ("ICU cannot keep its subtag \"x\"...") is one of `text`,
 // letter case aside; true for a refusal that names none.
 bool names_a_written_subtag(std::string_view error, std::string_view text) {
   constexpr std::string_view kMarker = "its subtag \"";
@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (!canonical) {
     if (checked) fail("the check refuses a text that does not canonicalise", text);
-    if (!names_a_written_subtag(canonical.error(), text)) fail("a refusal names a subtag as written", text);
+    const auto reason = icu_locale::canonicalize(text);  // the reason alone, without the quoted text
+    if (!reason && !names_a_written_subtag(reason.error(), text)) fail("a refusal names a subtag as written", text);
     return 0;
   }
   (void)icu_locale::locale_direction(canonical->locale);

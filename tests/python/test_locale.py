@@ -324,6 +324,7 @@ def test_long_tags_come_back_whole_or_are_refused(tag, canonical):
     ("en-t-ru-petr1708", "petr1708"),
     ("en-t-sh-petr1708", "petr1708"),
     ("ro-t-va-posix", "posix"),
+    ("it-t-posix-posix", "posix"),  # a language "posix" with a variant "posix": ICU keeps one
 ])
 def test_lost_transformed_subtags_are_named_as_written(tag, subtag):
     with pytest.raises(ValueError) as info:
