@@ -160,7 +160,8 @@ std::vector<std::string_view> missing_subtags(const std::vector<std::string_view
   std::sort(by_text.begin(), by_text.end());
   std::vector<std::pair<std::size_t, std::string_view>> missing;  // (first place, subtag)
   for (auto group = by_text.begin(); group != by_text.end();) {
-    const auto next = std::find_if(group, by_text.end(), [&](const auto& entry) { return entry.first != group->first; });
+    const auto next =
+        std::find_if(group, by_text.end(), [&](const auto& entry) { return entry.first != group->first; });
     const auto [low, high] = std::equal_range(kept.begin(), kept.end(), group->first);
     if (group->first.size() > 1 && next - group > high - low) missing.emplace_back(group->second, group->first);
     group = next;
