@@ -351,6 +351,9 @@ def check_outcomes(tag, outcomes):
     assert "I18N_FORMAT_DATA" not in outcomes.values(), tag
 
 
+MANY_KEYWORDS = "en-u-ca-gregory-co-phonebk-nu-latn-hc-h23-ms-metric-kb-true-ks-level1-em-emoji-tz-usnyc-rg-uszzzz"
+
+
 @pytest.fixture(scope="module")
 def formatting_catalog():
     return locale_entry_points.formatting_catalog()
@@ -360,6 +363,8 @@ def formatting_catalog():
     "en", "EN-us", "iw", "sh", "de-419-u-nu-arab", "en-t-ja-heploc-posix", "en-t-d0-name-d0-digit",
     "en-t-en-us-posix", "en-t-ru-petr1708", "en-t-pa-posix", "en_US", "en-u", "en-t-ru-" + run_of(16),
     "en-" + run_of_length(140) + "-u-ca-gregory", "en-x-" + run_of(1000), "en-a-" + run_of(10) + "-x-" + run_of(10),
+    # ICU's names of 151 and 161 characters: the formatters could build nothing for the second
+    MANY_KEYWORDS[:-len("-rg-uszzzz")], MANY_KEYWORDS,
 ], ids=lambda tag: tag[:24])
 def test_every_entry_point_takes_the_tags_canonicalize_locale_takes(formatting_catalog, tag):
     reason = expected_outcome(tag)[1]
