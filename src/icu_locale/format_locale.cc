@@ -19,6 +19,9 @@ bool is_decimal_numbering_system(const std::string& name) {
 }  // namespace
 
 std::expected<icu::Locale, std::string> parse_format_locale(std::string_view text) {
+  // Every entry point takes the tags canonicalize takes, though a formatter works on the locale
+  // as written.
+  if (auto canonical = canonicalize(text); !canonical) return std::unexpected(std::move(canonical.error()));
   auto locale = parse_locale(text);
   if (!locale) return locale;
   UErrorCode status = U_ZERO_ERROR;

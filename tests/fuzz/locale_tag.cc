@@ -1,10 +1,14 @@
 // Locale identifiers as canonicalize_locale, locale_direction, the compiler's canonical-locale
 // check and the formatting methods' locale reader take them. A canonical tag canonicalises to
-// itself and passes the check; a text that passes the check is its own canonical form.
+// itself and passes the check; a text that passes the check is its own canonical form; the
+// formatting methods' reader takes exactly the texts that canonicalise, and a refusal that names a
+// subtag ICU cannot keep names one of the text as written.
 //
 // An input whose first byte is 0x01 (no locale starts so) is a tag built of subtags: each further
 // byte picks one of kSubtags, joined by "-". Byte mutations rarely spell two fields of one key with
 // an aliased value; sequences of subtags that ICU's alias data acts on reach such tags at once.
+#include <algorithm>
+#include <cctype>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -42,6 +46,22 @@ std::string tag_of_subtags(const std::uint8_t* data, std::size_t size) {
   fuzz::broken(std::string(property) + ": \"" + std::string(text) + "\"");
 }
 
+// Whether the subtag a refusal's reason names ("ICU cannot keep its subtag \"x\"...") is one of `text`,
+// letter case aside; true for a refusal that names none.
+bool names_a_written_subtag(std::string_view error, std::string_view text) {
+  constexpr std::string_view kMarker = "its subtag \"";
+  const std::size_t at = error.find(kMarker);
+  if (at == std::string_view::npos) return true;
+  const std::size_t start = at + kMarker.size();
+  const auto lowered = [](std::string_view part) {
+    std::string out(part);
+    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
+    return out;
+  };
+  const std::string subtag = lowered(error.substr(start, error.find('"', start) - start));
+  return !subtag.empty() && ("-" + lowered(text) + "-").find("-" + subtag + "-") != std::string::npos;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -51,12 +71,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!python_text) return -1;
   const std::string_view text = *python_text;
   (void)icu_locale::check_locale_syntax(text);
-  (void)icu_locale::parse_format_locale(text);
+  const auto format_locale = icu_locale::parse_format_locale(text);
   const auto checked = i18n_common::check_canonical_locale(text, "fuzz");
   const auto canonical = icu_locale::parse_canonical_locale(text);
+  if (format_locale.has_value() != canonical.has_value()) {
+    fail("the formatting methods take exactly the texts that canonicalise", text);
+  }
   if (!canonical) {
     if (checked) fail("the check refuses a text that does not canonicalise", text);
-    if (canonical.error().ends_with("its subtag \"\"")) fail("a refusal names the subtag ICU cannot keep", text);
+    const auto reason = icu_locale::canonicalize(text);  // the reason alone, without the quoted text
+    if (!reason && !names_a_written_subtag(reason.error(), text)) fail("a refusal names a subtag as written", text);
     return 0;
   }
   (void)icu_locale::locale_direction(canonical->locale);

@@ -159,14 +159,34 @@ def tag_of_subtags(data):
     return "-".join(subtags[byte % len(subtags)] for byte in data[1:])
 
 
+def refusal_reason(message):
+    """The reason of an "invalid Unicode locale identifier "<text>": <reason>" message: what follows
+    the debug-quoted text, whose own quotes and backslashes are escaped. Any other message whole."""
+    opening = 'invalid Unicode locale identifier "'
+    if not message.startswith(opening):
+        return message
+    at = len(opening)
+    while message[at] != '"':
+        at += 2 if message[at] == "\\" else 1
+    return message[at + 3:]
+
+
 def locale_tag(data):
     text = tag_of_subtags(data) if data[:1] == b"\x01" else text_of(data)
     if text is None:
         return
     try:
         canonical = i18n.canonicalize_locale(text)
-    except ValueError:
+    except ValueError as error:
         canonical = None
+        named = re.search(r'its subtag "([^"]*)"', refusal_reason(str(error)))
+        assert named is None or named.group(1).lower() in text.lower().split("-"), "a refusal names a subtag as written"
+    try:
+        compiled({"number": {"plain": {}}}).format_number(text, "plain", "1")
+        formats = True
+    except i18n.I18nCompileError as error:
+        formats = error.code != "I18N_FORMAT_LOCALE"
+    assert formats == (canonical is not None), "the formatting methods take exactly the tags that canonicalise"
     try:
         i18n.locale_direction(text)
     except ValueError:

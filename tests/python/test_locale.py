@@ -1,13 +1,16 @@
 """canonicalize_locale and locale_direction: strict identifiers, CLDR aliases, writing direction."""
 import json
 import os
+import pathlib
 import subprocess
 import sys
 
 import pytest
 
+import locale_entry_points
 from nelvo_core._native import i18n
 
+TESTS = pathlib.Path(__file__).resolve().parent
 canonicalize_locale = i18n.canonicalize_locale
 locale_direction = i18n.locale_direction
 
@@ -225,39 +228,79 @@ def run_of(count, start=0):
     return "-".join(VARIANTS[start:start + count])
 
 
-def too_long(reason, first, length):
-    return f'{reason}: ICU cannot keep its subtag "{first}": its variants run to {length} characters, ICU keeps 156'
+def run_of_length(length, start=0):
+    """Distinct variants of five to eight letters, `length` characters joined by "-"."""
+    count = (length + 9) // 9
+    sizes = [5] * count
+    for i in range(length - (count - 1) - 5 * count):
+        sizes[i % count] += 1
+    return "-".join(variant + "abc"[:size - 5] for variant, size in zip(VARIANTS[start:], sizes))
 
 
-# ICU writes at most 156 characters of variants and drops the whole run when it is longer; the
-# language of a -t- extension goes through the same buffer. Such a tag is refused, never shortened.
+def name_too_long(first, length):
+    return (f'Invalid subtag: ICU cannot keep its subtag "{first}": its language, script, region and variants come '
+            f"to {length} characters in ICU's name, ICU keeps 156")
+
+
+def extensions_too_long(singleton, length):
+    return (f'Invalid extension: ICU cannot keep its subtag "{singleton}": with its extensions ICU\'s name comes to '
+            f"{length} characters, ICU keeps 156")
+
+
+# ICU holds a locale's name (language_Script_REGION_VARIANTS@keywords) in buffers of 157 bytes: its
+# plural-rules loader copies the name without keywords there unchecked (an abort), its other
+# loaders refuse a longer one. Such a tag is refused, naming a subtag as written, never shortened.
 @pytest.mark.parametrize("tag, reason", [
-    ("en-" + run_of(27), too_long("Invalid subtag", "vaaaa", 161)),
-    ("en-" + run_of(1000), too_long("Invalid subtag", "vaaaa", 5999)),
-    ("en-Latn-US-" + run_of(27), too_long("Invalid subtag", "vaaaa", 161)),
-    ("en-" + run_of(27) + "-u-ca-gregory-x-" + run_of(3), too_long("Invalid subtag", "vaaaa", 161)),
-    ("en-t-ru-" + run_of(27), too_long("Invalid extension", "vaaaa", 161)),
-    ("en-t-ru-" + run_of(1000), too_long("Invalid extension", "vaaaa", 5999)),
-    ("en-t-ru-" + run_of(27) + "-h0-hybrid", too_long("Invalid extension", "vaaaa", 161)),
-    ("en-" + run_of(3) + "-t-ru-cyrl-" + run_of(27, 100), too_long("Invalid extension", "vabaa", 161)),
-    ("en-t-" + run_of(100), too_long("Invalid extension", "vaaab", 593)),  # "vaaaa" is the language
-    # An alias lengthens a run ICU could keep ("heploc" becomes "alalc97") past what it writes.
-    ("en-heploc-" + run_of(25), too_long("Invalid subtag", "alalc97", 157)),
-], ids=lambda value: value[:24] if value.startswith("en") else "")
-def test_variants_icu_cannot_keep_are_refused(tag, reason):
+    ("en-" + "-".join("v%07d" % i for i in range(16)) + "-abcde-1yyy", name_too_long("v0000000", 158)),
+    ("en-" + run_of_length(153), name_too_long(run_of_length(153).split("-")[0], 157)),
+    ("kum-EU-" + run_of_length(150), name_too_long(run_of_length(150).split("-")[0], 157)),
+    ("zh-Hant-TW-" + run_of_length(146), name_too_long(run_of_length(146).split("-")[0], 157)),
+    ("en-" + run_of(27), name_too_long("vaaaa", 165)),
+    ("en-" + run_of(1000), name_too_long("vaaaa", 6003)),
+    ("en-Latn-US-" + run_of(27), name_too_long("vaaaa", 172)),
+    ("en-" + run_of(27) + "-u-ca-gregory-x-" + run_of(3), name_too_long("vaaaa", 165)),
+    # Aliases lengthen the name past what ICU keeps; the refusal names what was written.
+    ("en-heploc-" + run_of_length(145), name_too_long("heploc", 157)),  # "alalc97"
+    ("sh-" + run_of_length(148), name_too_long(run_of_length(148).split("-")[0], 157)),  # "sr_Latn"
+    # The formatters hand ICU the name as written, which must fit too.
+    ("el-polytoni-" + run_of_length(144), name_too_long("polytoni", 157)),
+    # 157 characters of variants as written, 156 as ICU writes them ("polyton"): a name of 160.
+    ("el-polytoni-" + "-".join("v%07d" % i for i in range(16)) + "-1234", name_too_long("polytoni", 161)),
+    ("en-heploc-" + run_of(25), name_too_long("heploc", 160)),
+    # Extensions are keywords of the name.
+    ("en-" + run_of_length(140) + "-u-ca-gregory", extensions_too_long("u", 163)),
+    ("en-x-" + run_of(1000), extensions_too_long("x", 6004)),
+    ("en-a-" + run_of(1000), extensions_too_long("a", 6004)),
+    ("en-" + run_of(20) + "-a-" + run_of(30) + "-x-" + run_of(30), extensions_too_long("a", 487)),
+    ("en-t-ru-" + run_of(27), extensions_too_long("t", 169)),
+    ("en-t-ru-" + run_of(1000), extensions_too_long("t", 6007)),
+    ("en-t-ru-" + run_of(27) + "-h0-hybrid", extensions_too_long("t", 179)),
+    ("en-" + run_of(3) + "-t-ru-cyrl-" + run_of(27, 100), extensions_too_long("t", 193)),
+    ("en-t-" + run_of(100), extensions_too_long("t", 604)),
+    # ICU sets the -t- extension through a keyword buffer of 96 bytes when it canonicalises it.
+    ("en-t-ru-" + run_of(16), 'Invalid extension: ICU cannot keep its subtag "ru": its -t- extension runs to 98 '
+                              'characters, ICU keeps 95'),
+], ids=lambda value: value[:24] if "-" in value[:12] else "")
+def test_names_icu_cannot_keep_are_refused(tag, reason):
     with pytest.raises(ValueError) as info:
         canonicalize_locale(tag)
     assert str(info.value) == f'invalid Unicode locale identifier "{tag}": {reason}'
 
 
-# The longest runs ICU keeps, and extensions whose subtags are no variants: whole, or refused.
+# The longest names ICU keeps, and the tags they canonicalise to.
 @pytest.mark.parametrize("tag, canonical", [
-    ("en-" + run_of(26), None),
-    ("en-Latn-US-" + run_of(26), None),
+    ("en-" + run_of_length(152), None),
+    ("kum-EU-" + run_of_length(149), None),
+    ("zh-Hant-TW-" + run_of_length(145), None),
+    ("en-Latn-US-" + run_of(24), None),
+    ("en-" + run_of_length(139) + "-u-nu-latn", None),
     ("en-t-ru-" + run_of(15), None),
-    ("en-x-" + run_of(1000), None),
-    ("en-a-" + run_of(1000), None),
-    ("en-" + run_of(20) + "-a-" + run_of(30) + "-x-" + run_of(30), None),
+    ("en-x-" + run_of(25), None),
+    ("en-a-" + run_of(10) + "-x-" + run_of(10), None),
+    # ICU writes "polyton" and "sr_Latn", "alalc97": the name counts as ICU writes it
+    ("el-polytoni-" + run_of_length(143), "el-polyton-" + run_of_length(143)),
+    ("sh-" + run_of_length(147), "sr-Latn-" + run_of_length(147)),
+    ("en-heploc-" + run_of_length(144), "en-alalc97-" + run_of_length(144)),
     ("en-u-" + run_of(1000), ValueError),
     ("en-u-ca-" + run_of(1000), ValueError),
     ("en-t-d0-" + run_of(1000), ValueError),
@@ -268,25 +311,115 @@ def test_long_tags_come_back_whole_or_are_refused(tag, canonical):
         with pytest.raises(ValueError, match="^invalid Unicode locale identifier "):
             canonicalize_locale(tag)
     else:
-        assert canonicalize_locale(tag) == tag
+        assert canonicalize_locale(tag) == (canonical or tag)
 
 
-LONG_VARIANTS = "en-" + run_of(27)
-LONG_REASON = too_long("Invalid subtag", "vaaaa", 161)
-
-
-def test_every_locale_entry_point_refuses_variants_icu_cannot_keep():
-    request = json.dumps({"schema_version": 1, "active_locales": [LONG_VARIANTS], "packages": [], "catalogs": []})
-    with pytest.raises(i18n.I18nCompileError) as info:
-        i18n.CatalogCompiler().compile(request)
-    assert (info.value.code, json.loads(info.value.diagnostic_json)["message"]) == (
-        "I18N_LOCALE_INVALID", f'active_locales contains invalid locale "{LONG_VARIANTS}": {LONG_REASON}')
+# -t- languages ICU cannot keep are refused naming the subtag as written, not ICU's replacement
+# ("posix" becomes "u-va-posix", "sh" "sr-latn").
+@pytest.mark.parametrize("tag, subtag", [
+    ("en-t-en-us-posix", "posix"),
+    ("en-t-pa-posix", "posix"),
+    ("EN-T-PA-POSIX", "posix"),
+    ("en-t-sh-posix", "posix"),
+    ("en-t-ru-petr1708", "petr1708"),
+    ("en-t-sh-petr1708", "petr1708"),
+    ("ro-t-va-posix", "posix"),
+    ("it-t-posix-posix", "posix"),  # a language "posix" with a variant "posix": ICU keeps one
+])
+def test_lost_transformed_subtags_are_named_as_written(tag, subtag):
     with pytest.raises(ValueError) as info:
-        i18n.TextCatalog(LONG_VARIANTS, "m = M", "o")
-    assert str(info.value) == f'invalid Fluent locale "{LONG_VARIANTS}": {LONG_REASON}'
-    catalog = i18n.CatalogCompiler().compile(json.dumps(
-        {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [],
-         "formats": {"number": {"plain": {}}}}))
-    with pytest.raises(i18n.I18nCompileError) as info:
-        catalog.format_number(LONG_VARIANTS, "plain", "1")
-    assert info.value.code == "I18N_FORMAT_LOCALE" and str(info.value).endswith(LONG_REASON)
+        canonicalize_locale(tag)
+    assert str(info.value).endswith(f'Invalid extension: ICU cannot keep its subtag "{subtag}"')
+    assert subtag in tag.lower().split("-")
+
+
+# Every function that reads a locale takes exactly the tags canonicalize_locale takes (the
+# compiler their canonical forms), and refuses the others for the same reason. A function that
+# takes a tag may still fail for what the tag asks (times are not read in every locale), never
+# because ICU could not build its data.
+def expected_outcome(tag):
+    try:
+        canonicalize_locale(tag)
+        return "accepted", None
+    except ValueError as error:
+        return "refused", str(error).split(": ", 1)[1]
+
+
+def check_outcomes(tag, outcomes):
+    refused = expected_outcome(tag)[0] == "refused"
+    assert {name: outcome == "refused" for name, outcome in outcomes.items()} == dict.fromkeys(outcomes, refused), tag
+    assert "I18N_FORMAT_DATA" not in outcomes.values(), tag
+
+
+MANY_KEYWORDS = "en-u-ca-gregory-co-phonebk-nu-latn-hc-h23-ms-metric-kb-true-ks-level1-em-emoji-tz-usnyc-rg-uszzzz"
+
+
+@pytest.fixture(scope="module")
+def formatting_catalog():
+    return locale_entry_points.formatting_catalog()
+
+
+@pytest.mark.parametrize("tag", [
+    "en", "EN-us", "iw", "sh", "de-419-u-nu-arab", "en-t-ja-heploc-posix", "en-t-d0-name-d0-digit",
+    "en-t-en-us-posix", "en-t-ru-petr1708", "en-t-pa-posix", "en_US", "en-u", "en-t-ru-" + run_of(16),
+    "en-" + run_of_length(140) + "-u-ca-gregory", "en-x-" + run_of(1000), "en-a-" + run_of(10) + "-x-" + run_of(10),
+    # ICU's names of 151 and 161 characters: the formatters could build nothing for the second
+    MANY_KEYWORDS[:-len("-rg-uszzzz")], MANY_KEYWORDS,
+], ids=lambda tag: tag[:24])
+def test_every_entry_point_takes_the_tags_canonicalize_locale_takes(formatting_catalog, tag):
+    reason = expected_outcome(tag)[1]
+    check_outcomes(tag, {name: locale_entry_points.outcome(name, formatting_catalog, tag)
+                         for name in locale_entry_points.ENTRY_POINTS})
+    if reason is not None:
+        with pytest.raises(i18n.I18nCompileError) as info:
+            formatting_catalog.format_number(tag, "plain", "1")
+        assert info.value.code == "I18N_FORMAT_LOCALE" and str(info.value).endswith(reason)
+        with pytest.raises(ValueError) as info:
+            i18n.TextCatalog(tag, "m = M", "o")
+        assert str(info.value) == f'invalid Fluent locale "{tag}": {reason}'
+
+
+def test_format_methods_refuse_what_the_compiler_refuses(formatting_catalog):
+    for tag in ("en-t-en-us-posix", "en-t-ru-petr1708"):
+        with pytest.raises(i18n.I18nCompileError) as info:
+            formatting_catalog.format_number(tag, "plain", "1234.5")
+        assert info.value.code == "I18N_FORMAT_LOCALE"
+        with pytest.raises(i18n.I18nCompileError) as info:
+            formatting_catalog.format_date(tag, "medium", 2023, 7, 4)
+        assert info.value.code == "I18N_FORMAT_LOCALE"
+
+
+# Near the longest name ICU keeps, in a child process (ICU's plural-rules loader aborted on longer
+# names): every function takes the tags canonicalize_locale takes and ends cleanly.
+EVERY_ENTRY_POINT = """
+import json, sys
+sys.path.insert(0, {tests!r})
+import locale_entry_points as entry
+catalog = entry.formatting_catalog()
+for tag in {tags!r}:
+    print(json.dumps({{name: entry.outcome(name, catalog, tag) for name in entry.ENTRY_POINTS}}), flush=True)
+"""
+
+
+def outcomes_in_a_child(tags):
+    child = subprocess.run([sys.executable, "-c", EVERY_ENTRY_POINT.format(tests=str(TESTS), tags=tags)],
+                           capture_output=True, text=True)
+    assert (child.returncode, child.stderr) == (0, "")
+    return [json.loads(line) for line in child.stdout.splitlines()]
+
+
+@pytest.mark.parametrize("prefix, longest", [("en-", 152), ("kum-EU-", 149), ("zh-Hant-TW-", 145)])
+def test_tags_near_the_longest_name_end_cleanly(prefix, longest):
+    tags = [prefix + run_of_length(length, start) for length in range(140, 157) for start in (0, 500)]
+    for tag, outcomes in zip(tags, outcomes_in_a_child(tags), strict=True):
+        assert expected_outcome(tag)[0] == ("accepted" if len(tag) - len(prefix) <= longest else "refused"), tag
+        check_outcomes(tag, outcomes)
+
+
+def test_aliased_names_end_cleanly():
+    tags = ["en-" + "-".join("v%07d" % i for i in range(16)) + "-abcde-1yyy",
+            "el-polytoni-" + run_of_length(143), "el-polytoni-" + run_of_length(144),
+            "en-heploc-" + run_of_length(144), "en-heploc-" + run_of_length(145),
+            "sh-" + run_of_length(147), "sh-" + run_of_length(148), "en-" + run_of_length(139) + "-u-nu-latn"]
+    for tag, outcomes in zip(tags, outcomes_in_a_child(tags), strict=True):
+        check_outcomes(tag, outcomes)

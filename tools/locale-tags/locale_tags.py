@@ -1,18 +1,29 @@
 """Dev only: random locale tags built from the subtags ICU's alias data acts on, through
-canonicalize_locale and the compiler's canonical-locale check.
+canonicalize_locale and the compiler's canonical-locale check, and with --entry-points through every
+function that reads a locale.
 
 Every tag canonicalize_locale accepts must have a canonical form that is its own canonical form,
-and the compiler must accept a tag exactly when it is that form. Prints the counts and every
-failing tag (at most --show of them); exits 1 when any tag fails.
+and the compiler must accept a tag exactly when it is that form; a refusal that names a subtag ICU
+cannot keep must name one the tag has. With --entry-points every other
+function must take exactly the tags canonicalize_locale takes (the compiler their canonical forms);
+a share of the tags (--long-share) then carries a run of variants near the length of ICU's names.
+Prints the counts and every failing tag (at most --show of them); exits 1 when any tag fails.
 
     PYTHONPATH=python /usr/bin/python3 tools/locale-tags/locale_tags.py --count 300000 --seed 1
+    PYTHONPATH=python /usr/bin/python3 tools/locale-tags/locale_tags.py --count 100000 --entry-points
 """
 import argparse
+import collections
 import json
+import pathlib
 import random
+import re
 import sys
 
 from nelvo_core._native import i18n
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "tests" / "python"))
+import locale_entry_points  # noqa: E402  (the table test_locale.py checks too)
 
 LANGUAGES = ["en", "de", "fr", "it", "ru", "ro", "va", "rt", "und", "iw", "in", "ji", "jw", "mo", "sh", "tl",
              "no", "nb", "cmn", "zh", "yue", "sr", "hy", "art", "aar", "ayr", "sgn", "qaa", "abcdefgh", "zz"]
@@ -96,8 +107,25 @@ def other_extension(rng):
                                                                 for _ in range(rng.randint(1, 2))]
 
 
-def random_tag(rng):
+def long_variant_run(rng, length):
+    """Distinct variants of 5-8 random characters, `length` characters joined by "-"."""
+    count = (length + 9) // 9
+    sizes = [5] * count
+    for _ in range(length - (count - 1) - 5 * count):
+        sizes[rng.choice([i for i, size in enumerate(sizes) if size < 8])] += 1
+    variants = []
+    while len(variants) < count:
+        variant = rng.choice("abcdefghijklmnopqrstuvwxyz") + random_subtag(rng, sizes[len(variants)] - 1,
+                                                                           sizes[len(variants)] - 1)
+        if variant not in variants:
+            variants.append(variant)
+    return "-".join(variants)
+
+
+def random_tag(rng, long_share=0.0):
     parts = language_id(rng)
+    if rng.random() < long_share:  # near the longest name ICU keeps, aliased variants included
+        parts += [long_variant_run(rng, rng.randint(130, 160))]
     extensions = [builder(rng) for builder, chance in ((unicode_extension, 0.4), (transform_extension, 0.6),
                                                        (other_extension, 0.1)) if rng.random() < chance]
     rng.shuffle(extensions)
@@ -120,21 +148,56 @@ def compiler_accepts(tag):
         return False
 
 
+def entry_point_failures(tags):
+    """Tags some function takes or refuses unlike canonicalize_locale, and the count of each other
+    failure of a function given a tag canonicalize_locale takes."""
+    catalog = locale_entry_points.formatting_catalog()
+    failures, other = [], collections.Counter()
+    for tag in tags:
+        expected = locale_entry_points.outcome("canonicalize_locale", catalog, tag)
+        for name in locale_entry_points.ENTRY_POINTS:
+            got = locale_entry_points.outcome(name, catalog, tag)
+            if (got == "refused") != (expected == "refused"):
+                failures.append((tag, f"{name} {got}, canonicalize_locale {expected}"))
+            elif got not in ("accepted", "refused"):
+                other[f"{name} {got}"] += 1
+    return failures, other
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--count", type=int, default=300_000)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--show", type=int, default=20)
+    parser.add_argument("--entry-points", action="store_true", help="check every function that reads a locale")
+    parser.add_argument("--long-share", type=float, default=0.05, help="with --entry-points: tags of long variants")
     arguments = parser.parse_args()
     rng = random.Random(arguments.seed)
-    accepted = refused = 0
+    if arguments.entry_points:
+        tags = [random_tag(rng, arguments.long_share) for _ in range(arguments.count)]
+        accepted = sum(locale_entry_points.outcome("canonicalize_locale", None, tag) == "accepted" for tag in tags)
+        failures, other = entry_point_failures(tags)
+        print(f"tags: {arguments.count} (seed {arguments.seed}), accepted {accepted}, "
+              f"refused {arguments.count - accepted}, entry points {len(locale_entry_points.ENTRY_POINTS)}, "
+              f"failures {len(failures)}")
+        for kind, count in sorted(other.items()):
+            print(f"  other failure of an accepted tag: {kind}: {count}")
+        for tag, reason in failures[:arguments.show]:
+            print(f"  {tag!r}: {reason}")
+        return 1 if failures else 0
+    accepted = refused = naming = 0
     failures = []
     for _ in range(arguments.count):
         tag = random_tag(rng)
         try:
             canonical = i18n.canonicalize_locale(tag)
-        except ValueError:
+        except ValueError as error:
             refused += 1
+            named = re.search(r'its subtag "([^"]*)"', str(error))
+            if named:
+                naming += 1
+                if named.group(1).lower() not in tag.lower().split("-"):
+                    failures.append((tag, f"the refusal names a subtag not written: {error}"))
             if compiler_accepts(tag):
                 failures.append((tag, "refused by canonicalize_locale, accepted by the compiler"))
             continue
@@ -150,8 +213,8 @@ def main():
             failures.append((tag, f"canonical form {canonical!r} refused by the compiler"))
         elif tag != canonical and compiler_accepts(tag):
             failures.append((tag, f"accepted by the compiler, whose canonical form is {canonical!r}"))
-    print(f"tags: {arguments.count} (seed {arguments.seed}), accepted {accepted}, refused {refused}, "
-          f"failures {len(failures)}")
+    print(f"tags: {arguments.count} (seed {arguments.seed}), accepted {accepted}, refused {refused} "
+          f"({naming} naming a subtag ICU cannot keep), failures {len(failures)}")
     for tag, reason in failures[:arguments.show]:
         print(f"  {tag!r}: {reason}")
     return 1 if failures else 0

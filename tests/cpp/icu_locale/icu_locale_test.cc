@@ -3,6 +3,7 @@
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -128,6 +129,8 @@ TEST(CanonicalLocale, RefusalsNameTheTransformedSubtagIcuCannotKeep) {
       {"en-t-it-fonipa-abcd0e", "abcd0e"},          // ICU writes "it-abcd", losing fonipa with it
       {"ro-t-va-posix", "posix"},                   // ICU makes it "-u-va-posix", then drops the extension
       {"en-t-rt-lojban-undh0d", "undh0d"},          // "rt-undh0d" after one pass, "rt-undh" after two
+      {"en-t-en-us-posix", "posix"},                // ICU writes "en-us-u-va-posix", then drops "va"
+      {"en-t-sh-posix", "posix"},                   // "sr-latn-u-va-posix"
   };
   for (const auto& [text, subtag] : cases) {
     auto canonical = icu_locale::canonicalize(text);
@@ -163,6 +166,51 @@ TEST(CanonicalLocale, LongIdentifiersParseOrFailCleanly) {
   std::string attributes = "en-u";
   for (int i = 0; i < 5000; ++i) attributes += "-abc" + std::to_string(i);
   (void)icu_locale::canonicalize(attributes);  // either result, no fault
+}
+
+// Distinct variants of five to eight letters, `length` characters joined by "-".
+std::string variant_run(std::size_t length) {
+  const std::size_t count = (length + 9) / 9;
+  std::string run;
+  std::size_t extra = length - (count - 1) - 5 * count;
+  for (std::size_t i = 0; i < count; ++i) {
+    if (i > 0) run += '-';
+    run += "v" + std::string(1, static_cast<char>('a' + i / 26)) + std::string(1, static_cast<char>('a' + i % 26)) + "aa";
+    const std::size_t more = std::min<std::size_t>(extra, 3);
+    run += std::string(more, 'x');
+    extra -= more;
+  }
+  return run;
+}
+
+TEST(NameCapacity, IcuNamesOfUpTo156CharactersAreKept) {
+  // ICU's name of "en-" + 152 characters of variants is "en__" + 152 = 156 characters.
+  // Without a region ICU writes an empty one: "en_Latn__" + variants.
+  for (const auto& [prefix, longest] : {std::pair<std::string, std::size_t>{"en-", 152}, {"kum-EU-", 149},
+                                        {"zh-Hant-TW-", 145}, {"en-Latn-", 147}, {"es-419-", 149}}) {
+    const std::string kept = prefix + variant_run(longest);
+    ASSERT_EQ(kept.size(), prefix.size() + longest);
+    EXPECT_TRUE(icu_locale::parse_locale(kept)) << kept;
+    EXPECT_TRUE(icu_locale::canonicalize(kept)) << kept;
+    EXPECT_TRUE(icu_locale::parse_format_locale(kept)) << kept;
+    const std::string lost = prefix + variant_run(longest + 1);
+    const auto refused = icu_locale::parse_locale(lost);
+    ASSERT_FALSE(refused) << lost;
+    EXPECT_EQ(refused.error(), "Invalid subtag: ICU cannot keep its subtag \"vaaaaxxx\": its language, script, region "
+                               "and variants come to 157 characters in ICU's name, ICU keeps 156");
+    EXPECT_EQ(icu_locale::parse_format_locale(lost).error(), refused.error());
+  }
+  // Keywords count, as ICU writes them: "@numbers=latn" is 13 characters.
+  EXPECT_TRUE(icu_locale::canonicalize("en-" + variant_run(139) + "-u-nu-latn"));
+  EXPECT_EQ(icu_locale::canonicalize("en-" + variant_run(140) + "-u-nu-latn").error(),
+            "Invalid extension: ICU cannot keep its subtag \"u\": with its extensions ICU's name comes to 157 "
+            "characters, ICU keeps 156");
+  // Aliases lengthen the name: "sh" is "sr_Latn"; the refusal names what was written.
+  EXPECT_TRUE(icu_locale::canonicalize("sh-" + variant_run(147)));
+  EXPECT_FALSE(icu_locale::canonicalize("sh-" + variant_run(148)));
+  EXPECT_EQ(icu_locale::canonicalize("en-heploc-" + variant_run(145)).error(),
+            "Invalid subtag: ICU cannot keep its subtag \"heploc\": its language, script, region and variants come "
+            "to 157 characters in ICU's name, ICU keeps 156");
 }
 
 TEST(LocaleDirection, ScriptListsAndLikelyScripts) {
