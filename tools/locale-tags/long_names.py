@@ -20,6 +20,9 @@ import sys
 PREFIXES = ["en-", "kum-EU-", "zh-Hant-TW-", "sh-", "el-polytoni-", "en-heploc-"]
 TESTS = pathlib.Path(__file__).resolve().parents[2] / "tests" / "python"
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from locale_tags import long_variant_run  # noqa: E402
+
 CHILD = """
 import json, sys
 sys.path.insert(0, {tests!r})
@@ -31,20 +34,6 @@ for line in sys.stdin:
     outcomes = {{name: entry.outcome(name, catalog, tag) for name in entry.ENTRY_POINTS}}
     print("done", json.dumps(outcomes), flush=True)
 """
-
-
-def variant_run(rng, length):
-    """Distinct variants of 5-8 letters, `length` characters joined by "-"."""
-    count = (length + 9) // 9
-    sizes = [5] * count
-    for _ in range(length - (count - 1) - 5 * count):
-        sizes[rng.choice([i for i, size in enumerate(sizes) if size < 8])] += 1
-    variants = []
-    while len(variants) < count:
-        variant = "v" + "".join(rng.choice("abcdefghijklmnopqrstuvwxyz") for _ in range(sizes[len(variants)] - 1))
-        if variant not in variants:
-            variants.append(variant)
-    return "-".join(variants)
 
 
 def run_children(tags):
@@ -72,7 +61,7 @@ def main():
     rng = random.Random(arguments.seed)
     bad = 0
     for prefix in PREFIXES:
-        tags = [prefix + variant_run(rng, length) for length in range(low, high + 1) for _ in range(arguments.runs)]
+        tags = [prefix + long_variant_run(rng, length) for length in range(low, high + 1) for _ in range(arguments.runs)]
         results = run_children(tags)
         crashed = [tag for tag, result in zip(tags, results) if result is None]
         accepted = [tag for tag, result in zip(tags, results) if result and result["canonicalize_locale"] == "accepted"]
