@@ -4,7 +4,7 @@ A call returns "accepted", "refused" (the locale was refused: ValueError of the 
 TextCatalog, I18N_FORMAT_LOCALE of the formatting and input methods, I18N_LOCALE_INVALID or
 I18N_LOCALE_NONCANONICAL of the compiler) or the code of any other failure. The compiler takes only
 canonical forms, so it is given the canonical form of a tag that has one, else the tag itself.
-Shared by test_locale.py and tools/locale-tags."""
+Shared by test_locale.py, the first-load cases of small_stack_cases.py and tools/locale-tags."""
 import json
 
 from nelvo_core._native import i18n
@@ -17,7 +17,7 @@ FORMATS = {
              "boxes": {"length": "short", "input": {"mode": "segments"}}},
     "time": {"medium": {"length": "medium", "input": {"mode": "strict_text"}},
              "boxes": {"length": "short", "input": {"mode": "segments"}}},
-    "datetime": {"plain": {"length": "medium", "time_zone_name": "none", "input": {"mode": "strict_text"}},
+    "datetime": {"plain": {"length": "medium", "time_zone_name": "short", "input": {"mode": "strict_text"}},
                  "boxes": {"length": "medium", "time_zone_name": "none", "input": {"mode": "segments"}}},
     "relative_time": {"days": {"unit": "day"}},
     "list": {"and": {"kind": "and", "length": "wide"}},
@@ -30,8 +30,9 @@ REFUSING_CODES = {"I18N_FORMAT_LOCALE", "I18N_LOCALE_INVALID", "I18N_LOCALE_NONC
 PLURAL_SOURCE = "# @param {int} $n\nm = { $n ->\n    [one] one\n   *[other] other\n}\n"
 
 
-def formatting_catalog():
-    request = {"schema_version": 1, "active_locales": ["en"], "packages": [], "catalogs": [], "formats": FORMATS}
+def formatting_catalog(active_locale="en"):
+    request = {"schema_version": 1, "active_locales": [active_locale], "packages": [], "catalogs": [],
+               "formats": FORMATS}
     return i18n.CatalogCompiler().compile(json.dumps(request))
 
 
@@ -63,7 +64,8 @@ ENTRY_POINTS = {
     "format_relative_time": lambda c, tag: c.format_relative_time(tag, "days", "-1", "day"),
     "format_date": lambda c, tag: c.format_date(tag, "medium", 2023, 7, 4),
     "format_time": lambda c, tag: c.format_time(tag, "medium", 13, 47, 59, 0),
-    "format_datetime": lambda c, tag: c.format_datetime(tag, "plain", 2023, 7, 4, 13, 47, 59, 0, "", 0, 0),
+    "format_datetime": lambda c, tag: c.format_datetime(tag, "plain", 2023, 7, 4, 13, 47, 59, 0, "Europe/Paris", 7200,
+                                                         1688471279),
     "parse_number_json": lambda c, tag: c.parse_number_json(tag, "plain", "1234.5"),
     "parse_percent_json": lambda c, tag: c.parse_percent_json(tag, "share", "25%"),
     "parse_date_json": lambda c, tag: c.parse_date_json(tag, "medium", "Jul 4, 2023"),

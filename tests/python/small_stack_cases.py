@@ -19,6 +19,7 @@ import threading
 from nelvo_core._native import i18n, template_formatter, template_parser
 from nelvo_core._native import safe_eval as safe_eval_module
 
+from locale_entry_points import ENTRY_POINTS, formatting_catalog
 from thread_stack_cases import (INT_PARAMETER, PLAIN_NUMBER, compile_template, nested_placeables,
                                 outcome, reference_chain, run_on_stack, text_catalog, typed_placeables,
                                 typed_selects)
@@ -300,57 +301,8 @@ def artifact(shape):
 # stack and one locale there keep the run short.
 FIRST_LOAD_STACKS_KIB = [64] if SANITIZED else [32, 48, 64]
 FIRST_LOAD_LOCALES = ["ar-EG"] if SANITIZED else ["ar-EG", "en"]
-FIRST_LOAD_FORMATS = {
-    "number": {"plain": {}},
-    "percent": {"share": {"input": {"affix": "required"}}},
-    "currency": {"money": {}},
-    "list": {"and": {"kind": "and", "length": "wide"}},
-    "unit": {"long": {"width": "long"}},
-    "relative_time": {"days": {"unit": "day"}},
-    "date": {"short": {"length": "short", "input": {"mode": "strict_text"}},
-             "boxes": {"length": "short", "input": {"mode": "segments"}}},
-    "time": {"short": {"length": "short", "input": {"mode": "strict_text"}},
-             "boxes": {"length": "short", "input": {"mode": "segments"}}},
-    "datetime": {"short": {"length": "short", "time_zone_name": "short", "input": {"mode": "strict_text"}},
-                 "boxes": {"length": "medium", "time_zone_name": "none", "input": {"mode": "segments"}}},
-}
-
-
-def plural_catalog_request(locale):
-    return json.dumps({"schema_version": 1, "active_locales": [locale],
-                       "packages": [{"name": "app", "source_locale": locale}],
-                       "catalogs": [{"path": "app.ftl", "package": "app", "layer": "base", "precedence": 0,
-                                     "locale": locale, "source": INT_PARAMETER + "m = { $a ->\n [one] x\n *[other] y\n}\n"}]})
-
-
 # name -> call(catalog, locale): each loads data of its own kind from ICU the first time it meets a locale.
-FIRST_LOADS = {
-    "format_number": lambda c, locale: c.format_number(locale, "plain", "1234.5"),
-    "format_percent": lambda c, locale: c.format_percent(locale, "share", "0.25"),
-    "format_currency": lambda c, locale: c.format_currency(locale, "money", "12.5", "EUR"),
-    "format_list": lambda c, locale: c.format_list(locale, "and", ["a", "b", "c"]),
-    "format_unit": lambda c, locale: c.format_unit(locale, "long", "3", "meter"),
-    "format_relative_time": lambda c, locale: c.format_relative_time(locale, "days", "-1", "day"),
-    "format_date": lambda c, locale: c.format_date(locale, "short", 2024, 5, 17),
-    "format_time": lambda c, locale: c.format_time(locale, "short", 13, 47, 0, 0),
-    "format_datetime": lambda c, locale: c.format_datetime(locale, "short", 2024, 5, 17, 13, 47, 0, 0,
-                                                           "Europe/Paris", 7200, 1715946420),
-    "parse_date_json": lambda c, locale: c.parse_date_json(locale, "short", "5/17/24"),
-    "parse_time_json": lambda c, locale: c.parse_time_json(locale, "short", "1:47 PM"),
-    "parse_datetime_json": lambda c, locale: c.parse_datetime_json(locale, "short", "5/17/24, 1:47 PM"),
-    "parse_date_segments_json": lambda c, locale: c.parse_date_segments_json(locale, "boxes", "2024", "5", "17"),
-    "parse_time_segments_json": lambda c, locale: c.parse_time_segments_json(locale, "boxes", "13", "47", None, None),
-    "parse_datetime_segments_json": lambda c, locale: c.parse_datetime_segments_json(
-        locale, "boxes", "2024", "5", "17", "13", "47", "0", None),
-    "parse_number_json": lambda c, locale: c.parse_number_json(locale, "plain", "1,234.5"),
-    "parse_percent_json": lambda c, locale: c.parse_percent_json(locale, "share", "25%"),
-    "browser_parser_artifact_json": lambda c, locale: c.browser_parser_artifact_json(locale),
-    "canonicalize_locale": lambda c, locale: i18n.canonicalize_locale(locale),
-    "locale_direction": lambda c, locale: i18n.locale_direction(locale),
-    "TextCatalog": lambda c, locale: i18n.TextCatalog(locale, "m = x\n", "app.ftl").format("m"),
-    "compile": lambda c, locale: i18n.CatalogCompiler().compile(plural_catalog_request(locale)).format(
-        locale, "m", INT_ARGUMENT),
-}
+FIRST_LOADS = ENTRY_POINTS
 # The same call with a text no locale parser reads: the same Python work, refused before ICU loads anything.
 NO_LOCALE = "!"
 
@@ -387,9 +339,7 @@ def first_load(name):
     """For each stack: the deepest nesting the call survives refused before ICU (the same Python work
     alone), then at every depth up to it the call's first load in each locale, in a fresh child."""
     call = FIRST_LOADS[name]
-    catalog = i18n.CatalogCompiler().compile(json.dumps({
-        "schema_version": 1, "active_locales": ["ja"], "packages": [], "catalogs": [],
-        "formats": FIRST_LOAD_FORMATS}))
+    catalog = formatting_catalog("ja")  # compiled for a locale the children never load
     for size in FIRST_LOAD_STACKS_KIB:
         alone = -1
         while not in_forked_child(size << 10, alone + 1, lambda _: call(catalog, NO_LOCALE)).startswith("signal"):
