@@ -8,12 +8,12 @@ Run as a script, `test_link_unit_linking.py STACK_KIB`, it prints the outcomes o
 depths as computed on a thread of that stack, as JSON."""
 import json
 import os
-import subprocess
 import sys
 import threading
 
 import pytest
 
+from case_child import child_stdout
 from nelvo_core._native import i18n
 
 PARAM = "# @param {str} $a - a key\n"
@@ -214,10 +214,7 @@ def test_the_deepest_units_nest_far_past_the_default_json_limit(main_thread_outc
 
 @pytest.mark.skipif("asan" in os.environ.get("LD_PRELOAD", ""), reason="a sanitizer's margin is the whole stack")
 def test_every_unit_links_on_a_256_kib_thread(main_thread_outcomes):
-    child = subprocess.run([sys.executable, __file__, "256"], capture_output=True, text=True,
-                           env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=600)
-    assert child.returncode == 0, child.stderr[-2000:]
-    assert json.loads(child.stdout) == main_thread_outcomes
+    assert json.loads(child_stdout(__file__, "256")) == main_thread_outcomes
 
 
 # The deepest trees whose selector is a call: the parser reads a selector before it knows a select

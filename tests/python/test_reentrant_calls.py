@@ -3,25 +3,18 @@
 refusal that says the thread's stack is the cause, never in a crash. Each case runs in a child
 process (reentrant_call_cases.py)."""
 import json
-import os
-import pathlib
-import subprocess
-import sys
 
 import pytest
 
+from case_child import child_stdout
 from reentrant_call_cases import CASES, RUNS
-
-HERE = pathlib.Path(__file__).parent
 
 
 @pytest.mark.parametrize("case", list(CASES))
 def test_reentrant_python_code_never_crashes(case):
-    child = subprocess.run([sys.executable, str(HERE / "reentrant_call_cases.py"), case], capture_output=True,
-                           text=True, env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=600)
-    assert child.returncode == 0, f"child ended with {child.returncode}: {child.stdout[-2000:]}{child.stderr[-2000:]}"
-    lines = [json.loads(line) for line in child.stdout.splitlines()]
-    assert [tuple(line[:2]) for line in lines] == RUNS, child.stdout
+    stdout = child_stdout("reentrant_call_cases.py", case)
+    lines = [json.loads(line) for line in stdout.splitlines()]
+    assert [tuple(line[:2]) for line in lines] == RUNS, stdout
     # A failing __len__ is only a capacity hint: the refusal that ends the rounds is passed over.
     allowed = {"recursion-limit", "too-deep"} | ({"result"} if "__len__" in case else set())
     wrong = [line for line in lines if line[3] not in allowed]

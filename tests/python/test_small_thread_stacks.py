@@ -1,24 +1,16 @@
 """Threads of 32 to 128 KiB of stack: resolution never crashes, a call that needs little stack runs,
 and a refusal the stack causes says so. Each case runs in a child process (small_stack_cases.py)."""
 import json
-import os
-import pathlib
-import subprocess
-import sys
 
 import pytest
 
+from case_child import child_stdout
 from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
                                PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
 
-HERE = pathlib.Path(__file__).parent
-
 
 def child_lines(*arguments):
-    child = subprocess.run([sys.executable, str(HERE / "small_stack_cases.py"), *arguments], capture_output=True,
-                           text=True, env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=900)
-    assert child.returncode == 0, f"child ended with {child.returncode}: {child.stdout[-2000:]}{child.stderr[-2000:]}"
-    return [json.loads(line) for line in child.stdout.splitlines()]
+    return [json.loads(line) for line in child_stdout("small_stack_cases.py", *arguments, timeout=900).splitlines()]
 
 
 def judged_on_each_stack(kind, case):

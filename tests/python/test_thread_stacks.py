@@ -4,24 +4,20 @@ the main thread or its usual nested-too-deeply error, never a crash. Each case r
 process (thread_stack_cases.py), so that a crash fails the case instead of ending the run."""
 import json
 import os
-import pathlib
 import subprocess
 import sys
 
 import pytest
 
+from case_child import child_stdout
 from thread_stack_cases import CASES
-
-HERE = pathlib.Path(__file__).parent
 
 
 @pytest.mark.parametrize("case", list(CASES))
 def test_deepest_inputs_never_crash_on_small_thread_stacks(case):
-    child = subprocess.run([sys.executable, str(HERE / "thread_stack_cases.py"), case], capture_output=True,
-                           text=True, env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=600)
-    assert child.returncode == 0, f"child ended with {child.returncode}: {child.stdout[-2000:]}{child.stderr[-2000:]}"
-    lines = child.stdout.splitlines()
-    assert len(lines) == 10, child.stdout
+    stdout = child_stdout("thread_stack_cases.py", case)
+    lines = stdout.splitlines()
+    assert len(lines) == 10, stdout
     wrong = [line for line in lines if line.split(" ", 3)[2] not in ("same", "too-deep")]
     assert not wrong, wrong
 
