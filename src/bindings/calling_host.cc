@@ -36,7 +36,8 @@ PyResult<python_syntax::HostPython> calling_host(std::string_view text) {
   const Py_ssize_t digits = PyLong_AsSsize_t(limit.get());
   if (digits == -1 && PyErr_Occurred() != nullptr) return fail_fetched();
   if (digits < 0) {
-    return fail(ErrorType::value, fmt::format("sys.get_int_max_str_digits() returned {}, which is no digit limit", digits));
+    return fail(ErrorType::value,
+                fmt::format("sys.get_int_max_str_digits() returned {}, which is no digit limit", digits));
   }
   host.max_integer_digits = static_cast<std::size_t>(digits);
   return host;

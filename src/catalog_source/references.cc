@@ -58,7 +58,9 @@ void walk_pattern_references(const fluent::Pattern& pattern, std::vector<Analysi
 
 void collect_referenced_messages(const fluent::Pattern& pattern, std::set<std::string>& identifiers) {
   // With a stack of its own: a page's artifact is cut on whatever thread asks for it, and a tree
-  // as deep as the parser allows must need no more of that thread's stack than formatting it.
+  // as deep as the parser allows must need no more of that thread's stack than formatting it. The
+  // compiler's walks stay recursive (walk_pattern_expressions): a heap stack per walk cost the
+  // compile of the bench catalogs 1.3% more instructions.
   std::vector<PendingPart> pending{&pattern};
   while (!pending.empty()) {
     const PendingPart part = pending.back();

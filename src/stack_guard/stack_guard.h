@@ -57,26 +57,27 @@ extern thread_local constinit std::size_t stack_margin [[gnu::tls_model("initial
 // Finds and caches the calling thread's low bound and margin.
 std::uintptr_t find_stack_low() noexcept;
 
+// The bytes of the calling thread's stack below `frame`. A frame outside the thread's stack (a
+// fiber's or coroutine's own) has room enough: below the bound the difference wraps to a huge value.
+inline std::uintptr_t room_below(std::uintptr_t frame) noexcept {
+  std::uintptr_t low = stack_low;
+  if (low == 0) [[unlikely]] low = find_stack_low();
+  return frame - low;
+}
+
 }  // namespace detail
 
 // True when less than the thread's margin is left below the calling frame.
-// A frame outside the thread's stack (a fiber's or coroutine's own) is never refused.
 inline bool exhausted() noexcept {
-  std::uintptr_t low = detail::stack_low;
-  if (low == 0) [[unlikely]] low = detail::find_stack_low();
-  // One comparison covers both sides: below the bound the difference wraps to a huge value.
-  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return frame - low < detail::stack_margin;
+  const std::uintptr_t room = detail::room_below(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+  return room < detail::stack_margin;  // read after room_below, which sets it on a thread's first check
 }
 
 // True when less than `room` bytes are left below the calling frame, whatever the thread's
 // margin: for a call that does not recurse on its input but into a library whose deepest path
 // is known (ICU loading a locale's data), asked once before that call.
 inline bool lacks_room(std::size_t room) noexcept {
-  std::uintptr_t low = detail::stack_low;
-  if (low == 0) [[unlikely]] low = detail::find_stack_low();
-  const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-  return frame - low < room;
+  return detail::room_below(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) < room;
 }
 
 }  // namespace stack_guard

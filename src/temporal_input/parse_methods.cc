@@ -71,14 +71,15 @@ Result input_method(locale_value_frame::OperationKind kind_word, TemporalKind ki
 template <class Read>
 Result date_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
-  return input_method({"date", "date parser"}, TemporalKind::date, registry.date, locale, profile, mode, check_date_input_mode, read);
+  return input_method({"date", "date parser"}, TemporalKind::date, registry.date, locale, profile, mode,
+                      check_date_input_mode, read);
 }
 
 template <class Read>
 Result time_method(const format_registry::FormatRegistrySpec& registry, std::string_view locale, std::string_view profile,
                    TemporalInputMode mode, Read&& read) {
-  return input_method({"time", "time parser"}, TemporalKind::time, registry.time, locale, profile, mode, check_time_input_mode,
-                      [&](const TimeProfile&, const Setup& setup) { return read(setup); });
+  return input_method({"time", "time parser"}, TemporalKind::time, registry.time, locale, profile, mode,
+                      check_time_input_mode, [&](const TimeProfile&, const Setup& setup) { return read(setup); });
 }
 
 template <class Read>
