@@ -3,9 +3,10 @@
 V8 compiles each wrapped text as a module (every early error checked, nothing run). Inputs: the
 JavaScript of the machine's Debian packages, each file cut at several places, and random token
 edits of the files (one token deleted, duplicated, or swapped with the next), which give the
-half-typed and broken code authors write. Needs only node: `make test` runs a sample, and
-NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits;
-NELVO_JS_ORACLE_SEED picks other edits.
+half-typed and broken code authors write. Beside them, generated texts where a line break may
+end an arrow function's statement (js_arrow_line_breaks). Needs only node: `make test` runs a
+sample, and NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits
+and every generated text; NELVO_JS_ORACLE_SEED picks other edits.
 """
 import os
 import pathlib
@@ -15,6 +16,7 @@ import shutil
 
 import pytest
 
+import js_arrow_line_breaks
 import js_corpus
 from test_browser_source import COMPONENT_VALIDITY_CASES, VALIDITY_CASES
 
@@ -29,6 +31,7 @@ CUTS = 8 if FULL else 3
 MAX_FILE_BYTES = 400_000
 MAX_EDITED_FILE_BYTES = 24_000
 BATCH = 64
+ARROW_LINE_BREAK_STRIDE = 1 if FULL else 31  # every text in `make js-oracle`, else one in 31
 
 WRAPPERS = {
     "expression": ("async function __nelvo_browser_expression__() { return (\n", "\n); }"),
@@ -173,6 +176,16 @@ def test_random_token_edits_agree_with_v8(v8):
             continue
         at, text = edited
         differential.add(text, "component" if n % 4 == 3 else "statement", f"{path}@{at}")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
+
+
+def test_line_breaks_after_arrow_functions_agree_with_v8(v8):
+    differential = Differential(v8)
+    for n, (source, mode) in enumerate(js_arrow_line_breaks.texts()):
+        if n % ARROW_LINE_BREAK_STRIDE == 0:
+            differential.add(source, mode, f"arrow line break #{n}")
     report = differential.report()
     print(report.splitlines()[0])
     assert not differential.mismatches, report
