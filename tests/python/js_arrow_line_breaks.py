@@ -16,9 +16,10 @@ ARROWS = ["() => {}", "x => {}", "(x) => {}", "(a, b = 1, ...c) => { return a }"
 BREAKS = ["\n", "\r\n", "\r", "\u2028", "\u2029", "// c\n", "/* c\n */", "\n\n", "\n// c\n\n", "/* c */\n", "\r\n\r\n",
           " ", "/* c */", "\t"]
 
-# Every punctuator, keywords, literals, a regular expression or template, and class members.
+# Every punctuator, keywords, literals, a regular expression or template, and class members. A
+# regular expression is read as division first: quotes in it must not be read as strings.
 NEXT_LINES = [
-    "+a", "-a", "++a", "--a", "/a/.test(s)", "/a/g", "/=a/g", "/[/]/", "/a", "*a", "**a", "%a", "<a", ">a", "<=a",
+    "+a", "-a", "++a", "--a", "/a/.test(s)", "/a/g", "/=a/g", "/[/]/", "/'/.test(s)", "/`/", "/=#a/", "/a", "*a", "**a", "%a", "<a", ">a", "<=a",
     ">=a", "<<a", ">>a", ">>>a", "==a", "===a", "!=a", "!==a", "&a", "&&a", "|a", "||a", "??a", "^a", "?a:b", "?.a",
     ":a", "=a", "+=a", "*=a", "/=a", "&&=a", "??=a", "(a)", "[a]", ".a", "`t`", "`t${a}u`", ",a", ";", "!a", "~a",
     "in a", "instanceof a", "a", "1", "'s'", "typeof a", "void a", "delete a.b", "new a", "this", "function g() {}",

@@ -8,6 +8,7 @@ end an arrow function's statement (js_arrow_line_breaks). Needs only node: `make
 sample, and NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits
 and every generated text; NELVO_JS_ORACLE_SEED picks other edits.
 """
+import itertools
 import os
 import pathlib
 import random
@@ -186,6 +187,32 @@ def test_line_breaks_after_arrow_functions_agree_with_v8(v8):
     for n, (source, mode) in enumerate(js_arrow_line_breaks.texts()):
         if n % ARROW_LINE_BREAK_STRIDE == 0:
             differential.add(source, mode, f"arrow line break #{n}")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
+
+
+# `eval` and `arguments`, escaped or not, in every role a name takes, in functions V8 compiles
+# lazily or at once and in class initializers: where V8 reads escapes as plain names and where
+# `arguments` is refused.
+NAMES = ["arguments", "eval", "\\u0061rguments", "\\u0065val", "argum\\u0065nts", "\\u{61}rguments"]
+ROLES = ["function f(N) {}", "function f(a, N) {}", "function f(N, N) {}", "function f(N = 1) {}", "function f(...N) {}",
+         "function f({N}) {}", "function f(N) { return arguments }", "function f(N) { let arguments }",
+         "function* f(N) {}", "async function f(N) {}", "x = function (N) {}", "x = function N() {}", "(function (N) {})",
+         "!function (N) {}", "({ m(N) {} })", "({ set m(N) {} })", "class C { m(N) {} }", "(N) => 1", "async N => 1",
+         "function N() {}", "class N {}", "var N", "let N", "try {} catch (N) {}", "N = 1", "N++", "[N] = x",
+         "({N} = x)", "for (N of x);", "N: ;", "N: { break N }", "N", "typeof N"]
+CONTEXTS = ["R", "function w() { R }", "(function () { R })", "!function () { R }", "() => { R }",
+            "class W { m() { R } }", "class W { static { R } }", "class W { x = () => { R } }",
+            "class W { x = function () { R } }", "function w() { class V { static { R } } }"]
+
+
+def test_eval_and_arguments_by_role_and_context_agree_with_v8(v8):
+    differential = Differential(v8)
+    for name, role, context in itertools.product(NAMES, ROLES, CONTEXTS):
+        source = context.replace("R", role.replace("N", name))
+        differential.add(source, "component", "eval/arguments")
+        differential.add(source, "statement", "eval/arguments")
     report = differential.report()
     print(report.splitlines()[0])
     assert not differential.mismatches, report
