@@ -59,9 +59,11 @@ POSITIONS = [
 ]
 
 
-def texts():
-    """(text, mode) for every shape, in a fixed order."""
+def texts(stride=1):
+    """(text, mode) for every `stride`-th shape, in a fixed order."""
+    n = 0
     for (position, modes), arrow, line_break, next_line in itertools.product(POSITIONS, ARROWS, BREAKS, NEXT_LINES):
-        text = position.replace("A", arrow, 1).replace(" B ", line_break, 1).replace("N", next_line, 1)
         for mode in modes:
-            yield text, mode
+            if n % stride == 0:
+                yield position.replace("A", arrow, 1).replace(" B ", line_break, 1).replace("N", next_line, 1), mode
+            n += 1

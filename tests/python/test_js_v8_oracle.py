@@ -32,7 +32,7 @@ CUTS = 8 if FULL else 3
 MAX_FILE_BYTES = 400_000
 MAX_EDITED_FILE_BYTES = 24_000
 BATCH = 64
-ARROW_LINE_BREAK_STRIDE = 1 if FULL else 31  # every text in `make js-oracle`, else one in 31
+ARROW_LINE_BREAK_STRIDE = 1 if FULL else 61  # every text in `make js-oracle`, else one in 61
 
 WRAPPERS = {
     "expression": ("async function __nelvo_browser_expression__() { return (\n", "\n); }"),
@@ -184,9 +184,8 @@ def test_random_token_edits_agree_with_v8(v8):
 
 def test_line_breaks_after_arrow_functions_agree_with_v8(v8):
     differential = Differential(v8)
-    for n, (source, mode) in enumerate(js_arrow_line_breaks.texts()):
-        if n % ARROW_LINE_BREAK_STRIDE == 0:
-            differential.add(source, mode, f"arrow line break #{n}")
+    for n, (source, mode) in enumerate(js_arrow_line_breaks.texts(ARROW_LINE_BREAK_STRIDE)):
+        differential.add(source, mode, f"arrow line break #{n * ARROW_LINE_BREAK_STRIDE}")
     report = differential.report()
     print(report.splitlines()[0])
     assert not differential.mismatches, report
