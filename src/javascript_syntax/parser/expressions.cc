@@ -2,7 +2,8 @@
 // prefix operators with a stack of their own, so neither a long chain nor a deep run of `!`
 // nests the parser; parentheses, brackets and braces go through parse_assignment, which counts
 // the nesting. An arrow function is an assignment-level expression: where it turns up as the
-// operand of anything, the text is refused.
+// operand of anything, the text is refused, unless a line break before the operator ends the
+// arrow's statement there.
 #include "javascript_syntax/parser/parser.h"
 #include "javascript_syntax/static_names.h"
 
@@ -113,7 +114,8 @@ std::uint32_t Parser::parse_assignment(bool in, bool candidate) {
   std::uint32_t first = mark();
   std::uint32_t start = token_.start;
   std::uint32_t target = parse_conditional(in);
-  bool ends_arrow = node(target).kind == NodeKind::arrow_function && token_.line_break_before;  // `/=re/` begins the next line
+  // After an arrow function and a line break, `/=` begins a regular expression on the next line.
+  bool ends_arrow = node(target).kind == NodeKind::arrow_function && token_.line_break_before;
   if (is_assignment_operator(token_.kind) && !failed() && !ends_arrow) {
     TokenKind op = token_.kind;
     NodeKind kind = node(target).kind;
