@@ -161,7 +161,9 @@ class SemanticBuilder {
     std::uint32_t name = identifier.data();
     std::uint32_t here = depth();
     std::uint32_t existing = visible_[name];
-    if (existing != kNone && bindings_[existing].scope == here) {
+    // A parameter named `arguments` (escaped, where the parser lets it be) replaces the implicit one.
+    bool replaces_arguments = existing != kNone && bindings_[existing].kind == BindingKind::implicit_arguments;
+    if (existing != kNone && bindings_[existing].scope == here && !replaces_arguments) {
       BindingKind before = bindings_[existing].kind;
       if (kind == BindingKind::parameter && before == BindingKind::parameter) {
         refuse(index, Message::duplicate_parameter, tree_.names[name]);

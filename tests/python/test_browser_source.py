@@ -76,6 +76,7 @@ def test_scopes(source, expected):
     ("() => arguments", ["arguments"]),
     ("function f() { return arguments }", []),
     ("function f() { return () => arguments }", []),
+    ("function f(\\u0061rguments) { return () => arguments }", []),
 ])
 def test_arguments_belongs_to_functions_of_the_text(source, expected):
     assert [name for name, _, _ in free(source, "statement")] == expected
@@ -165,6 +166,8 @@ def test_arguments_belongs_to_functions_of_the_text(source, expected):
     ("export { a }", "statement"),
     ("class A { x = arguments }", "statement"),
     ("class A { static { arguments } }", "statement"),
+    ("class A { static { arguments: ; } }", "statement"),
+    ("class A { x = () => { arguments: ; } }", "statement"),
     ("class A { static { return } }", "statement"),
     ("class A { constructor() {} constructor() {} }", "statement"),
     ("class A { get constructor() {} }", "statement"),
@@ -213,7 +216,7 @@ def test_refused_code(source, mode):
     "eval: ;",
     "arguments: while (1) { continue arguments }",
     "eval: { break eval }",
-    "class A { x = () => { arguments: ; } }",
+    "class A { x = function () { arguments: ; } }",
 ])
 def test_accepted_code(source):
     assert analyze(source, "statement")[0] is True
@@ -466,6 +469,31 @@ VALIDITY_CASES = [
     ("switch (a) { default: default: }", "statement", False),
     ("x = () => {} = 1", "statement", False),
     ("do {};\nwhile (false)", "statement", False),
+    # Nothing continues an arrow function, so a line break after one ends its statement, whatever
+    # the next line begins with (a regular expression, a class's generator or `in` method) ...
+    ("const f = () => {}\n/^a/.test(s) && go()", "statement", True),
+    ("f = async x => {}\r\n+a", "statement", True),
+    ("f = () => {}\u2028-a", "statement", True),
+    ("f = () => {} /*\n*/ /=a/g", "statement", True),
+    ("x = y ? z : () => () => {}\n+a", "statement", True),
+    ("class S {\n  h = () => {}\n  *[Symbol.iterator]() {}\n}", "statement", True),
+    ("class S { h = () => {} // c\n in() {} }", "statement", True),
+    ("class S { static h = async () => {}\u2029instanceof() {} }", "statement", True),
+    ("f = () => x\n/a/g", "statement", True),
+    # ... but not on the same line, nor where no statement or member can end.
+    ("f = () => {} /* c */ /a/", "statement", False),
+    ("class S { h = () => {} *g() {} }", "statement", False),
+    ("class S { h = () => x\n*g() {} }", "statement", False),
+    ("g(() => {}\n+a)", "statement", False),
+    ("for (let f = () => {}\n/a/;;) break", "statement", False),
+    # `new` takes a member expression, and `super(...)` is none.
+    ("class A extends B { constructor() { new super() } }", "statement", False),
+    ("class A extends B { constructor() { () => new new super().x } }", "statement", False),
+    ("class A extends B { constructor() { new super.x(); new super[k] } }", "statement", True),
+    # An escaped `arguments` parameter in a lazily compiled function (the browser's wrapper is one),
+    # as V8's pre-parser reads it.
+    ("function f(\\u0061rguments) { return arguments }", "statement", True),
+    ("(function (\\u0061rguments) {})", "statement", True),
 ]
 
 # The same, where only a module may say it.
@@ -483,6 +511,10 @@ COMPONENT_VALIDITY_CASES = [
     ("export default const x = 1;", False),
     ("export default function () {}();", False),
     ("export { '\\uD83D' as a } from 'x';", False),
+    ("export default () => {}\n/a/.test(s)", True),
+    ("export const f = async () => {}\n-a", True),
+    ("function f(\\u0061rguments) {}", True),
+    ("(function (\\u0061rguments) {})", False),
 ]
 
 @pytest.mark.parametrize("source, mode, ok", VALIDITY_CASES)

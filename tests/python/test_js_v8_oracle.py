@@ -3,10 +3,12 @@
 V8 compiles each wrapped text as a module (every early error checked, nothing run). Inputs: the
 JavaScript of the machine's Debian packages, each file cut at several places, and random token
 edits of the files (one token deleted, duplicated, or swapped with the next), which give the
-half-typed and broken code authors write. Needs only node: `make test` runs a sample, and
-NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits;
-NELVO_JS_ORACLE_SEED picks other edits.
+half-typed and broken code authors write. Beside them, generated texts where a line break may
+end an arrow function's statement (js_arrow_line_breaks). Needs only node: `make test` runs a
+sample, and NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits
+and every generated text; NELVO_JS_ORACLE_SEED picks other edits.
 """
+import itertools
 import os
 import pathlib
 import random
@@ -15,6 +17,7 @@ import shutil
 
 import pytest
 
+import js_arrow_line_breaks
 import js_corpus
 from test_browser_source import COMPONENT_VALIDITY_CASES, VALIDITY_CASES
 
@@ -29,6 +32,7 @@ CUTS = 8 if FULL else 3
 MAX_FILE_BYTES = 400_000
 MAX_EDITED_FILE_BYTES = 24_000
 BATCH = 64
+ARROW_LINE_BREAK_STRIDE = 1 if FULL else 61  # every text in `make js-oracle`, else one in 61
 
 WRAPPERS = {
     "expression": ("async function __nelvo_browser_expression__() { return (\n", "\n); }"),
@@ -173,6 +177,41 @@ def test_random_token_edits_agree_with_v8(v8):
             continue
         at, text = edited
         differential.add(text, "component" if n % 4 == 3 else "statement", f"{path}@{at}")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
+
+
+def test_line_breaks_after_arrow_functions_agree_with_v8(v8):
+    differential = Differential(v8)
+    for n, (source, mode) in enumerate(js_arrow_line_breaks.texts(ARROW_LINE_BREAK_STRIDE)):
+        differential.add(source, mode, f"arrow line break #{n * ARROW_LINE_BREAK_STRIDE}")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
+
+
+# `eval` and `arguments`, escaped or not, in every role a name takes, in functions V8 compiles
+# lazily or at once and in class initializers: where V8 reads escapes as plain names and where
+# `arguments` is refused.
+NAMES = ["arguments", "eval", "\\u0061rguments", "\\u0065val", "argum\\u0065nts", "\\u{61}rguments"]
+ROLES = ["function f(N) {}", "function f(a, N) {}", "function f(N, N) {}", "function f(N = 1) {}", "function f(...N) {}",
+         "function f({N}) {}", "function f(N) { return arguments }", "function f(N) { let arguments }",
+         "function* f(N) {}", "async function f(N) {}", "x = function (N) {}", "x = function N() {}", "(function (N) {})",
+         "!function (N) {}", "({ m(N) {} })", "({ set m(N) {} })", "class C { m(N) {} }", "(N) => 1", "async N => 1",
+         "function N() {}", "class N {}", "var N", "let N", "try {} catch (N) {}", "N = 1", "N++", "[N] = x",
+         "({N} = x)", "for (N of x);", "N: ;", "N: { break N }", "N", "typeof N"]
+CONTEXTS = ["R", "function w() { R }", "(function () { R })", "!function () { R }", "() => { R }",
+            "class W { m() { R } }", "class W { static { R } }", "class W { x = () => { R } }",
+            "class W { x = function () { R } }", "function w() { class V { static { R } } }"]
+
+
+def test_eval_and_arguments_by_role_and_context_agree_with_v8(v8):
+    differential = Differential(v8)
+    for name, role, context in itertools.product(NAMES, ROLES, CONTEXTS):
+        source = context.replace("R", role.replace("N", name))
+        differential.add(source, "component", "eval/arguments")
+        differential.add(source, "statement", "eval/arguments")
     report = differential.report()
     print(report.splitlines()[0])
     assert not differential.mismatches, report

@@ -2,7 +2,8 @@
 // prefix operators with a stack of their own, so neither a long chain nor a deep run of `!`
 // nests the parser; parentheses, brackets and braces go through parse_assignment, which counts
 // the nesting. An arrow function is an assignment-level expression: where it turns up as the
-// operand of anything, the text is refused.
+// operand of anything, the text is refused, unless a line break before the operator ends the
+// arrow's statement there.
 #include "javascript_syntax/parser/parser.h"
 #include "javascript_syntax/static_names.h"
 
@@ -113,7 +114,9 @@ std::uint32_t Parser::parse_assignment(bool in, bool candidate) {
   std::uint32_t first = mark();
   std::uint32_t start = token_.start;
   std::uint32_t target = parse_conditional(in);
-  if (is_assignment_operator(token_.kind) && !failed()) {
+  // After an arrow function and a line break, `/=` begins a regular expression on the next line.
+  bool ends_arrow = node(target).kind == NodeKind::arrow_function && token_.line_break_before;
+  if (is_assignment_operator(token_.kind) && !failed() && !ends_arrow) {
     TokenKind op = token_.kind;
     NodeKind kind = node(target).kind;
     if (op == TokenKind::equal && (kind == NodeKind::object_literal || kind == NodeKind::array_literal)) {
@@ -166,6 +169,9 @@ std::uint32_t Parser::parse_binary(bool in) {
   while (true) {
     int precedence = binary_precedence(token_.kind, in);
     if (precedence == 0 || failed()) break;
+    // Nothing continues an arrow function: after a line break the statement ends before the
+    // operator, which begins the next line (`+a`, `/re/`, a class's `*g() {}` or `in() {}`).
+    if (node(operand).kind == NodeKind::arrow_function && token_.line_break_before) break;
     reject_arrow_operand(operand);
     while (pending_operators_.size() > base &&
            (pending_operators_.back().precedence > precedence ||
@@ -393,7 +399,14 @@ std::uint32_t Parser::parse_new() {
   std::uint32_t callee;
   switch (token_.kind) {
     case TokenKind::kw_new: callee = parse_new(); break;
-    case TokenKind::kw_super: callee = parse_super(); break;
+    case TokenKind::kw_super:
+      // `new` takes a member expression; `super(...)` is a super call, none.
+      if (peek().kind == TokenKind::l_paren) {
+        fail_at_token(Message::super_unexpected);
+        return error_node();
+      }
+      callee = parse_super();
+      break;
     case TokenKind::kw_import:
       if (peek().kind == TokenKind::l_paren) {
         fail_at_token(Message::new_import);

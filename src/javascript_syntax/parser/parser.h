@@ -182,6 +182,7 @@ class Parser {
   bool check_label_name(const Token& token);
   void check_binding_name(const Token& token);
   void check_reference_name(const Token& token);
+  void check_arguments_allowed(const Token& token);
   void to_binding(std::uint32_t index);
   void to_binding_element(std::uint32_t index);
   void to_assignment_target(std::uint32_t index, bool whole = true);

@@ -42,6 +42,11 @@ void Parser::check_reference_name(const Token& token) {
     fail(message, token.start, token.end);
     return;
   }
+  check_arguments_allowed(token);
+}
+
+// A class field's initializer and a static block have no `arguments`, not even as a label.
+void Parser::check_arguments_allowed(const Token& token) {
   if (!context_.arguments_ok && !(token.escaped && context_.lazy) && scanner_.name_value(token) == "arguments") {
     fail(Message::arguments_in_class_field, token.start, token.end);
   }

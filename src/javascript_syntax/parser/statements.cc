@@ -429,7 +429,7 @@ std::uint32_t Parser::parse_try() {
 }
 
 std::uint32_t Parser::parse_labeled() {
-  check_label_name(token_);
+  if (check_label_name(token_)) check_arguments_allowed(token_);
   std::uint32_t name = intern(token_);
   Token label = token_;
   std::uint32_t first = mark();

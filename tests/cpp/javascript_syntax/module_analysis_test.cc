@@ -72,7 +72,46 @@ INSTANTIATE_TEST_SUITE_P(
                     ModuleCase{"let \u0E33, \u309B", true},  // ID_Start, though not XID_Start
                     ModuleCase{"var ev\\u0061l", false},  // escaped, still `eval` at the top level
                     ModuleCase{"function f() { var ev\\u0061l }", true},  // as V8's pre-parser reads it
-                    ModuleCase{"(function () { var ev\\u0061l })", false}));
+                    ModuleCase{"(function () { var ev\\u0061l })", false},
+                    ModuleCase{"function f(\\u0061rguments) {}", true},  // lazy: replaces the implicit one
+                    ModuleCase{"(function (\\u0061rguments) {})", false},
+                    ModuleCase{"class A extends B { constructor() { new super() } }", false},
+                    ModuleCase{"class A extends B { constructor() { new super.x() } }", true},
+                    ModuleCase{"arguments: ;", true},
+                    ModuleCase{"class C { static { arguments: ; } }", false},
+                    ModuleCase{"class C { x = () => { arguments: ; } }", false},
+                    ModuleCase{"class C { x = function () { arguments: ; } }", true}));
+
+// Nothing continues an arrow function: after a line break its statement, declaration or class
+// field ends, and the next line begins anew, even with an operator that could otherwise go on.
+class ArrowLineBreaks : public testing::TestWithParam<ModuleCase> {};
+
+TEST_P(ArrowLineBreaks, AcceptOrReject) { EXPECT_EQ(accepted(GetParam().text), GetParam().ok) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ArrowLineBreaks,
+    testing::Values(ModuleCase{"const f = () => {}\n/^a/.test(s) && go()", true},
+                    ModuleCase{"const f = () => {}\n/=a/g.test(s)", true},
+                    ModuleCase{"f = async x => {}\r\n+a", true},
+                    ModuleCase{"f = () => {}\r-a", true},
+                    ModuleCase{"f = (a) => {}\u2028/a/", true},
+                    ModuleCase{"f = async () => {}\u2029/a/", true},
+                    ModuleCase{"f = () => {} // c\n/a/", true},
+                    ModuleCase{"f = () => {} /*\n*/ /a/", true},
+                    ModuleCase{"f = () => {}\n\n*a", false},  // a new statement cannot begin with `*`
+                    ModuleCase{"f = () => () => {}\n+a", true},
+                    ModuleCase{"export default () => {}\n-a", true},
+                    ModuleCase{"class S {\n  h = () => {}\n  *[Symbol.iterator]() {}\n}", true},
+                    ModuleCase{"class S { h = () => {}\n in() {} }", true},
+                    ModuleCase{"class S { static h = () => {}\n instanceof = 1 }", true},
+                    ModuleCase{"f = () => {} /a/", false},
+                    ModuleCase{"f = () => {} /* c */ + a", false},
+                    ModuleCase{"class S { h = () => {} *g() {} }", false},
+                    ModuleCase{"class S { h = () => x\n*g() {} }", false},  // the body goes on
+                    ModuleCase{"f = () => x\n/a/g", true},                   // a division, in the body
+                    ModuleCase{"g(() => {}\n+a)", false},
+                    ModuleCase{"[() => {}\n/a/]", false},
+                    ModuleCase{"for (let f = () => {}\n+a;;) break", false}));
 
 const javascript_syntax::Reference* find_reference(const javascript_syntax::ParsedModule& module,
                                                    const javascript_syntax::ScopingData& scoping, std::string_view name,
@@ -120,6 +159,18 @@ TEST(ScopingData, NamesAreDecodedAndArgumentsIsImplicit) {
   EXPECT_TRUE(model.scoping.symbols[arguments->symbol].implicit_arguments);
   EXPECT_EQ(model.scoping.symbols[arguments->symbol].span.start, 0u);
   EXPECT_EQ(b->span, (javascript_syntax::Span{39, 45}));
+}
+
+TEST(ScopingData, AnEscapedArgumentsParameterIsWhatArgumentsNames) {
+  std::string text = "function f(\\u0061rguments) { return arguments }";
+  auto module = parse_module(text);
+  auto model = build_semantic_model(module);
+  ASSERT_TRUE(module.syntax_errors().empty() && model.errors.empty());
+  auto arguments = find_reference(module, model.scoping, "arguments", 36);
+  ASSERT_TRUE(arguments);
+  ASSERT_NE(arguments->symbol, javascript_syntax::kNoSymbol);
+  EXPECT_FALSE(model.scoping.symbols[arguments->symbol].implicit_arguments);
+  EXPECT_EQ(model.scoping.symbols[arguments->symbol].span, (javascript_syntax::Span{11, 25}));
 }
 
 TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
