@@ -1,27 +1,34 @@
 #include "bindings/exception_attributes.h"
 
-namespace bindings {
-namespace {
+#include "bindings/python_code_room.h"
 
-PyResult<void> set_attribute(PyObject* exception, const char* name, PyObject* value) {
+namespace bindings {
+
+PyResult<void> set_exception_attr(PyObject* exception, const char* name, PyObject* value) {
+  // Our classes' __setattr__, or a descriptor of theirs, may be Python code.
+  if (may_run_python_code(Py_TYPE(exception))) {
+    if (auto room = room_for_python_code("__setattr__()", exception); !room) return room;
+  }
   if (PyObject_SetAttrString(exception, name, value) < 0) return fail_fetched();
   return {};
 }
 
+namespace {
+
 PyResult<void> set_text_attribute(PyObject* exception, const char* name, std::string_view text) {
   PyRef value = PyRef::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
   if (!value) return fail_fetched();
-  return set_attribute(exception, name, value.get());
+  return set_exception_attr(exception, name, value.get());
 }
 
 }  // namespace
 
 PyResult<void> set_exception_none_attr(PyObject* exception, const char* name) {
-  return set_attribute(exception, name, Py_None);
+  return set_exception_attr(exception, name, Py_None);
 }
 
 PyResult<void> set_exception_diagnostic_attr(PyObject* exception, PyRef diagnostic) {
-  return set_attribute(exception, "diagnostic", diagnostic.get());
+  return set_exception_attr(exception, "diagnostic", diagnostic.get());
 }
 
 PyResult<void> set_exception_code_attr(PyObject* exception, std::string_view code) {

@@ -6,7 +6,9 @@
 
 #include "bindings/arguments.h"
 #include "bindings/entry.h"
+#include "bindings/exception_call.h"
 #include "bindings/pickling.h"
+#include "bindings/python_code_room.h"
 
 namespace bindings {
 namespace {
@@ -27,6 +29,9 @@ PyObject* reduce_exception(PyObject* self, PyObject*) noexcept {
       if (!reduced) return fail_fetched();
       return reduced;
     }
+    // Reading the attributes runs the class's __getattribute__, which may be Python code.
+    auto room = room_for_python_code("__getattribute__()", self);
+    if (!room) return std::unexpected(std::move(room.error()));
     const char* name = type == template_format_error_cell ? kTemplateFormatErrorName : kI18nCompileErrorName;
     PyRef arguments = PyRef::steal(Py_BuildValue("(sN)", name, PyObject_GetAttrString(self, "args")));
     if (!arguments) return fail_fetched();
@@ -81,9 +86,7 @@ PyResult<PyRef> exception_from_state(std::span<PyObject* const> state) {
   auto type = template_format ? template_format_error_type() : i18n_compile_error_type();
   if (!type) return std::unexpected(std::move(type.error()));
   if (!PyTuple_Check(state[1])) return std::unexpected(cast_error(state[1], "tuple").with_argument_name("args"));
-  PyRef exception = PyRef::steal(PyObject_Call(*type, state[1], nullptr));
-  if (!exception) return fail_fetched();
-  return exception;
+  return call_exception_class(*type, state[1]);
 }
 
 }  // namespace bindings

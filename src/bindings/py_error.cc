@@ -1,5 +1,6 @@
 #include "bindings/py_error.h"
 
+#include "bindings/exception_call.h"
 #include "bindings/exception_types.h"
 #include "bindings/python_code_room.h"
 
@@ -60,17 +61,16 @@ bool PyError::is_type_error() const {
 PyObject* PyError::instance() {
   if (instance_) return instance_.get();
   PyObject* type = exception_type_object(pending_type_);
-  if (type == nullptr) {
-    *this = fetch();
-    return instance_.get();
-  }
-  PyRef message = PyRef::steal(PyUnicode_FromStringAndSize(message_.data(), static_cast<Py_ssize_t>(message_.size())));
-  PyRef created = message ? PyRef::steal(PyObject_CallOneArg(type, message.get())) : PyRef();
+  PyRef arguments = type == nullptr ? PyRef() : PyRef::steal(Py_BuildValue("(s#)", message_.data(),
+                                                                           static_cast<Py_ssize_t>(message_.size())));
+  auto created = arguments ? call_exception_class(type, arguments.get()) : fail_fetched();
   if (!created) {
-    *this = fetch();
-    return instance_.get();
+    // The failure is fetched, or is the guard's refusal: an exception of the interpreter's own
+    // types, made without Python code, so this ends at the next call.
+    *this = std::move(created.error());
+    return instance();
   }
-  instance_ = std::move(created);
+  instance_ = std::move(*created);
   return instance_.get();
 }
 

@@ -20,7 +20,8 @@ PyError raise_template_format_error(template_formatter::FormatError error) {
   PyRef range = error.range ? PyRef::steal(Py_BuildValue("(KK)", static_cast<unsigned long long>(error.range->start),
                                                          static_cast<unsigned long long>(error.range->end)))
                             : PyRef::borrow(Py_None);
-  if (!range || PyObject_SetAttrString(exception, "range", range.get()) < 0) return PyError::fetch();
+  if (!range) return PyError::fetch();
+  if (auto r = set_exception_attr(exception, "range", range.get()); !r) return std::move(r.error());
   if (!error.diagnostic) {
     if (auto r = set_exception_none_attr(exception, "diagnostic"); !r) return std::move(r.error());
     return raised;
