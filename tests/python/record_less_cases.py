@@ -4,7 +4,8 @@ test instead of the run:
 
     record_less_cases.py    one JSON line per case: [case, [what each step gave]]
 
-A step gives "result" or "<exception type>: <message>". Every class refuses a replaced `__new__`;
+A step gives "result" or "<exception type>: <message>". Every class refuses a replaced `__new__` (or any
+other change of its attributes, as the interpreter's own types do);
 a subclass of Node or TemplateElement meets object.__new__'s own refusal; an object that C code
 allocates past the constructor (here through ctypes) refuses every read of its record.
 """
@@ -52,6 +53,12 @@ def replace_new(cls):
     """The steps that set `__new__` to object_new, in both spellings."""
     return [step(lambda: setattr(cls, "__new__", object_new)),
             step(lambda: setattr(cls, "__new__", staticmethod(object_new)))]
+
+
+def changed_attributes(cls):
+    """An attribute added, the constructor's hook and a slot replaced, a slot deleted."""
+    return [step(lambda: setattr(cls, "added", 1)), step(lambda: setattr(cls, "__init__", object_new)),
+            step(lambda: setattr(cls, "__repr__", object_new)), step(lambda: delattr(cls, "__repr__"))]
 
 
 def replaced_new(cls):
@@ -111,6 +118,7 @@ def compile_patched_template():
 
 
 CASES = {f"{cls.__name__}.__new__ replaced": lambda cls=cls: replaced_new(cls) for cls in CLASSES}
+CASES |= {f"{cls.__name__} attributes changed": lambda cls=cls: changed_attributes(cls) for cls in CLASSES}
 CASES |= {f"{cls.__name__} read without its record": lambda cls=cls: reads(allocated(cls)) for cls in CLASSES}
 CASES |= {
     "Node subclass, __new__ calls object.__new__": lambda: [step(subclass_new(P.Node))],

@@ -210,23 +210,14 @@ def test_only_node_and_template_element_accept_subclasses(module, name):
             type("Sub" + name, (cls,), {})
 
 
-@pytest.mark.parametrize("cls", record_less_cases.CLASSES, ids=lambda cls: cls.__name__)
-def test_classes_are_immutable_as_the_interpreters_own(cls):
-    message = f"attribute of immutable type 'builtins.{cls.__name__}'"
-    for name in ("__new__", "__init__", "__repr__", "added"):
-        with pytest.raises(TypeError, match=re.escape(f"cannot set '{name}' {message}")):
-            setattr(cls, name, lambda *args: None)
-    with pytest.raises(TypeError, match=re.escape(f"cannot set '__repr__' {message}")):
-        del cls.__repr__
-
-
 @pytest.mark.parametrize("base", [template_parser.Node, template_parser.TemplateElement])
 def test_subclasses_stay_open_to_their_own_attributes(base):
     sub = type("Sub", (base,), {})
     sub.added = 1
     sub.__repr__ = lambda self: "sub"
     assert sub.added == 1
-    assert base.WithBody if base is template_parser.Node else base.Expr
+    del sub.__repr__
+    assert sub.__repr__ is base.__repr__
 
 
 @pytest.fixture(scope="module")
@@ -246,6 +237,10 @@ def test_no_object_is_read_without_its_record(record_less, case):
         name = case.removesuffix(".__new__ replaced").split()[-1]
         refusal = f"TypeError: cannot set '__new__' attribute of immutable type 'builtins.{name}'"
         assert steps[:2] == [refusal, refusal]
+    elif case.endswith("attributes changed"):
+        name = case.split()[0]
+        assert steps == [f"TypeError: cannot set '{attribute}' attribute of immutable type 'builtins.{name}'"
+                         for attribute in ("added", "__init__", "__repr__", "__repr__")]
     elif "without its record" in case:
         assert steps and all(NO_RECORD.fullmatch(step) for step in steps), steps
     else:
