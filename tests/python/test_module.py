@@ -1,4 +1,5 @@
-"""Module start-up: shape of the module, its submodules, constants and exception types."""
+"""Module start-up: shape of the module, its submodules, constants and exception types; classes that
+refuse to change and objects that refuse to be read without their record."""
 import importlib
 import json
 import re
@@ -230,7 +231,7 @@ NO_RECORD = re.compile(r"TypeError: (argument '\w+': )?'\w+' object holds no rec
 
 
 @pytest.mark.parametrize("case", list(record_less_cases.CASES))
-def test_no_object_is_read_without_its_record(record_less, case):
+def test_no_object_is_made_or_read_without_its_record(record_less, case):
     steps = record_less[case]
     assert all(step == "result" or step.startswith("TypeError: ") for step in steps), steps
     if case.endswith("__new__ replaced"):
