@@ -103,7 +103,7 @@ PyResult<void> room_for_index(PyObject* object) {
 }  // namespace
 
 PyResult<void> bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
-                              PyObject* kwnames, std::span<PyObject*> bound) {
+                              PyObject* kwnames, std::span<PyRef> bound) {
   const auto& parameters = signature.parameters;
   std::size_t positional = 0;
   std::size_t required_positional = 0;
@@ -115,7 +115,7 @@ PyResult<void> bind_arguments(const Signature& signature, PyObject* const* args,
   if (static_cast<std::size_t>(nargs) > positional) {
     return std::unexpected(too_many_positional(signature, positional, required_positional, nargs));
   }
-  for (Py_ssize_t i = 0; i < nargs; ++i) bound[static_cast<std::size_t>(i)] = args[i];
+  for (Py_ssize_t i = 0; i < nargs; ++i) bound[static_cast<std::size_t>(i)] = PyRef::borrow(args[i]);
 
   std::vector<const char*> positional_only_by_keyword;
   const Py_ssize_t keywords = kwnames == nullptr ? 0 : PyTuple_GET_SIZE(kwnames);
@@ -131,11 +131,11 @@ PyResult<void> bind_arguments(const Signature& signature, PyObject* const* args,
       positional_only_by_keyword.push_back(parameter.name);
       continue;
     }
-    if (bound[static_cast<std::size_t>(index)] != nullptr) {
+    if (bound[static_cast<std::size_t>(index)]) {
       return std::unexpected(
           binding_error(fmt::format("{} got multiple values for argument '{}'", callable(signature), parameter.name)));
     }
-    bound[static_cast<std::size_t>(index)] = args[nargs + k];
+    bound[static_cast<std::size_t>(index)] = PyRef::borrow(args[nargs + k]);
   }
   if (!positional_only_by_keyword.empty()) {
     return std::unexpected(binding_error(fmt::format("{} got some positional-only arguments passed as keyword arguments: {}",
@@ -144,13 +144,13 @@ PyResult<void> bind_arguments(const Signature& signature, PyObject* const* args,
 
   std::vector<const char*> missing;
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (parameters[i].kind != ParameterKind::keyword_only && parameters[i].required && bound[i] == nullptr) {
+    if (parameters[i].kind != ParameterKind::keyword_only && parameters[i].required && !bound[i]) {
       missing.push_back(parameters[i].name);
     }
   }
   if (!missing.empty()) return std::unexpected(missing_error(signature, missing, "positional"));
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (parameters[i].kind == ParameterKind::keyword_only && parameters[i].required && bound[i] == nullptr) {
+    if (parameters[i].kind == ParameterKind::keyword_only && parameters[i].required && !bound[i]) {
       missing.push_back(parameters[i].name);
     }
   }
@@ -252,12 +252,12 @@ PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void
   if (!sequence) return std::unexpected(std::move(sequence.error()));
   if (!*sequence) return std::unexpected(cast_error(object, "Sequence"));
   if (expect_length) {
-    const Py_ssize_t length = PyObject_Size(object);
-    if (length < 0) {
-      PyErr_Clear();  // only a capacity hint
-    } else {
-      expect_length(static_cast<std::size_t>(length));
-    }
+    // Read as list() reads it: a TypeError from __len__ passes to __length_hint__, and any
+    // other error (an interrupt, the stack guard's refusal in a call __len__ makes) is the
+    // caller's, not a missing hint.
+    const Py_ssize_t length = PyObject_LengthHint(object, 0);
+    if (length < 0) return fail_fetched();
+    expect_length(static_cast<std::size_t>(length));
   }
   PyRef iterator = PyRef::steal(PyObject_GetIter(object));
   if (!iterator) return fail_fetched();

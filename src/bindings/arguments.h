@@ -30,19 +30,35 @@ struct Signature {
   std::span<const Parameter> parameters;
 };
 
-// Binds a fast-call argument vector against `signature`. `bound` receives one borrowed object
-// per parameter, nullptr for an omitted one. Fails with the binder's TypeError texts.
+// Binds a fast-call argument vector against `signature`. `bound` receives a reference to the
+// object of each parameter, none for an omitted one: the vector may borrow its objects from a
+// container that Python code run by a later conversion empties (the keyword dict a constructor
+// is given, which pickle passes as it is). Fails with the binder's TypeError texts.
 PyResult<void> bind_arguments(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
-                              PyObject* kwnames, std::span<PyObject*> bound);
+                              PyObject* kwnames, std::span<PyRef> bound);
 
-// Binds and returns the array of bound arguments.
+// The objects of a call's parameters, nullptr for an omitted one, held while this lives.
 template <std::size_t N>
-PyResult<std::array<PyObject*, N>> bind(const Signature& signature, PyObject* const* args,
-                                        Py_ssize_t nargs, PyObject* kwnames) {
-  std::array<PyObject*, N> bound{};
-  auto result = bind_arguments(signature, args, nargs, kwnames, bound);
+class BoundArguments {
+ public:
+  explicit BoundArguments(std::array<PyRef, N> held) : held_(std::move(held)) {
+    for (std::size_t i = 0; i < N; ++i) objects_[i] = held_[i].get();
+  }
+  PyObject* operator[](std::size_t index) const { return objects_[index]; }
+  std::span<PyObject* const> objects() const { return objects_; }
+
+ private:
+  std::array<PyRef, N> held_;
+  std::array<PyObject*, N> objects_{};
+};
+
+template <std::size_t N>
+PyResult<BoundArguments<N>> bind(const Signature& signature, PyObject* const* args, Py_ssize_t nargs,
+                                 PyObject* kwnames) {
+  std::array<PyRef, N> held;
+  auto result = bind_arguments(signature, args, nargs, kwnames, held);
   if (!result) return std::unexpected(std::move(result.error()));
-  return bound;
+  return BoundArguments<N>(std::move(held));
 }
 
 // True for an omitted argument or an explicit None: both mean "no value".
@@ -85,7 +101,7 @@ PyResult<T> to_integer(PyObject* object) {
 // Walks a list-typed argument: a str is refused, anything the interpreter does not take for
 // a sequence is a cast error naming 'Sequence', every item goes to `visit` (which returns
 // PyResult<void>), and the first failure stops the walk. `expect_length`, when given, first
-// receives the sequence's length as a capacity hint (not called when the length is unknown).
+// receives the sequence's length hint, as list() reads it (0 when the length is unknown).
 PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
                              const std::function<void(std::size_t)>& expect_length = nullptr);
 

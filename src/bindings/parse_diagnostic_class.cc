@@ -17,16 +17,25 @@ namespace {
 using template_grammar::ParseDiagnostic;
 using Position = std::optional<std::uint64_t> ParseDiagnostic::*;
 
-const ParseDiagnostic& record_of(PyObject* self) { return *as_record_object<ParseDiagnostic>(self)->record; }
+// The getters' record; nullptr with the error raised when the object holds none.
+const ParseDiagnostic* diagnostic_of(PyObject* self) {
+  auto record = record_of<ParseDiagnostic>(self);
+  if (record) return *record;
+  std::move(record.error()).raise();
+  return nullptr;
+}
 
 PyObject* text_getter(PyObject* self, void* field) {
-  const auto member = *static_cast<std::string ParseDiagnostic::**>(field);
-  const std::string& text = record_of(self).*member;
+  const ParseDiagnostic* diagnostic = diagnostic_of(self);
+  if (diagnostic == nullptr) return nullptr;
+  const std::string& text = diagnostic->*(*static_cast<std::string ParseDiagnostic::**>(field));
   return PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size()));
 }
 
 PyObject* position_getter(PyObject* self, void* field) {
-  const auto& position = record_of(self).*(*static_cast<Position*>(field));
+  const ParseDiagnostic* diagnostic = diagnostic_of(self);
+  if (diagnostic == nullptr) return nullptr;
+  const auto& position = diagnostic->*(*static_cast<Position*>(field));
   if (!position) Py_RETURN_NONE;
   return PyLong_FromUnsignedLongLong(*position);
 }
@@ -37,7 +46,9 @@ std::string position_debug(const std::optional<std::uint64_t>& position) {
 
 PyObject* repr(PyObject* self) {
   return guarded_call([&]() -> PyResult<PyRef> {
-    const ParseDiagnostic& d = record_of(self);
+    auto record = record_of<ParseDiagnostic>(self);
+    if (!record) return std::unexpected(std::move(record.error()));
+    const ParseDiagnostic& d = **record;
     const std::string text = fmt::format(
         "ParseDiagnostic(code={}, start_index={}, end_index={}, start_line={}, start_column={}, end_line={}, "
         "end_column={})",

@@ -44,6 +44,18 @@ RecordObject<Record>* as_record_object(PyObject* object) {
   return reinterpret_cast<RecordObject<Record>*>(object);
 }
 
+// The record of `object`, whose type the caller has checked. An object allocated past its
+// class's constructor (by C code; the classes refuse a Python `__new__`) holds none: reading it
+// is refused.
+template <class Record>
+PyResult<const Record*> record_of(PyObject* object) {
+  const Record* record = as_record_object<Record>(object)->record.get();
+  if (record == nullptr) {
+    return fail(ErrorType::type, "'" + type_name_of(object) + "' object holds no record: it was not made by its class");
+  }
+  return record;
+}
+
 // A new object of `type` (which must use RecordObject<Record>'s layout) sharing `record`.
 template <class Record>
 PyResult<PyRef> new_shared_record_object(PyTypeObject* type, std::shared_ptr<const Record> record) {
@@ -119,6 +131,7 @@ PyResult<SharedBorrow<Record>> borrow_shared(PyObject* object, TypeCell& cell) {
   PyTypeObject* type = cell.get_or_fault();
   if (type == nullptr) return fail_fetched();
   if (!PyObject_TypeCheck(object, type)) return std::unexpected(cast_error(object, cell.class_name()));
+  if (auto record = record_of<Record>(object); !record) return std::unexpected(std::move(record.error()));
   auto* view = as_record_object<Record>(object);
   if (!view->borrow.try_share()) return fail(ErrorType::runtime, "Already mutably borrowed");
   return SharedBorrow<Record>(PyRef::borrow(object), view);

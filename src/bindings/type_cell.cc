@@ -41,6 +41,10 @@ PyResult<PyTypeObject*> TypeCell::get() {
       return std::unexpected(std::move(added.error()));
     }
   }
+  // Closed only now: while it was built, C code could still add its variant classes and
+  // members. Python code can then neither set nor delete its attributes (`__new__` among them,
+  // which could make objects without their record), as with the interpreter's own types.
+  type_->tp_flags |= Py_TPFLAGS_IMMUTABLETYPE;
   created.release();
   return type_;
 }

@@ -9,10 +9,13 @@ struct ClassDefinition {
   const char* name;  // full type name, "builtins.Token"
   const char* doc;
   int basicsize;
-  unsigned int flags;  // Py_TPFLAGS_DEFAULT is added; BASETYPE only for subclassable classes
+  // Py_TPFLAGS_DEFAULT is added, and IMMUTABLETYPE once the class attributes are in; BASETYPE
+  // only for subclassable classes.
+  unsigned int flags;
   PyType_Slot* slots;  // terminated by {0, nullptr}; without Py_tp_doc
   PyTypeObject* (*base)() = nullptr;  // the enumeration class of a variant class
-  // Runs once after the type exists (variant classes, __match_args__, members).
+  // Runs once after the type exists, before it is closed (variant classes, __match_args__,
+  // members).
   PyResult<void> (*add_class_attributes)(PyTypeObject*) = nullptr;
 };
 

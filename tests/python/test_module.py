@@ -1,5 +1,8 @@
-"""Module start-up: shape of the module, its submodules, constants and exception types."""
+"""Module start-up: shape of the module, its submodules, constants and exception types; classes that
+refuse to change and objects that refuse to be read without their record."""
 import importlib
+import json
+import re
 import sys
 import types
 
@@ -7,6 +10,9 @@ import pytest
 
 from nelvo_core import _native
 from nelvo_core._native import html_transform, i18n, safe_eval, template_formatter, template_parser
+
+import record_less_cases
+from case_child import child_stdout
 
 SUBMODULE_ALL = {
     "html_transform": ["transform_html", "mark_html"],
@@ -203,6 +209,43 @@ def test_only_node_and_template_element_accept_subclasses(module, name):
     else:
         with pytest.raises(TypeError):
             type("Sub" + name, (cls,), {})
+
+
+@pytest.mark.parametrize("base", [template_parser.Node, template_parser.TemplateElement])
+def test_subclasses_stay_open_to_their_own_attributes(base):
+    sub = type("Sub", (base,), {})
+    sub.added = 1
+    sub.__repr__ = lambda self: "sub"
+    assert sub.added == 1
+    del sub.__repr__
+    assert sub.__repr__ is base.__repr__
+
+
+@pytest.fixture(scope="module")
+def record_less():
+    """What each case of record_less_cases.py gave, step by step; all run in one child process."""
+    return dict(json.loads(line) for line in child_stdout("record_less_cases.py").splitlines())
+
+
+NO_RECORD = re.compile(r"TypeError: (argument '\w+': )?'\w+' object holds no record: it was not made by its class")
+
+
+@pytest.mark.parametrize("case", list(record_less_cases.CASES))
+def test_no_object_is_made_or_read_without_its_record(record_less, case):
+    steps = record_less[case]
+    assert all(step == "result" or step.startswith("TypeError: ") for step in steps), steps
+    if case.endswith("__new__ replaced"):
+        name = case.removesuffix(".__new__ replaced").split()[-1]
+        refusal = f"TypeError: cannot set '__new__' attribute of immutable type 'builtins.{name}'"
+        assert steps[:2] == [refusal, refusal]
+    elif case.endswith("attributes changed"):
+        name = case.split()[0]
+        assert steps == [f"TypeError: cannot set '{attribute}' attribute of immutable type 'builtins.{name}'"
+                         for attribute in ("added", "__init__", "__repr__", "__repr__")]
+    elif "without its record" in case:
+        assert steps and all(NO_RECORD.fullmatch(step) for step in steps), steps
+    else:
+        assert all("is not safe, use builtins." in step for step in steps), steps
 
 
 @pytest.mark.parametrize("cls, signature", [

@@ -15,11 +15,9 @@ def test_reentrant_python_code_never_crashes(case):
     stdout = child_stdout("reentrant_call_cases.py", case)
     lines = [json.loads(line) for line in stdout.splitlines()]
     assert [tuple(line[:2]) for line in lines] == RUNS, stdout
-    # A failing __len__ is only a capacity hint: the refusal that ends the rounds is passed over.
-    allowed = {"recursion-limit", "too-deep"} | ({"result"} if "__len__" in case else set())
-    wrong = [line for line in lines if line[3] not in allowed]
+    wrong = [line for line in lines if line[3] not in ("recursion-limit", "too-deep")]
     assert not wrong, wrong
     # The interpreter's limit counts about one level a round: on 256 KiB the stack runs out first.
     small = [line for line in lines if line[0] == 256]
-    assert all(line[3] in ("too-deep", "result") for line in small), small
+    assert all(line[3] == "too-deep" for line in small), small
     assert all(line[2] > 0 for line in lines), lines

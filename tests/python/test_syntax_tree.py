@@ -182,7 +182,7 @@ class Pair(collections.abc.Sequence):
         self.items = items
 
     def __len__(self):
-        raise RuntimeError("a broken __len__ is only a capacity hint")
+        raise TypeError("as for list(), a __len__ failing with TypeError only gives no capacity hint")
 
     def __getitem__(self, index):
         return self.items[index]

@@ -61,8 +61,8 @@ PyResult<void> ConvertedArguments::bind(const MethodShape& shape, PyObject* cons
 
 PyResult<void> ConvertedArguments::convert(const MethodShape& shape) {
   for (std::size_t i = 0; i < shape.signature.parameters.size(); ++i) {
-    if (objects_[i] == nullptr) continue;
-    auto value = convert_one(shape.conversions[i], objects_[i]);
+    if (!objects_[i]) continue;
+    auto value = convert_one(shape.conversions[i], objects_[i].get());
     if (!value) {
       return std::unexpected(std::move(value.error()).with_argument_name(shape.signature.parameters[i].name));
     }

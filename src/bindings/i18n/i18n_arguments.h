@@ -27,15 +27,15 @@ struct MethodShape {
 using ConvertedValue = std::variant<std::monostate, std::string_view, long long, TextList>;
 
 // The arguments of one call, converted, held in place: a call of the locale-value methods runs
-// often, and their arguments fit in fixed storage. Texts are views into the caller's str
-// objects, which outlive the call.
+// often, and their arguments fit in fixed storage. Texts are views into the str objects it
+// holds.
 class ConvertedArguments {
  public:
   // format_datetime's twelve are the most any method takes.
   static constexpr std::size_t kMaxParameters = 12;
 
   // The bound object of parameter `index`; nullptr when it was omitted.
-  PyObject* operator[](std::size_t index) const { return objects_[index]; }
+  PyObject* operator[](std::size_t index) const { return objects_[index].get(); }
 
   std::string_view text(std::size_t index) const { return std::get<std::string_view>(values_[index]); }
   // None and an omitted argument are both absent.
@@ -61,7 +61,7 @@ class ConvertedArguments {
   PyResult<void> bind(const MethodShape& shape, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
   PyResult<void> convert(const MethodShape& shape);
 
-  std::array<PyObject*, kMaxParameters> objects_{};
+  std::array<PyRef, kMaxParameters> objects_;
   std::array<ConvertedValue, kMaxParameters> values_;
 };
 

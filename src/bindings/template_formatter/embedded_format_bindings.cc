@@ -32,7 +32,7 @@ PyResult<const EmbeddedFormatPlan*> borrow_embedded_format_plan(PyObject* object
   PyTypeObject* type = plan_cell().get_or_fault();
   if (type == nullptr) return fail_fetched();
   if (!PyObject_TypeCheck(object, type)) return std::unexpected(cast_error(object, plan_cell().class_name()));
-  return as_record_object<EmbeddedFormatPlan>(object)->record.get();
+  return record_of<EmbeddedFormatPlan>(object);
 }
 
 PyResult<PyRef> new_optional_str(const std::optional<std::string_view>& text) {

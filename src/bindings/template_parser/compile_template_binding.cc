@@ -25,7 +25,8 @@ std::unexpected<PyError> compile_failure(ErrorType type, std::string_view messag
 PyResult<PyRef> compile_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto bound = bind<2>(kSignature, args, nargs, kwnames);
   if (!bound) return std::unexpected(std::move(bound.error()));
-  auto [template_object, lang] = *bound;
+  PyObject* template_object = (*bound)[0];
+  PyObject* lang = (*bound)[1];
 
   // The compiler reads the tree in place, under a shared borrow held until it is done; the
   // caller's object is left as it was.

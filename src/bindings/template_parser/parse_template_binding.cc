@@ -39,7 +39,9 @@ PyError parse_error_exception(const template_grammar::ParseError& error) {
 PyResult<PyRef> parse_template(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto bound = bind<3>(kSignature, args, nargs, kwnames);
   if (!bound) return std::unexpected(std::move(bound.error()));
-  auto [input_object, lang_object, user_rules_object] = *bound;
+  PyObject* input_object = (*bound)[0];
+  PyObject* lang_object = (*bound)[1];
+  PyObject* user_rules_object = (*bound)[2];
   auto input = argument("input", to_text(input_object));
   if (!input) return std::unexpected(std::move(input.error()));
   auto lang = lang_text(lang_object);

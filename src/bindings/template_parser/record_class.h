@@ -59,7 +59,7 @@ PyObject* new_record_as(PyTypeObject* type, PyObject* args, PyObject* kwargs) no
         [](PyTypeObject* called, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
           auto bound = bind<sizeof...(Members)>(signature, vector, nargs, kwnames);
           if (!bound) return std::unexpected(std::move(bound.error()));
-          auto record = read_record<Record, Members...>(signature.parameters, *bound);
+          auto record = read_record<Record, Members...>(signature.parameters, bound->objects());
           if (!record) return std::unexpected(std::move(record.error()));
           return new_record_object(called, Stored{std::move(*record)});
         },

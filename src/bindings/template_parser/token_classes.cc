@@ -45,7 +45,7 @@ PyObject* new_token(PyTypeObject* type, PyObject* args, PyObject* kwargs) noexce
         [](PyTypeObject* called, PyObject* const* vector, Py_ssize_t nargs, PyObject* kwnames) -> PyResult<PyRef> {
           auto bound = bind<std::size(kTokenParameters)>(kTokenSignature, vector, nargs, kwnames);
           if (!bound) return std::unexpected(std::move(bound.error()));
-          auto token = read_token(*bound);
+          auto token = read_token(bound->objects());
           if (!token) return std::unexpected(std::move(token.error()));
           return new_record_object(called, std::move(*token));
         },
