@@ -361,10 +361,8 @@ def first_load(name):
 EDGE_STACKS_KIB = [32, 48, 64]
 # `m` heads a chain of messages and `nested` nests placeables, too deep for these threads; `plain` needs no walk.
 EDGE_CATALOG = reference_chain(99) + "nested = " + "{ " * 95 + '"x"' + " }" * 95 + "\nplain = x\n"
-EDGE_CALLS = {"format nested placeables": lambda catalog: catalog.format("en", "nested"),
-              "resolve_json nested placeables": lambda catalog: catalog.resolve_json("en", "nested"),
-              "format message chain": lambda catalog: catalog.format("en", "m"),
-              "resolve_json message chain": lambda catalog: catalog.resolve_json("en", "m")}
+EDGE_METHODS = ["format", "resolve_json"]
+EDGE_MESSAGES = {"nested placeables": "nested", "message chain": "m"}
 MOST_NESTING = 200
 
 
@@ -382,15 +380,17 @@ def deepest_nesting(size, call):
 
 
 def edge(size_kib):
-    """On a thread of `size_kib` KiB: the deepest nesting under which format of `plain` answers,
-    then how each refused call went one level above it."""
+    """On a thread of `size_kib` KiB, for each method: the deepest nesting under which its call of
+    `plain` answers, then how its calls of the refused messages went there."""
     size = int(size_kib) << 10
     catalog = compiled(EDGE_CATALOG)  # on the main thread: each child only calls
-    deepest = deepest_nesting(size, lambda _: catalog.format("en", "plain"))
-    for name, call in EDGE_CALLS.items():
-        found = in_forked_child(size, deepest - 1, lambda _: call(catalog))
-        verdict = "too-deep" if refused_for_stack(found) else "crash" if found.startswith("signal") else "other"
-        print(json.dumps([name, deepest, verdict, found[:300]]), flush=True)
+    for method in EDGE_METHODS:
+        call = getattr(catalog, method)
+        deepest = deepest_nesting(size, lambda _: call("en", "plain"))
+        for shape, message in EDGE_MESSAGES.items():
+            found = in_forked_child(size, deepest, lambda _: call("en", message))
+            verdict = "too-deep" if refused_for_stack(found) else "crash" if found.startswith("signal") else "other"
+            print(json.dumps([f"{method} {shape}", deepest, verdict, found[:300]]), flush=True)
 
 
 if __name__ == "__main__":

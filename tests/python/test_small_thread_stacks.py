@@ -6,9 +6,9 @@ import os
 import pytest
 
 from case_child import child_stdout
-from small_stack_cases import (ARTIFACT_SHAPES, DEEP, EDGE_CALLS, EDGE_STACKS_KIB, FIRST_LOAD_LOCALES,
-                               FIRST_LOAD_STACKS_KIB, FIRST_LOADS, MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL,
-                               STACKS_KIB, TEMPLATE_STACKS_KIB)
+from small_stack_cases import (ARTIFACT_SHAPES, DEEP, EDGE_MESSAGES, EDGE_METHODS, EDGE_STACKS_KIB,
+                               FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS, MOST_NESTING, PLACED, SANITIZED,
+                               SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
 
 
 def child_lines(*arguments, environment=None):
@@ -98,13 +98,12 @@ def test_a_first_load_of_locale_data_never_crashes(call):
 
 @pytest.mark.parametrize("size", EDGE_STACKS_KIB)
 def test_a_refusal_for_the_stack_needs_no_more_room_than_an_answer(size):
-    # A thread already deep in C-level Python frames, where format of a message without placeables
-    # still answers: the call of a message the stack cannot walk is refused as too deep for this
-    # thread's stack, never a crash. One level of frames is spared for what the binding of the call
-    # takes beyond format's (resolve_json's record). The search for that depth crashes children on
+    # A thread already deep in C-level Python frames, as deep as a call of a message without
+    # placeables still answers: the same call of a message the stack cannot walk is refused as too
+    # deep for this thread's stack, never a crash. The search for that depth crashes children on
     # purpose: the sanitizer reports them unsymbolized, which is quick.
     quick_reports = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":symbolize=0"} if SANITIZED else {}
     lines = child_lines("edge", str(size), environment=quick_reports)
-    assert [line[0] for line in lines] == list(EDGE_CALLS)
+    assert [line[0] for line in lines] == [f"{method} {shape}" for method in EDGE_METHODS for shape in EDGE_MESSAGES]
     assert all(0 < line[1] < MOST_NESTING for line in lines), lines
     assert all(line[2] == "too-deep" for line in lines), lines

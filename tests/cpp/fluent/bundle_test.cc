@@ -153,7 +153,8 @@ TEST(BundleFormat, AStackWithoutTheMarginRefusesTheFirstPlaceable) {
   for (const bool isolation : {false, true}) {
     Bundle bundle = make_bundle("m = a\n  b { \"c\" } d\nn = { m } e\nplain = f\n  g\n");
     bundle.set_isolation(isolation);
-    std::vector<std::pair<std::string, std::string>> found;
+    using TextAndErrors = std::pair<std::string, std::string>;
+    std::vector<TextAndErrors> found;
     stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin, [&] {
       for (const char* id : {"m", "n", "plain"}) {
         std::vector<ResolveError> errors;
@@ -162,7 +163,7 @@ TEST(BundleFormat, AStackWithoutTheMarginRefusesTheFirstPlaceable) {
       }
     });
     const std::string refusal = "placeables are too deep for this thread's stack";
-    EXPECT_EQ(found, (std::vector<std::pair<std::string, std::string>>{{"a\nb ", refusal}, {"", refusal}, {"f\ng", ""}}));
+    EXPECT_EQ(found, (std::vector<TextAndErrors>{{"a\nb ", refusal}, {"", refusal}, {"f\ng", ""}}));
   }
 }
 
