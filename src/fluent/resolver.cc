@@ -105,7 +105,8 @@ std::string decode_string_literal(std::string_view raw) {
   return out;
 }
 
-// Line ends inside text are LF, whatever the source used.
+// Line ends inside text are LF, whatever the source used. Inlined: a pattern without placeables
+// takes no frame below write_pattern's.
 [[gnu::always_inline]] inline void append_text(std::string& out, std::string_view text) {
   std::size_t start = 0;
   for (std::size_t cr = text.find("\r\n"); cr != std::string_view::npos; cr = text.find("\r\n", start)) {
@@ -205,7 +206,8 @@ class Resolver {
       if (text == nullptr) break;
       append_text(out, text->value.text());
     }
-    return !give_up({ResolveErrorKind::too_deep_for_stack, std::string(pattern_owner_)});
+    give_up({ResolveErrorKind::too_deep_for_stack, std::string(pattern_owner_)});
+    return true;
   }
 
   // Every recursive step passes here (a placeable, or a call whose arguments are calls).
