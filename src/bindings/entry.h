@@ -4,15 +4,18 @@
 
 #include "bindings/py_error.h"
 #include "bindings/thread_end.h"
+#include "stack_guard/stack_guard.h"
 
 namespace bindings {
 
 // Runs a binding body at the C API boundary: its error value is raised, and no C++
 // exception crosses into the interpreter (an internal fault becomes SystemError). A thread that
 // the finalizing interpreter ends inside a Python call of the body stops here, once the body's
-// frames are unwound (their references kept, see PyRef).
+// frames are unwound (their references kept, see PyRef). The thread's stack bounds are read
+// before the body's frames are taken.
 template <class Body>
 PyObject* guarded_call(Body&& body) noexcept {
+  stack_guard::read_bounds();
   try {
     PyResult<PyRef> result = body();
     if (result) return result->release();

@@ -114,13 +114,15 @@ std::string describe_resolve_errors(const std::vector<fluent::ResolveError>& err
   return out;
 }
 
-// I18N_FORMAT for what the resolver could not format. A refusal for the stack depends on the
-// caller's thread, not on the arguments: it is placed at the definition of the message asked for,
-// so that it can be found without the linked text. Out of line and cold: the frame under every
-// format's resolver stays as small as it was, and leaves the resolver its depth.
-[[gnu::cold, gnu::noinline]] std::unexpected<I18nDiagnostic> format_failure(
-    const std::vector<fluent::ResolveError>& errors, std::string_view message_id,
-    std::optional<std::string_view> attribute, const compiled_artifact::ManifestEntry& entry) {
+// Replaces the route of an output the resolver could not format with I18N_FORMAT, saying why. A
+// refusal for the stack depends on the caller's thread, not on the arguments: it is placed at the
+// definition of the message asked for, so that it can be found without the linked text. Out of
+// line and cold, the result changed in place: no frame of a format that succeeds holds its work.
+[[gnu::cold, gnu::noinline]] void replace_with_format_failure(std::expected<const OutputRoute*, I18nDiagnostic>& result,
+                                                             const std::vector<fluent::ResolveError>& errors,
+                                                             std::string_view message_id,
+                                                             std::optional<std::string_view> attribute) {
+  const compiled_artifact::ManifestEntry& entry = *(*result)->entry;
   I18nDiagnostic diagnostic = make_diagnostic(
       "I18N_FORMAT", fmt::format("message format failed: {}",
                                  describe_resolve_errors(errors, output_identifier(message_id, attribute))));
@@ -135,7 +137,7 @@ std::string describe_resolve_errors(const std::vector<fluent::ResolveError>& err
     diagnostic.column = entry.definition_column;
     i18n_common::set_diagnostic_message_id(diagnostic, message_id);
   }
-  return std::unexpected(std::move(diagnostic));
+  result = std::unexpected(std::move(diagnostic));
 }
 
 }  // namespace
@@ -168,9 +170,15 @@ void write_tagged_args_json(const TaggedArgs& args, std::string& out) {
   object.close();
 }
 
-std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
+namespace {
+
+// The steps of format_catalog_message_into up to the resolver's, which leaves what it could not
+// format in `errors`. Out of line: the arguments read in place are gone from the stack before a
+// failure is described, so that describing a refusal for the stack, where the resolver found
+// little room, needs no more room than the text of a format that succeeds.
+[[gnu::noinline]] std::expected<const OutputRoute*, I18nDiagnostic> resolve_into(
     const CatalogRuntime& runtime, std::string_view locale, std::string_view message_id, std::string_view args_json,
-    std::optional<std::string_view> attribute, std::string& text) {
+    std::optional<std::string_view> attribute, std::string& text, std::vector<fluent::ResolveError>& errors) {
   // Without an attribute the output is the message itself: no identifier is put together.
   std::string joined;
   if (attribute) joined = output_identifier(message_id, attribute);
@@ -208,11 +216,20 @@ std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
   if (route.bundle == nullptr) return failure("I18N_ARTIFACT_BUNDLE", "manifest points to a missing bundle");
   if (route.message == nullptr) return failure("I18N_ARTIFACT_MESSAGE", "manifest points to a missing message");
   if (!route.message->value) return failure("I18N_ARTIFACT_VALUE", "linked internal message has no value");
-  std::vector<fluent::ResolveError> errors;
   text.clear();
   route.bundle->format_pattern_into(text, *route.message->value, arguments, errors);
-  if (!errors.empty()) return format_failure(errors, message_id, attribute, entry);
   return &route;
+}
+
+}  // namespace
+
+std::expected<const OutputRoute*, I18nDiagnostic> format_catalog_message_into(
+    const CatalogRuntime& runtime, std::string_view locale, std::string_view message_id, std::string_view args_json,
+    std::optional<std::string_view> attribute, std::string& text) {
+  std::vector<fluent::ResolveError> errors;
+  auto route = resolve_into(runtime, locale, message_id, args_json, attribute, text, errors);
+  if (route && !errors.empty()) [[unlikely]] replace_with_format_failure(route, errors, message_id, attribute);
+  return route;
 }
 
 std::expected<MessageResolution, I18nDiagnostic> format_catalog_message(const CatalogRuntime& runtime,

@@ -105,8 +105,9 @@ std::string decode_string_literal(std::string_view raw) {
   return out;
 }
 
-// Line ends inside text are LF, whatever the source used.
-void append_text(std::string& out, std::string_view text) {
+// Line ends inside text are LF, whatever the source used. Inlined: a pattern without placeables
+// takes no frame below write_pattern's.
+[[gnu::always_inline]] inline void append_text(std::string& out, std::string_view text) {
   std::size_t start = 0;
   for (std::size_t cr = text.find("\r\n"); cr != std::string_view::npos; cr = text.find("\r\n", start)) {
     out.append(text.substr(start, cr - start));
@@ -119,6 +120,14 @@ class Resolver {
  public:
   Resolver(const Bundle::State& bundle, bool isolation, std::vector<ResolveError>& errors)
       : bundle_(bundle), isolation_(isolation), errors_(errors) {}
+
+  // The pattern of a format call. Its first placeable asks the guard below write_pattern's
+  // frame; a stack without the margin here has none there either, and the refusal it would make
+  // is made here, above that frame: a refusal needs no more room than a pattern without placeables.
+  void write_root_pattern(std::string& out, const Pattern& pattern, const Variables& variables) {
+    if (stack_guard::exhausted() && refused_before_placeables(out, pattern)) [[unlikely]] return;
+    write_pattern(out, pattern, variables);
+  }
 
   void write_pattern(std::string& out, const Pattern& pattern, const Variables& variables) {
     for (const ActivePattern* outer = active_; outer != nullptr; outer = outer->outer) {
@@ -184,6 +193,21 @@ class Resolver {
   bool count_placeable() {
     if (++placeables_ > kMaxPlaceables) return give_up({ResolveErrorKind::too_many_placeables, {}});
     return room_to_go_deeper();
+  }
+
+  // True, with what write_pattern would write and record, when `pattern` has a placeable for
+  // the guard to refuse: the text before the first one. Out of line: none of its frame is taken
+  // by a format that goes on.
+  [[gnu::cold, gnu::noinline]] bool refused_before_placeables(std::string& out, const Pattern& pattern) {
+    const auto is_placeable = [](const PatternElement& element) { return std::holds_alternative<Placeable>(element); };
+    if (std::ranges::none_of(pattern.elements, is_placeable)) return false;
+    for (const auto& element : pattern.elements) {
+      const auto* text = std::get_if<TextElement>(&element);
+      if (text == nullptr) break;
+      append_text(out, text->value.text());
+    }
+    give_up({ResolveErrorKind::too_deep_for_stack, std::string(pattern_owner_)});
+    return true;
   }
 
   // Every recursive step passes here (a placeable, or a call whose arguments are calls).
@@ -472,7 +496,7 @@ std::string Bundle::format_pattern(const Pattern& pattern, const Arguments& argu
 
 void Bundle::format_pattern_into(std::string& out, const Pattern& pattern, std::span<const Argument> arguments,
                                  std::vector<ResolveError>& errors) const {
-  Resolver(*state_, isolation_, errors).write_pattern(out, pattern, Variables{arguments, nullptr});
+  Resolver(*state_, isolation_, errors).write_root_pattern(out, pattern, Variables{arguments, nullptr});
 }
 
 }  // namespace fluent

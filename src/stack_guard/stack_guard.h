@@ -67,6 +67,15 @@ inline std::uintptr_t room_below(std::uintptr_t frame) noexcept {
 
 }  // namespace detail
 
+// Reads the calling thread's bounds unless a check of this thread has: an entry from Python asks
+// here before its work. The first reading takes more stack than a check (the C library reads the
+// thread's attributes and allocates; for the main thread it reads its mappings), so it is taken
+// above the work's frames, not below its deepest one, where a refusal must not need more room
+// than an answer.
+inline void read_bounds() noexcept {
+  if (detail::stack_low == 0) [[unlikely]] detail::find_stack_low();
+}
+
 // True when less than the thread's margin is left below the calling frame.
 inline bool exhausted() noexcept {
   const std::uintptr_t room = detail::room_below(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));

@@ -1,16 +1,19 @@
 """Threads of 32 to 128 KiB of stack: resolution never crashes, a call that needs little stack runs,
 and a refusal the stack causes says so. Each case runs in a child process (small_stack_cases.py)."""
 import json
+import os
 
 import pytest
 
 from case_child import child_stdout
-from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
-                               PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
+from small_stack_cases import (ARTIFACT_SHAPES, DEEP, EDGE_MESSAGES, EDGE_METHODS, EDGE_STACKS_KIB,
+                               FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS, MOST_NESTING, PLACED, SANITIZED,
+                               SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
 
 
-def child_lines(*arguments):
-    return [json.loads(line) for line in child_stdout("small_stack_cases.py", *arguments, timeout=900).splitlines()]
+def child_lines(*arguments, environment=None):
+    return [json.loads(line) for line in child_stdout("small_stack_cases.py", *arguments, timeout=900,
+                                                      environment=environment).splitlines()]
 
 
 def judged_on_each_stack(kind, case):
@@ -91,3 +94,16 @@ def test_a_first_load_of_locale_data_never_crashes(call):
     assert not wrong, wrong[:5]
     # A call under few frames loads on 48 KiB and more.
     assert all(line[3] == "loaded" for line in tried if line[0] >= 48 and line[2] < 8) or SANITIZED, lines[:5]
+
+
+@pytest.mark.parametrize("size", EDGE_STACKS_KIB)
+def test_a_refusal_for_the_stack_needs_no_more_room_than_an_answer(size):
+    # A thread already deep in C-level Python frames, as deep as a call of a message without
+    # placeables still answers: the same call of a message the stack cannot walk is refused as too
+    # deep for this thread's stack, never a crash. The search for that depth crashes children on
+    # purpose: the sanitizer reports them unsymbolized, which is quick.
+    quick_reports = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":symbolize=0"} if SANITIZED else {}
+    lines = child_lines("edge", str(size), environment=quick_reports)
+    assert [line[0] for line in lines] == [f"{method} {shape}" for method in EDGE_METHODS for shape in EDGE_MESSAGES]
+    assert all(0 < line[1] < MOST_NESTING for line in lines), lines
+    assert all(line[2] == "too-deep" for line in lines), lines

@@ -5,6 +5,8 @@
 
 #include "fluent/bundle.h"
 #include "fluent/parser.h"
+#include "stack_guard/stack_guard.h"
+#include "stack_guard/thread_with_stack.h"
 
 namespace fluent {
 namespace {
@@ -142,6 +144,26 @@ TEST(BundleFormat, APlaceablePastTheBudgetWritesNothing) {
     EXPECT_EQ(text, isolation ? "a \u2068\u2068\u2068e\u2069\u2068e\u2069\u2069\u2068\u2068e\u2069\u2068e\u2069\u2069\u2069 b "
                               : "a eeee b ");
     EXPECT_EQ(describe_all(errors), "too many placeables (more than 100)");
+  }
+}
+
+// On a stack where the guard refuses at once, a pattern keeps its text up to the first placeable
+// and records the refusal, with or without isolation; a pattern without placeables is written.
+TEST(BundleFormat, AStackWithoutTheMarginRefusesTheFirstPlaceable) {
+  for (const bool isolation : {false, true}) {
+    Bundle bundle = make_bundle("m = a\n  b { \"c\" } d\nn = { m } e\nplain = f\n  g\n");
+    bundle.set_isolation(isolation);
+    using TextAndErrors = std::pair<std::string, std::string>;
+    std::vector<TextAndErrors> found;
+    stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin, [&] {
+      for (const char* id : {"m", "n", "plain"}) {
+        std::vector<ResolveError> errors;
+        std::string text = bundle.format_pattern(*bundle.message(id)->value, {}, errors);
+        found.emplace_back(std::move(text), describe_all(errors));
+      }
+    });
+    const std::string refusal = "placeables are too deep for this thread's stack";
+    EXPECT_EQ(found, (std::vector<TextAndErrors>{{"a\nb ", refusal}, {"", refusal}, {"f\ng", ""}}));
   }
 }
 
