@@ -5,8 +5,7 @@
 namespace bindings {
 
 PyResult<void> set_exception_attr(PyObject* exception, const char* name, PyObject* value) {
-  // Our classes' __setattr__, or a descriptor of theirs, may be Python code.
-  if (may_run_python_code(Py_TYPE(exception))) {
+  if (setting_runs_python_code(exception, name)) {
     if (auto room = room_for_python_code("__setattr__()", exception); !room) return room;
   }
   if (PyObject_SetAttrString(exception, name, value) < 0) return fail_fetched();

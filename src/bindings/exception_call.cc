@@ -20,7 +20,7 @@ std::string class_call_text(PyObject* type) {
 }  // namespace
 
 PyResult<PyRef> call_exception_class(PyObject* type, PyObject* args) {
-  if (may_run_python_code(reinterpret_cast<PyTypeObject*>(type)) && stack_guard::exhausted()) {
+  if (creating_runs_python_code(reinterpret_cast<PyTypeObject*>(type)) && stack_guard::exhausted()) {
     return std::unexpected(python_code_too_deep(class_call_text(type), nullptr));
   }
   PyRef created = PyRef::steal(PyObject_Call(type, args, nullptr));

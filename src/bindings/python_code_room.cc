@@ -6,6 +6,35 @@
 
 namespace bindings {
 
+namespace {
+
+PyTypeObject* first_static_base(PyTypeObject* type) {
+  while (type != nullptr && PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) type = type->tp_base;
+  return type;
+}
+
+}  // namespace
+
+bool creating_runs_python_code(PyTypeObject* type) {
+  PyTypeObject* base = first_static_base(type);
+  return base == nullptr || type->tp_new != base->tp_new || type->tp_init != base->tp_init;
+}
+
+bool setting_runs_python_code(PyObject* instance, const char* name) {
+  PyTypeObject* type = Py_TYPE(instance);
+  PyTypeObject* base = first_static_base(type);
+  if (base == nullptr || type->tp_setattro != base->tp_setattro) return true;
+  if (type == base) return false;
+  // A data descriptor of that name on the class (a property) runs when the attribute is written.
+  PyRef key = PyRef::steal(PyUnicode_InternFromString(name));
+  if (!key) {
+    PyErr_Clear();
+    return true;
+  }
+  PyObject* descriptor = _PyType_Lookup(type, key.get());
+  return descriptor != nullptr && Py_TYPE(descriptor)->tp_descr_set != nullptr;
+}
+
 PyError python_code_too_deep(std::string_view python_code, PyObject* receiver) {
   const std::string of = receiver == nullptr ? "" : fmt::format(" of '{}'", type_name_of(receiver));
   return PyError::pending(ErrorType::recursion,

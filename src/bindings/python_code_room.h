@@ -22,9 +22,11 @@ inline PyResult<void> room_for_python_code(std::string_view python_code, PyObjec
   return std::unexpected(python_code_too_deep(python_code, receiver));
 }
 
-// Whether the methods of `type` may be Python code: a class made at run time (a heap type, such as
-// our exception classes) can have __new__, __init__, __setattr__ or a descriptor replaced, while the
-// interpreter's static types run none.
-inline bool may_run_python_code(PyTypeObject* type) { return PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE) != 0; }
+// A class made at run time (a heap type, such as our exception classes) can have __new__, __init__,
+// __setattr__ or a descriptor replaced with Python code; the interpreter's static types run none.
+// While a heap type's slots are still those of its first static base, its instances are made and
+// written by C alone, and a refusal for the stack can still be raised as our own exception.
+bool creating_runs_python_code(PyTypeObject* type);
+bool setting_runs_python_code(PyObject* instance, const char* name);
 
 }  // namespace bindings

@@ -1,7 +1,7 @@
-"""Python code of our exception classes (a replaced __new__, __init__, __setattr__ or __getattribute__)
-that calls the module again while the module builds or pickles the exception, round after round (see
-test_exception_hooks.py). Run as a script in a child process, so that a crash ends the child and fails
-its case instead of the run:
+"""Python code of our exception classes (a replaced __new__, __init__, __setattr__ or __getattribute__,
+a property of a name the module writes) that calls the module again while the module builds or pickles
+the exception, round after round (see test_exception_hooks.py). Run as a script in a child process, so
+that a crash ends the child and fails its case instead of the run:
 
     exception_hook_cases.py CLASS HOOK    one line per entry point and run
 
@@ -96,10 +96,19 @@ def getattribute_hook(call):
     return __getattribute__
 
 
-# name -> (the method it replaces, the hook)
+def code_property(call):
+    def write(self, value):
+        round_begins()
+        call()
+    return property(lambda self: "code", write)
+
+
+# name -> (the method or attribute it replaces, the hook)
 HOOKS = {
     "__init__": ("__init__", init_hook),
     "__setattr__": ("__setattr__", setattr_hook),
+    # A data descriptor of a name the module writes runs without any slot of the class replaced.
+    "a property named code": ("code", code_property),
     "__new__": ("__new__", new_hook),
     "__new__ returns an int": ("__new__", int_from_new),
     "__getattribute__": ("__getattribute__", getattribute_hook),
@@ -111,7 +120,8 @@ def applies(hook, entry_point):
     rebuilt exception gets its attributes from pickle, not from the module."""
     if hook == "__getattribute__":
         return entry_point == "pickle.dumps"
-    return entry_point != "pickle.dumps" and not (hook == "__setattr__" and entry_point == "_rebuild_exception")
+    writes = hook in ("__setattr__", "a property named code")
+    return entry_point != "pickle.dumps" and not (writes and entry_point == "_rebuild_exception")
 
 
 def exception_verdict(found):
