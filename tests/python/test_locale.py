@@ -380,9 +380,9 @@ def test_every_entry_point_takes_the_tags_canonicalize_locale_takes(formatting_c
 
 
 # ICU's date-time pattern generator, which every time formatter starts from, reads the values of
-# -u-hc- and -u-rg- into buffers of 8 bytes and fails on a longer one. Such a value (never one CLDR
-# defines: only one of several subtags comes near) is refused everywhere, naming the subtag that
-# carries it past them as written.
+# -u-hc- and -u-rg- into buffers of 8 bytes and fails on a longer one. Such a value (of several
+# subtags: CLDR's values are single subtags, which always fit) is refused everywhere, naming the
+# subtag that carries it past them as written.
 @pytest.mark.parametrize("tag, subtag, length", [
     ("en-u-hc-h23-abcde", "abcde", 9),
     ("en-u-hc-h23-abcdefgh", "abcdefgh", 12),
