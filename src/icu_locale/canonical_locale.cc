@@ -106,6 +106,7 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
       icu::Locale::forLanguageTag(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
   if (failed(status) || locale.isBogus()) return std::unexpected(error_text(status));
   if (auto capacity = check_name_capacity(locale, text); !capacity) return std::unexpected(std::move(capacity.error()));
+  if (auto capacity = check_keyword_capacity(locale, text); !capacity) return std::unexpected(capacity.error());
   return locale;
 }
 
@@ -237,6 +238,7 @@ std::expected<CanonicalLocale, std::string> canonicalize_once(std::string_view t
     return std::unexpected(error_text(failed(status) ? status : U_ILLEGAL_ARGUMENT_ERROR));
   }
   if (auto capacity = check_name_capacity(*locale, written); !capacity) return std::unexpected(capacity.error());
+  if (auto capacity = check_keyword_capacity(*locale, written); !capacity) return std::unexpected(capacity.error());
   if (!language.empty()) {
     auto alone = canonicalize_once(language, language);  // a language alone has no extension: one level
     const std::string expected = alone ? lowercase(std::move(alone->tag)) : lowercase(language);

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "icu_locale/locale_syntax.h"
@@ -68,6 +70,43 @@ std::size_t written_name_length(std::string_view text) {
   return end + (variants && !region ? 1 : 0);
 }
 
+// The keywords ICU's date-time pattern generator reads into fixed buffers: ICU's name of each and
+// its -u- key.
+struct PatternKeyword {
+  const char* icu_name;
+  std::string_view key;
+};
+constexpr PatternKeyword kPatternKeywords[] = {{"hours", "hc"}, {"rg", "rg"}};
+
+// The first subtag of a keyword value longer than `limit` that ends past it.
+std::string_view subtag_past(std::string_view value, std::size_t limit) {
+  std::size_t start = 0;
+  std::size_t end = value.find('-');
+  while (end != std::string_view::npos && end <= limit) {
+    start = end + 1;
+    end = value.find('-', start);
+  }
+  return value.substr(start, end == std::string_view::npos ? end : end - start);
+}
+
+bool equal_ignoring_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+// `subtag`, lower case as ICU holds it, spelt as in `text`; `subtag` itself when `text` lacks it.
+std::string_view as_written(std::string_view text, std::string_view subtag) {
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t end = text.find('-', start);
+    if (end == std::string_view::npos) end = text.size();
+    if (equal_ignoring_case(text.substr(start, end - start), subtag)) return text.substr(start, end - start);
+    start = end + 1;
+  }
+  return subtag;
+}
+
 }  // namespace
 
 std::expected<void, std::string> check_written_name_capacity(std::string_view text) {
@@ -88,6 +127,20 @@ std::expected<void, std::string> check_name_capacity(const icu::Locale& locale, 
       "{}: ICU cannot keep its subtag \"{}\": with its extensions ICU's name comes to {} characters, ICU keeps {}",
       reason_text(LocaleSyntaxError::invalid_extension), singleton.empty() ? first_variant(text) : singleton, full,
       kMaxIcuNameLength));
+}
+
+std::expected<void, std::string> check_keyword_capacity(const icu::Locale& locale, std::string_view text) {
+  for (const PatternKeyword& keyword : kPatternKeywords) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string value = locale.getKeywordValue<std::string>(keyword.icu_name, status);
+    if (U_FAILURE(status) || value.size() <= kMaxIcuPatternKeywordValueLength) continue;
+    return std::unexpected(fmt::format(
+        "{}: ICU cannot keep its subtag \"{}\": its -u-{}- value runs to {} characters, ICU keeps {}",
+        reason_text(LocaleSyntaxError::invalid_extension),
+        as_written(text, subtag_past(value, kMaxIcuPatternKeywordValueLength)), keyword.key, value.size(),
+        kMaxIcuPatternKeywordValueLength));
+  }
+  return {};
 }
 
 std::expected<void, std::string> check_transformed_capacity(std::string_view value) {

@@ -1,15 +1,19 @@
 // Locale identifiers as canonicalize_locale, locale_direction, the compiler's canonical-locale
 // check and the formatting methods' locale reader take them. A canonical tag canonicalises to
 // itself and passes the check; a text that passes the check is its own canonical form; the
-// formatting methods' reader takes exactly the texts that canonicalise, and a refusal that names a
-// subtag ICU cannot keep names one of the text as written.
+// formatting methods' reader takes exactly the texts that canonicalise, ICU builds the date-time
+// pattern generator every time formatter starts from for each locale that reader gives, and a
+// refusal that names a subtag ICU cannot keep names one of the text as written.
 //
 // An input whose first byte is 0x01 (no locale starts so) is a tag built of subtags: each further
 // byte picks one of kSubtags, joined by "-". Byte mutations rarely spell two fields of one key with
 // an aliased value; sequences of subtags that ICU's alias data acts on reach such tags at once.
+#include <unicode/dtptngen.h>
+
 #include <algorithm>
 #include <cctype>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,6 +66,15 @@ bool names_a_written_subtag(std::string_view error, std::string_view text) {
   return !subtag.empty() && ("-" + lowered(text) + "-").find("-" + subtag + "-") != std::string::npos;
 }
 
+// Whether ICU builds its date-time pattern generator for `locale`: it reads the hour-cycle and
+// region-override keywords into fixed buffers and fails on a longer value.
+bool builds_pattern_generator(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  return U_SUCCESS(status) && generator != nullptr;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -84,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return 0;
   }
   (void)icu_locale::locale_direction(canonical->locale);
+  if (!builds_pattern_generator(*format_locale)) fail("ICU builds the time formatters' pattern generator", text);
   if (checked.has_value() != (canonical->tag == text)) fail("the check accepts exactly the canonical form", text);
   const auto again = icu_locale::parse_canonical_locale(canonical->tag);
   if (!again) fail("a canonical tag parses", canonical->tag);

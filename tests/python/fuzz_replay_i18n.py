@@ -181,12 +181,15 @@ def locale_tag(data):
         canonical = None
         named = re.search(r'its subtag "([^"]*)"', refusal_reason(str(error)))
         assert named is None or named.group(1).lower() in text.lower().split("-"), "a refusal names a subtag as written"
+    catalog = compiled({"number": {"plain": {}}, "time": {"medium": {"length": "medium"}}})
     try:
-        compiled({"number": {"plain": {}}}).format_number(text, "plain", "1")
+        catalog.format_number(text, "plain", "1")
         formats = True
     except i18n.I18nCompileError as error:
         formats = error.code != "I18N_FORMAT_LOCALE"
     assert formats == (canonical is not None), "the formatting methods take exactly the tags that canonicalise"
+    if canonical is not None:
+        catalog.format_time(text, "medium", 13, 47, 59, 0)  # ICU builds the time formatters of every such tag
     try:
         i18n.locale_direction(text)
     except ValueError:

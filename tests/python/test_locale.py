@@ -379,6 +379,55 @@ def test_every_entry_point_takes_the_tags_canonicalize_locale_takes(formatting_c
         assert str(info.value) == f'invalid Fluent locale "{tag}": {reason}'
 
 
+# ICU's date-time pattern generator, which every time formatter starts from, reads the values of
+# -u-hc- and -u-rg- into buffers of 8 bytes and fails on a longer one. Such a value (of several
+# subtags: CLDR's values are single subtags, which always fit) is refused everywhere, naming the
+# subtag that carries it past them as written.
+@pytest.mark.parametrize("tag, subtag, length", [
+    ("en-u-hc-h23-abcde", "abcde", 9),
+    ("en-u-hc-h23-abcdefgh", "abcdefgh", 12),
+    ("EN-U-HC-H23-ABCDEFGH", "ABCDEFGH", 12),
+    ("en-u-hc-h23-abcdefgh-hc-h12", "abcdefgh", 12),
+    ("en-u-hc-h23-h23-h23", "h23", 11),
+    ("en-u-rg-uszzzz-abc", "abc", 10),
+    ("en-u-rg-abcd-abcd", "abcd", 9),
+    ("de-AT-u-ca-gregory-rg-uszzzz-abc-x-abc", "abc", 10),
+    ("en-u-rg-uszzzz-" + run_of(12), "vaaaa", 78),
+], ids=lambda value: value[:24] if isinstance(value, str) else None)
+def test_keyword_values_past_the_pattern_generators_buffers_are_refused(formatting_catalog, tag, subtag, length):
+    key = "hc" if "-hc-" in tag.lower() else "rg"
+    reason = (f'Invalid extension: ICU cannot keep its subtag "{subtag}": its -u-{key}- value runs to {length} '
+              f"characters, ICU keeps 8")
+    with pytest.raises(ValueError) as info:
+        canonicalize_locale(tag)
+    assert str(info.value) == f'invalid Unicode locale identifier "{tag}": {reason}'
+    outcomes = {name: locale_entry_points.outcome(name, formatting_catalog, tag)
+                for name in locale_entry_points.ENTRY_POINTS}
+    assert outcomes == dict.fromkeys(outcomes, "refused")
+    with pytest.raises(i18n.I18nCompileError) as info:
+        formatting_catalog.format_time(tag, "medium", 0, 5, 0, 0)
+    assert info.value.code == "I18N_FORMAT_LOCALE" and str(info.value).endswith(reason)
+
+
+# Values the generator reads keep working, and keep their effect on the hour.
+@pytest.mark.parametrize("tag, time", [
+    ("en", "12:05:00\u202fAM"),
+    ("en-u-hc-h23", "00:05:00"),
+    ("en-u-hc-h11", "0:05:00\u202fAM"),
+    ("en-u-hc-h24", "24:05:00"),
+    ("en-US-u-rg-gbzzzz", "00:05:00"),
+    ("en-u-hc-h23-abcd", "12:05:00\u202fAM"),  # 8 characters, no hour cycle
+    ("en-u-hc-abcdefgh", "12:05:00\u202fAM"),
+    ("en-u-rg-abcdefgh", "00:05:00"),
+    ("en-u-ca-gregory-hc-h23-rg-uszzzz", "00:05:00"),
+])
+def test_keyword_values_the_pattern_generator_reads_keep_their_effect(formatting_catalog, tag, time):
+    assert canonicalize_locale(tag) == tag
+    assert formatting_catalog.format_time(tag, "medium", 0, 5, 0, 0) == time
+    check_outcomes(tag, {name: locale_entry_points.outcome(name, formatting_catalog, tag)
+                         for name in locale_entry_points.ENTRY_POINTS})
+
+
 def test_format_methods_refuse_what_the_compiler_refuses(formatting_catalog):
     for tag in ("en-t-en-us-posix", "en-t-ru-petr1708"):
         with pytest.raises(i18n.I18nCompileError) as info:

@@ -1,11 +1,13 @@
 """Dev only: random locale tags built from the subtags ICU's alias data acts on, through
 canonicalize_locale and the compiler's canonical-locale check, and with --entry-points through every
-function that reads a locale.
+function that reads a locale. A share of the -u- keyword values runs on in further subtags, to
+lengths near and past the 8 characters ICU's date-time pattern generator reads of some keys.
 
 Every tag canonicalize_locale accepts must have a canonical form that is its own canonical form,
 and the compiler must accept a tag exactly when it is that form; a refusal that names a subtag ICU
 cannot keep must name one the tag has. With --entry-points every other
-function must take exactly the tags canonicalize_locale takes (the compiler their canonical forms);
+function must take exactly the tags canonicalize_locale takes (the compiler their canonical forms)
+and build its ICU data for each (no I18N_FORMAT_DATA);
 a share of the tags (--long-share) then carries a run of variants near the length of ICU's names.
 Prints the counts and every failing tag (at most --show of them); exits 1 when any tag fails.
 
@@ -46,6 +48,24 @@ UNICODE_FIELDS = {
     "kb": ["true", "yes", "false", "no"],
     "ks": ["level1", "primary", "quaternary", "quarternary"],
     "em": ["emoji", "text"],
+    # ICU's other -u- keys, each with a value it knows
+    "cf": ["account", "standard"],
+    "cu": ["eur", "usd"],
+    "dx": ["thai"],
+    "fw": ["mon", "sun"],
+    "ka": ["shifted", "noignore"],
+    "kc": ["true", "false"],
+    "kf": ["upper", "lower"],
+    "kh": ["true"],
+    "kk": ["true"],
+    "kn": ["true"],
+    "kr": ["latn", "digit"],
+    "kv": ["punct", "space"],
+    "lb": ["strict", "loose"],
+    "lw": ["normal", "breakall"],
+    "mu": ["celsius"],
+    "ss": ["standard", "none"],
+    "vt": ["abcd"],
 }
 TRANSFORM_FIELDS = {
     "d0": ["name", "charname", "digit", "accents", "fwidth", "hwidth", "npinyin", "publish", "ascii", "lower",
@@ -76,6 +96,15 @@ def language_id(rng, languages=LANGUAGES):
     return parts
 
 
+def keyword_value(rng, key):
+    """A value of `key`; a share runs on in further subtags, to lengths near and past the buffers
+    ICU reads some values into (8 characters) and up to the longest name ICU keeps."""
+    value = [rng.choice(UNICODE_FIELDS[key])]
+    if rng.random() < 0.25:
+        value += [random_subtag(rng, 3, 8) for _ in range(rng.choice([1, 1, 1, 2, 2, 3, 5, 8, 12, 16]))]
+    return value
+
+
 def unicode_extension(rng):
     parts = ["u"]
     if rng.random() < 0.2:
@@ -83,7 +112,7 @@ def unicode_extension(rng):
     for key in rng.sample(sorted(UNICODE_FIELDS), rng.randint(1, 3)):
         parts.append(key)
         if rng.random() < 0.9:
-            parts.append(rng.choice(UNICODE_FIELDS[key]))
+            parts += keyword_value(rng, key)
     if rng.random() < 0.1:  # a key given twice
         key = rng.choice(sorted(UNICODE_FIELDS))
         parts += [key, rng.choice(UNICODE_FIELDS[key])]
@@ -149,15 +178,15 @@ def compiler_accepts(tag):
 
 
 def entry_point_failures(tags):
-    """Tags some function takes or refuses unlike canonicalize_locale, and the count of each other
-    failure of a function given a tag canonicalize_locale takes."""
+    """Tags some function takes or refuses unlike canonicalize_locale or cannot build its ICU data
+    for, and the count of each other failure of a function given a tag canonicalize_locale takes."""
     catalog = locale_entry_points.formatting_catalog()
     failures, other = [], collections.Counter()
     for tag in tags:
         expected = locale_entry_points.outcome("canonicalize_locale", catalog, tag)
         for name in locale_entry_points.ENTRY_POINTS:
             got = locale_entry_points.outcome(name, catalog, tag)
-            if (got == "refused") != (expected == "refused"):
+            if (got == "refused") != (expected == "refused") or got == "I18N_FORMAT_DATA":
                 failures.append((tag, f"{name} {got}, canonicalize_locale {expected}"))
             elif got not in ("accepted", "refused"):
                 other[f"{name} {got}"] += 1

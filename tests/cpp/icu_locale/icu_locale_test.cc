@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unicode/dtptngen.h>
 #include <unicode/locid.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -211,6 +213,51 @@ TEST(NameCapacity, IcuNamesOfUpTo156CharactersAreKept) {
   EXPECT_EQ(icu_locale::canonicalize("en-heploc-" + variant_run(145)).error(),
             "Invalid subtag: ICU cannot keep its subtag \"heploc\": its language, script, region and variants come "
             "to 157 characters in ICU's name, ICU keeps 156");
+}
+
+bool builds_pattern_generator(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  return U_SUCCESS(status) && generator != nullptr;
+}
+
+TEST(NameCapacity, HourCycleAndRegionValuesFitThePatternGeneratorsBuffers) {
+  // Values of one subtag, of 8 characters at most, and of two: "h23-abc" to "h23-abcdefgh".
+  for (const std::string key : {"hc", "rg"}) {
+    for (const std::string start : {"h23", "abc"}) {
+      for (std::size_t length = 3; length <= 12; ++length) {
+        if (length > 3 && length < 7) continue;  // "h23-a" would end in a singleton, "h23-ab" in a key
+        const std::string value = length == 3 ? start : start + "-" + std::string("abcdefgh").substr(0, length - 4);
+        const std::string text = "en-u-" + key + "-" + value;
+        const auto format_locale = icu_locale::parse_format_locale(text);
+        if (length <= 8) {
+          ASSERT_TRUE(icu_locale::canonicalize(text)) << text;
+          ASSERT_TRUE(format_locale) << text;
+          EXPECT_TRUE(builds_pattern_generator(*format_locale)) << text;
+          continue;
+        }
+        // The bare ICU locale shows why: its generator fails.
+        UErrorCode status = U_ZERO_ERROR;
+        EXPECT_FALSE(builds_pattern_generator(icu::Locale::forLanguageTag(text, status))) << text;
+        const std::string reason = "Invalid extension: ICU cannot keep its subtag \"" + value.substr(4) +
+                                   "\": its -u-" + key + "- value runs to " + std::to_string(length) +
+                                   " characters, ICU keeps 8";
+        EXPECT_EQ(icu_locale::parse_locale(text).error(), reason);
+        EXPECT_EQ(icu_locale::canonicalize(text).error(), reason);
+        EXPECT_EQ(format_locale.error(), reason);
+      }
+    }
+  }
+  for (const char* text : {"en-u-hc-abcdefgh", "en-u-rg-abcdefgh"}) {
+    ASSERT_TRUE(icu_locale::parse_format_locale(text)) << text;
+    EXPECT_TRUE(builds_pattern_generator(*icu_locale::parse_format_locale(text))) << text;
+  }
+  // The subtag is named as written, of the value ICU keeps.
+  EXPECT_EQ(icu_locale::canonicalize("EN-U-CA-GREGORY-RG-USZZZZ-ABC-X-ABC").error(),
+            "Invalid extension: ICU cannot keep its subtag \"ABC\": its -u-rg- value runs to 10 characters, ICU "
+            "keeps 8");
+  EXPECT_EQ(icu_locale::canonicalize("en-u-hc-h12-hc-h23-abcdefgh")->tag, "en-u-hc-h12");
 }
 
 TEST(LocaleDirection, ScriptListsAndLikelyScripts) {
