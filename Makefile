@@ -8,7 +8,7 @@ ASAN_BUILD := build-asan
 TSAN_BUILD := build-tsan
 FUZZ_BUILD := build-fuzz
 
-PACKAGES := g++ cmake ninja-build python3-dev python3-pytest libicu-dev libssl-dev libfmt-dev \
+PACKAGES := g++ cmake ninja-build python3-dev python3-pytest python3-pytest-xdist libicu-dev libssl-dev libfmt-dev \
             libgtest-dev ccache \
             python3-setuptools python3-wheel python3-build python3-pip python3-venv binutils mypy
 BENCH_PACKAGES := python3-jinja2 python3-babel python3-icu black
@@ -52,24 +52,32 @@ build: deps $(BUILD)/build.ninja
 asan-build: deps $(ASAN_BUILD)/build.ninja
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 
+# A C++ test still running after half an hour is hung (the slowest takes minutes under the
+# sanitizer on two busy cores): ctest ends it and names it.
+CTEST := ctest --output-on-failure -j $(JOBS) --timeout 1800
+
 cpp-test: build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	$(CTEST) --test-dir $(BUILD)
+
+# pytest spreads the tests over the cores (pytest-xdist); each test that needs a process, a
+# thread or a stack of its own makes it.
+PYTEST := $(PYTHON) -m pytest -q -p no:cacheprovider -n $(JOBS)
 
 py-test: build
-	PYTHONPATH=python $(PYTHON) -m pytest -q tests/python
+	PYTHONPATH=python $(PYTEST) tests/python
 
 # The sanitizer tree: C++ tests with leak detection, then pytest inside an interpreter that
 # preloads the ASan runtime (leak detection off: the interpreter keeps memory until exit).
 asan-test: asan-build
 	ulimit -s $(ASAN_STACK_KB) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
-	  ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	  $(CTEST) --test-dir $(ASAN_BUILD)
 	LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
 	  ASAN_OPTIONS=$(ASAN_PY_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
 	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -c \
 	  "import nelvo_core._native as m, sys; sys.exit(0 if '/$(ASAN_BUILD)/' in m.__file__ else 'not the sanitizer build')"
 	ulimit -s $(ASAN_STACK_KB) && LD_PRELOAD=$(ASAN_RUNTIME) PYTHONMALLOC=malloc \
 	  ASAN_OPTIONS=$(ASAN_PY_OPTIONS) UBSAN_OPTIONS=$(UBSAN_OPTIONS) \
-	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTHON) -m pytest -q -p no:cacheprovider tests/python
+	  PYTHONPATH=$(ASAN_BUILD)/python $(PYTEST) tests/python
 
 test: cpp-test py-test asan-test
 

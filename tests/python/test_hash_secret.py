@@ -125,7 +125,7 @@ except Exception as error:
 def answer_under(seed, call):
     environment = dict(os.environ, PYTHONPATH=PACKAGE_ROOT, NELVO_HASH_SEED=seed)
     done = subprocess.run([sys.executable, "-c", CHILD.format(call=call)], env=environment, capture_output=True,
-                          text=True, timeout=120)
+                          text=True, timeout=600)
     assert done.returncode == 0, done.stderr[-3000:]
     return done.stdout
 

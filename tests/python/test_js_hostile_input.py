@@ -11,7 +11,7 @@ import pytest
 import nelvo_core
 
 PACKAGE_ROOT = str(pathlib.Path(nelvo_core.__file__).resolve().parents[1])
-TIME_BOUND = 60
+TIME_BOUND = 600
 
 # Prints one line per entry point: whether it answered ok and how many items it listed.
 ALL_ENTRY_POINTS = """

@@ -17,7 +17,7 @@ import nelvo_core
 from nelvo_core import _native
 
 RUNS = int(os.environ.get("NELVO_THREAD_FAULT_RUNS", "3"))
-TIMEOUT = 60
+TIMEOUT = 600  # ten times what a child takes under the sanitizer on two busy cores: only a hang reaches it
 PACKAGE_ROOT = str(pathlib.Path(nelvo_core.__file__).resolve().parents[1])
 
 # What every child has: one long call of each kind, on inputs made before any thread starts.
@@ -475,10 +475,13 @@ work = {
     "a thread holds the import lock while it parses": then_yield(import_a_page),
     "logging.config builds a handler that parses while another thread forks": then_yield(configure_logging),
 }.get(kind, CALLS["parse_template"])
+# Any catalog's last share is freed without the interpreter lock: a small one keeps the thirty
+# compiles cheap under the sanitizer.
+SMALL_REQUEST = compile_request(1)
 refill = {
     "a before hook drops the last Template": lambda: cache.update(template=template_parser.parse_template(PAGE)),
     "a before hook drops the last CompiledCatalog":
-        lambda: cache.update(catalog=i18n.CatalogCompiler().compile(REQUEST)),
+        lambda: cache.update(catalog=i18n.CatalogCompiler().compile(SMALL_REQUEST)),
 }.get(kind, lambda: None)
 # C code that forks while it holds the interpreter lock, past the interpreter's hooks. Its child
 # leaves at once, before the busy thread's request for the interpreter lock, copied unanswered,
