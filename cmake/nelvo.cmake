@@ -41,9 +41,6 @@ function(nelvo_cpp_test name)
   add_executable(${name}_test ${test_sources})
   target_link_libraries(${name}_test PRIVATE ${name} GTest::gtest_main)
   target_include_directories(${name}_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/cpp)
-  # Line tables are all a failed test's backtrace needs; full debug information costs the
-  # release tree's test files about a quarter of their compile time.
-  target_compile_options(${name}_test PRIVATE -g1)
   if(shards EQUAL 1)
     add_test(NAME ${name}_test COMMAND ${name}_test)
     set_tests_properties(${name}_test PROPERTIES ENVIRONMENT "NELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
