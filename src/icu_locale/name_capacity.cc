@@ -2,11 +2,10 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "icu_locale/locale_syntax.h"
+#include "unicode/ascii.h"
 
 namespace icu_locale {
 namespace {
@@ -89,19 +88,13 @@ std::string_view subtag_past(std::string_view value, std::size_t limit) {
   return value.substr(start, end == std::string_view::npos ? end : end - start);
 }
 
-bool equal_ignoring_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
 // `subtag`, lower case as ICU holds it, spelt as in `text`; `subtag` itself when `text` lacks it.
 std::string_view as_written(std::string_view text, std::string_view subtag) {
   std::size_t start = 0;
   while (start <= text.size()) {
     std::size_t end = text.find('-', start);
     if (end == std::string_view::npos) end = text.size();
-    if (equal_ignoring_case(text.substr(start, end - start), subtag)) return text.substr(start, end - start);
+    if (unicode::equals_ascii_case_insensitive(text.substr(start, end - start), subtag)) return text.substr(start, end - start);
     start = end + 1;
   }
   return subtag;
