@@ -41,6 +41,12 @@ function(nelvo_cpp_test name)
   add_executable(${name}_test ${test_sources})
   target_link_libraries(${name}_test PRIVATE ${name} GTest::gtest_main)
   target_include_directories(${name}_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/cpp)
+  # One translation unit for each test executable: its files share their fixtures and GoogleTest's
+  # templates, which the compiler then reads and instantiates once (a tree builds about a third faster).
+  set_target_properties(${name}_test PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)
+  # Test code is not what the tests measure: an optimised tree builds it at -O1, which halves its
+  # compile time; the libraries under test keep the tree's level.
+  target_compile_options(${name}_test PRIVATE $<$<CONFIG:Release,RelWithDebInfo>:-O1>)
   if(shards EQUAL 1)
     add_test(NAME ${name}_test COMMAND ${name}_test)
     set_tests_properties(${name}_test PROPERTIES ENVIRONMENT "NELVO_SOURCE_DIR=${PROJECT_SOURCE_DIR}")

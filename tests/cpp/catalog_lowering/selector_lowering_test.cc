@@ -25,7 +25,7 @@ struct Lowered {
 };
 
 // Lowers the value of message m of `source`; a diagnostic comes back as its JSON in `text`.
-Lowered lower(std::string_view source, const TextMap& types) {
+Lowered lower_selectors(std::string_view source, const TextMap& types) {
   std::vector<CatalogInput> catalogs{lowering_fixture::unchecked_catalog("app/en.ftl", source)};
   SelectedOutputs outputs;
   const OutputKey key{"m", std::nullopt};
@@ -47,11 +47,11 @@ const TextMap kTypes{{"n", "int"}, {"d", "Decimal"}, {"g", "str"}, {"s", "scalar
                      {"icon", "Slot"}, {"name", "str"}};
 
 TEST(SelectExpression, CardinalWithAnExactKey) {
-  const Lowered lowered = lower("m = { $n ->\n    [0] none\n    [one] one\n   *[other] { $n }\n}", kTypes);
+  const Lowered lowered = lower_selectors("m = { $n ->\n    [0] none\n    [one] one\n   *[other] { $n }\n}", kTypes);
   // The default variant's value would need NUMBER: the bare int fails after the key checks.
   EXPECT_EQ(lowered.text, located("I18N_FORMAT_REQUIRED", "$n has type int and must use NUMBER or DATETIME", 53, 55,
                                   4, 15));
-  const Lowered ok = lower("m = { $n ->\n    [0] none\n    [one] one\n   *[other] { $name }\n}", kTypes);
+  const Lowered ok = lower_selectors("m = { $n ->\n    [0] none\n    [one] one\n   *[other] { $name }\n}", kTypes);
   const std::string call = fmt::format("NELVO_PLURAL($n, exact: \"0:{}\")", exact("0"));
   EXPECT_EQ(ok.text, fmt::format("{{ {} ->\n    [{}] none\n    [one] one\n    *[other] {{ NELVO_TEXT($name) }}\n }}",
                                  call, exact("0")));
@@ -61,13 +61,13 @@ TEST(SelectExpression, CardinalWithAnExactKey) {
 }
 
 TEST(SelectExpression, OrdinalWithoutExactKeys) {
-  const Lowered lowered = lower("m = { NUMBER($d, type: \"ordinal\") ->\n    [two] 2nd\n   *[other] nth\n}", kTypes);
+  const Lowered lowered = lower_selectors("m = { NUMBER($d, type: \"ordinal\") ->\n    [two] 2nd\n   *[other] nth\n}", kTypes);
   EXPECT_EQ(lowered.text, "{ NELVO_PLURAL($d, mode: \"ordinal\") ->\n    [two] 2nd\n    *[other] nth\n }");
   EXPECT_EQ(lowered.segments, "ordinal-selector - 6-33 2-35;");
 }
 
 TEST(SelectExpression, ExactKeysAreCanonicalised) {
-  const Lowered lowered = lower("m = { $d ->\n    [1.50] a\n    [-0.0] b\n   *[few] c\n}", kTypes);
+  const Lowered lowered = lower_selectors("m = { $d ->\n    [1.50] a\n    [-0.0] b\n   *[few] c\n}", kTypes);
   const std::string call =
       fmt::format("NELVO_PLURAL($d, exact: \"1.5:{},0:{}\")", exact("1.5"), exact("0"));
   EXPECT_EQ(lowered.text,
@@ -76,13 +76,13 @@ TEST(SelectExpression, ExactKeysAreCanonicalised) {
 }
 
 TEST(SelectExpression, StringSelectorKeepsItsKeys) {
-  const Lowered lowered = lower("m = { $g ->\n    [masculine] { $name } he\n   *[other] they\n}", kTypes);
+  const Lowered lowered = lower_selectors("m = { $g ->\n    [masculine] { $name } he\n   *[other] they\n}", kTypes);
   EXPECT_EQ(lowered.text, "{ $g ->\n    [masculine] { NELVO_TEXT($name) } he\n    *[other] they\n }");
   EXPECT_EQ(lowered.segments, "scalar name 30-35 26-43;");
 }
 
 TEST(SelectExpression, MultiLineVariantValues) {
-  const Lowered lowered = lower("m = { $g ->\n    [a] one\n        two\n   *[b]\n      x\n        y\n}", kTypes);
+  const Lowered lowered = lower_selectors("m = { $g ->\n    [a] one\n        two\n   *[b]\n      x\n        y\n}", kTypes);
   EXPECT_EQ(lowered.text, "{ $g ->\n    [a] \n    one\n    two\n    *[b] \n    x\n      y\n }");
   const fluent::Pattern runtime = lowering_fixture::expect_value_parses(lowered.text);
   const auto& select = std::get<fluent::SelectExpression>(*std::get<fluent::Placeable>(runtime.elements[0]).expression);
@@ -92,7 +92,7 @@ TEST(SelectExpression, MultiLineVariantValues) {
 
 TEST(SelectExpression, NestedSelectsShiftTheirSegments) {
   const Lowered lowered =
-      lower("m = { $g ->\n    [a] { $n ->\n        [one] { $name }\n       *[other] b\n    }\n   *[b] c\n}", kTypes);
+      lower_selectors("m = { $g ->\n    [a] { $n ->\n        [one] { $name }\n       *[other] b\n    }\n   *[b] c\n}", kTypes);
   const std::size_t scalar = lowered.text.find("NELVO_TEXT");
   const std::size_t plural = lowered.text.find("NELVO_PLURAL");
   EXPECT_EQ(lowered.segments, fmt::format("plural-selector - 22-24 {}-{};scalar name 44-49 {}-{};", plural,
@@ -107,7 +107,7 @@ struct RefusedCase {
 class RefusedSelect : public testing::TestWithParam<RefusedCase> {};
 
 TEST_P(RefusedSelect, ReportsTheFirstFailingCheck) {
-  EXPECT_EQ(lower(GetParam().source, kTypes).text, GetParam().expected) << GetParam().source;
+  EXPECT_EQ(lower_selectors(GetParam().source, kTypes).text, GetParam().expected) << GetParam().source;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -16,11 +16,11 @@ using lowering_fixture::CatalogInput;
 using lowering_fixture::OutputKey;
 using compiled_artifact::TextMap;
 
-const TextMap kTypes{{"icon", "Slot"}, {"link", "Slot"}, {"n", "int"}, {"name", "str"}};
+const TextMap kSlotTypes{{"icon", "Slot"}, {"link", "Slot"}, {"n", "int"}, {"name", "str"}};
 
 // The counts of output m (or `key`), every message and attribute of the catalog selected from it.
 std::string count(std::vector<CatalogInput> catalogs, const OutputKey& key = {"m", std::nullopt},
-                  const TextMap& types = kTypes) {
+                  const TextMap& types = kSlotTypes) {
   SelectedOutputs outputs;
   for (const auto& [id, message] : catalogs[0].parsed->messages) {
     if (message.value) outputs.emplace(OutputKey{id, std::nullopt}, 0);

@@ -12,7 +12,7 @@ namespace {
 
 using format_registry::FormatRegistrySpec;
 
-FormatRegistrySpec read(std::string_view text) {
+FormatRegistrySpec read_registry(std::string_view text) {
   auto registry = json::read_document(text, [](json::Reader& reader) { return format_registry::read_format_registry(reader); });
   EXPECT_TRUE(registry) << text << ": " << registry.error().text();
   return registry ? std::move(*registry) : FormatRegistrySpec{};
@@ -57,7 +57,7 @@ TEST(FormatRegistryValidation, FirstFailureInFixedOrder) {
        "I18N_FORMAT_PROFILE", "date format profile \"z\" has two_digit_year_start outside 1 through 9900"},
   };
   for (const auto& [text, code, message] : cases) {
-    auto validated = format_registry::validate_format_registry(read(text));
+    auto validated = format_registry::validate_format_registry(read_registry(text));
     ASSERT_FALSE(validated) << text;
     EXPECT_EQ(validated.error().code, code) << text;
     EXPECT_EQ(validated.error().message, message) << text;
@@ -68,14 +68,14 @@ TEST(FormatRegistryValidation, AcceptedRegistriesAndTheirRevisions) {
   for (const char* text : {R"({"number":{"A-b_9":{}}})",
                            R"({"date":{"d":["short",["segments",1]],"e":["short",["segments",9900]]}})",
                            R"({"date":{"d":["short",["segments",null]]},"time":{"t":["long",["segments"]]}})"}) {
-    EXPECT_TRUE(format_registry::validate_format_registry(read(text))) << text;
+    EXPECT_TRUE(format_registry::validate_format_registry(read_registry(text))) << text;
   }
-  auto a = format_registry::validate_format_registry(read(R"({"number":{"n":{}},"list":{"l":{"kind":"or","length":"wide"}}})"));
+  auto a = format_registry::validate_format_registry(read_registry(R"({"number":{"n":{}},"list":{"l":{"kind":"or","length":"wide"}}})"));
   auto b = format_registry::validate_format_registry(
-      read(R"([{"n":{"input":{"notation":"decimal"}}},{},{},{},{},{},{},{"l":["and","short"],"l":["or","wide"]}])"));
+      read_registry(R"([{"n":{"input":{"notation":"decimal"}}},{},{},{},{},{},{},{"l":["and","short"],"l":["or","wide"]}])"));
   ASSERT_TRUE(a && b);
   EXPECT_EQ(a->revision, b->revision);
-  auto c = format_registry::validate_format_registry(read(R"({"number":{"n":{}},"list":{"l":["or","short"]}})"));
+  auto c = format_registry::validate_format_registry(read_registry(R"({"number":{"n":{}},"list":{"l":["or","short"]}})"));
   ASSERT_TRUE(c);
   EXPECT_NE(a->revision, c->revision);
 }

@@ -15,13 +15,13 @@
 
 namespace {
 
-namespace number = icu::number;
+namespace icu_number = icu::number;
 
 std::string icu_text(const icu::Locale& locale, const locale_numbers::ExactDecimal& value, const std::string& text) {
-  auto formatter = number::NumberFormatter::withLocale(locale).integerWidth(
-      number::IntegerWidth::zeroFillTo(value.highest_shown() + 1));
-  formatter = value.lowest_shown() < 0 ? formatter.precision(number::Precision::minFraction(-value.lowest_shown()))
-                                       : formatter.precision(number::Precision::unlimited());
+  auto formatter = icu_number::NumberFormatter::withLocale(locale).integerWidth(
+      icu_number::IntegerWidth::zeroFillTo(value.highest_shown() + 1));
+  formatter = value.lowest_shown() < 0 ? formatter.precision(icu_number::Precision::minFraction(-value.lowest_shown()))
+                                       : formatter.precision(icu_number::Precision::unlimited());
   if (value.sign() == locale_numbers::DecimalSign::positive) formatter = formatter.sign(UNUM_SIGN_ALWAYS);
   UErrorCode status = U_ZERO_ERROR;
   const std::string plain = text.starts_with('+') ? text.substr(1) : text;

@@ -10,7 +10,7 @@ namespace {
 
 enum class Toy : std::uint8_t { top, letter, digit, word, pair, inner, outer, quoted };
 
-using State = peg::State<Toy>;
+using ToyState = peg::State<Toy>;
 using peg::RuleKind;
 
 std::string_view toy_name(Toy rule) {
@@ -18,10 +18,10 @@ std::string_view toy_name(Toy rule) {
   return names[static_cast<int>(rule)];
 }
 
-bool letter(State& s) {
+bool letter(ToyState& s) {
   return s.rule<RuleKind::normal>(Toy::letter, [&] { return s.character_if([](char32_t c) { return c >= 'a' && c <= 'z'; }); });
 }
-bool digit(State& s) {
+bool digit(ToyState& s) {
   return s.rule<RuleKind::normal>(Toy::digit, [&] { return s.character_if([](char32_t c) { return c >= '0' && c <= '9'; }); });
 }
 
@@ -36,10 +36,10 @@ std::string dump(const peg::NodeList<Toy>& nodes) {
   return out;
 }
 
-std::string message(State& s) { return peg::failure_message(s.take_failure(), toy_name); }
+std::string message(ToyState& s) { return peg::failure_message(s.take_failure(), toy_name); }
 
 TEST(Nodes, NormalRulesNestAndFailedAlternativesLeaveNothing) {
-  State s("ab");
+  ToyState s("ab");
   const bool matched = s.rule<RuleKind::normal>(Toy::top, [&] {
     s.repeat([&] { return s.sequence([&] { return letter(s) && digit(s); }) || letter(s); });
     return true;
@@ -50,14 +50,14 @@ TEST(Nodes, NormalRulesNestAndFailedAlternativesLeaveNothing) {
 }
 
 TEST(Nodes, SkippingRecordsChangesNoNodeAndRecordsNothing) {
-  const auto run = [](State& s) {
+  const auto run = [](ToyState& s) {
     return s.rule<RuleKind::normal>(Toy::top, [&] {
       s.repeat([&] { return s.sequence([&] { return letter(s) && digit(s); }) || letter(s); });
       return true;
     });
   };
-  State kept("a1bc2d");
-  State skipped("a1bc2d", State::Records::skipped);
+  ToyState kept("a1bc2d");
+  ToyState skipped("a1bc2d", ToyState::Records::skipped);
   ASSERT_TRUE(run(kept));
   ASSERT_TRUE(run(skipped));
   EXPECT_EQ(message(kept), "expected letter or digit");
@@ -66,7 +66,7 @@ TEST(Nodes, SkippingRecordsChangesNoNodeAndRecordsNothing) {
 }
 
 TEST(Nodes, AtomicHidesInnerNodesUnlessACompoundRuleSwitchesBack) {
-  State s("a1");
+  ToyState s("a1");
   s.rule<RuleKind::atomic>(Toy::word, [&] {
     return letter(s) && s.rule<RuleKind::compound>(Toy::pair, [&] { return digit(s); });
   });
@@ -74,7 +74,7 @@ TEST(Nodes, AtomicHidesInnerNodesUnlessACompoundRuleSwitchesBack) {
 }
 
 TEST(Nodes, AtomicRuleInsideAtomicModeHasNoNode) {
-  State s("a");
+  ToyState s("a");
   s.rule<RuleKind::atomic>(Toy::outer, [&] {
     return s.rule<RuleKind::atomic>(Toy::inner, [&] { return letter(s); });
   });
@@ -82,7 +82,7 @@ TEST(Nodes, AtomicRuleInsideAtomicModeHasNoNode) {
 }
 
 TEST(Nodes, LookaheadsProduceNoNodesAndConsumeNothing) {
-  State s("a");
+  ToyState s("a");
   ASSERT_TRUE(s.rule<RuleKind::compound>(Toy::top, [&] {
     return s.lookahead(true, [&] { return letter(s); }) && s.lookahead(false, [&] { return digit(s); }) && letter(s);
   }));
@@ -90,13 +90,13 @@ TEST(Nodes, LookaheadsProduceNoNodesAndConsumeNothing) {
 }
 
 TEST(Nodes, SilentRulesHaveNoNodeOfTheirOwn) {
-  State s("a1");
+  ToyState s("a1");
   ASSERT_TRUE(s.silent([&] { return letter(s) && s.silent_atomic([&] { return digit(s); }); }));
   EXPECT_EQ(dump(s.take_recognition().top_level()), "letter[0,1]");
 }
 
 TEST(Nodes, EmptyMatchKeepsItsNode) {
-  State s("1");
+  ToyState s("1");
   ASSERT_TRUE(s.rule<RuleKind::normal>(Toy::word, [&] {
     s.repeat([&] { return letter(s); });
     return true;
@@ -105,17 +105,17 @@ TEST(Nodes, EmptyMatchKeepsItsNode) {
 }
 
 TEST(Items, CaseInsensitiveLiteralFoldsAsciiOnlyAndEndsOnABoundary) {
-  State upper("SCRIPT");
+  ToyState upper("SCRIPT");
   EXPECT_TRUE(upper.literal_ascii_insensitive("script"));
   EXPECT_EQ(upper.position(), 6u);
-  State kelvin("\xE2\x84\xAA" "ey");  // KELVIN SIGN folds to k only under full case folding
+  ToyState kelvin("\xE2\x84\xAA" "ey");  // KELVIN SIGN folds to k only under full case folding
   EXPECT_FALSE(kelvin.literal_ascii_insensitive("key"));
-  State cut("ab\xC3\xA9");
+  ToyState cut("ab\xC3\xA9");
   EXPECT_FALSE(cut.literal_ascii_insensitive("ab\xC3"));
 }
 
 TEST(Items, AnyTakesWholeCharacters) {
-  State s("\xF0\x9F\x98\x80x");
+  ToyState s("\xF0\x9F\x98\x80x");
   EXPECT_TRUE(s.any());
   EXPECT_EQ(s.position(), 4u);
   EXPECT_TRUE(s.any());
@@ -125,12 +125,12 @@ TEST(Items, AnyTakesWholeCharacters) {
 // ---- Failure recording.
 
 TEST(Records, EmptyListsGiveUnknownError) {
-  State s("x");
+  ToyState s("x");
   EXPECT_EQ(message(s), "unknown parsing error");
 }
 
 TEST(Records, FailingRuleIsExpectedAtItsStart) {
-  State s("x");
+  ToyState s("x");
   EXPECT_FALSE(digit(s));
   const auto report = s.take_failure();
   EXPECT_EQ(report.position, 0u);
@@ -139,7 +139,7 @@ TEST(Records, FailingRuleIsExpectedAtItsStart) {
 }
 
 TEST(Records, FartherFailureReplacesEarlierRecords) {
-  State s("ab!");
+  ToyState s("ab!");
   s.rule<RuleKind::normal>(Toy::top, [&] {
     s.repeat([&] { return letter(s); });  // letter fails at 2
     return digit(s);                      // digit fails at 2
@@ -151,25 +151,25 @@ TEST(Records, FartherFailureReplacesEarlierRecords) {
 }
 
 TEST(Records, SingleInnerRecordStandsForTheFailingRule) {
-  State s("!");
+  ToyState s("!");
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::outer, [&] { return digit(s); }));
   EXPECT_EQ(message(s), "expected digit");
 }
 
 TEST(Records, TwoInnerRecordsAreReplacedByTheFailingRule) {
-  State s("!");
+  ToyState s("!");
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::outer, [&] { return digit(s) || letter(s); }));
   EXPECT_EQ(message(s), "expected outer");
 }
 
 TEST(Records, RuleWithoutInnerRecordsIsRecordedItself) {
-  State s("!");
+  ToyState s("!");
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::quoted, [&] { return s.literal('"'); }));
   EXPECT_EQ(message(s), "expected quoted");
 }
 
 TEST(Records, RecordsOfEarlierRulesAtTheSamePositionStay) {
-  State s("!");
+  ToyState s("!");
   EXPECT_FALSE(digit(s));
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::outer, [&] { return digit(s) || letter(s); }));
   // outer cuts back only what was recorded while it ran, and digit is listed once.
@@ -178,7 +178,7 @@ TEST(Records, RecordsOfEarlierRulesAtTheSamePositionStay) {
 }
 
 TEST(Records, ListsAreSortedByRuleNumberNotByAttempt) {
-  State s("!");
+  ToyState s("!");
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::quoted, [&] { return false; }));
   EXPECT_FALSE(digit(s));
   EXPECT_FALSE(letter(s));
@@ -186,13 +186,13 @@ TEST(Records, ListsAreSortedByRuleNumberNotByAttempt) {
 }
 
 TEST(Records, RuleThatStartedBeforeTheFarthestPositionIsNotListed) {
-  State s("a!");
+  ToyState s("a!");
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::word, [&] { return letter(s) && letter(s); }));
   EXPECT_EQ(s.take_failure().expected, std::vector<Toy>{Toy::letter});
 }
 
 TEST(Records, NothingIsRecordedInsideAtomicRules) {
-  State s("a!");
+  ToyState s("a!");
   EXPECT_FALSE(s.rule<RuleKind::atomic>(Toy::word, [&] { return letter(s) && letter(s); }));
   // The atomic rule itself is recorded in the mode around it.
   const auto report = s.take_failure();
@@ -201,7 +201,7 @@ TEST(Records, NothingIsRecordedInsideAtomicRules) {
 }
 
 TEST(Records, CompoundRuleInsideAtomicRecordsAgain) {
-  State s("a!");
+  ToyState s("a!");
   EXPECT_FALSE(s.rule<RuleKind::atomic>(Toy::word, [&] {
     return letter(s) && s.rule<RuleKind::compound>(Toy::pair, [&] { return digit(s); });
   }));
@@ -209,19 +209,19 @@ TEST(Records, CompoundRuleInsideAtomicRecordsAgain) {
 }
 
 TEST(Records, NegativeLookaheadRecordsMatchesAsUnexpectedAndNotFailures) {
-  State s("a");
+  ToyState s("a");
   EXPECT_FALSE(s.lookahead(false, [&] { return digit(s) || letter(s); }));
   EXPECT_EQ(message(s), "unexpected letter");
 }
 
 TEST(Records, PositiveLookaheadRecordsFailuresAsExpected) {
-  State s("a");
+  ToyState s("a");
   EXPECT_FALSE(s.lookahead(true, [&] { return digit(s); }));
   EXPECT_EQ(message(s), "expected digit");
 }
 
 TEST(Records, PolarityFlipsInsideNestedLookaheads) {
-  State s("a");
+  ToyState s("a");
   // !(!letter): the inner lookahead runs letter in positive mode, where a failure would record.
   EXPECT_TRUE(s.lookahead(false, [&] { return s.lookahead(false, [&] { return letter(s); }); }));
   // &(!digit): digit runs in negative mode; failing there records nothing.
@@ -232,14 +232,14 @@ TEST(Records, PolarityFlipsInsideNestedLookaheads) {
 }
 
 TEST(Records, BothListsMakeTheCombinedMessage) {
-  State s("a");
+  ToyState s("a");
   EXPECT_FALSE(s.lookahead(false, [&] { return letter(s); }));
   EXPECT_FALSE(digit(s));
   EXPECT_EQ(message(s), "unexpected letter; expected digit");
 }
 
 TEST(Records, OneUnexpectedRecordAlsoStandsForTheFailingRule) {
-  State s("a");
+  ToyState s("a");
   EXPECT_FALSE(s.rule<RuleKind::normal>(Toy::word, [&] {
     return s.lookahead(false, [&] { return letter(s); }) && digit(s);
   }));
@@ -247,7 +247,7 @@ TEST(Records, OneUnexpectedRecordAlsoStandsForTheFailingRule) {
 }
 
 TEST(Records, TwoNamesAreJoinedWithOr) {
-  State s("!");
+  ToyState s("!");
   EXPECT_FALSE(letter(s));
   EXPECT_FALSE(digit(s));
   EXPECT_EQ(message(s), "expected letter or digit");
@@ -262,7 +262,7 @@ TEST(Records, MessageFormsJoinNames) {
 }
 
 TEST(Records, StepsCountRuleAttempts) {
-  State s("abc");
+  ToyState s("abc");
   s.repeat([&] { return letter(s); });
   EXPECT_EQ(s.steps(), 4u);
 }
@@ -275,7 +275,7 @@ namespace {
 // atomicity (0 non-atomic, 1 compound, 2 atomic) and lookahead (0 none, 1 positive, 2 negative).
 template <peg::RuleKind kind>
 peg::FailureReport<Toy> after_failing(bool shortcut, int mode, int lookahead, std::size_t at) {
-  State s("abc");
+  ToyState s("abc");
   s.move_to(1);
   digit(s);  // a record at 1
   s.move_to(at);

@@ -13,7 +13,7 @@
 namespace python_syntax {
 namespace {
 
-std::string repeated(std::string_view piece, std::size_t count) {
+std::string repeated_piece(std::string_view piece, std::size_t count) {
   std::string text;
   text.reserve(piece.size() * count);
   for (std::size_t i = 0; i < count; ++i) text += piece;
@@ -45,7 +45,7 @@ TEST(HostileInput, DeepNestingIsASyntaxErrorForEveryConstruct) {
            {"f(", ")"}, {"a[", "]"}, {"(yield ", ")"}, {"*[", "]"},
            {"f'{", "}'"}, {"[x for x in ", "]"}, {"{a: ", "}"}, {"lambda x=", ": 0"}, {"(x := ", ")"},
            {"(", ").a"}, {"-x ** ", ""}, {"a if (b) else (", ")"}, {"lambda: a if b else ", ""}}) {
-    EXPECT_FALSE(survives(repeated(open, kDeep) + "x" + repeated(close, kDeep))) << open << "x" << close;
+    EXPECT_FALSE(survives(repeated_piece(open, kDeep) + "x" + repeated_piece(close, kDeep))) << open << "x" << close;
   }
 }
 
@@ -58,40 +58,40 @@ TEST(HostileInput, LongChainsAreAccepted) {
            {"-", ""}, {"not ", ""}, {"~+-", ""}, {"lambda: ", ""}, {"lambda a, *b, c=1: ", ""},
            {"", ".a"}, {"", "(x)"}, {"", "[0]"}, {"", ".a(b)[c:d]"}, {"2 ** ", ""}, {"", " ** x"},
            {"a if b else ", ""}, {"a if b.c else d.e if f(g) else ", ""}}) {
-    EXPECT_TRUE(survives(repeated(open, kLong) + "x" + repeated(close, kLong))) << open << "x" << close;
+    EXPECT_TRUE(survives(repeated_piece(open, kLong) + "x" + repeated_piece(close, kLong))) << open << "x" << close;
   }
-  EXPECT_TRUE(survives(repeated("not ", kLong) + repeated("-", kLong) + "x"));
+  EXPECT_TRUE(survives(repeated_piece("not ", kLong) + repeated_piece("-", kLong) + "x"));
   // A parenthesised link nests: -(-(x)) is two levels, and so is x(y(z)).
-  EXPECT_TRUE(survives(repeated("-(", 150) + repeated("-", kLong) + "x" + repeated(")", 150)));
-  EXPECT_FALSE(survives(repeated("not (", 150) + repeated("lambda: a if b else ", 700) + "x" + repeated(")", 150)));
-  EXPECT_TRUE(survives(repeated("(", 150) + repeated("a if b else ", kLong) + "x" + repeated(")", 150)));
-  EXPECT_FALSE(survives(repeated("-x ** ", 800) + "x"));  // a signed exponent nests
-  EXPECT_FALSE(survives("x" + repeated("(y", 250) + repeated(")", 250)));
+  EXPECT_TRUE(survives(repeated_piece("-(", 150) + repeated_piece("-", kLong) + "x" + repeated_piece(")", 150)));
+  EXPECT_FALSE(survives(repeated_piece("not (", 150) + repeated_piece("lambda: a if b else ", 700) + "x" + repeated_piece(")", 150)));
+  EXPECT_TRUE(survives(repeated_piece("(", 150) + repeated_piece("a if b else ", kLong) + "x" + repeated_piece(")", 150)));
+  EXPECT_FALSE(survives(repeated_piece("-x ** ", 800) + "x"));  // a signed exponent nests
+  EXPECT_FALSE(survives("x" + repeated_piece("(y", 250) + repeated_piece(")", 250)));
 }
 
 TEST(HostileInput, NestingJustBelowTheLimitIsAccepted) {
-  EXPECT_TRUE(survives(repeated("(", 200) + "x" + repeated(")", 200)));
-  EXPECT_TRUE(survives(repeated("[", 200) + "x" + repeated("]", 200)));
-  EXPECT_FALSE(survives(repeated("[", 201) + "x" + repeated("]", 201)));
-  EXPECT_TRUE(survives(repeated("-", 150) + "x"));
-  EXPECT_TRUE(survives("x" + repeated(" + x", 150)));
-  EXPECT_TRUE(survives(repeated("f'{", 60) + "x" + repeated("}'", 60)));
+  EXPECT_TRUE(survives(repeated_piece("(", 200) + "x" + repeated_piece(")", 200)));
+  EXPECT_TRUE(survives(repeated_piece("[", 200) + "x" + repeated_piece("]", 200)));
+  EXPECT_FALSE(survives(repeated_piece("[", 201) + "x" + repeated_piece("]", 201)));
+  EXPECT_TRUE(survives(repeated_piece("-", 150) + "x"));
+  EXPECT_TRUE(survives("x" + repeated_piece(" + x", 150)));
+  EXPECT_TRUE(survives(repeated_piece("f'{", 60) + "x" + repeated_piece("}'", 60)));
 }
 
 // An operator chain is one level of nesting however long it is; its operands still nest.
 TEST(HostileInput, LongOperatorChainsAreAccepted) {
   constexpr std::size_t kLong = 100000;
-  EXPECT_TRUE(survives("x" + repeated(" + x", kLong)));
-  EXPECT_TRUE(survives("x" + repeated(" - x + x", kLong)));
-  EXPECT_TRUE(survives("x" + repeated(" * x @ x // x", kLong)));
-  EXPECT_TRUE(survives("x" + repeated(" | x", kLong) + repeated(" & x", kLong)));
-  EXPECT_TRUE(survives(repeated("(", 150) + "x" + repeated(" + x", kLong) + repeated(")", 150)));
-  EXPECT_TRUE(survives("x" + repeated(" + x * x - (x << x)", kLong / 4)));
+  EXPECT_TRUE(survives("x" + repeated_piece(" + x", kLong)));
+  EXPECT_TRUE(survives("x" + repeated_piece(" - x + x", kLong)));
+  EXPECT_TRUE(survives("x" + repeated_piece(" * x @ x // x", kLong)));
+  EXPECT_TRUE(survives("x" + repeated_piece(" | x", kLong) + repeated_piece(" & x", kLong)));
+  EXPECT_TRUE(survives(repeated_piece("(", 150) + "x" + repeated_piece(" + x", kLong) + repeated_piece(")", 150)));
+  EXPECT_TRUE(survives("x" + repeated_piece(" + x * x - (x << x)", kLong / 4)));
   // Parentheses around a link end the chain: (x + x) + x nests once more.
-  EXPECT_TRUE(survives(repeated("lambda x=", 1300) + "x" + repeated(" + x", 200) + repeated(": 0", 1300)));
-  EXPECT_FALSE(survives(repeated("lambda x=", 1300) + repeated("(", 200) + "x" + repeated(" + x)", 200) +
-                        repeated(" + x", 300) + repeated(": 0", 1300)));
-  EXPECT_FALSE(survives("x" + repeated(" + (x", 250) + repeated(")", 250)));
+  EXPECT_TRUE(survives(repeated_piece("lambda x=", 1300) + "x" + repeated_piece(" + x", 200) + repeated_piece(": 0", 1300)));
+  EXPECT_FALSE(survives(repeated_piece("lambda x=", 1300) + repeated_piece("(", 200) + "x" + repeated_piece(" + x)", 200) +
+                        repeated_piece(" + x", 300) + repeated_piece(": 0", 1300)));
+  EXPECT_FALSE(survives("x" + repeated_piece(" + (x", 250) + repeated_piece(")", 250)));
 }
 
 // Parses and prints only: a megabyte is slow to walk three times under the sanitizers.
@@ -102,17 +102,17 @@ bool accepts_and_prints(std::string_view text) {
 
 TEST(HostileInput, MegabyteExpressions) {
   constexpr std::size_t kCount = 250000;  // about 1 MB of source each
-  EXPECT_TRUE(accepts_and_prints("[" + repeated("1, ", kCount) + "]"));
-  EXPECT_TRUE(accepts_and_prints("f(" + repeated("a=1, ", kCount / 2) + ")"));
-  EXPECT_TRUE(accepts_and_prints(repeated("'ab' ", kCount)));
+  EXPECT_TRUE(accepts_and_prints("[" + repeated_piece("1, ", kCount) + "]"));
+  EXPECT_TRUE(accepts_and_prints("f(" + repeated_piece("a=1, ", kCount / 2) + ")"));
+  EXPECT_TRUE(accepts_and_prints(repeated_piece("'ab' ", kCount)));
   EXPECT_TRUE(accepts_and_prints("'" + std::string(1 << 20, 'a') + "'"));
-  EXPECT_TRUE(accepts_and_prints("f'" + repeated("{x}", kCount) + "'"));
-  EXPECT_TRUE(accepts_and_prints("a" + repeated(" or a", kCount)));
+  EXPECT_TRUE(accepts_and_prints("f'" + repeated_piece("{x}", kCount) + "'"));
+  EXPECT_TRUE(accepts_and_prints("a" + repeated_piece(" or a", kCount)));
   EXPECT_TRUE(accepts_and_prints(std::string(1 << 20, 'x')));
-  EXPECT_TRUE(accepts_and_prints(repeated("(\n", 100) + repeated("# comment\n", kCount / 2) + "x" + repeated(")", 100)));
-  EXPECT_TRUE(accepts_and_prints(repeated("x + ", kCount) + "x"));
-  EXPECT_TRUE(accepts_and_prints(repeated("-", 1 << 20) + "x"));
-  EXPECT_FALSE(accepts_and_prints(repeated("(", 1 << 20)));
+  EXPECT_TRUE(accepts_and_prints(repeated_piece("(\n", 100) + repeated_piece("# comment\n", kCount / 2) + "x" + repeated_piece(")", 100)));
+  EXPECT_TRUE(accepts_and_prints(repeated_piece("x + ", kCount) + "x"));
+  EXPECT_TRUE(accepts_and_prints(repeated_piece("-", 1 << 20) + "x"));
+  EXPECT_FALSE(accepts_and_prints(repeated_piece("(", 1 << 20)));
 }
 
 TEST(HostileInput, EveryTruncationOfValidExpressions) {

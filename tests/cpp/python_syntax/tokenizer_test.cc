@@ -25,7 +25,7 @@ std::string describe(std::string_view text) {
   return out;
 }
 
-SyntaxError error_of(std::string_view text) {
+SyntaxError token_error_of(std::string_view text) {
   const auto tokens = tokenize(text);
   EXPECT_FALSE(tokens.has_value()) << text;
   return tokens ? SyntaxError{} : tokens.error();
@@ -85,17 +85,17 @@ TEST(Tokenizer, NumbersInEveryForm) {
 }
 
 TEST(Tokenizer, MalformedNumbers) {
-  EXPECT_EQ(error_of("007").description,
+  EXPECT_EQ(token_error_of("007").description,
             "leading zeros in decimal integer literals are not permitted; use an 0o prefix for octal integers");
-  EXPECT_EQ(error_of("1_").description, "invalid decimal literal");
-  EXPECT_EQ(error_of("1__0").description, "invalid decimal literal");
-  EXPECT_EQ(error_of("1e").description, "invalid decimal literal");
-  EXPECT_EQ(error_of("1e+").description, "invalid decimal literal");
-  EXPECT_EQ(error_of("1.__class__").description, "invalid decimal literal");
-  EXPECT_EQ(error_of("0b2").description, "invalid digit '2' in binary literal");
-  EXPECT_EQ(error_of("0o19").description, "invalid digit '9' in octal literal");
-  EXPECT_EQ(error_of("0x").description, "invalid hexadecimal literal");
-  EXPECT_EQ(error_of("1jx").description, "invalid imaginary literal");
+  EXPECT_EQ(token_error_of("1_").description, "invalid decimal literal");
+  EXPECT_EQ(token_error_of("1__0").description, "invalid decimal literal");
+  EXPECT_EQ(token_error_of("1e").description, "invalid decimal literal");
+  EXPECT_EQ(token_error_of("1e+").description, "invalid decimal literal");
+  EXPECT_EQ(token_error_of("1.__class__").description, "invalid decimal literal");
+  EXPECT_EQ(token_error_of("0b2").description, "invalid digit '2' in binary literal");
+  EXPECT_EQ(token_error_of("0o19").description, "invalid digit '9' in octal literal");
+  EXPECT_EQ(token_error_of("0x").description, "invalid hexadecimal literal");
+  EXPECT_EQ(token_error_of("1jx").description, "invalid imaginary literal");
 }
 
 TEST(Tokenizer, StringsWithEveryPrefix) {
@@ -105,9 +105,9 @@ TEST(Tokenizer, StringsWithEveryPrefix) {
   // ur and bu are no prefixes: a name, then a string.
   EXPECT_EQ(describe("ur'x'"), "Name:ur String:'x'");
   EXPECT_EQ(describe("'a\\\nb'"), "String:'a\\\nb'");
-  EXPECT_EQ(error_of("'abc").description, "unterminated string literal (detected at line 1)");
-  EXPECT_EQ(error_of("'a\nb'").description, "unterminated string literal (detected at line 1)");
-  EXPECT_EQ(error_of("x\n'''abc").description, "unterminated triple-quoted string literal (detected at line 2)");
+  EXPECT_EQ(token_error_of("'abc").description, "unterminated string literal (detected at line 1)");
+  EXPECT_EQ(token_error_of("'a\nb'").description, "unterminated string literal (detected at line 1)");
+  EXPECT_EQ(token_error_of("x\n'''abc").description, "unterminated triple-quoted string literal (detected at line 2)");
 }
 
 TEST(Tokenizer, FStringsFollowTheNewRules) {
@@ -136,14 +136,14 @@ TEST(Tokenizer, FStringsFollowTheNewRules) {
 }
 
 TEST(Tokenizer, MalformedFStrings) {
-  EXPECT_EQ(error_of("f'a}'").description, "f-string: single '}' is not allowed");
-  EXPECT_EQ(error_of("f'{x'").description, "f-string: expecting '}'");
-  EXPECT_EQ(error_of("f'{x:abc'").description, "f-string: expecting '}'");
-  EXPECT_EQ(error_of("f'{x)}'").description, "f-string: unmatched ')'");
-  EXPECT_EQ(error_of("f'{x:{y:{z:{w}}}}'").description, "f-string: expressions nested too deeply");
-  EXPECT_EQ(error_of("t'{x:{y:{z:{w}}}}'").description, "f-string: expressions nested too deeply");
-  EXPECT_EQ(error_of("f'abc").description, "unterminated f-string literal (detected at line 1)");
-  EXPECT_EQ(error_of("f'{x:\n}'").description,
+  EXPECT_EQ(token_error_of("f'a}'").description, "f-string: single '}' is not allowed");
+  EXPECT_EQ(token_error_of("f'{x'").description, "f-string: expecting '}'");
+  EXPECT_EQ(token_error_of("f'{x:abc'").description, "f-string: expecting '}'");
+  EXPECT_EQ(token_error_of("f'{x)}'").description, "f-string: unmatched ')'");
+  EXPECT_EQ(token_error_of("f'{x:{y:{z:{w}}}}'").description, "f-string: expressions nested too deeply");
+  EXPECT_EQ(token_error_of("t'{x:{y:{z:{w}}}}'").description, "f-string: expressions nested too deeply");
+  EXPECT_EQ(token_error_of("f'abc").description, "unterminated f-string literal (detected at line 1)");
+  EXPECT_EQ(token_error_of("f'{x:\n}'").description,
             "f-string: newlines are not allowed in format specifiers for single quoted f-strings");
 }
 
@@ -153,26 +153,26 @@ TEST(Tokenizer, LineBreaksAndIndentation) {
   EXPECT_EQ(describe("# c\n\nx"), "Comment:# c NonLogicalNewline:\n NonLogicalNewline:\n Name:x");
   EXPECT_EQ(describe("1 + \\\n 2"), "Int:1 Plus:+ Int:2");
   EXPECT_EQ(describe("\f1"), "Int:1");
-  EXPECT_EQ(error_of(" 1").description, "unexpected indent");
-  EXPECT_EQ(error_of("# c\n  x").description, "unexpected indent");
-  EXPECT_EQ(error_of("x \\ y").description, "unexpected character after line continuation character");
+  EXPECT_EQ(token_error_of(" 1").description, "unexpected indent");
+  EXPECT_EQ(token_error_of("# c\n  x").description, "unexpected indent");
+  EXPECT_EQ(token_error_of("x \\ y").description, "unexpected character after line continuation character");
 }
 
 TEST(Tokenizer, BracketsAndCharacters) {
-  EXPECT_EQ(error_of("(]").description, "closing parenthesis ']' does not match opening parenthesis '('");
-  EXPECT_EQ(error_of("a)").description, "unmatched ')'");
-  const SyntaxError never_closed = error_of("f(a, [b]");
+  EXPECT_EQ(token_error_of("(]").description, "closing parenthesis ']' does not match opening parenthesis '('");
+  EXPECT_EQ(token_error_of("a)").description, "unmatched ')'");
+  const SyntaxError never_closed = token_error_of("f(a, [b]");
   EXPECT_EQ(never_closed.description, "'(' was never closed");
   EXPECT_EQ(never_closed.range, (ByteRange{1, 2}));
-  EXPECT_EQ(error_of(std::string(201, '(') + std::string(201, ')')).description, "too many nested parentheses");
+  EXPECT_EQ(token_error_of(std::string(201, '(') + std::string(201, ')')).description, "too many nested parentheses");
   EXPECT_TRUE(tokenize(std::string(200, '[') + std::string(200, ']')).has_value());
-  const SyntaxError euro = error_of("a \xE2\x82\xAC b");
+  const SyntaxError euro = token_error_of("a \xE2\x82\xAC b");
   EXPECT_EQ(euro.description, "invalid character '\xE2\x82\xAC' (U+20AC)");
   EXPECT_EQ(euro.range, (ByteRange{2, 5}));
-  EXPECT_EQ(error_of("a\xC2\xA0").description, "invalid non-printable character U+00A0");
-  EXPECT_EQ(error_of("$").description, "invalid character '$' (U+0024)");
-  EXPECT_EQ(error_of(std::string("a\0b", 3)).description, "source code cannot contain null bytes");
-  EXPECT_EQ(error_of("'\xC3'").description, "source is not valid UTF-8");
+  EXPECT_EQ(token_error_of("a\xC2\xA0").description, "invalid non-printable character U+00A0");
+  EXPECT_EQ(token_error_of("$").description, "invalid character '$' (U+0024)");
+  EXPECT_EQ(token_error_of(std::string("a\0b", 3)).description, "source code cannot contain null bytes");
+  EXPECT_EQ(token_error_of("'\xC3'").description, "source is not valid UTF-8");
 }
 
 TEST(Tokenizer, TokensCoverTheTextInOrder) {

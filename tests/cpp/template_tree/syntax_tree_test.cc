@@ -9,21 +9,21 @@
 namespace template_tree {
 namespace {
 
-Token token(std::string content, std::uint64_t start, std::uint64_t column = 1) {
+Token token_at(std::string content, std::uint64_t start, std::uint64_t column = 1) {
   const std::uint64_t end = start + content.size();
   return Token{std::move(content), start, end, LineCol{1, column}};
 }
 
 HtmlStartTag start_tag(const std::string& name) {
-  return HtmlStartTag{token("<" + name + ">", 0), token(name, 1, 2), {}, false, {}};
+  return HtmlStartTag{token_at("<" + name + ">", 0), token_at(name, 1, 2), {}, false, {}};
 }
 
 TemplateElement node_with_body(const std::string& name, Template body) {
-  return TemplateElement{Node{Node::WithBody{start_tag(name), HtmlEndTag{token("</" + name + ">", 9), token(name, 11), {}},
+  return TemplateElement{Node{Node::WithBody{start_tag(name), HtmlEndTag{token_at("</" + name + ">", 9), token_at(name, 11), {}},
                                              std::move(body), {}, {}, {}, false}}};
 }
 
-TemplateElement text_element(std::string content) { return TemplateElement{Text{token(std::move(content), 0)}}; }
+TemplateElement text_element(std::string content) { return TemplateElement{Text{token_at(std::move(content), 0)}}; }
 
 // <div>...<div>text</div>...</div>, `depth` nodes deep.
 Template nested(std::size_t depth) {
@@ -42,7 +42,7 @@ TEST(SyntaxTree, EmptyTemplatePrintsAndEqualsEveryEmptyTemplate) {
 }
 
 TEST(SyntaxTree, TokenDebugFormEscapesText) {
-  EXPECT_EQ(debug_form(token("", 3)), "Token { content: \"\", start_index: 3, end_index: 3, line_col: (1, 1) }");
+  EXPECT_EQ(debug_form(token_at("", 3)), "Token { content: \"\", start_index: 3, end_index: 3, line_col: (1, 1) }");
   // A quote, a backslash, LF, tab, an apostrophe, e + combining acute, and a Greek letter.
   const Token mixed{"\"\\\n\t'e\xCC\x81\xCE\xB6", 0, 10, {2, 7}};
   EXPECT_EQ(debug_form(mixed),
@@ -56,7 +56,7 @@ TEST(SyntaxTree, CharsOptionalsAndKindsPrintAsTheDebugForm) {
   EXPECT_EQ(debug_form(char32_t{0xD800}), "'\\u{d800}'");
   EXPECT_EQ(debug_form(HtmlAttrKind::Meta), "Meta");
   EXPECT_EQ(debug_form(std::optional<bool>(true)), "Some(true)");
-  const HtmlAttr boolean{token("disabled", 5), token("disabled", 5), {}, {}, {}, HtmlAttrKind::Static, {}, {}, {}};
+  const HtmlAttr boolean{token_at("disabled", 5), token_at("disabled", 5), {}, {}, {}, HtmlAttrKind::Static, {}, {}, {}};
   const std::string printed = debug_form(boolean);
   EXPECT_NE(printed.find("value: None, inner_value: None, quote_char: None, kind: Static"), std::string::npos)
       << printed;
@@ -65,8 +65,8 @@ TEST(SyntaxTree, CharsOptionalsAndKindsPrintAsTheDebugForm) {
 TEST(SyntaxTree, ElementsAndNodesPrintTheirVariantNames) {
   std::vector<TemplateElement> elements;
   elements.push_back(node_with_body("p", Template({text_element("x")}, {}, {}, {})));
-  elements.push_back(TemplateElement{Expr{token("{{ a }}", 0), token(" a ", 2), {token("a", 3)}, {}}});
-  const std::string printed = debug_form(Template(std::move(elements), {}, {token("a", 3)}, {}));
+  elements.push_back(TemplateElement{Expr{token_at("{{ a }}", 0), token_at(" a ", 2), {token_at("a", 3)}, {}}});
+  const std::string printed = debug_form(Template(std::move(elements), {}, {token_at("a", 3)}, {}));
   EXPECT_EQ(printed.find("Template { elements: [Node(WithBody { start_tag: HtmlStartTag { token: "), 0u) << printed;
   EXPECT_NE(printed.find("body: Template { elements: [Text(Text { token: Token { content: \"x\", start_index: 0, "
                          "end_index: 1, line_col: (1, 1) } })], comments: [], used_variables: [], slots: [] }, "
@@ -92,7 +92,7 @@ TEST(SyntaxTree, NestedPrintingMatchesTheRecursiveDefinition) {
 }
 
 TEST(SyntaxTree, EqualityComparesEveryFieldAndVariant) {
-  const Comment a{token("{# x #}", 0), token(" x ", 2)};
+  const Comment a{token_at("{# x #}", 0), token_at(" x ", 2)};
   Comment moved = a;
   moved.token = Token(a.token.content, a.token.start_index(), a.token.end_index(), {a.token.line_col().line, 4});
   EXPECT_NE(a, moved);
@@ -117,7 +117,7 @@ TEST(SyntaxTree, CopiesAreDeepAndIndependent) {
   Template copy = original;
   EXPECT_EQ(copy, original);
   auto& body = std::get<Node::WithBody>(std::get<Node>(copy.elements[0].payload).variant()).body;
-  body.used_variables.edit().push_back(token("y", 0));
+  body.used_variables.edit().push_back(token_at("y", 0));
   EXPECT_NE(copy, original);
   copy = original;
   EXPECT_EQ(copy, original);
@@ -127,7 +127,7 @@ TEST(SyntaxTree, NodesAreValuesThoughTheirFieldsLiveOnTheHeap) {
   const Node original{Node::WithBody{start_tag("p"), HtmlEndTag{}, nested(2), {}, {}, {}, false}};
   Node copy = original;
   EXPECT_EQ(copy, original);
-  std::get<Node::WithBody>(copy.variant()).body.used_variables.edit().push_back(token("x", 0));
+  std::get<Node::WithBody>(copy.variant()).body.used_variables.edit().push_back(token_at("x", 0));
   EXPECT_NE(copy, original);
   copy = original;
   EXPECT_EQ(copy, original);
@@ -144,9 +144,9 @@ TEST(SyntaxTree, NodesAreValuesThoughTheirFieldsLiveOnTheHeap) {
 }
 
 TEST(SyntaxTree, NodeFieldsReadTheSameFromEitherVariant) {
-  const std::vector<Token> used{token("a", 0)};
-  const std::vector<Token> introduced{token("b", 2)};
-  const std::vector<Comment> comments{Comment{token("{# c #}", 4), token(" c ", 6)}};
+  const std::vector<Token> used{token_at("a", 0)};
+  const std::vector<Token> introduced{token_at("b", 2)};
+  const std::vector<Comment> comments{Comment{token_at("{# c #}", 4), token_at(" c ", 6)}};
   Node with_body{Node::WithBody{start_tag("p"), HtmlEndTag{}, nested(1), used, introduced, comments, true}};
   const Node self_closing{Node::SelfClosing{start_tag("br"), used, introduced, comments, false}};
 
@@ -164,21 +164,21 @@ TEST(SyntaxTree, NodeFieldsReadTheSameFromEitherVariant) {
   // The writable fields are the node's own.
   with_body.start_tag().name.content = "div";
   with_body.used_variables().edit().clear();
-  with_body.introduced_variables().push_back(token("d", 8));
+  with_body.introduced_variables().push_back(token_at("d", 8));
   EXPECT_EQ(with_body.name(), "div");
   EXPECT_TRUE(std::get<Node::WithBody>(with_body.variant()).used_variables.empty());
   EXPECT_EQ(std::get<Node::WithBody>(with_body.variant()).introduced_variables.size(), 2u);
 }
 
 TEST(SyntaxTree, AFillDataPatternIsCopiedComparedAndPrintedAsAnOptional) {
-  HtmlAttr attr{token("data=\"x\"", 0), token("data", 0), {}, {}, {}, HtmlAttrKind::Static, {}, {}, {}};
+  HtmlAttr attr{token_at("data=\"x\"", 0), token_at("data", 0), {}, {}, {}, HtmlAttrKind::Static, {}, {}, {}};
   EXPECT_NE(debug_form(attr).find("fill_data_pattern: None }"), std::string::npos) << debug_form(attr);
-  attr.fill_data_pattern = FillDataPattern{token("x", 6), token("x", 6), {}, std::nullopt};
+  attr.fill_data_pattern = FillDataPattern{token_at("x", 6), token_at("x", 6), {}, std::nullopt};
   HtmlAttr copy = attr;
   EXPECT_EQ(copy, attr);
   EXPECT_NE(debug_form(copy).find("fill_data_pattern: Some(FillDataPattern { token: "), std::string::npos)
       << debug_form(copy);
-  copy.fill_data_pattern->rest = token("rest", 9);
+  copy.fill_data_pattern->rest = token_at("rest", 9);
   EXPECT_NE(copy, attr);
   EXPECT_FALSE(attr.fill_data_pattern->rest.has_value());
   copy.fill_data_pattern = std::nullopt;
@@ -195,7 +195,7 @@ TEST(SyntaxTree, DeepTreesDoNotExhaustTheStack) {
   const std::string printed = debug_form(copy);
   EXPECT_EQ(printed, "Template { elements: [Node(" + debug_form(std::get<Node>(tree.elements[0].payload)) +
                          ")], comments: [], used_variables: [], slots: [] }");
-  copy.slots.edit().push_back(StaticNamedSlot{token("default", 0), std::nullopt});
+  copy.slots.edit().push_back(StaticNamedSlot{token_at("default", 0), std::nullopt});
   EXPECT_NE(copy, tree);
   // Destroyed through a node, a moved-to template and an assignment.
   Node node = std::get<Node>(std::move(tree.elements[0].payload));
@@ -213,7 +213,7 @@ TEST(SyntaxTree, CopiesShareNodesUntilOneIsWrittenThrough) {
   for (int level = 0; level < 1000; ++level) {
     inner = &std::get<Node::WithBody>(std::get<Node>(inner->elements[0].payload).variant()).body;
   }
-  inner->used_variables.edit().push_back(token("x", 0));
+  inner->used_variables.edit().push_back(token_at("x", 0));
   EXPECT_NE(*copy, tree);
   EXPECT_EQ(tree, nested(depth));
   // The copy goes first; the tree still holds everything below the written level.

@@ -22,7 +22,7 @@ format_registry::FormatRegistrySpec date_registry() {
   return registry;
 }
 
-std::string valid_date(int year, int month, int day) {
+std::string valid_date_text(int year, int month, int day) {
   return "{\"state\":\"valid\",\"value\":{\"year\":" + std::to_string(year) + ",\"month\":" + std::to_string(month) +
          ",\"day\":" + std::to_string(day) + "},\"error\":null}";
 }
@@ -50,7 +50,7 @@ TEST(TemporalRoundTrip, EveryLocaleReadsBackItsOwnMediumAndLongDates) {
         // Calendars whose years need an era or leap months are refused as input profiles.
         if (!parsed && parsed.error().code == "I18N_DATE_INPUT_CALENDAR") break;
         const std::string got = parsed ? *parsed : std::string(parsed.error().code);
-        if (got == valid_date(day.year, day.month, day.day)) {
+        if (got == valid_date_text(day.year, day.month, day.day)) {
           ++read_back;
         } else if (failures.size() < 20) {
           failures.push_back(tag + " " + profile + " " + *text + ": " + got);
