@@ -7,6 +7,7 @@ import sys
 import pytest
 
 from nelvo_core._native import safe_eval as safe_eval_module
+from sanitized_sweeps import SWEEP_STRIDE
 
 safe_eval = safe_eval_module.safe_eval
 
@@ -55,10 +56,10 @@ def test_names_that_reach_only_string_literals_or_that_the_host_reads_stay(sourc
 
 
 def names_the_host_does_not_read_as_written():
-    """(code point, name) for every character of the first four planes after a name's first
-    letter and as its first, where this interpreter does not read the name as written (the
-    rewrite prints a name in NFKC, which it may still read)."""
-    for code_point in range(0x80, 0x40000):
+    """(code point, name) for every character of the first four planes (a spread of them in the
+    sanitized run) after a name's first letter and as its first, where this interpreter does not
+    read the name as written (the rewrite prints a name in NFKC, which it may still read)."""
+    for code_point in range(0x80, 0x40000, SWEEP_STRIDE):
         if 0xD800 <= code_point <= 0xDFFF:
             continue
         character = chr(code_point)

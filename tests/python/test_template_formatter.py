@@ -10,6 +10,7 @@ import textwrap
 import pytest
 
 from nelvo_core._native import template_formatter, template_parser
+from sanitized_sweeps import SWEEP_STRIDE
 
 format_template = template_formatter.format_template
 TemplateFormatError = template_formatter.TemplateFormatError
@@ -278,7 +279,7 @@ def structural_gaps(text):
 def test_new_whitespace_in_structural_gaps_formats_back(source):
     result = format_template(source)
     encoded = result.encode()
-    for offset in structural_gaps(result):
+    for offset in structural_gaps(result)[::SWEEP_STRIDE]:
         for extra in [" ", "\n\n    ", "\t \n"]:
             shaken = (encoded[:offset] + extra.encode() + encoded[offset:]).decode()
             assert format_template(shaken) == result, shaken
