@@ -15,13 +15,12 @@ on the main thread), "too-deep" (refused, in words that say the thread's stack i
 import json
 import os
 import sys
-import threading
 
 from nelvo_core._native import i18n, template_formatter, template_parser
 from nelvo_core._native import safe_eval as safe_eval_module
 
 from locale_entry_points import ENTRY_POINTS, formatting_catalog
-from thread_stack_cases import (INT_PARAMETER, PLAIN_NUMBER, compile_template, nested_placeables,
+from thread_stack_cases import (INT_PARAMETER, PLAIN_NUMBER, compile_template, nested_placeables, on_thread,
                                 outcome, reference_chain, run_on_stack, text_catalog, typed_placeables,
                                 typed_selects)
 
@@ -322,12 +321,8 @@ def in_forked_child(size, depth, call):
     pid = os.fork()
     if pid == 0:
         os.close(read_end)
-        found = ["no result"]
-        threading.stack_size(size)
-        worker = threading.Thread(target=lambda: found.__setitem__(0, nested(depth, lambda: outcome(call, None))))
-        worker.start()
-        worker.join()
-        os.write(write_end, found[0].encode()[:1000])
+        found = on_thread(size, lambda: nested(depth, lambda: outcome(call, None)))
+        os.write(write_end, found.encode()[:1000])
         os._exit(0)
     os.close(write_end)
     with os.fdopen(read_end, "rb") as pipe:
@@ -336,17 +331,29 @@ def in_forked_child(size, depth, call):
     return f"signal {os.WTERMSIG(status)}" if os.WIFSIGNALED(status) else found
 
 
+MOST_NESTING = 200
+
+
+def deepest_nesting(size, call):
+    """The deepest nesting of C-level Python frames, up to MOST_NESTING, that `call` survives on a
+    thread of `size` bytes: the fewer the frames, the more room, so a search by halves finds it."""
+    survived, crashed = -1, MOST_NESTING + 1
+    while crashed - survived > 1:
+        depth = (survived + crashed) // 2
+        if in_forked_child(size, depth, call).startswith("signal"):
+            crashed = depth
+        else:
+            survived = depth
+    return survived
+
+
 def first_load(name):
     """For each stack: the deepest nesting the call survives refused before ICU (the same Python work
     alone), then at every depth up to it the call's first load in each locale, in a fresh child."""
     call = FIRST_LOADS[name]
     catalog = formatting_catalog("ja")  # compiled for a locale the children never load
     for size in FIRST_LOAD_STACKS_KIB:
-        alone = -1
-        while not in_forked_child(size << 10, alone + 1, lambda _: call(catalog, NO_LOCALE)).startswith("signal"):
-            alone += 1
-            if alone == 200:
-                break
+        alone = deepest_nesting(size << 10, lambda _: call(catalog, NO_LOCALE))
         print(json.dumps([size, None, alone, "alone", ""]), flush=True)
         for locale in FIRST_LOAD_LOCALES:
             for depth in range(alone + 1):
@@ -363,20 +370,6 @@ EDGE_STACKS_KIB = [32, 48, 64]
 EDGE_CATALOG = reference_chain(99) + "nested = " + "{ " * 95 + '"x"' + " }" * 95 + "\nplain = x\n"
 EDGE_METHODS = ["format", "resolve_json"]
 EDGE_MESSAGES = {"nested placeables": "nested", "message chain": "m"}
-MOST_NESTING = 200
-
-
-def deepest_nesting(size, call):
-    """The deepest nesting of C-level Python frames, up to MOST_NESTING, that `call` survives on a
-    thread of `size` bytes: the fewer the frames, the more room, so a search by halves finds it."""
-    survived, crashed = -1, MOST_NESTING + 1
-    while crashed - survived > 1:
-        depth = (survived + crashed) // 2
-        if in_forked_child(size, depth, call).startswith("signal"):
-            crashed = depth
-        else:
-            survived = depth
-    return survived
 
 
 def edge(size_kib):

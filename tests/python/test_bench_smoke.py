@@ -18,6 +18,7 @@ SCRIPTS = sorted(path.name for path in BENCH.glob("[!_]*.py"))
 
 @pytest.mark.skipif("libasan" in os.environ.get("LD_PRELOAD", "") or "libtsan" in os.environ.get("LD_PRELOAD", ""),
                     reason="timing scripts under a sanitizer add nothing to the plain run")
+@pytest.mark.long
 @pytest.mark.parametrize("script", SCRIPTS)
 def test_bench_script_runs(script):
     environment = dict(os.environ, NELVO_BENCH_SMOKE="1", PYTHONPATH=PACKAGE_ROOT)

@@ -25,6 +25,7 @@ def judged_on_each_stack(kind, case):
     return lines
 
 
+@pytest.mark.long
 @pytest.mark.parametrize("shape", list(SHAPES))
 def test_resolution_through_1_to_100_levels_never_crashes(shape):
     # A message resolved through a chain of messages or terms, or nests of placeables and selects:
@@ -79,6 +80,7 @@ def test_browser_artifact_json_serves_every_message_format_formats(shape):
     assert not wrong, wrong[:5]
 
 
+@pytest.mark.long
 @pytest.mark.parametrize("call", list(FIRST_LOADS))
 def test_a_first_load_of_locale_data_never_crashes(call):
     # The first call of each kind in a locale has ICU load that locale's data, deeper than any of

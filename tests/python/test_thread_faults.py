@@ -137,6 +137,7 @@ def test_no_static_of_the_module_is_destroyed_at_exit():
     assert {line.split()[-1].split("@")[0] for line in listing.splitlines()} & {"__cxa_atexit", "atexit"} == set()
 
 
+@pytest.mark.long
 @pytest.mark.parametrize("kind", KINDS)
 def test_exit_while_daemon_threads_work(kind):
     """The main thread returns while eight daemon threads loop on one kind of call: the process
@@ -317,6 +318,7 @@ PYTHON_CODE_KINDS = ["mark_html over __getitem__", "mark_html over __del__", "fo
                      "Token != __eq__"]
 
 
+@pytest.mark.long
 @pytest.mark.parametrize("kind", PYTHON_CODE_KINDS)
 def test_exit_while_daemon_threads_run_python_code_of_arguments(kind):
     """The main thread returns while daemon threads are inside calls that run Python code of their
@@ -516,6 +518,7 @@ FORK_HOOK_KINDS = ["a before hook calls safe_eval", "an after_in_parent hook cal
                    "fork() from C holding the interpreter lock"]
 
 
+@pytest.mark.long
 @pytest.mark.parametrize("kind", FORK_HOOK_KINDS)
 def test_fork_with_hooks_and_locks_of_other_code(kind):
     """os.fork() runs the hooks registered before the module's import after the module's own and

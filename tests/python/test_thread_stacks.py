@@ -13,6 +13,7 @@ from case_child import child_stdout
 from thread_stack_cases import CASES
 
 
+@pytest.mark.long
 @pytest.mark.parametrize("case", list(CASES))
 def test_deepest_inputs_never_crash_on_small_thread_stacks(case):
     stdout = child_stdout("thread_stack_cases.py", case)

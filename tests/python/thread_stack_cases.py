@@ -3,6 +3,7 @@ read on small thread stacks (see test_thread_stacks.py). Run as a script in a ch
 
     thread_stack_cases.py CASE    prints one line per stack: its size, then "result" or the error
 """
+import _thread
 import json
 import sys
 import threading
@@ -210,18 +211,37 @@ def deepest_accepted(read, make, most, refusal):
     return low
 
 
+def on_thread(size, work):
+    """work() on a new thread with `size` bytes of stack, or "no result" if it raised.
+
+    The caller waits on a lock the thread releases and asks for the interpreter lock only after the
+    thread is done. With `threading.Thread`, start() wakes the caller while the thread is already deep
+    in its call, and the thread then waits for the interpreter lock on a few hundred bytes more of its
+    stack, as often as the scheduler makes it: the deepest nesting a call survives changed from run
+    to run on a busy machine, and the cases at the edge of a stack need it the same every time."""
+    found = ["no result"]
+    done = _thread.allocate_lock()
+    done.acquire()
+
+    def run():
+        try:
+            found[0] = work()
+        finally:
+            done.release()
+
+    threading.stack_size(size)
+    try:
+        _thread.start_new_thread(run, ())
+    finally:
+        threading.stack_size(0)
+    done.acquire()
+    return found[0]
+
+
 def run_on_stack(size, read, text):
     if not size:
         return outcome(read, text)
-    found = []
-    threading.stack_size(size)
-    try:
-        worker = threading.Thread(target=lambda: found.append(outcome(read, text)))
-        worker.start()
-        worker.join()
-    finally:
-        threading.stack_size(0)
-    return found[0]
+    return on_thread(size, lambda: outcome(read, text))
 
 
 def main(name):
