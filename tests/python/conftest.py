@@ -1,4 +1,5 @@
-"""The tests evaluate rewritten expressions with the safe helper model that examples/ shows."""
+"""The tests evaluate rewritten expressions with the safe helper model that examples/ shows; the
+cases of long tests are spread over the run, for pytest-xdist's workers."""
 import bisect
 import collections
 import pathlib
