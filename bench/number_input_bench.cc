@@ -35,14 +35,15 @@ int main() {
     const icu::Locale locale = icu::Locale::forLanguageTag(tag, status);
     if (U_FAILURE(status)) return 1;
     auto data = locale_numbers::locale_number_data(locale);
-    auto affixes = locale_numbers::locale_percent_affixes(locale);
+    if (!data) return 1;
+    auto format = locale_numbers::locale_percent_format(locale, **data);
     auto parser = locale_numbers::build_percent_parser(locale, "percent");
-    if (!data || !affixes || !parser) return 1;
+    if (!format || !parser) return 1;
     LocaleInputs entry{tag, std::move(*parser), {}, {}};
     for (const std::string& text : values) {
       const auto value = locale_numbers::read_exact_decimal(text);
       entry.numbers.push_back(locale_numbers::write_localized_number(**data, *value));
-      entry.percentages.push_back(locale_numbers::write_localized_percent(**data, **affixes, *value));
+      entry.percentages.push_back(locale_numbers::write_localized_percent(**format, *value));
     }
     inputs.push_back(std::move(entry));
   }

@@ -9,7 +9,9 @@ seen in this process (ours builds its ICU formatters and locale data, Babel load
 data), median and maximum over the locales both know.
 
 Goals, warm: at least 2x faster than Babel for dates and times, 5x for numbers and percentages,
-3x for currency amounts; a first call of the temporal methods under 2 ms (the median).
+3x for currency amounts; a warm percentage costing at most 2 format_number calls of the same run
+and a currency amount at most 5 (each writes its number in a notation of its own, kept per
+locale); a first call of the temporal methods under 2 ms (the median).
 """
 import datetime
 import json
@@ -38,6 +40,7 @@ TEMPORAL = ["format_date", "format_time", "format_datetime (no zone)", "format_d
 WARM_AGAINST_BABEL = {**{name: at_least(2) for name in TEMPORAL}, "format_number": at_least(5),
                       "format_percent": at_least(5), "format_currency": at_least(3)}
 FIRST_CALL_MS = {name: at_most(2, " ms") for name in TEMPORAL}
+COST_IN_NUMBER_CALLS = {"format_percent": at_most(2), "format_currency": at_most(5)}
 
 
 def catalog():
@@ -128,9 +131,15 @@ def main():
     ours = catalog()
     first = first_call_rows(ours)
     print("value formatting per call from Python, warm (microseconds); ours is N times faster than Babel")
-    for name, mine, theirs in warm_rows(ours):
+    warm = warm_rows(ours)
+    for name, mine, theirs in warm:
         print(f"  {name:<30} ours {mine:7.2f}   Babel {theirs:7.2f}   "
               f"{figure(faster(mine, theirs), WARM_AGAINST_BABEL[name], f'{name}, warm', digits=1)}")
+    ours_warm = {name: mine for name, mine, _ in warm}
+    print("a warm call of ours, in warm format_number calls of this run")
+    for name, goal in COST_IN_NUMBER_CALLS.items():
+        cost = ours_warm[name] / ours_warm["format_number"]
+        print(f"  {name:<30} {figure(cost, goal, f'{name}, in format_number calls')}")
     print("first call per locale (milliseconds, median / max over 12 locales each)")
     for name, median, worst, babel_median, babel_worst in first:
         median_figure = figure(median, FIRST_CALL_MS.get(name), f"{name}, first call median", unit=" ms")

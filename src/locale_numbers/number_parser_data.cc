@@ -31,24 +31,10 @@ constexpr std::array<Symbol, 10> digit_symbols = {
 // groups.
 constexpr std::string_view negative_probe = "-12345678901234567890";
 constexpr std::string_view positive_probe = "12345678901234567890";
+static_assert(positive_probe.size() == kGroupedProbeDigits);
 
 NumberDataError library_error(UErrorCode status) {
   return {NumberDataError::Kind::library, icu_locale::error_text(status)};
-}
-
-// The fewest integer digits beyond the primary group with which ICU groups at all, found by
-// formatting 10^(primary + k - 1) for k = 1, 2, ... (DecimalFormat::getMinimumGroupingDigits
-// reports 1 under the default strategy whatever the locale's data says). The negative probe,
-// which has more digits, was grouped, so the search ends.
-std::expected<std::uint32_t, NumberDataError> minimum_grouping_digits(
-    const icu::number::LocalizedNumberFormatter& formatter, std::uint32_t primary) {
-  for (std::uint32_t extra = 1; primary + extra < positive_probe.size(); ++extra) {
-    const std::string probe = "1" + std::string(primary + extra - 1, '0');
-    const auto cut = cut_probe(formatter, probe);
-    if (!cut) return std::unexpected(NumberDataError{NumberDataError::Kind::library, cut.error()});
-    if (cut->integer_groups.size() >= 2) return extra;
-  }
-  return static_cast<std::uint32_t>(positive_probe.size() - primary);
 }
 
 std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& locale) {
@@ -80,16 +66,11 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
   numbers.minus_suffix = minus->suffix;
   numbers.plus_prefix = plus->prefix;
   numbers.plus_suffix = plus->suffix;
-  const auto& groups = minus->integer_groups;
-  if (groups.size() >= 2) {
-    numbers.primary_group = groups.back();
-    numbers.secondary_group = groups.size() >= 3 ? groups[groups.size() - 2] : numbers.primary_group;
-  }
-  if (numbers.primary_group > 0) {
-    const auto minimum = minimum_grouping_digits(formatter, numbers.primary_group);
-    if (!minimum) return std::unexpected(minimum.error());
-    data.minimum_grouping = *minimum;
-  }
+  const auto grouping = written_grouping(formatter, *minus);
+  if (!grouping) return std::unexpected(NumberDataError{NumberDataError::Kind::library, grouping.error()});
+  numbers.primary_group = grouping->primary;
+  numbers.secondary_group = grouping->secondary;
+  data.minimum_grouping = grouping->minimum;
   return data;
 }
 

@@ -10,6 +10,7 @@
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
 #include "locale_numbers/number_probe.h"
+#include "locale_numbers/written_notation.h"
 #include "unicode/debug_escape.h"
 
 namespace locale_numbers {
@@ -24,7 +25,7 @@ namespace {
 constexpr std::string_view arabic_percent_sign = "\u066A";
 constexpr std::string_view percent_probe_number = "1234567.89";
 
-std::expected<PercentAffixes, std::string> build_percent_affixes(const icu::Locale& locale) {
+std::expected<PercentFormat, std::string> build_percent_format(const icu::Locale& locale, const LocaleNumberData& numbers) {
   icu_locale::use_root_as_default_locale();
   const auto formatter = icu::number::NumberFormatter::withLocale(locale).unit(icu::MeasureUnit::getPercent());
   const auto plain = cut_probe(formatter, "5");
@@ -33,14 +34,17 @@ std::expected<PercentAffixes, std::string> build_percent_affixes(const icu::Loca
   if (!negative) return std::unexpected(negative.error());
   const auto explicit_plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
   if (!explicit_plus) return std::unexpected(explicit_plus.error());
-  return PercentAffixes{{plain->prefix, plain->suffix},
+  auto notation = notation_written_by(numbers, formatter);
+  if (!notation) return std::unexpected(notation.error());
+  return PercentFormat{std::move(*notation),
+                       {{plain->prefix, plain->suffix},
                         {negative->prefix, negative->suffix},
-                        {explicit_plus->prefix, explicit_plus->suffix}};
+                        {explicit_plus->prefix, explicit_plus->suffix}}};
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
-LocaleDataCache<PercentAffixes>& percent_affix_cache() {
-  static auto& cache = *new LocaleDataCache<PercentAffixes>;
+LocaleDataCache<PercentFormat>& percent_format_cache() {
+  static auto& cache = *new LocaleDataCache<PercentFormat>;
   return cache;
 }
 
@@ -58,8 +62,9 @@ const SignAffixes& affixes_of(const PercentAffixes& affixes, DecimalSign sign) {
 
 }  // namespace
 
-std::expected<std::shared_ptr<const PercentAffixes>, std::string> locale_percent_affixes(const icu::Locale& locale) {
-  return percent_affix_cache().get(locale.getName(), [&] { return build_percent_affixes(locale); });
+std::expected<std::shared_ptr<const PercentFormat>, std::string> locale_percent_format(const icu::Locale& locale,
+                                                                                       const LocaleNumberData& numbers) {
+  return percent_format_cache().get(locale.getName(), [&] { return build_percent_format(locale, numbers); });
 }
 
 std::string localize_percent_sign(std::string_view text, std::string_view numbering_system) {
@@ -75,13 +80,12 @@ std::string localize_percent_sign(std::string_view text, std::string_view number
   return out;
 }
 
-std::string write_localized_percent(const LocaleNumberData& data, const PercentAffixes& affixes,
-                                    const ExactDecimal& value) {
-  const SignAffixes& sign = affixes_of(affixes, value.sign());
+std::string write_localized_percent(const PercentFormat& format, const ExactDecimal& value) {
+  const SignAffixes& sign = affixes_of(format.affixes, value.sign());
   std::string text = sign.prefix;
-  append_unsigned_number(data, value, text);
+  append_unsigned_number(format.notation, value, text);
   text += sign.suffix;
-  return localize_percent_sign(text, data.numbers.numbering_system);
+  return localize_percent_sign(text, format.notation.numbers.numbering_system);
 }
 
 std::expected<PercentPattern, I18nDiagnostic> extract_percent_pattern(std::string_view probe_text,
@@ -101,18 +105,18 @@ std::expected<PercentParserData, I18nDiagnostic> build_percent_parser(const icu:
                                                                       std::string_view profile_name) {
   const auto data = locale_number_data(locale);
   if (!data) return std::unexpected(number_data_diagnostic(data.error(), "number parser", profile_name));
-  const auto affixes = locale_percent_affixes(locale);
-  if (!affixes) return std::unexpected(profile_construction_error("percent parser", profile_name, affixes.error()));
+  const auto format = locale_percent_format(locale, **data);
+  if (!format) return std::unexpected(profile_construction_error("percent parser", profile_name, format.error()));
   const auto probe = read_exact_decimal(percent_probe_number);
   if (!probe) return std::unexpected(exact_decimal_value_error(percent_probe_number, error_text(probe.error())));
   std::string number_text;
-  append_unsigned_number(**data, *probe, number_text);
+  append_unsigned_number((*format)->notation, *probe, number_text);
 
-  PercentParserData parser{(*data)->numbers, {}};
+  PercentParserData parser{(*format)->notation.numbers, {}};
   const std::pair<DecimalSign, bool> probes[] = {
       {DecimalSign::negative, true}, {DecimalSign::positive, false}, {DecimalSign::none, false}};
   for (std::size_t index = 0; index < parser.patterns.size(); ++index) {
-    const SignAffixes& sign = affixes_of(**affixes, probes[index].first);
+    const SignAffixes& sign = affixes_of((*format)->affixes, probes[index].first);
     const std::string probe_text =
         localize_percent_sign(sign.prefix + number_text + sign.suffix, parser.numbers.numbering_system);
     auto pattern = extract_percent_pattern(probe_text, number_text, probes[index].second, profile_name);

@@ -1,8 +1,8 @@
 #pragma once
-// Percentages: the locale's percent affixes, read from ICU's percent formatter, around our own
-// writing of the unsigned number (ICU's percent formatter groups differently from its decimal
-// formatter in some locales; writing the number ourselves keeps percent output and percent
-// input in step), and the percent patterns the input parser tries.
+// Percentages: the locale's percent affixes and the notation of the percent pattern (which in
+// some locales groups otherwise than the decimal pattern), read from ICU's percent formatter,
+// around our own writing of the unsigned number (writing the number ourselves keeps percent
+// output and percent input in step), and the percent patterns the input parser tries.
 #include <unicode/locid.h>
 
 #include <array>
@@ -32,14 +32,20 @@ struct PercentAffixes {
   friend bool operator==(const PercentAffixes&, const PercentAffixes&) = default;
 };
 
-// The locale's percent affixes; the error is ICU's error text. Shared and immutable; cached per
-// locale.
-std::expected<std::shared_ptr<const PercentAffixes>, std::string> locale_percent_affixes(const icu::Locale& locale);
+// How ICU's percent formatter writes a percentage in a locale.
+struct PercentFormat {
+  LocaleNumberData notation;  // the locale's number data with the percent pattern's separators and grouping
+  PercentAffixes affixes;
+};
 
-// The affixes of `value`'s sign around its unsigned number (the number itself as the
-// percentage: nothing is multiplied), then `localize_percent_sign`.
-std::string write_localized_percent(const LocaleNumberData& data, const PercentAffixes& affixes,
-                                    const ExactDecimal& value);
+// The locale's percent format, `numbers` being the locale's number data; the error is ICU's
+// error text. Shared and immutable; cached per locale.
+std::expected<std::shared_ptr<const PercentFormat>, std::string> locale_percent_format(const icu::Locale& locale,
+                                                                                       const LocaleNumberData& numbers);
+
+// The affixes of `value`'s sign around its unsigned number in the percent notation (the number
+// itself as the percentage: nothing is multiplied), then `localize_percent_sign`.
+std::string write_localized_percent(const PercentFormat& format, const ExactDecimal& value);
 
 // For the numbering systems "arab" and "arabext", every "%" becomes U+066A ARABIC PERCENT SIGN;
 // others leave the text as it is.
@@ -65,8 +71,9 @@ std::expected<PercentPattern, I18nDiagnostic> extract_percent_pattern(std::strin
                                                                       std::string_view number_text, bool negative,
                                                                       std::string_view profile_name);
 
-// The locale's number data and the patterns cut from the percent texts of -1234567.89,
-// +1234567.89 and 1234567.89 around the locale's rendering of 1234567.89. Failures: those of
+// The locale's number data with the percent notation's separators and grouping, and the patterns
+// cut from the percent texts of -1234567.89, +1234567.89 and 1234567.89 around the percent
+// notation's rendering of 1234567.89. Failures: those of
 // `load_number_parser_data`, I18N_FORMAT_DATA with the kind label "percent parser", and those
 // of `extract_percent_pattern`.
 std::expected<PercentParserData, I18nDiagnostic> build_percent_parser(const icu::Locale& locale,

@@ -1,6 +1,7 @@
 // format_currency: the amount rounded to the currency's standard fraction digits, written by our
-// number writer between the affixes ICU's currency formatter puts around a number in the
-// locale (short symbol, CLDR currency spacing included).
+// number writer in the notation of ICU's currency formatter for the locale and currency (the
+// currency pattern's grouping, the money separators) between the affixes that formatter puts
+// around a number (short symbol, CLDR currency spacing included).
 #include <unicode/numberformatter.h>
 #include <unicode/ucurr.h>
 
@@ -16,6 +17,7 @@
 #include "locale_numbers/number_format.h"
 #include "locale_numbers/number_probe.h"
 #include "locale_numbers/percent_format.h"
+#include "locale_numbers/written_notation.h"
 #include "unicode/debug_escape.h"
 #include "value_format/value_format.h"
 #include "value_format/value_support.h"
@@ -25,8 +27,10 @@ namespace {
 
 constexpr std::string_view kKind = "currency";
 
-// What the locale writes around an amount of one currency, per sign.
-struct CurrencyAffixes {
+// How the locale writes an amount of one currency: the notation of the number and what stands
+// around it, per sign.
+struct CurrencyFormat {
+  locale_numbers::LocaleNumberData notation;
   locale_numbers::SignAffixes plain;
   locale_numbers::SignAffixes negative;
   locale_numbers::SignAffixes explicit_plus;
@@ -56,8 +60,8 @@ std::expected<CurrencyDigits, std::string> currency_digits(const char16_t (&code
   return CurrencyDigits{digits, std::llround(increment * std::pow(10.0, digits))};
 }
 
-std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Locale& locale,
-                                                                   const char16_t (&code)[4]) {
+std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Locale& locale, const char16_t (&code)[4],
+                                                                 const locale_numbers::LocaleNumberData& numbers) {
   icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   const icu::CurrencyUnit unit(code, status);
@@ -70,27 +74,30 @@ std::expected<CurrencyAffixes, std::string> build_currency_affixes(const icu::Lo
   if (!negative) return std::unexpected(negative.error());
   const auto explicit_plus = locale_numbers::cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
   if (!explicit_plus) return std::unexpected(explicit_plus.error());
-  return CurrencyAffixes{{plain->prefix, plain->suffix},
-                         {negative->prefix, negative->suffix},
-                         {explicit_plus->prefix, explicit_plus->suffix}};
+  auto notation = locale_numbers::notation_written_by(numbers, formatter);
+  if (!notation) return std::unexpected(notation.error());
+  return CurrencyFormat{std::move(*notation),
+                        {plain->prefix, plain->suffix},
+                        {negative->prefix, negative->suffix},
+                        {explicit_plus->prefix, explicit_plus->suffix}};
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
-locale_numbers::LocaleDataCache<CurrencyAffixes>& currency_affix_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyAffixes>;
+locale_numbers::LocaleDataCache<CurrencyFormat>& currency_format_cache() {
+  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyFormat>;
   return cache;
 }
 
-const locale_numbers::SignAffixes& affixes_of(const CurrencyAffixes& affixes, locale_numbers::DecimalSign sign) {
+const locale_numbers::SignAffixes& affixes_of(const CurrencyFormat& format, locale_numbers::DecimalSign sign) {
   switch (sign) {
     case locale_numbers::DecimalSign::negative:
-      return affixes.negative;
+      return format.negative;
     case locale_numbers::DecimalSign::positive:
-      return affixes.explicit_plus;
+      return format.explicit_plus;
     case locale_numbers::DecimalSign::none:
       break;
   }
-  return affixes.plain;
+  return format.plain;
 }
 
 // Half away from zero at the d-th fraction digit, exactly d fraction digits shown.
@@ -127,12 +134,12 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         if (!rounded) return std::unexpected(rounded.error());
         const auto data = number_data_for(locale, kKind, call.profile);
         if (!data) return std::unexpected(data.error());
-        const auto affixes = currency_affix_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
-                                                        [&] { return build_currency_affixes(locale, code); });
-        if (!affixes) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, affixes.error()));
-        const locale_numbers::SignAffixes& sign = affixes_of(**affixes, rounded->sign());
+        const auto format = currency_format_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
+                                                        [&] { return build_currency_format(locale, code, **data); });
+        if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        const locale_numbers::SignAffixes& sign = affixes_of(**format, rounded->sign());
         std::string text = sign.prefix;
-        locale_numbers::append_unsigned_number(**data, *rounded, text);
+        locale_numbers::append_unsigned_number((*format)->notation, *rounded, text);
         text += sign.suffix;
         return text;
       });

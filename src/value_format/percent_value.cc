@@ -1,5 +1,5 @@
-// format_percent: the ratio times 100, written by our number writer between the locale's
-// percent affixes (the same affixes percent input reads).
+// format_percent: the ratio times 100, written by our number writer in the locale's percent
+// notation between its percent affixes (the notation and affixes percent input reads).
 #include <fmt/format.h>
 
 #include <algorithm>
@@ -43,9 +43,9 @@ FormatResult format_percent(const FormatRegistrySpec& registry, ValueCall call, 
         if (!ratio) return std::unexpected(ratio.error());
         const auto percentage = ratio_to_percentage(std::move(*ratio));
         if (!percentage) return std::unexpected(percentage.error());
-        const auto affixes = locale_numbers::locale_percent_affixes(locale);
-        if (!affixes) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, affixes.error()));
-        return locale_numbers::write_localized_percent(**data, **affixes, *percentage);
+        const auto format = locale_numbers::locale_percent_format(locale, **data);
+        if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        return locale_numbers::write_localized_percent(**format, *percentage);
       });
 }
 

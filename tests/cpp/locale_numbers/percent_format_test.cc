@@ -65,9 +65,10 @@ TEST(PercentParser, PatternsInTryOrder) {
 std::string percent_text(const char* tag, const char* value) {
   const icu::Locale locale = locale_of(tag);
   const auto data = locale_numbers::locale_number_data(locale);
-  const auto affixes = locale_numbers::locale_percent_affixes(locale);
-  EXPECT_TRUE(data && affixes) << tag;
-  return locale_numbers::write_localized_percent(**data, **affixes, *locale_numbers::read_exact_decimal(value));
+  EXPECT_TRUE(data) << tag;
+  const auto format = locale_numbers::locale_percent_format(locale, **data);
+  EXPECT_TRUE(format) << tag;
+  return locale_numbers::write_localized_percent(**format, *locale_numbers::read_exact_decimal(value));
 }
 
 TEST(PercentText, AffixesOfTheSignAroundTheWritersNumber) {
@@ -88,8 +89,9 @@ TEST(PercentText, EqualsIcusPercentFormatterBelowAThousand) {
   for (int32_t index = 0; index < count; ++index) {
     const icu::Locale& locale = available[index];
     const auto data = locale_numbers::locale_number_data(locale);
-    const auto affixes = locale_numbers::locale_percent_affixes(locale);
-    ASSERT_TRUE(data && affixes) << locale.getName();
+    ASSERT_TRUE(data) << locale.getName();
+    const auto format = locale_numbers::locale_percent_format(locale, **data);
+    ASSERT_TRUE(format) << locale.getName();
     for (const char* value : {"5", "-12.5", "+0.25", "999"}) {
       const auto decimal = *locale_numbers::read_exact_decimal(value);
       auto formatter = icu::number::NumberFormatter::withLocale(locale)
@@ -99,7 +101,7 @@ TEST(PercentText, EqualsIcusPercentFormatterBelowAThousand) {
       UErrorCode status = U_ZERO_ERROR;
       const std::string plain = value[0] == '+' ? value + 1 : value;
       const std::string icu = icu_locale::to_utf8(formatter.formatDecimal(icu::StringPiece(plain), status).toString(status));
-      EXPECT_EQ(locale_numbers::write_localized_percent(**data, **affixes, decimal),
+      EXPECT_EQ(locale_numbers::write_localized_percent(**format, decimal),
                 locale_numbers::localize_percent_sign(icu, (*data)->numbers.numbering_system))
           << locale.getName() << " " << value;
     }

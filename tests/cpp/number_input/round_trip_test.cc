@@ -60,15 +60,15 @@ TEST(RoundTrip, PercentagesInEveryLocale) {
   for (const icu::Locale& locale : every_locale()) {
     auto number_data = locale_numbers::locale_number_data(locale);
     ASSERT_TRUE(number_data.has_value()) << locale.getName();
-    auto affixes = locale_numbers::locale_percent_affixes(locale);
-    ASSERT_TRUE(affixes.has_value()) << locale.getName();
+    auto format = locale_numbers::locale_percent_format(locale, **number_data);
+    ASSERT_TRUE(format.has_value()) << locale.getName();
     auto parser = locale_numbers::build_percent_parser(locale, "percent");
     ASSERT_TRUE(parser.has_value()) << locale.getName();
     for (const std::string& text : kValues) {
       auto ratio = locale_numbers::read_exact_decimal(without_plus(text));
       ASSERT_TRUE(ratio.has_value() && ratio->shift(-2));
       const auto value = locale_numbers::read_exact_decimal(text);
-      const std::string written = locale_numbers::write_localized_percent(**number_data, **affixes, *value);
+      const std::string written = locale_numbers::write_localized_percent(**format, *value);
       const NumberParseResult read = parse_percent_input(*parser, format_registry::PercentAffix::required, written);
       EXPECT_EQ(read, NumberParseResult::valid(locale_numbers::write_decimal_text(*ratio)))
           << locale.getName() << ": " << written << " read as " << describe(read);
