@@ -256,6 +256,35 @@ def test_format_currency(catalog, value, code, text):
     assert catalog.format_currency("en", "money", value, code) == text
 
 
+# Money as ICU's currency formatter writes it: the separators CLDR gives money in the locale or
+# for the currency, and the currency pattern's own grouping.
+@pytest.mark.parametrize("locale, value, code, text", [
+    ("fr-CH", "1234567.89", "CHF", "1\u202f234\u202f567.89\u00a0CHF"),
+    ("de-AT", "1234.5", "EUR", "€\u00a01.234,50"),
+    ("en-DE", "1234567.891", "EUR", "€1,234,567.89"),
+    ("pt-CV", "1234.5", "CVE", "1234$50\u00a0\u200b"),
+    ("pt-CV", "-0.5", "EUR", "-0$50\u00a0€"),
+    ("mr", "1234567.89", "INR", "₹१,२३४,५६७.८९"),
+    ("mr-u-nu-latn", "1234567.89", "INR", "₹1,234,567.89"),
+    ("ur-IN", "1234567.89", "INR", "₹\u00a0۱۲٬۳۴٬۵۶۷٫۸۹"),
+])
+def test_format_currency_in_the_currency_notation(catalog, locale, value, code, text):
+    assert catalog.format_currency(locale, "money", value, code) == text
+
+
+# The percent pattern's own grouping, which percent input reads back.
+@pytest.mark.parametrize("locale, ratio, text", [
+    ("bn", "12345.67", "১,২৩৪,৫৬৭%"),
+    ("mr", "-12345.67", "-१,२३४,५६७%"),
+    ("hi", "12345.67", "12,34,567%"),
+])
+def test_format_percent_in_the_percent_notation(catalog, locale, ratio, text):
+    written = catalog.format_percent(locale, "share", ratio)
+    assert written == text
+    assert json.loads(catalog.parse_percent_json(locale, "share", written)) == {
+        "state": "valid", "value": ratio, "error": None}
+
+
 @pytest.mark.parametrize("profile, items, text", [
     ("and-wide", [], ""), ("and-wide", ["a"], "a"), ("and-wide", ("a", "b"), "a and b"),
     ("and-wide", ["a", "b", "c"], "a, b, and c"), ("and-wide", ["a", "b", "c", "d"], "a, b, c, and d"),
