@@ -267,6 +267,13 @@ TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
   EXPECT_EQ(names, (std::vector<std::string>{"o", "b", "o", "c", "o"}));
 }
 
+TEST(ParsedModule, AsyncAndOfAcrossLinesHeadNoLoop) {
+  auto module = parse_module("for (async\nof x) ;");
+  ASSERT_EQ(module.syntax_errors().size(), 1u);
+  EXPECT_EQ(module.syntax_errors()[0].message, "The left-hand side of a for-of loop may not be 'async'");
+  EXPECT_EQ(module.syntax_errors()[0].span, (javascript_syntax::Span{5, 10}));
+}
+
 TEST(ParsedModule, NulBytesParseAsInStringsAndComments) {
   std::string text("'a\0b' /* \0 */ + x", 17);
   EXPECT_TRUE(accepted(text));
