@@ -74,6 +74,7 @@ constexpr std::pair<Message, std::string_view> kMessages[] = {
     {Message::missing_initializer_pattern, "Missing initializer in destructuring declaration"},
     {Message::for_in_initializer, "for-in initializers are not allowed in strict code"},
     {Message::for_each_declarations, "A for-in or for-of head declares exactly one name without initializer"},
+    {Message::for_of_async, "The left-hand side of a for-of loop may not be 'async'"},
     {Message::duplicate_default, "More than one default clause in switch statement"},
     {Message::missing_catch_or_finally, "Missing catch or finally after try"},
     {Message::strict_with, "with is not allowed in strict code"},

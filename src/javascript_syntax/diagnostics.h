@@ -75,6 +75,7 @@ enum class Message : std::uint8_t {
   missing_initializer_pattern,
   for_in_initializer,
   for_each_declarations,
+  for_of_async,
   duplicate_default,
   missing_catch_or_finally,
   strict_with,

@@ -4,9 +4,10 @@ V8 compiles each wrapped text as a module (every early error checked, nothing ru
 JavaScript of the machine's Debian packages, each file cut at several places, and random token
 edits of the files (one token deleted, duplicated, or swapped with the next), which give the
 half-typed and broken code authors write. Beside them, generated texts where a line break may
-end an arrow function's statement (js_arrow_line_breaks). Needs only node: `make test` runs a
-sample, and NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits
-and every generated text; NELVO_JS_ORACLE_SEED picks other edits.
+end an arrow function's statement (js_arrow_line_breaks) or stand between `async` and `of` in a
+for loop's head (js_for_async_of). Needs only node: `make test` runs a sample, and
+NELVO_JS_ORACLE=full (`make js-oracle`) the whole corpus with at least 100,000 edits and every
+generated text; NELVO_JS_ORACLE_SEED picks other edits.
 """
 import itertools
 import os
@@ -19,6 +20,7 @@ import pytest
 
 import js_arrow_line_breaks
 import js_corpus
+import js_for_async_of
 from test_browser_source import COMPONENT_VALIDITY_CASES, VALIDITY_CASES
 
 from nelvo_core._native import template_parser
@@ -33,6 +35,7 @@ MAX_FILE_BYTES = 400_000
 MAX_EDITED_FILE_BYTES = 24_000
 BATCH = 64
 ARROW_LINE_BREAK_STRIDE = 1 if FULL else 61  # every text in `make js-oracle`, else one in 61
+FOR_ASYNC_OF_STRIDE = 1 if FULL else 7  # every text in `make js-oracle`, else one in 7
 
 WRAPPERS = {
     "expression": ("async function __nelvo_browser_expression__() { return (\n", "\n); }"),
@@ -186,6 +189,15 @@ def test_line_breaks_after_arrow_functions_agree_with_v8(v8):
     differential = Differential(v8)
     for n, (source, mode) in enumerate(js_arrow_line_breaks.texts(ARROW_LINE_BREAK_STRIDE)):
         differential.add(source, mode, f"arrow line break #{n * ARROW_LINE_BREAK_STRIDE}")
+    report = differential.report()
+    print(report.splitlines()[0])
+    assert not differential.mismatches, report
+
+
+def test_async_before_of_in_for_heads_agrees_with_v8(v8):
+    differential = Differential(v8)
+    for n, (source, mode) in enumerate(js_for_async_of.texts(FOR_ASYNC_OF_STRIDE)):
+        differential.add(source, mode, f"for async of #{n * FOR_ASYNC_OF_STRIDE}")
     report = differential.report()
     print(report.splitlines()[0])
     assert not differential.mismatches, report

@@ -227,10 +227,16 @@ std::uint32_t Parser::parse_for_rest(std::uint32_t start, std::uint32_t first, b
       cover_ = {};
       std::uint32_t head;
       // `for await (async of x)` has a name on the left; without `await`, `async of` can only
-      // begin an arrow function (`for (async of => {};;)`).
+      // begin an arrow function (`for (async of => {};;)`), which a line break between the two
+      // words rules out: then nothing reads them.
       std::uint32_t head_first = mark();
-      if (is_await && at_word(TokenKind::kw_async) && peek().kind == TokenKind::kw_of && !peek().escaped) {
+      bool async_of = at_word(TokenKind::kw_async) && peek().kind == TokenKind::kw_of && !peek().escaped;
+      if (async_of && is_await) {
         head = parse_identifier_reference();
+      } else if (async_of && peek().line_break_before) {
+        fail_at_token(Message::for_of_async);
+        cover_ = outer;
+        return error_node();
       } else {
         // The head may turn into a pattern (`for ({ a = 1 } of b)`) unless it is a sequence.
         head = parse_assignment(false, true);

@@ -111,7 +111,91 @@ INSTANTIATE_TEST_SUITE_P(
                     ModuleCase{"f = () => x\n/a/g", true},                   // a division, in the body
                     ModuleCase{"g(() => {}\n+a)", false},
                     ModuleCase{"[() => {}\n/a/]", false},
-                    ModuleCase{"for (let f = () => {}\n+a;;) break", false}));
+                    ModuleCase{"for (let f = () => {}\n+a;;) break", false},
+                    ModuleCase{"f = () => {}\n(g)", true},  // nor a call, index or template
+                    ModuleCase{"f = async () => {}\r\n[a]", true},
+                    ModuleCase{"f = x => {}\u2028`t`", true},
+                    ModuleCase{"f = () => {} /*\n*/ `t${a}`", true},
+                    ModuleCase{"export default () => {}\n(g)", true},
+                    ModuleCase{"class S { h = () => {}\n[a]() {} }", true},
+                    ModuleCase{"f = () => {} (g)", false},
+                    ModuleCase{"f = () => {} [a]", false},
+                    ModuleCase{"f = () => {} /* c */ `t`", false},
+                    ModuleCase{"class S { h = () => {}\n(a) }", false}));
+
+// Each place the grammar forbids a line break, each rule by which one ends a statement or a class
+// field, and each place neither applies, with the break and without it.
+class LineBreakRules : public testing::TestWithParam<ModuleCase> {};
+
+TEST_P(LineBreakRules, AcceptOrReject) { EXPECT_EQ(accepted(GetParam().text), GetParam().ok) << GetParam().text; }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineBreakRules,
+    testing::Values(ModuleCase{"a\n++", false},  // a postfix operator stays on its operand's line
+                    ModuleCase{"a /*\n*/ --b", true},
+                    ModuleCase{"a\u2028++b", true},
+                    ModuleCase{"a ++b", false},
+                    ModuleCase{"while (a) { continue\nl }", true},  // no label from the next line
+                    ModuleCase{"while (a) { break // c\nl }", true},
+                    ModuleCase{"l: { break\r\nl }", false},
+                    ModuleCase{"l: { break /*\n*/ l }", false},
+                    ModuleCase{"l: { break l }", true},
+                    ModuleCase{"function f() { return\n{ a: 1, b: 2 } }", false},  // no operand either
+                    ModuleCase{"function f() { return\u2028function () {} }", false},
+                    ModuleCase{"function f() { return { a: 1, b: 2 } }", true},
+                    ModuleCase{"function* g() { yield\r{ a: 1, b: 2 } }", false},
+                    ModuleCase{"function* g() { yield\n* a }", false},
+                    ModuleCase{"function* g() { yield /* c */ { a: 1, b: 2 } }", true},
+                    ModuleCase{"throw\na", false},
+                    ModuleCase{"throw /*\n*/ a", false},
+                    ModuleCase{"throw /* c */ a", true},
+                    ModuleCase{"await\nx", true},  // no rule for `await`
+                    ModuleCase{"a\n=> a", false},  // `=>` on its parameters' line
+                    ModuleCase{"(a) /*\n*/ => a", false},
+                    ModuleCase{"async (a)\n=> a", false},
+                    ModuleCase{"async x\r\n=> x", false},
+                    ModuleCase{"async\n(x) => x", false},
+                    ModuleCase{"async\nx => await x", false},  // `async;` and a plain arrow
+                    ModuleCase{"async\u2029x => x", true},
+                    ModuleCase{"async x => await x", true},
+                    ModuleCase{"async\nfunction f() { await 1 }", false},  // `async;` and a plain function
+                    ModuleCase{"x = async /*\n*/ function () {}", false},
+                    ModuleCase{"if (a) async\nfunction f() {}", true},
+                    ModuleCase{"export default async\nfunction () {}", false},
+                    ModuleCase{"export async\nfunction f() {}", false},
+                    ModuleCase{"async function f() { await 1 }", true},
+                    ModuleCase{"({ async\nm() {} })", false},  // nothing reads the method
+                    ModuleCase{"({ async // c\n*g() {} })", false},
+                    ModuleCase{"({ async\r[k]() {} })", false},
+                    ModuleCase{"({ async m() {}, async *g() {}, async\n: 1, async\n})", true},
+                    ModuleCase{"class A { async\nm() { await 1 } }", false},  // a field, and a plain method
+                    ModuleCase{"class A { static async\n*g() { await 1 } }", false},
+                    ModuleCase{"class A { async\nm() {} async\n}", true},
+                    ModuleCase{"class A { async m() { await 1 } }", true},
+                    ModuleCase{"({ get\nx() {}, set\nx(v) {} })", true},  // modifiers go on over a break
+                    ModuleCase{"class A { static\nget\nx() {} }", true},
+                    ModuleCase{"class A { get\nx }", false},
+                    ModuleCase{"class A { x\ny }", true},  // a field ends where the next member cannot go on
+                    ModuleCase{"class A { x y }", false},
+                    ModuleCase{"class A { x = 1\n*g() {} }", false},
+                    ModuleCase{"class A { x\n*g() {} }", true},
+                    ModuleCase{"class A { x\n= 1 }", true},
+                    ModuleCase{"let\n[a] = b", true},  // `let` declares across a break ...
+                    ModuleCase{"if (a) let\n[b] = c", false},  // ... but not as a statement's body
+                    ModuleCase{"for (async\nof x) ;", false},  // `async of` heads no for-of loop
+                    ModuleCase{"for (async\u2028of x) ;", false},
+                    ModuleCase{"for (async /*\n*/ of x) ;", false},
+                    ModuleCase{"for (async of x) ;", false},
+                    ModuleCase{"for await (async\nof x) ;", true},
+                    ModuleCase{"for ((async)\nof x) ;", true},
+                    ModuleCase{"for (\\u0061sync\nof x) ;", true},
+                    ModuleCase{"for (const async\nof x) ;", true},
+                    ModuleCase{"for (async of => {};;) break", true},
+                    ModuleCase{"a?.b\n`t`", false},  // an optional chain takes no template
+                    ModuleCase{"a\nb", true},
+                    ModuleCase{"a b", false},
+                    ModuleCase{"for (a\nb;;) break", false},  // no statement ends in a for loop's head
+                    ModuleCase{"do ; while (0) x", true}));
 
 const javascript_syntax::Reference* find_reference(const javascript_syntax::ParsedModule& module,
                                                    const javascript_syntax::ScopingData& scoping, std::string_view name,
@@ -181,6 +265,13 @@ TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
   std::vector<std::string> names;
   for (const auto& reference : model.scoping.references) names.emplace_back(module.tree().names[reference.name]);
   EXPECT_EQ(names, (std::vector<std::string>{"o", "b", "o", "c", "o"}));
+}
+
+TEST(ParsedModule, AsyncAndOfAcrossLinesHeadNoLoop) {
+  auto module = parse_module("for (async\nof x) ;");
+  ASSERT_EQ(module.syntax_errors().size(), 1u);
+  EXPECT_EQ(module.syntax_errors()[0].message, "The left-hand side of a for-of loop may not be 'async'");
+  EXPECT_EQ(module.syntax_errors()[0].span, (javascript_syntax::Span{5, 10}));
 }
 
 TEST(ParsedModule, NulBytesParseAsInStringsAndComments) {
