@@ -1,13 +1,16 @@
 """safe_eval refuses what the calling interpreter could not compile in the rewritten form: names
 kept as identifiers whose characters its Unicode version does not read, and decimal literals
 longer than its digit limit as set at the call."""
+import functools
+import pathlib
 import re
 import sys
 
 import pytest
 
 from nelvo_core._native import safe_eval as safe_eval_module
-from sanitized_sweeps import SWEEP_STRIDE
+import sanitized_sweeps
+from sanitized_sweeps import singled_out_code_points, swept
 
 safe_eval = safe_eval_module.safe_eval
 
@@ -55,11 +58,33 @@ def test_names_that_reach_only_string_literals_or_that_the_host_reads_stay(sourc
     compile(safe_eval(source), "<rewrite>", "eval")
 
 
+XID_TABLES = pathlib.Path(__file__).resolve().parents[2] / "src" / "unicode" / "xid_tables.h"
+
+
+@functools.cache
+def edges_of_what_only_our_tables_read():
+    """The first and last code point of each run that our identifier tables read, as a name's first
+    character or a later one, and this interpreter does not: there the rewrite must refuse, and
+    there a table or a Unicode version begins and ends. Inside a run a spread is enough."""
+    text = XID_TABLES.read_text()
+    only_ours = set()
+    for table, name_of in (("kStart", str), ("kContinue", lambda character: f"a{character}")):
+        body = text.split(f"{table}[] = {{", 1)[1].split("};", 1)[0]
+        for first, last in re.findall(r"\{(0x[0-9A-F]+), (0x[0-9A-F]+)\}", body):
+            only_ours.update(c for c in range(max(int(first, 16), 0x80), int(last, 16) + 1)
+                             if not name_of(chr(c)).isidentifier())
+    return frozenset(c for c in only_ours if c - 1 not in only_ours or c + 1 not in only_ours)
+
+
+def swept_code_points():
+    return swept(range(0x80, 0x40000), singled_out_code_points() | edges_of_what_only_our_tables_read())
+
+
 def names_the_host_does_not_read_as_written():
-    """(code point, name) for every character of the first four planes (a spread of them in the
-    sanitized run) after a name's first letter and as its first, where this interpreter does not
+    """(code point, name) for every character of the first four planes (in the sanitized run a
+    spread of them and the characters the sweep exists for) after a name's first letter and as its first, where this interpreter does not
     read the name as written (the rewrite prints a name in NFKC, which it may still read)."""
-    for code_point in range(0x80, 0x40000, SWEEP_STRIDE):
+    for code_point in swept_code_points():
         if 0xD800 <= code_point <= 0xDFFF:
             continue
         character = chr(code_point)
@@ -78,6 +103,16 @@ def test_no_identifier_character_is_accepted_that_the_host_cannot_compile():
             compile(rewritten, "<rewrite>", "eval")
         except SyntaxError:
             pytest.fail(f"accepted U+{code_point:04X}: {rewritten!r}")
+
+
+def test_the_sanitized_spread_takes_the_characters_the_sweep_exists_for(monkeypatch):
+    monkeypatch.setattr(sanitized_sweeps, "SWEEP_STRIDE", 7)
+    taken = set(swept_code_points())
+    assert set(range(0x80, 0x40000, 7)) <= taken < set(range(0x80, 0x40000))
+    joiners_and_separators = {0x200C, 0x200D, 0x2028, 0x2029, 0x85, 0xFEFF, 0x3000}
+    quotation_marks = {0xAB, 0xBB, 0x2018, 0x2019, 0x201C, 0x201D, 0x2039, 0x203A, 0x2E21, 0x300D, 0xFF02}
+    assert joiners_and_separators | quotation_marks <= taken
+    assert edges_of_what_only_our_tables_read() <= taken
 
 
 @pytest.mark.parametrize("limit, digits, accepted", [

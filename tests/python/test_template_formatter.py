@@ -10,7 +10,8 @@ import textwrap
 import pytest
 
 from nelvo_core._native import template_formatter, template_parser
-from sanitized_sweeps import SWEEP_STRIDE
+import sanitized_sweeps
+from sanitized_sweeps import swept
 
 format_template = template_formatter.format_template
 TemplateFormatError = template_formatter.TemplateFormatError
@@ -254,11 +255,12 @@ def is_plain_block(node):
 
 
 def structural_gaps(text):
-    """Byte offsets of the non-empty whitespace gaps between the block children of block bodies that hold
-    nothing else, outside verbatim elements and outside any body that holds a suppression directive."""
+    """{byte offset: place} of the non-empty whitespace gaps between the block children of block bodies
+    that hold nothing else, outside verbatim elements and outside any body that holds a suppression
+    directive; the place is "opening" (after the start tag), "between" (two children) or "closing"."""
     tree = template_parser.parse_template(text)
     comments = [c.token.start_index for c in tree.comments if "fmt:" in c.value.content]
-    gaps = []
+    gaps = {}
     pending = [(tree.elements, True)]
     while pending:
         elements, usable = pending.pop()
@@ -270,16 +272,27 @@ def structural_gaps(text):
             children = [item for item in items if type(item).__name__.startswith("Node")]
             if (own and node.name.lower() in BLOCK_NAMES and children and all(map(is_plain_block, children))
                     and len(texts) + len(children) == len(items) and not any(t.token.content.strip() for t in texts)):
-                gaps += [t.token.start_index for t in texts if t.token.content]
+                for t in texts:
+                    if t.token.content:
+                        start, end = t.token.start_index, t.token.end_index
+                        gaps[start] = "opening" if start == low else "closing" if end == high else "between"
             pending.append((node.body.elements, own))
     return gaps
+
+
+def swept_gaps(text):
+    """The gaps the sweep shakes: each place's first gap, whatever the spread, as the formatter treats
+    each place on its own."""
+    gaps = structural_gaps(text)
+    firsts = {min(offset for offset in gaps if gaps[offset] == place) for place in set(gaps.values())}
+    return swept(list(gaps), firsts)
 
 
 @pytest.mark.parametrize("source", CORPUS, ids=range(len(CORPUS)))
 def test_new_whitespace_in_structural_gaps_formats_back(source):
     result = format_template(source)
     encoded = result.encode()
-    for offset in structural_gaps(result)[::SWEEP_STRIDE]:
+    for offset in swept_gaps(result):
         for extra in [" ", "\n\n    ", "\t \n"]:
             shaken = (encoded[:offset] + extra.encode() + encoded[offset:]).decode()
             assert format_template(shaken) == result, shaken
@@ -287,7 +300,15 @@ def test_new_whitespace_in_structural_gaps_formats_back(source):
 
 def test_structural_gaps_are_found_in_block_bodies_only():
     text = "<div>\n  <p>a</p>\n  <p>b</p>\n</div>\n<span> <p>c</p> </span>\n<div>\n  {# fmt: off #}\n  <p>d</p>\n</div>"
-    assert structural_gaps(text) == [5, 16, 27]
+    assert structural_gaps(text) == {5: "opening", 16: "between", 27: "closing"}
+
+
+def test_the_sanitized_spread_shakes_each_place_of_gap(monkeypatch):
+    monkeypatch.setattr(sanitized_sweeps, "SWEEP_STRIDE", 7)
+    text = "<div>\n" + "".join(f"  <p>{i}</p>\n" for i in range(20)) + "</div>"
+    gaps = structural_gaps(text)
+    assert sorted(gaps.values()) == ["between"] * 19 + ["closing", "opening"]
+    assert swept_gaps(text) == [list(gaps)[index] for index in (0, 1, 7, 14, 20)]
 
 
 def test_new_whitespace_in_start_tags_and_brackets_formats_back():
