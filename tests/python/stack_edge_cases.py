@@ -20,14 +20,22 @@ from locale_entry_points import FORMATS
 from small_stack_cases import MOST_NESTING, SANITIZED, TOO_DEEP_FOR_STACK, compiled, nested
 from thread_stack_cases import INT_PARAMETER, PLAIN_NUMBER, on_thread, outcome, reference_chain, typed_selects
 
-# Sanitizer frames are some times larger: there an entry asks for more room than a thread of 32
-# or 48 KiB has under any Python frames.
-EDGE_STACKS_KIB = [64, 128] if SANITIZED else [32, 48, 64, 128]
+STACKS_KIB = [32, 48, 64, 128]
+# Sanitizer frames are some times larger: there the other methods' good calls ask for more room
+# than a thread of 32 or 48 KiB has under any Python frames (the JSON reader's margin of 48 KiB, 40
+# KiB for a locale-data load), and run on the larger stacks only.
+ANSWERING_ON_EVERY_STACK = {"format", "resolve_json", "format_number"}
+
+
+def stacks_kib(method_name):
+    return STACKS_KIB if method_name in ANSWERING_ON_EVERY_STACK or not SANITIZED else STACKS_KIB[2:]
+
 
 ARGUMENTS = 30
 # `m` heads a chain of messages and `nested` nests placeables, too deep for these threads; `plain`
 # needs no walk.
-SOURCE = (reference_chain(99) + "nested = " + "{ " * 95 + '"x"' + " }" * 95 + "\nplain = x\n" + INT_PARAMETER + f"number = {{ {PLAIN_NUMBER} }}\n" +
+SOURCE = (reference_chain(99) + "nested = " + "{ " * 95 + '"x"' + " }" * 95 + "\nplain = x\n" +
+          INT_PARAMETER + f"number = {{ {PLAIN_NUMBER} }}\n" +
           "".join(f"# @param {{str}} $a{i:02}\n" for i in range(ARGUMENTS)) +
           "arguments = " + "".join(f"{{ $a{i:02} }}" for i in range(ARGUMENTS)) + "\n" +
           typed_selects(49).replace("m = ", "selects = ", 1))
@@ -54,7 +62,8 @@ MUST_REFUSE = {"nested placeables", "message chain"}
 
 def message_rows(call):
     """`call(locale, message, args_json)`'s good call, then its calls of every input and an unknown locale."""
-    rows = {name: (lambda c, m=message, a=args: call(c, "en", m, a)) for name, (message, args) in MESSAGE_INPUTS.items()}
+    rows = {name: (lambda c, m=message, a=args: call(c, "en", m, a))
+            for name, (message, args) in MESSAGE_INPUTS.items()}
     rows["unknown locale"] = lambda c: call(c, "xx", "plain", "{}")
     return lambda c: call(c, "en", "plain", "{}"), rows
 
@@ -79,8 +88,10 @@ def method(name, profile):
 METHODS = {
     "format": message_rows(lambda c, *a: c.format(*a)),
     "resolve_json": message_rows(lambda c, *a: c.resolve_json(*a)),
-    "resolve_rich_json": message_rows(lambda c, locale, message, args: c.resolve_rich_json(locale, message, args, "[]")),
-    "format_number": value_rows(method("format_number", "plain"), ["1234.5"], {"value": ["x"], "exponent": ["1e99999"]}),
+    "resolve_rich_json": message_rows(lambda c, locale, message, args: c.resolve_rich_json(locale, message, args,
+                                                                                          "[]")),
+    "format_number": value_rows(method("format_number", "plain"), ["1234.5"],
+                                {"value": ["x"], "exponent": ["1e99999"]}),
     "format_percent": value_rows(method("format_percent", "share"), ["0.25"], {"value": ["x"]}),
     "format_currency": value_rows(method("format_currency", "money"), ["12.5", "EUR"],
                                   {"value": ["x", "EUR"], "currency": ["12.5", "EURO"]}),
@@ -127,7 +138,7 @@ def edge(method_name):
     catalog = compiled(SOURCE, FORMATS)  # on the main thread, which also loads the locale's data
     expected = {name: outcome(lambda _, c=row: c(catalog), None) for name, row in rows.items()}
     assert outcome(lambda _: good(catalog), None) == "result"
-    for size_kib in EDGE_STACKS_KIB:
+    for size_kib in stacks_kib(method_name):
         size = size_kib << 10
         deepest = deepest_answer(size, lambda _: good(catalog))
         for name, row in rows.items():

@@ -8,7 +8,7 @@ import pytest
 from case_child import child_stdout
 from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
                                MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
-from stack_edge_cases import EDGE_STACKS_KIB, METHODS as EDGE_METHODS, MUST_REFUSE
+from stack_edge_cases import METHODS as EDGE_METHODS, MUST_REFUSE, stacks_kib
 
 
 def child_lines_of(script, *arguments, environment=None):
@@ -106,13 +106,16 @@ def test_a_first_load_of_locale_data_never_crashes(call):
 def test_a_refusal_needs_no_more_room_than_an_answer(method):
     # A thread already deep in C-level Python frames, as deep as the method's good call still
     # answers: there each of its calls that the main thread refuses (an unknown message, locale or
-    # profile, arguments malformed or of the wrong wire type or value, a value no parser reads) is
-    # refused the same, and a message the stack cannot walk is refused as too deep for this
-    # thread's stack, never a crash. On 32 to 128 KiB.
+    # profile, arguments malformed or of the wrong wire type or value, a value no parser reads) or
+    # answers after a longer walk gives what it gives on the main thread or a refusal for the
+    # stack, and a message the stack cannot walk is refused as too deep for this thread's stack,
+    # never a crash. On 32 to 128 KiB.
     lines = child_lines_of("stack_edge_cases.py", method)
     names = list(EDGE_METHODS[method][1])
-    assert [(line[0], line[2]) for line in lines] == [(size, name) for size in EDGE_STACKS_KIB for name in names], lines
+    assert [(line[0], line[2]) for line in lines] == [(size, name) for size in stacks_kib(method) for name in names], \
+        lines
     assert all(0 < line[1] < MOST_NESTING - 1 for line in lines), lines
-    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same", "walk-refused", "too-deep"} for name in names}
+    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same", "walk-refused", "too-deep"}
+               for name in names}
     wrong = [line for line in lines if line[3] not in allowed[line[2]]]
     assert not wrong, wrong
