@@ -13,22 +13,24 @@ thread's stack is the cause) or "other". A crash ends the child after the lines
 of the calls that ran before it.
 """
 import json
-import os
 import sys
 
-from locale_entry_points import FORMATS
-from small_stack_cases import MOST_NESTING, SANITIZED, TOO_DEEP_FOR_STACK, compiled, nested
+from nelvo_core._native import i18n
+
+from locale_entry_points import FORMATS, compile_request
+from small_stack_cases import MOST_NESTING, SANITIZED, TOO_DEEP_FOR_STACK, catalog_request, compiled, nested
 from thread_stack_cases import INT_PARAMETER, PLAIN_NUMBER, on_thread, outcome, reference_chain, typed_selects
 
 STACKS_KIB = [32, 48, 64, 128]
-# Sanitizer frames are some times larger: there the other methods' good calls ask for more room
-# than a thread of 32 or 48 KiB has under any Python frames (the JSON reader's margin of 48 KiB, 40
-# KiB for a locale-data load), and run on the larger stacks only.
-ANSWERING_ON_EVERY_STACK = {"format", "resolve_json", "format_number"}
+# Sanitizer frames are some times larger: there most good calls ask for more room than a thread of
+# 32 or 48 KiB has under any Python frames (the JSON reader's margin of 48 KiB, 40 KiB for a
+# locale-data load), and a compile request's reader more than 64 KiB has.
+SANITIZED_STACKS_KIB = {"format": STACKS_KIB, "resolve_json": STACKS_KIB, "format_number": STACKS_KIB,
+                        "CatalogCompiler.compile": [128]}
 
 
 def stacks_kib(method_name):
-    return STACKS_KIB if method_name in ANSWERING_ON_EVERY_STACK or not SANITIZED else STACKS_KIB[2:]
+    return SANITIZED_STACKS_KIB.get(method_name, [64, 128]) if SANITIZED else STACKS_KIB
 
 
 ARGUMENTS = 30
@@ -40,6 +42,8 @@ SOURCE = (reference_chain(99) + "nested = " + "{ " * 95 + '"x"' + " }" * 95 + "\
           "arguments = " + "".join(f"{{ $a{i:02} }}" for i in range(ARGUMENTS)) + "\n" +
           typed_selects(49).replace("m = ", "selects = ", 1))
 INT = '{"a": {"type": "int", "value": "3"}}'
+COMPILE_REQUEST = catalog_request("plain = x\n")
+MALFORMED_SOURCE_REQUEST = catalog_request("plain = {\n")
 STRINGS = json.dumps({f"a{i:02}": {"type": "str", "value": "v"} for i in range(ARGUMENTS)})
 
 # What a message call may be given that its message refuses or walks: name -> (message, args_json).
@@ -84,7 +88,7 @@ def method(name, profile):
 
 
 # method -> (its good call, {name: a call that must give what it gives on the main thread, or a
-# refusal for the stack}); each call takes the catalog.
+# refusal for the stack}); each call takes the catalog, which the last few do not use.
 METHODS = {
     "format": message_rows(lambda c, *a: c.format(*a)),
     "resolve_json": message_rows(lambda c, *a: c.resolve_json(*a)),
@@ -107,6 +111,19 @@ METHODS = {
                                   {"time zone": [2023, 7, 4, 13, 47, 59, 0, "Nowhere/Else", 7200, 1688471279]}),
     "parse_number_json": value_rows(method("parse_number_json", "plain"), ["1234.5"], {"input": ["1" * 400]}),
     "parse_date_json": value_rows(method("parse_date_json", "medium"), ["Jul 4, 2023"], {"input": ["Jux 4, 2023"]}),
+    "CatalogCompiler.compile": (lambda c: i18n.CatalogCompiler().compile(COMPILE_REQUEST), {
+        "unreadable locale": lambda c: i18n.CatalogCompiler().compile(compile_request("!")),
+        "noncanonical locale": lambda c: i18n.CatalogCompiler().compile(compile_request("EN-us")),
+        "malformed request": lambda c: i18n.CatalogCompiler().compile("{"),
+        "malformed source": lambda c: i18n.CatalogCompiler().compile(MALFORMED_SOURCE_REQUEST),
+    }),
+    "TextCatalog": (lambda c: i18n.TextCatalog("en", "m = x\n", "a.ftl"), {
+        "unreadable locale": lambda c: i18n.TextCatalog("!", "m = x\n", "a.ftl"),
+        "malformed source": lambda c: i18n.TextCatalog("en", "m = {\n", "a.ftl"),
+    }),
+    "canonicalize_locale": (lambda c: i18n.canonicalize_locale("en"), {
+        "unreadable locale": lambda c: i18n.canonicalize_locale("!"),
+    }),
 }
 
 

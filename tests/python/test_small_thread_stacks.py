@@ -114,7 +114,7 @@ def test_a_refusal_needs_no_more_room_than_an_answer(method):
     names = list(EDGE_METHODS[method][1])
     assert [(line[0], line[2]) for line in lines] == [(size, name) for size in stacks_kib(method) for name in names], \
         lines
-    assert all(0 < line[1] < MOST_NESTING - 1 for line in lines), lines
+    assert all(0 <= line[1] < MOST_NESTING - 1 for line in lines), lines
     allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same", "walk-refused", "too-deep"}
                for name in names}
     wrong = [line for line in lines if line[3] not in allowed[line[2]]]
