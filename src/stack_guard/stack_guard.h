@@ -84,9 +84,9 @@ inline bool lacks_room(std::size_t room) noexcept {
 // recurse on its input: its work up to the first check of a recursive step or of a locale-data
 // load, and the text of any refusal it describes on the way (an unknown message or locale,
 // malformed arguments, a value no parser reads). Measured warm, on a stack painted below the
-// entry: at most 10.2 KiB in the optimised build (a currency formatted by ICU; refusals 8.7 KiB)
-// and 17.9 KiB in the sanitized debug build (a date and time formatted; refusals 17.8 KiB), each
-// room leaving a quarter or more to spare.
+// entry: at most 9.9 KiB in the optimised build (a currency formatted by ICU; a refusal 9.7 KiB)
+// and 17.4 KiB in the sanitized debug build (a date and time formatted; a refusal 17.3 KiB); each
+// room leaves more than a third of that to spare.
 inline constexpr std::size_t kEntryRoom = kSanitizedFrames ? 24 * 1024 : 14 * 1024;
 
 // True when less than kEntryRoom is left below the calling frame. An entry from Python asks here
