@@ -1,8 +1,21 @@
 #include "bindings/entry.h"
 
+#include <string_view>
 #include <vector>
 
 namespace bindings {
+
+namespace {
+
+constexpr char kEntryTooDeep[] = "this call is too deep for this thread's stack";
+static_assert(std::string_view(kEntryTooDeep).ends_with(stack_guard::kTooDeepForStack));
+
+}  // namespace
+
+PyObject* refuse_entry_for_stack() noexcept {
+  PyErr_SetString(PyExc_RecursionError, kEntryTooDeep);
+  return nullptr;
+}
 
 PyResult<PyRef> call_with_vector(PyObject* args, PyObject* kwargs,
                                  PyResult<PyRef> (*body)(PyTypeObject*, PyObject* const*, Py_ssize_t, PyObject*),

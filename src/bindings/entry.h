@@ -8,14 +8,18 @@
 
 namespace bindings {
 
+// Raises RecursionError "this call is too deep for this thread's stack" and returns null: a
+// static exception type, so no Python code runs where the stack has little room.
+[[gnu::cold, gnu::noinline]] PyObject* refuse_entry_for_stack() noexcept;
+
 // Runs a binding body at the C API boundary: its error value is raised, and no C++
 // exception crosses into the interpreter (an internal fault becomes SystemError). A thread that
 // the finalizing interpreter ends inside a Python call of the body stops here, once the body's
-// frames are unwound (their references kept, see PyRef). The thread's stack bounds are read
-// before the body's frames are taken.
+// frames are unwound (their references kept, see PyRef). A thread without the room every entry
+// asks for is refused before the body's frames are taken.
 template <class Body>
 PyObject* guarded_call(Body&& body) noexcept {
-  stack_guard::read_bounds();
+  if (stack_guard::lacks_entry_room()) [[unlikely]] return refuse_entry_for_stack();
   try {
     PyResult<PyRef> result = body();
     if (result) return result->release();

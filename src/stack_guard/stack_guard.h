@@ -67,15 +67,6 @@ inline std::uintptr_t room_below(std::uintptr_t frame) noexcept {
 
 }  // namespace detail
 
-// Reads the calling thread's bounds unless a check of this thread has: an entry from Python asks
-// here before its work. The first reading takes more stack than a check (the C library reads the
-// thread's attributes and allocates; for the main thread it reads its mappings), so it is taken
-// above the work's frames, not below its deepest one, where a refusal must not need more room
-// than an answer.
-inline void read_bounds() noexcept {
-  if (detail::stack_low == 0) [[unlikely]] detail::find_stack_low();
-}
-
 // True when less than the thread's margin is left below the calling frame.
 inline bool exhausted() noexcept {
   const std::uintptr_t room = detail::room_below(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
@@ -88,5 +79,21 @@ inline bool exhausted() noexcept {
 inline bool lacks_room(std::size_t room) noexcept {
   return detail::room_below(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0))) < room;
 }
+
+// What a call entering from Python needs below its entry for its deepest path that does not
+// recurse on its input: its work up to the first check of a recursive step or of a locale-data
+// load, and the text of any refusal it describes on the way (an unknown message or locale,
+// malformed arguments, a value no parser reads). Measured warm, on a stack painted below the
+// entry: at most 9.9 KiB in the optimised build (a currency formatted by ICU; a refusal 9.7 KiB)
+// and 17.4 KiB in the sanitized debug build (a date and time formatted; a refusal 17.3 KiB); each
+// room leaves more than a third of that to spare.
+inline constexpr std::size_t kEntryRoom = kSanitizedFrames ? 24 * 1024 : 14 * 1024;
+
+// True when less than kEntryRoom is left below the calling frame. An entry from Python asks here
+// before its work and refuses the call when it says so: where the call answers, each of its
+// refusals has room too. The first check of a thread reads the thread's bounds, which takes more
+// stack than a check (the C library reads the thread's attributes and allocates; for the main
+// thread it reads its mappings); asked on entry, that reading is taken above the work's frames.
+inline bool lacks_entry_room() noexcept { return lacks_room(kEntryRoom); }
 
 }  // namespace stack_guard

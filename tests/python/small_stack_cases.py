@@ -7,7 +7,6 @@ child process, so that a crash ends the child and fails its case instead of the 
     small_stack_cases.py placed CASE        one line per stack: a message call, or its refusal's diagnostic
     small_stack_cases.py artifact SHAPE     one line per stack and depth: browser_artifact_json beside format
     small_stack_cases.py first-load CASE    one line per stack, locale and depth: how a first ICU load went
-    small_stack_cases.py edge STACK         one line per call: how it went where a plain format just answers
 
 Each line is JSON: [stack in KiB, depth or null, verdict, what the call gave], the verdict "same" (as
 on the main thread), "too-deep" (refused, in words that say the thread's stack is the cause) or "other".
@@ -363,29 +362,6 @@ def first_load(name):
                 print(json.dumps([size, locale, depth, verdict, found[:300]]), flush=True)
 
 
-# ----- a refusal for the stack at the edge of a thread deep in Python frames
-
-EDGE_STACKS_KIB = [32, 48, 64]
-# `m` heads a chain of messages and `nested` nests placeables, too deep for these threads; `plain` needs no walk.
-EDGE_CATALOG = reference_chain(99) + "nested = " + "{ " * 95 + '"x"' + " }" * 95 + "\nplain = x\n"
-EDGE_METHODS = ["format", "resolve_json"]
-EDGE_MESSAGES = {"nested placeables": "nested", "message chain": "m"}
-
-
-def edge(size_kib):
-    """On a thread of `size_kib` KiB, for each method: the deepest nesting under which its call of
-    `plain` answers, then how its calls of the refused messages went there."""
-    size = int(size_kib) << 10
-    catalog = compiled(EDGE_CATALOG)  # on the main thread: each child only calls
-    for method in EDGE_METHODS:
-        call = getattr(catalog, method)
-        deepest = deepest_nesting(size, lambda _: call("en", "plain"))
-        for shape, message in EDGE_MESSAGES.items():
-            found = in_forked_child(size, deepest, lambda _: call("en", message))
-            verdict = "too-deep" if refused_for_stack(found) else "crash" if found.startswith("signal") else "other"
-            print(json.dumps([f"{method} {shape}", deepest, verdict, found[:300]]), flush=True)
-
-
 if __name__ == "__main__":
     {"resolve": resolve, "small": small, "deep": deep, "placed": placed, "artifact": artifact,
-     "first-load": first_load, "edge": edge}[sys.argv[1]](sys.argv[2])
+     "first-load": first_load}[sys.argv[1]](sys.argv[2])

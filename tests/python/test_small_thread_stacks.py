@@ -1,19 +1,23 @@
 """Threads of 32 to 128 KiB of stack: resolution never crashes, a call that needs little stack runs,
-and a refusal the stack causes says so. Each case runs in a child process (small_stack_cases.py)."""
+and a refusal the stack causes says so. Each case runs in a child process (small_stack_cases.py, and
+stack_edge_cases.py for the calls at the edge of a stack)."""
 import json
-import os
 
 import pytest
 
 from case_child import child_stdout
-from small_stack_cases import (ARTIFACT_SHAPES, DEEP, EDGE_MESSAGES, EDGE_METHODS, EDGE_STACKS_KIB,
-                               FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS, MOST_NESTING, PLACED, SANITIZED,
-                               SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
+from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
+                               MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
+from stack_edge_cases import METHODS as EDGE_METHODS, MUST_REFUSE, stacks_kib
+
+
+def child_lines_of(script, *arguments, environment=None):
+    return [json.loads(line) for line in child_stdout(script, *arguments, timeout=900,
+                                                      environment=environment).splitlines()]
 
 
 def child_lines(*arguments, environment=None):
-    return [json.loads(line) for line in child_stdout("small_stack_cases.py", *arguments, timeout=900,
-                                                      environment=environment).splitlines()]
+    return child_lines_of("small_stack_cases.py", *arguments, environment=environment)
 
 
 def judged_on_each_stack(kind, case):
@@ -98,14 +102,20 @@ def test_a_first_load_of_locale_data_never_crashes(call):
     assert all(line[3] == "loaded" for line in tried if line[0] >= 48 and line[2] < 8) or SANITIZED, lines[:5]
 
 
-@pytest.mark.parametrize("size", EDGE_STACKS_KIB)
-def test_a_refusal_for_the_stack_needs_no_more_room_than_an_answer(size):
-    # A thread already deep in C-level Python frames, as deep as a call of a message without
-    # placeables still answers: the same call of a message the stack cannot walk is refused as too
-    # deep for this thread's stack, never a crash. The search for that depth crashes children on
-    # purpose: the sanitizer reports them unsymbolized, which is quick.
-    quick_reports = {"ASAN_OPTIONS": os.environ.get("ASAN_OPTIONS", "") + ":symbolize=0"} if SANITIZED else {}
-    lines = child_lines("edge", str(size), environment=quick_reports)
-    assert [line[0] for line in lines] == [f"{method} {shape}" for method in EDGE_METHODS for shape in EDGE_MESSAGES]
-    assert all(0 < line[1] < MOST_NESTING for line in lines), lines
-    assert all(line[2] == "too-deep" for line in lines), lines
+@pytest.mark.parametrize("method", list(EDGE_METHODS))
+def test_a_refusal_needs_no_more_room_than_an_answer(method):
+    # A thread already deep in C-level Python frames, as deep as the method's good call still
+    # answers: there each of its calls that the main thread refuses (an unknown message, locale or
+    # profile, arguments malformed or of the wrong wire type or value, a value no parser reads) or
+    # answers after a longer walk gives what it gives on the main thread or a refusal for the
+    # stack, and a message the stack cannot walk is refused as too deep for this thread's stack,
+    # never a crash. On 32 to 128 KiB.
+    lines = child_lines_of("stack_edge_cases.py", method)
+    names = list(EDGE_METHODS[method][1])
+    assert [(line[0], line[2]) for line in lines] == [(size, name) for size in stacks_kib(method) for name in names], \
+        lines
+    assert all(0 <= line[1] < MOST_NESTING - 1 for line in lines), lines
+    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same", "walk-refused", "too-deep"}
+               for name in names}
+    wrong = [line for line in lines if line[3] not in allowed[line[2]]]
+    assert not wrong, wrong
