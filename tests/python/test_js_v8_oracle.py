@@ -120,6 +120,11 @@ class Differential:
                           for label, mode, verdict, ok, source in self.mismatches[:40])
         return f"{len(self.mismatches)} of {self.compared} inputs differ:\n{shown}"
 
+    def assert_agrees(self):
+        report = self.report()
+        print(report.splitlines()[0])
+        assert not self.mismatches, report
+
 
 def excerpt(source, label):
     at = re.search(r"@(\d+)", label)
@@ -162,9 +167,7 @@ def test_corpus_and_cuts_agree_with_v8(v8):
         for k in range(1, CUTS + 1):
             cut = k * len(source) // (CUTS + 1)
             differential.add(source[:cut], "statement", f"{path}[:{cut}]")
-    report = differential.report()
-    print(report.splitlines()[0])
-    assert not differential.mismatches, report
+    differential.assert_agrees()
 
 
 def test_random_token_edits_agree_with_v8(v8):
@@ -180,27 +183,21 @@ def test_random_token_edits_agree_with_v8(v8):
             continue
         at, text = edited
         differential.add(text, "component" if n % 4 == 3 else "statement", f"{path}@{at}")
-    report = differential.report()
-    print(report.splitlines()[0])
-    assert not differential.mismatches, report
+    differential.assert_agrees()
 
 
 def test_line_breaks_after_arrow_functions_agree_with_v8(v8):
     differential = Differential(v8)
     for n, (source, mode) in enumerate(js_arrow_line_breaks.texts(ARROW_LINE_BREAK_STRIDE)):
         differential.add(source, mode, f"arrow line break #{n * ARROW_LINE_BREAK_STRIDE}")
-    report = differential.report()
-    print(report.splitlines()[0])
-    assert not differential.mismatches, report
+    differential.assert_agrees()
 
 
 def test_async_before_of_in_for_heads_agrees_with_v8(v8):
     differential = Differential(v8)
     for n, (source, mode) in enumerate(js_for_async_of.texts(FOR_ASYNC_OF_STRIDE)):
         differential.add(source, mode, f"for async of #{n * FOR_ASYNC_OF_STRIDE}")
-    report = differential.report()
-    print(report.splitlines()[0])
-    assert not differential.mismatches, report
+    differential.assert_agrees()
 
 
 # `eval` and `arguments`, escaped or not, in every role a name takes, in functions V8 compiles
@@ -224,6 +221,4 @@ def test_eval_and_arguments_by_role_and_context_agree_with_v8(v8):
         source = context.replace("R", role.replace("N", name))
         differential.add(source, "component", "eval/arguments")
         differential.add(source, "statement", "eval/arguments")
-    report = differential.report()
-    print(report.splitlines()[0])
-    assert not differential.mismatches, report
+    differential.assert_agrees()
