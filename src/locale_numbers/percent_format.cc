@@ -9,8 +9,6 @@
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
-#include "locale_numbers/number_probe.h"
-#include "locale_numbers/written_notation.h"
 #include "unicode/debug_escape.h"
 
 namespace locale_numbers {
@@ -27,37 +25,14 @@ constexpr std::string_view percent_probe_number = "1234567.89";
 
 std::expected<PercentFormat, std::string> build_percent_format(const icu::Locale& locale, const LocaleNumberData& numbers) {
   icu_locale::use_root_as_default_locale();
-  const auto formatter = icu::number::NumberFormatter::withLocale(locale).unit(icu::MeasureUnit::getPercent());
-  const auto plain = cut_probe(formatter, "5");
-  if (!plain) return std::unexpected(plain.error());
-  const auto negative = cut_probe(formatter, "-5");
-  if (!negative) return std::unexpected(negative.error());
-  const auto explicit_plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
-  if (!explicit_plus) return std::unexpected(explicit_plus.error());
-  auto notation = notation_written_by(numbers, formatter);
-  if (!notation) return std::unexpected(notation.error());
-  return PercentFormat{std::move(*notation),
-                       {{plain->prefix, plain->suffix},
-                        {negative->prefix, negative->suffix},
-                        {explicit_plus->prefix, explicit_plus->suffix}}};
+  return notation_written_by(numbers,
+                             icu::number::NumberFormatter::withLocale(locale).unit(icu::MeasureUnit::getPercent()));
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 LocaleDataCache<PercentFormat>& percent_format_cache() {
   static auto& cache = *new LocaleDataCache<PercentFormat>;
   return cache;
-}
-
-const SignAffixes& affixes_of(const PercentAffixes& affixes, DecimalSign sign) {
-  switch (sign) {
-    case DecimalSign::negative:
-      return affixes.negative;
-    case DecimalSign::positive:
-      return affixes.explicit_plus;
-    case DecimalSign::none:
-      break;
-  }
-  return affixes.plain;
 }
 
 }  // namespace
@@ -81,11 +56,7 @@ std::string localize_percent_sign(std::string_view text, std::string_view number
 }
 
 std::string write_localized_percent(const PercentFormat& format, const ExactDecimal& value) {
-  const SignAffixes& sign = affixes_of(format.affixes, value.sign());
-  std::string text = sign.prefix;
-  append_unsigned_number(format.notation, value, text);
-  text += sign.suffix;
-  return localize_percent_sign(text, format.notation.numbers.numbering_system);
+  return localize_percent_sign(write_in_notation(format, value), format.notation.numbers.numbering_system);
 }
 
 std::expected<PercentPattern, I18nDiagnostic> extract_percent_pattern(std::string_view probe_text,
@@ -116,7 +87,7 @@ std::expected<PercentParserData, I18nDiagnostic> build_percent_parser(const icu:
   const std::pair<DecimalSign, bool> probes[] = {
       {DecimalSign::negative, true}, {DecimalSign::positive, false}, {DecimalSign::none, false}};
   for (std::size_t index = 0; index < parser.patterns.size(); ++index) {
-    const SignAffixes& sign = affixes_of((*format)->affixes, probes[index].first);
+    const SignAffixes& sign = (*format)->affixes_of(probes[index].first);
     const std::string probe_text =
         localize_percent_sign(sign.prefix + number_text + sign.suffix, parser.numbers.numbering_system);
     auto pattern = extract_percent_pattern(probe_text, number_text, probes[index].second, profile_name);

@@ -14,29 +14,13 @@
 #include "i18n_common/diagnostic.h"
 #include "locale_numbers/exact_decimal.h"
 #include "locale_numbers/number_parser_data.h"
+#include "locale_numbers/written_notation.h"
 
 namespace locale_numbers {
 
-struct SignAffixes {
-  std::string prefix;
-  std::string suffix;
-  friend bool operator==(const SignAffixes&, const SignAffixes&) = default;
-};
-
-// What ICU's percent formatter writes around a number, direction marks kept and "%" as the
-// locale writes it.
-struct PercentAffixes {
-  SignAffixes plain;
-  SignAffixes negative;
-  SignAffixes explicit_plus;  // the display that always shows the sign
-  friend bool operator==(const PercentAffixes&, const PercentAffixes&) = default;
-};
-
-// How ICU's percent formatter writes a percentage in a locale.
-struct PercentFormat {
-  LocaleNumberData notation;  // the locale's number data with the percent pattern's separators and grouping
-  PercentAffixes affixes;
-};
+// How ICU's percent formatter writes a percentage in a locale: the percent pattern's notation,
+// "%" as the locale writes it.
+using PercentFormat = WrittenNotation;
 
 // The locale's percent format, `numbers` being the locale's number data; the error is ICU's
 // error text. Shared and immutable; cached per locale.

@@ -1,5 +1,6 @@
 #include "locale_numbers/written_notation.h"
 
+#include "locale_numbers/number_format.h"
 #include "locale_numbers/number_probe.h"
 
 namespace locale_numbers {
@@ -11,22 +12,52 @@ static_assert(grouped_fraction_probe.find('.') == kGroupedProbeDigits);
 
 }  // namespace
 
-std::expected<LocaleNumberData, std::string> notation_written_by(const LocaleNumberData& decimal,
-                                                                 const icu::number::LocalizedNumberFormatter& formatter) {
+const SignAffixes& WrittenNotation::affixes_of(DecimalSign sign) const {
+  switch (sign) {
+    case DecimalSign::negative:
+      return negative;
+    case DecimalSign::positive:
+      return explicit_plus;
+    case DecimalSign::none:
+      break;
+  }
+  return plain;
+}
+
+std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumberData& decimal,
+                                                                const icu::number::LocalizedNumberFormatter& formatter) {
+  const auto plain = cut_probe(formatter, "5");
+  if (!plain) return std::unexpected(plain.error());
+  const auto negative = cut_probe(formatter, "-5");
+  if (!negative) return std::unexpected(negative.error());
+  const auto explicit_plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
+  if (!explicit_plus) return std::unexpected(explicit_plus.error());
   // A currency's own rounding would hide the fraction, and with it the decimal separator.
   const auto unrounded = formatter.precision(icu::number::Precision::unlimited());
   const auto cut = cut_probe(unrounded, grouped_fraction_probe);
   if (!cut) return std::unexpected(cut.error());
   const auto grouping = written_grouping(unrounded, *cut);
   if (!grouping) return std::unexpected(grouping.error());
-  LocaleNumberData data = decimal;
-  NumberParserData& numbers = data.numbers;
+
+  WrittenNotation written{decimal,
+                          {plain->prefix, plain->suffix},
+                          {negative->prefix, negative->suffix},
+                          {explicit_plus->prefix, explicit_plus->suffix}};
+  NumberParserData& numbers = written.notation.numbers;
   if (!cut->decimal.empty()) numbers.decimal = cut->decimal;
   if (!cut->grouping.empty()) numbers.grouping = cut->grouping;
   numbers.primary_group = grouping->primary;
   numbers.secondary_group = grouping->secondary;
-  data.minimum_grouping = grouping->minimum;
-  return data;
+  written.notation.minimum_grouping = grouping->minimum;
+  return written;
+}
+
+std::string write_in_notation(const WrittenNotation& written, const ExactDecimal& value) {
+  const SignAffixes& sign = written.affixes_of(value.sign());
+  std::string text = sign.prefix;
+  append_unsigned_number(written.notation, value, text);
+  text += sign.suffix;
+  return text;
 }
 
 }  // namespace locale_numbers

@@ -1,21 +1,43 @@
 #pragma once
-// The notation a formatter other than the decimal one writes numbers in. A currency or percent
-// pattern may group otherwise than the decimal pattern (Marathi money groups by threes, its
-// plain numbers the Indian way), and CLDR gives money separators of their own to some locales
-// and currencies (Swiss francs in French, the Cape Verdean escudo's "$" as decimal separator).
+// What one of ICU's formatters other than the decimal one writes for a number: the notation of
+// the number and the text around it. A currency or percent pattern may group otherwise than the
+// decimal pattern (Marathi money groups by threes, its plain numbers the Indian way), and CLDR
+// gives money separators of their own to some locales and currencies (Swiss francs in French,
+// the Cape Verdean escudo's "$" as decimal separator).
 #include <unicode/numberformatter.h>
 
 #include <expected>
 #include <string>
 
+#include "locale_numbers/exact_decimal.h"
 #include "locale_numbers/number_parser_data.h"
 
 namespace locale_numbers {
 
-// `decimal` with the decimal and grouping separators, grouping sizes and minimum grouping that
-// `formatter` writes; digits, numbering system and sign texts stay those of `decimal`. The error
-// is ICU's error text.
-std::expected<LocaleNumberData, std::string> notation_written_by(const LocaleNumberData& decimal,
-                                                                 const icu::number::LocalizedNumberFormatter& formatter);
+struct SignAffixes {
+  std::string prefix;
+  std::string suffix;
+  friend bool operator==(const SignAffixes&, const SignAffixes&) = default;
+};
+
+struct WrittenNotation {
+  // The locale's number data with the separators, grouping sizes and minimum grouping the
+  // formatter writes; digits, numbering system and sign texts stay the locale's.
+  LocaleNumberData notation;
+  // What stands around the number, direction marks kept, per sign.
+  SignAffixes plain;
+  SignAffixes negative;
+  SignAffixes explicit_plus;  // the display that always shows the sign
+
+  const SignAffixes& affixes_of(DecimalSign sign) const;
+};
+
+// What `formatter` writes, `decimal` being the locale's number data. The error is ICU's error
+// text.
+std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumberData& decimal,
+                                                                const icu::number::LocalizedNumberFormatter& formatter);
+
+// `value` as the formatter writes it: the affixes of its sign around its unsigned number.
+std::string write_in_notation(const WrittenNotation& written, const ExactDecimal& value);
 
 }  // namespace locale_numbers

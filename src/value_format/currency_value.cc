@@ -14,9 +14,6 @@
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
-#include "locale_numbers/number_format.h"
-#include "locale_numbers/number_probe.h"
-#include "locale_numbers/percent_format.h"
 #include "locale_numbers/written_notation.h"
 #include "unicode/debug_escape.h"
 #include "value_format/value_format.h"
@@ -27,14 +24,8 @@ namespace {
 
 constexpr std::string_view kKind = "currency";
 
-// How the locale writes an amount of one currency: the notation of the number and what stands
-// around it, per sign.
-struct CurrencyFormat {
-  locale_numbers::LocaleNumberData notation;
-  locale_numbers::SignAffixes plain;
-  locale_numbers::SignAffixes negative;
-  locale_numbers::SignAffixes explicit_plus;
-};
+// How the locale writes an amount of one currency.
+using CurrencyFormat = locale_numbers::WrittenNotation;
 
 struct CurrencyDigits {
   int fraction_digits = 2;
@@ -66,38 +57,14 @@ std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Loca
   UErrorCode status = U_ZERO_ERROR;
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
-  const auto formatter =
-      icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT);
-  const auto plain = locale_numbers::cut_probe(formatter, "5");
-  if (!plain) return std::unexpected(plain.error());
-  const auto negative = locale_numbers::cut_probe(formatter, "-5");
-  if (!negative) return std::unexpected(negative.error());
-  const auto explicit_plus = locale_numbers::cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
-  if (!explicit_plus) return std::unexpected(explicit_plus.error());
-  auto notation = locale_numbers::notation_written_by(numbers, formatter);
-  if (!notation) return std::unexpected(notation.error());
-  return CurrencyFormat{std::move(*notation),
-                        {plain->prefix, plain->suffix},
-                        {negative->prefix, negative->suffix},
-                        {explicit_plus->prefix, explicit_plus->suffix}};
+  return locale_numbers::notation_written_by(
+      numbers, icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
 locale_numbers::LocaleDataCache<CurrencyFormat>& currency_format_cache() {
   static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyFormat>;
   return cache;
-}
-
-const locale_numbers::SignAffixes& affixes_of(const CurrencyFormat& format, locale_numbers::DecimalSign sign) {
-  switch (sign) {
-    case locale_numbers::DecimalSign::negative:
-      return format.negative;
-    case locale_numbers::DecimalSign::positive:
-      return format.explicit_plus;
-    case locale_numbers::DecimalSign::none:
-      break;
-  }
-  return format.plain;
 }
 
 // Half away from zero at the d-th fraction digit, exactly d fraction digits shown.
@@ -137,11 +104,7 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         const auto format = currency_format_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
                                                         [&] { return build_currency_format(locale, code, **data); });
         if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
-        const locale_numbers::SignAffixes& sign = affixes_of(**format, rounded->sign());
-        std::string text = sign.prefix;
-        locale_numbers::append_unsigned_number((*format)->notation, *rounded, text);
-        text += sign.suffix;
-        return text;
+        return locale_numbers::write_in_notation(**format, *rounded);
       });
 }
 
