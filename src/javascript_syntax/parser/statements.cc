@@ -230,7 +230,7 @@ std::uint32_t Parser::parse_for_rest(std::uint32_t start, std::uint32_t first, b
       // begin an arrow function (`for (async of => {};;)`), which a line break between the two
       // words rules out: then nothing reads them.
       std::uint32_t head_first = mark();
-      bool async_of = at_word(TokenKind::kw_async) && peek().kind == TokenKind::kw_of && !peek().escaped;
+      const bool async_of = at_word(TokenKind::kw_async) && peek().kind == TokenKind::kw_of && !peek().escaped;
       if (async_of && is_await) {
         head = parse_identifier_reference();
       } else if (async_of && peek().line_break_before) {
