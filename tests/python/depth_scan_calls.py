@@ -63,12 +63,17 @@ UNCHANGED = [("unchanged", PLAN.id, request[0], None, None, None) for request in
 LONG_EXPRESSION = " + ".join(f"x{i}" for i in range(200))
 COMPONENT = "$component({ init({ scope, count }) { scope.total = count * 2; } })"
 TREE = tp.parse_template(PAGE)
-SYNTAX_ERROR = None
-try:
-    tp.parse_template("<div>")
-except SyntaxError as error:
-    SYNTAX_ERROR = error
-DIAGNOSTIC = SYNTAX_ERROR.diagnostic
+
+
+def raised(call):
+    try:
+        call()
+    except Exception as error:  # the error is the sample
+        return error
+    raise AssertionError("the call raised nothing")
+
+
+DIAGNOSTIC = raised(lambda: tp.parse_template("<div>")).diagnostic
 DIAGNOSTIC_FIELDS = (DIAGNOSTIC.code, DIAGNOSTIC.message, DIAGNOSTIC.start_index, DIAGNOSTIC.end_index,
                      DIAGNOSTIC.start_line, DIAGNOSTIC.start_column, DIAGNOSTIC.end_line, DIAGNOSTIC.end_column)
 TEXT_CATALOG = i18n.TextCatalog("en", "m = Hello\n    .title = T\n", "a.ftl")
@@ -81,7 +86,7 @@ FLUENT_SOURCE = ('# @param {int} $n\nm = { $n ->\n    [one] one { -t }\n   *[oth
                  '}\n-t = T\n')
 
 
-class FloatIndex(TypeError):
+class IndexRefused(TypeError):
     """A TypeError of an argument's own, which the caller must get."""
 
 
@@ -93,7 +98,7 @@ class Index:
 
     def __index__(self):
         if self.value is None:
-            raise FloatIndex("no integer here")
+            raise IndexRefused("no integer here")
         return self.value
 
 
@@ -131,10 +136,7 @@ RULES = tp.TagRules(allowed_attrs=[["id"]], required_attrs=[["id"]], allowed_slo
                     slot_data_fields={"s": ["a"]})
 FORMAT_ERROR = tf.TemplateFormatError("refused")
 COMPILE_ERROR = i18n.I18nCompileError("refused")
-try:
-    tf.format_template("<div>")
-except tf.TemplateFormatError as error:
-    FORMAT_SYNTAX_ERROR = error
+FORMAT_SYNTAX_ERROR = raised(lambda: tf.format_template("<div>"))
 
 # class -> (an instance, an equal one that is another object, one that differs)
 SAMPLES = {
@@ -253,6 +255,7 @@ CALLS = {
     "template_formatter.format_template": {
         "good": lambda: tf.format_template(PAGE),
         "one expression": lambda: tf.format_template("<p>{{x}}</p>"),
+        "a script and a style": lambda: tf.format_template(EMBEDDED_PAGE),
         "syntax error": lambda: tf.format_template("<div>"),
         "python syntax error": lambda: tf.format_template("<p>{{ x + }}</p>"),
         "suppression": lambda: tf.format_template("{# fmt: on #}"),
@@ -300,6 +303,7 @@ CALLS = {
         "good": lambda: tp.analyze_browser_source("a.b + c", "expression"),
         "statements": lambda: tp.analyze_browser_source("for (const x of xs) { total += x.price * f(x) }", "statement"),
         "invalid": lambda: tp.analyze_browser_source("a +", "expression"),
+        "for async arrow": lambda: tp.analyze_browser_source("for (async of => {};;) break", "statement"),
         "for async of": lambda: tp.analyze_browser_source("for (async of x) ;", "statement"),
         "unknown mode": lambda: tp.analyze_browser_source("a", "program"),
         "wrong type": lambda: tp.analyze_browser_source(5, "expression"),

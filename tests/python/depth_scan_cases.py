@@ -21,6 +21,7 @@ The verdict of an outcome is "same" (the main thread's answer), "refused" (a ref
 the type and words STACK_REFUSALS allows), "undecided" (one of UNDECIDED_STACK_REFUSALS) or a fault:
 "other" (another answer) or "python-code" (a refusal for Python code the call does not run).
 """
+import gc
 import importlib
 import json
 import os
@@ -57,19 +58,20 @@ COLD_LOADS = set()
 LOAD_REFUSAL = [("I18nCompileError", "I18N_FORMAT_DATA")]
 # Refusals for the stack in a type and code of their own, which today's code raises where a call
 # could still answer (each front end's recursive steps keep a margin larger than the entry's room):
-# listed, and allowed, until it is decided whether they become RecursionError. callable -> [(type, code)].
-FLUENT_SYNTAX = ("I18nCompileError", "I18N_FTL_SYNTAX")  # the Fluent parser's
-REQUEST_JSON = ("I18nCompileError", "I18N_REQUEST_JSON")  # the JSON reader's, as each JSON argument words it
-ARGUMENT_JSON = ("I18nCompileError", "I18N_ARGUMENT_JSON")
+# listed, and allowed, until it is decided whether they become RecursionError.
+# callable -> [(type, code, words its text holds)].
+FLUENT_SYNTAX = ("I18nCompileError", "I18N_FTL_SYNTAX", "call arguments are nested too deep")  # the Fluent parser's
+NESTED_JSON = "nested too deep for this thread's stack at line"  # the JSON reader's, in each argument's code
 UNDECIDED_STACK_REFUSALS = {
-    "i18n.TextCatalog": [("ValueError", None)],
-    "i18n.CatalogCompiler.compile": [REQUEST_JSON, FLUENT_SYNTAX],
-    "i18n.CatalogCompiler.compile_link_unit": [REQUEST_JSON, FLUENT_SYNTAX],
+    "i18n.TextCatalog": [("ValueError", None, "invalid Fluent source in a.ftl: placeables, select expressions")],
+    "i18n.CatalogCompiler.compile": [("I18nCompileError", "I18N_REQUEST_JSON", NESTED_JSON), FLUENT_SYNTAX],
+    "i18n.CatalogCompiler.compile_link_unit": [("I18nCompileError", "I18N_REQUEST_JSON", NESTED_JSON), FLUENT_SYNTAX],
     "i18n.CatalogCompiler.analyze_source": [FLUENT_SYNTAX],
-    "i18n.CompiledCatalog.format": [ARGUMENT_JSON],
-    "i18n.CompiledCatalog.resolve_json": [ARGUMENT_JSON],
-    "i18n.CompiledCatalog.resolve_rich_json": [ARGUMENT_JSON, ("I18nCompileError", "I18N_SLOT_NAMES_JSON")],
-    "i18n.CompiledCatalog.browser_artifact_json": [("I18nCompileError", "I18N_BROWSER_REQUEST_JSON")],
+    "i18n.CompiledCatalog.format": [("I18nCompileError", "I18N_ARGUMENT_JSON", NESTED_JSON)],
+    "i18n.CompiledCatalog.resolve_json": [("I18nCompileError", "I18N_ARGUMENT_JSON", NESTED_JSON)],
+    "i18n.CompiledCatalog.resolve_rich_json": [("I18nCompileError", "I18N_ARGUMENT_JSON", NESTED_JSON),
+                                               ("I18nCompileError", "I18N_SLOT_NAMES_JSON", NESTED_JSON)],
+    "i18n.CompiledCatalog.browser_artifact_json": [("I18nCompileError", "I18N_BROWSER_REQUEST_JSON", NESTED_JSON)],
 }
 
 
@@ -87,7 +89,10 @@ def verdict(path, runs_python_code, found, expected):
     if kind == ("RecursionError", None) and found[2].startswith(PYTHON_CODE_REFUSAL) and not runs_python_code:
         return "python-code"
     allowed, undecided = refusals_of(path)
-    return "refused" if kind in allowed else "undecided" if kind in undecided else "other"
+    if kind in allowed:
+        return "refused"
+    return "undecided" if any(kind == (type_name, code) and words in found[2]
+                              for type_name, code, words in undecided) else "other"
 
 
 # ----- what a call gave, as the main thread compares it
@@ -203,6 +208,10 @@ def main(stack, paths, after=None):
     # taken, on a thread with room.
     roomy = (lambda work: on_thread(64 << 20, work)) if stack.startswith("main") else (lambda work: work())
     table = roomy(lambda: importlib.import_module("depth_scan_calls"))
+    # What the table made is freed by no one: destroying a catalog's deep trees would take more of a
+    # small main thread than the calls themselves (so the child ends without tearing it down).
+    roomy(gc.collect)
+    gc.freeze()
     rows = [(path, name, row) for path in paths for name, row in table.calls_of(path).items()]
     expected = {}
     for path, name, row in rows:
@@ -220,6 +229,7 @@ def main(stack, paths, after=None):
             skipping, start = False, int(after[2]) + 1
         scan(path, name, row, run, expected[path, name], deepest, start, table)
     emit("done")
+    os._exit(0)
 
 
 if __name__ == "__main__":

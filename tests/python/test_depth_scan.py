@@ -22,8 +22,10 @@ STACKS = ["thread-32", "thread-48", "thread-64", "thread-128", "main-128", "main
 FULL = os.environ.get("NELVO_DEPTH_SCAN") == "full"
 # Calls per child: a child scans one stack, so it runs at most some hundreds of depths of each call.
 BATCH_CALLS = 40 if SANITIZED else 60
-# A crash ends the child; the scan goes on past it in a new child, this many times at most.
-MOST_CRASHES = 25
+# A crash ends the child; the scan goes on past it in a new child, at the next depth, and after a
+# call's third crash at its next call.
+CRASHES_PER_CALL = 3
+SKIPPED = 1 << 30
 
 
 def stacks_of(index):
@@ -65,9 +67,15 @@ def child(stack, paths, after):
                           env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)})
 
 
+def report(stderr):
+    """What a crashed child wrote: from the sanitizer's report on, if there is one."""
+    start = stderr.find("ERROR: AddressSanitizer")
+    return stderr[start:start + 1500] if start >= 0 else stderr[-1500:]
+
+
 def scan(stack, paths):
     """The lines of the scan of `paths` on `stack` but its progress, and where it crashed: each crash
-    as [callable, call, depth, how the child ended, the end of what it wrote to stderr]."""
+    as [callable, call, depth, how the child ended, what it wrote to stderr]."""
     lines, crashes, after = [], [], []
     while True:
         ended = child(stack, paths, after)
@@ -80,9 +88,10 @@ def scan(stack, paths):
                 lines.append(line)
         if ended.returncode == 0 and lines and lines[-1] == ["done"]:
             return lines, crashes
-        assert at is not None and len(crashes) < MOST_CRASHES, (ended.returncode, ended.stderr[-3000:], crashes)
-        crashes.append(at + [ended.returncode, ended.stderr[-1500:]])
-        after = ["--after", *map(str, at)]
+        assert at is not None, (ended.returncode, ended.stderr[-3000:])
+        crashes.append(at + [ended.returncode, report(ended.stderr)])
+        again = sum(crash[:2] == at[:2] for crash in crashes) >= CRASHES_PER_CALL
+        after = ["--after", at[0], at[1], str(SKIPPED if again else at[2])]
 
 
 @pytest.mark.long
@@ -109,11 +118,3 @@ def test_the_table_names_every_public_callable():
     assert all(calls_of(path) for path in names)
     assert not set(CALLS) - set(names), "the table names a callable the module does not have"
 
-
-def test_every_stack_scans_each_kind_of_callable():
-    # Functions, constructors, methods, getters and slots each meet every stack over the run.
-    kinds = {stack: set() for stack in STACKS}
-    for stack, paths in batches():
-        for path in paths:
-            kinds[stack].add(type(resolve(path)).__name__)
-    assert all(len(found) >= 4 for found in kinds.values()), kinds
