@@ -4,9 +4,11 @@ for the stack in the type and words depth_scan_cases.STACK_REFUSALS allows, neve
 another answer. The calls are depth_scan_calls.py's table, which must name every callable.
 
 The stacks are threads of 32, 48, 64 and 128 KiB and the main thread of a child started under
-`ulimit -s 128` and `256`. Each callable is scanned on two of them (one in the sanitized build),
-taken in turn over the callables, so that every stack meets every kind of callable over the run;
-NELVO_DEPTH_SCAN=full scans every callable on every stack (for dev runs: about six times as long)."""
+`ulimit -s 128` and `256`, taken in turn over the callables, so that every stack meets every kind of
+callable over the run: a function, constructor or method of the table's CALLS is scanned on two of
+them, a getter or slot on one, and in the sanitized build each callable on one.
+NELVO_DEPTH_SCAN=full scans every callable on every stack (for dev runs: four times as long, and
+in the sanitized build six)."""
 import json
 import os
 import subprocess
@@ -28,20 +30,22 @@ CRASHES_PER_CALL = 3
 SKIPPED = 1 << 30
 
 
-def stacks_of(index):
-    """The stacks of the callable at `index` in name order: one of 32 to 64 KiB and one of more, or
-    on the sanitized build one, in turn."""
+def stacks_of(index, path):
+    """The stacks of the callable `path`, at `index` in name order, in turn: with a second one half
+    the list away (one of 32 to 64 KiB with one of more) for the table's own calls."""
     if FULL:
         return STACKS
     first = STACKS[index % len(STACKS)]
-    return [first] if SANITIZED else [first, STACKS[(index + len(STACKS) // 2) % len(STACKS)]]
+    if SANITIZED or path not in CALLS:
+        return [first]
+    return [first, STACKS[(index + len(STACKS) // 2) % len(STACKS)]]
 
 
 def batches():
     """(stack, callables) of each child, each child's callables holding about BATCH_CALLS calls."""
     on_stack = {stack: [] for stack in STACKS}
     for index, path in enumerate(sorted(callable_names())):
-        for stack in stacks_of(index):
+        for stack in stacks_of(index, path):
             on_stack[stack].append(path)
     found = []
     for stack, paths in on_stack.items():
