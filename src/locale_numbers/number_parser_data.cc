@@ -5,6 +5,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/numsys.h>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -38,6 +39,9 @@ NumberDataError library_error(UErrorCode status) {
 }
 
 std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& locale) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kNumberDataRoom); !room) {
+    return std::unexpected(NumberDataError{NumberDataError::Kind::library, std::move(room.error())});
+  }
   icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));

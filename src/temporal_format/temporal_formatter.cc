@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/locale_data_cache.h"
 
@@ -135,6 +136,7 @@ std::expected<void, std::string> make_proleptic_utc(icu::SimpleDateFormat& forma
 }
 
 Built build_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   icu_locale::use_root_as_default_locale();
   Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length, spec.era)
                                                       : time_or_date_time_formatter(locale, spec);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -29,6 +30,7 @@ struct ListPatterns {
 
 std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& locale,
                                                              const format_registry::ListProfile& profile) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(

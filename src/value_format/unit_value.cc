@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -39,6 +40,7 @@ std::expected<void, I18nDiagnostic> check_unit_identifier(std::string_view unit)
 
 std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale& locale, const icu::PluralRules& rules,
                                                                std::string_view unit, format_registry::UnitWidth width) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   const icu::MeasureUnit measure =
       icu::MeasureUnit::forIdentifier(icu::StringPiece(unit.data(), static_cast<int32_t>(unit.size())), status);
