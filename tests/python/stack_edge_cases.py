@@ -3,12 +3,14 @@ test_small_thread_stacks.py). Run as a script in a child process, so that a cras
 fails its case instead of the run:
 
     stack_edge_cases.py METHOD    one line per stack and refused call
+    stack_edge_cases.py beside-format-number METHOD    one line per stack: the depths of both calls
 
 For each stack, the deepest nesting under which METHOD's good call still answers is found by going
 one level deeper at a time (the call refuses on entry where it lacks room, so no level crashes), and
 every refused call of the method runs there. Each line is JSON: [stack in KiB, that depth, the refused
 call's name, verdict, what it gave], the verdict "same" (as on the main thread), "walk-refused" (a
-message refused as too deep for this thread's stack), "too-deep" (refused in other words that say the
+message refused as too deep for this thread's stack), "entry-refused" (the call's refusal on entry),
+"too-deep" (refused in other words that say the
 thread's stack is the cause) or "other". A crash ends the child after the lines
 of the calls that ran before it.
 """
@@ -26,7 +28,8 @@ STACKS_KIB = [32, 48, 64, 128]
 # 32 or 48 KiB has under any Python frames (the JSON reader's margin of 48 KiB, 40 KiB for a
 # locale-data load), and a compile request's reader more than 64 KiB has.
 SANITIZED_STACKS_KIB = {"format": STACKS_KIB, "resolve_json": STACKS_KIB, "format_number": STACKS_KIB,
-                        "CatalogCompiler.compile": [128]}
+                        "format_currency": STACKS_KIB, "format_percent": STACKS_KIB,
+                        "parse_percent_json": STACKS_KIB, "CatalogCompiler.compile": [128]}
 
 
 def stacks_kib(method_name):
@@ -62,6 +65,14 @@ MESSAGE_INPUTS = {
     "bidi control": ("arguments", STRINGS.replace('"v"', '"\\u202e"', 1)),
 }
 MUST_REFUSE = {"nested placeables", "message chain"}
+
+
+def must_answer(method_name, name):
+    """A locale no parser reads is refused before anything loads: as on the main thread, wherever the
+    call answers (the interpreter may take a few more bytes for a call it runs for the first time, so
+    the call may be refused on entry). The compiler reads it inside a longer request, whose reader
+    may refuse it first."""
+    return name == "unreadable locale" and method_name != "CatalogCompiler.compile"
 
 
 def message_rows(call):
@@ -110,6 +121,7 @@ METHODS = {
                                   [2023, 7, 4, 13, 47, 59, 0, "Europe/Paris", 7200, 1688471279],
                                   {"time zone": [2023, 7, 4, 13, 47, 59, 0, "Nowhere/Else", 7200, 1688471279]}),
     "parse_number_json": value_rows(method("parse_number_json", "plain"), ["1234.5"], {"input": ["1" * 400]}),
+    "parse_percent_json": value_rows(method("parse_percent_json", "share"), ["25%"], {"input": ["25"]}),
     "parse_date_json": value_rows(method("parse_date_json", "medium"), ["Jul 4, 2023"], {"input": ["Jux 4, 2023"]}),
     "CatalogCompiler.compile": (lambda c: i18n.CatalogCompiler().compile(COMPILE_REQUEST), {
         "unreadable locale": lambda c: i18n.CatalogCompiler().compile(compile_request("!")),
@@ -127,9 +139,14 @@ METHODS = {
 }
 
 
+ENTRY_REFUSAL = "RecursionError: this call is " + TOO_DEEP_FOR_STACK
+
+
 def verdict(found, expected):
     if found == expected:
         return "same"
+    if found == ENTRY_REFUSAL:
+        return "entry-refused"
     if TOO_DEEP_FOR_STACK not in found:
         return "other"
     # I18N_FORMAT, the refusal of a message whose placeables the resolver could not walk.
@@ -164,5 +181,26 @@ def edge(method_name):
                   flush=True)
 
 
+# Money and percentages whose data is cached ask for no more room than format_number: each
+# answers within this many levels of it.
+CACHED_LIKE_FORMAT_NUMBER = ["format_currency", "format_percent", "parse_percent_json"]
+MOST_LEVELS_BEHIND_FORMAT_NUMBER = 3
+
+
+def beside_format_number(method_name):
+    """One line per stack: [stack in KiB, the deepest nesting under which format_number answers, the
+    same for METHOD], both with their data cached by the main thread."""
+    catalog = compiled(SOURCE, FORMATS)
+    calls = [METHODS[name][0] for name in ("format_number", method_name)]
+    for call in calls:
+        assert outcome(lambda _, c=call: c(catalog), None) == "result"
+    for size_kib in stacks_kib(method_name):
+        depths = [deepest_answer(size_kib << 10, lambda _, c=call: c(catalog)) for call in calls]
+        print(json.dumps([size_kib, *depths]), flush=True)
+
+
 if __name__ == "__main__":
-    edge(sys.argv[1])
+    if sys.argv[1] == "beside-format-number":
+        beside_format_number(sys.argv[2])
+    else:
+        edge(sys.argv[1])
