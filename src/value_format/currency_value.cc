@@ -112,7 +112,9 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
           const auto data = number_data_for(locale, kKind, call.profile);
           if (!data) return std::unexpected(data.error());
           auto built = currency_format_cache().get(key, [&] { return build_currency_format(locale, code, **data); });
-          if (!built) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, built.error()));
+          if (!built) {
+            return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, built.error()));
+          }
           format = std::move(*built);
         }
         return locale_numbers::write_in_notation(*format, *rounded);

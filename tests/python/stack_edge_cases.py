@@ -4,6 +4,7 @@ fails its case instead of the run:
 
     stack_edge_cases.py METHOD    one line per stack and refused call
     stack_edge_cases.py beside-format-number METHOD    one line per stack: the depths of both calls
+    stack_edge_cases.py wrong-type CASE    one line per stack: the wrong-typed call where the good one answers
 
 For each stack, the deepest nesting under which METHOD's good call still answers is found by going
 one level deeper at a time (the call refuses on entry where it lacks room, so no level crashes), and
@@ -17,7 +18,7 @@ of the calls that ran before it.
 import json
 import sys
 
-from nelvo_core._native import i18n
+from nelvo_core._native import i18n, template_parser
 
 from locale_entry_points import FORMATS, compile_request
 from small_stack_cases import MOST_NESTING, SANITIZED, TOO_DEEP_FOR_STACK, catalog_request, compiled, nested
@@ -69,9 +70,7 @@ MUST_REFUSE = {"nested placeables", "message chain"}
 
 def must_answer(method_name, name):
     """A locale no parser reads is refused before anything loads: as on the main thread, wherever the
-    call answers (the interpreter may take a few more bytes for a call it runs for the first time, so
-    the call may be refused on entry). The compiler reads it inside a longer request, whose reader
-    may refuse it first."""
+    call answers. The compiler reads it inside a longer request, whose reader may refuse it first."""
     return name == "unreadable locale" and method_name != "CatalogCompiler.compile"
 
 
@@ -153,6 +152,15 @@ def verdict(found, expected):
     return "walk-refused" if found.startswith("I18nCompileError: message format failed: [") else "too-deep"
 
 
+def warmed(call):
+    """What `call` gives on the main thread, run until the interpreter has specialised its calls: the
+    interpreter's first runs of a call take a few more bytes of C stack than later ones, as much as
+    a level of nesting apart at the edge of a stack."""
+    for _ in range(100):
+        found = outcome(call, None)
+    return found
+
+
 def at_depth(size, depth, call):
     """The outcome of `call` under `depth` levels of C-level Python frames on a thread of `size` bytes."""
     return on_thread(size, lambda: nested(depth, lambda: outcome(call, None)))
@@ -170,7 +178,7 @@ def deepest_answer(size, call):
 def edge(method_name):
     good, rows = METHODS[method_name]
     catalog = compiled(SOURCE, FORMATS)  # on the main thread, which also loads the locale's data
-    expected = {name: outcome(lambda _, c=row: c(catalog), None) for name, row in rows.items()}
+    expected = {name: warmed(lambda _, c=row: c(catalog)) for name, row in rows.items()}
     assert outcome(lambda _: good(catalog), None) == "result"
     for size_kib in stacks_kib(method_name):
         size = size_kib << 10
@@ -179,6 +187,45 @@ def edge(method_name):
             found = at_depth(size, deepest, lambda _, c=row: c(catalog)) if deepest >= 0 else "not run"
             print(json.dumps([size_kib, deepest, name, verdict(found, expected[name]), found[:300]]),
                   flush=True)
+
+
+# Arguments of the wrong type that no Python code reads (an int, a float, a dict; a text long enough
+# that the interpreter's own digit limit is read): where the good call answers, the main thread's
+# answer. name -> (good call, the same call with the wrong argument)
+TOKEN = template_parser.Token("x", 0, 1, (1, 1))
+WRONG_TYPES = {
+    "format_date, a float year": (lambda c: c.format_date("en", "medium", 2023, 7, 4),
+                                  lambda c: c.format_date("en", "medium", 2023.0, 7, 4)),
+    "format_list, a dict": (lambda c: c.format_list("en", "and", ["a", "b"]), lambda c: c.format_list("en", "and", {})),
+    "TagRules, an int": (lambda c: template_parser.TagRules(allowed_attrs=[["a"]]),
+                         lambda c: template_parser.TagRules(allowed_attrs=5)),
+    "Template, a float": (lambda c: template_parser.Template([], [], [], []),
+                          lambda c: template_parser.Template(5.5, [], [], [])),
+    "Token, a str position": (lambda c: template_parser.Token("x", 0, 1, (1, 1)),
+                              lambda c: template_parser.Token("x", "0", 1, (1, 1))),
+    "Token != an int": (lambda c: TOKEN != template_parser.Token("y", 0, 1, (1, 1)), lambda c: TOKEN != 5),
+    "parse_template, a long name": (lambda c: template_parser.parse_template("<p>{{ y }}</p>"),
+                                    lambda c: template_parser.parse_template("<p>{{ " + "y" * 700 + " }}</p>")),
+}
+
+
+def wrong_type_stacks_kib(case):
+    """The template parser's sanitized frames need more than 48 KiB before it asks the stack guard."""
+    template = SANITIZED and case.startswith("parse_template")
+    return [size for size in STACKS_KIB if size >= 64] if template else STACKS_KIB
+
+
+def wrong_type(case):
+    """One line per stack: [stack in KiB, the deepest nesting under which the good call answers,
+    verdict of the wrong call there, what it gave]."""
+    good, wrong = WRONG_TYPES[case]
+    catalog = compiled(SOURCE, FORMATS)
+    assert outcome(lambda _: good(catalog), None) == "result"
+    expected = warmed(lambda _: wrong(catalog))
+    for size_kib in wrong_type_stacks_kib(case):
+        deepest = deepest_answer(size_kib << 10, lambda _: good(catalog))
+        found = at_depth(size_kib << 10, deepest, lambda _: wrong(catalog)) if deepest >= 0 else "not run"
+        print(json.dumps([size_kib, deepest, verdict(found, expected), found[:300]]), flush=True)
 
 
 # Money and percentages whose data is cached ask for no more room than format_number: each
@@ -202,5 +249,7 @@ def beside_format_number(method_name):
 if __name__ == "__main__":
     if sys.argv[1] == "beside-format-number":
         beside_format_number(sys.argv[2])
+    elif sys.argv[1] == "wrong-type":
+        wrong_type(sys.argv[2])
     else:
         edge(sys.argv[1])

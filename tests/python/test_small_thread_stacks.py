@@ -116,8 +116,8 @@ def test_a_refusal_needs_no_more_room_than_an_answer(method):
     assert [(line[0], line[2]) for line in lines] == [(size, name) for size in stacks_kib(method) for name in names], \
         lines
     assert all(0 <= line[1] < MOST_NESTING - 1 for line in lines), lines
-    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same", "entry-refused"} if must_answer(method, name)
-               else {"same", "walk-refused", "entry-refused", "too-deep"} for name in names}
+    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same"} if must_answer(method, name) else
+               {"same", "walk-refused", "entry-refused", "too-deep"} for name in names}
     wrong = [line for line in lines if line[3] not in allowed[line[2]]]
     assert not wrong, wrong
 

@@ -312,8 +312,9 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
           // before ICU reads it is refused as invalid.
           const std::string_view locale = bound_text(bound[0]).value_or("");
           if (icu_locale::reaches_icu(locale) && icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
-            return fail(ErrorType::value, fmt::format("could not read Fluent locale {}: {}", unicode::debug_quoted(locale),
-                                                      icu_locale::load_too_deep_reason()));
+            return fail(ErrorType::value,
+                        fmt::format("could not read Fluent locale {}: {}", unicode::debug_quoted(locale),
+                                    icu_locale::load_too_deep_reason()));
           }
           auto catalog = text_catalog_result(i18n_common::TextCatalog::create(
               locale, bound_text(bound[1]).value_or(""),

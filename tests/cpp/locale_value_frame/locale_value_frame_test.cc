@@ -21,7 +21,8 @@ format_registry::ProfileMap<format_registry::ListProfile> list_profiles() { retu
 // Runs `body` on a thread of its own with `left` bytes of its stack free below the caller of `body`.
 void run_with_room_left(std::size_t left, const std::function<void()>& body) {
   stack_guard_testing::run_on_stack_of(left + 64 * 1024, [&] {
-    const std::size_t room = stack_guard::detail::room_below(reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0)));
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::size_t room = stack_guard::detail::room_below(frame);
     void* taken = alloca(room - left);
     asm volatile("" : : "r"(taken) : "memory");
     body();
@@ -97,8 +98,8 @@ TEST(LocaleValueFrame, ReadsALocaleWithICUOnlyWhereTheStackHasRoomForItsTables) 
   const auto refused = on_small_stack("ka-GE-u-ca-gregory", steps);
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, "I18N_FORMAT_DATA");
-  EXPECT_EQ(refused.error().message,
-            "could not read format locale \"ka-GE-u-ca-gregory\": loading locale data is too deep for this thread's stack");
+  EXPECT_EQ(refused.error().message, "could not read format locale \"ka-GE-u-ca-gregory\": loading locale data is "
+                                     "too deep for this thread's stack");
   EXPECT_EQ(steps, std::vector<std::string>{"check"});
 }
 
