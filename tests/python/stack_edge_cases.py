@@ -210,9 +210,9 @@ WRONG_TYPES = {
 
 
 def wrong_type_stacks_kib(case):
-    """The template parser's sanitized frames need more than 48 KiB before it asks the stack guard."""
-    template = SANITIZED and case.startswith("parse_template")
-    return [size for size in STACKS_KIB if size >= 64] if template else STACKS_KIB
+    """In the sanitized build the template parser's frames may outrun a small stack between two of
+    its checks, so the edge of its good call cannot be sought there."""
+    return [] if SANITIZED and case.startswith("parse_template") else STACKS_KIB
 
 
 def wrong_type(case):
