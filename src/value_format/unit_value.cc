@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -46,7 +47,7 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
   // A mixed unit ("foot-and-inch") splits a value over several numbers: no single pattern.
   if (measure.getComplexity(status) == icu::UMEASURE_UNIT_MIXED) return std::unexpected(std::string("U_UNSUPPORTED_ERROR"));
   const auto formatter =
-      icu::number::NumberFormatter::withLocale(locale).unit(measure).unitWidth(kIcuWidths[static_cast<int>(width)]);
+      icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(measure).unitWidth(kIcuWidths[static_cast<int>(width)]);
   return probe_plural_patterns(rules, [&](double sample) -> std::expected<FormattedSample, std::string> {
     UErrorCode status = U_ZERO_ERROR;
     const icu::number::FormattedNumber formatted = formatter.formatDouble(sample, status);

@@ -60,7 +60,6 @@ struct TestLocale {
 
 const std::vector<TestLocale>& test_locales() {
   static const std::vector<TestLocale> locales = [] {
-    icu_locale::use_root_as_default_locale();
     std::vector<std::string> tags;
     int32_t count = 0;
     const icu::Locale* available = icu::Locale::getAvailableLocales(count);

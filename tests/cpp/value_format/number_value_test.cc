@@ -121,7 +121,6 @@ TEST(FormatUnit, IdentifierBeforeLocaleAndDataAfterValue) {
 // Our output equals ICU's own unit formatter wherever ICU's double formatting writes the same
 // digits (short values).
 TEST(FormatUnit, EqualsIcusUnitFormatterOnShortValues) {
-  icu_locale::use_root_as_default_locale();
   int32_t count = 0;
   const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
   const std::pair<const char*, UNumberUnitWidth> widths[] = {
