@@ -295,8 +295,10 @@ TEST(IcuDifferential, NumberMessageFunctionEqualsIcusDecimalFormatter) {
   EXPECT_TRUE(differences.none()) << differences.report();
 }
 
-// Values whose plural categories differ in many languages (one, two, few, many; a shown fraction).
-constexpr std::string_view kUnitValues[] = {"0", "1", "-1", "1.0", "2", "3", "11", "1.5", "+21", "-1234.5",
+// Values whose plural categories differ in many languages (one, two, few, many; a shown fraction),
+// both signs and negative zero. Percent and permille are written in the percent pattern in the short
+// and narrow widths, where the sign stands otherwise than in the unit's pattern in some locales.
+constexpr std::string_view kUnitValues[] = {"0", "-0", "1", "-1", "1.0", "2", "3", "11", "1.5", "+21", "-1234.5",
                                             "12345678.9"};
 
 TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
@@ -304,7 +306,7 @@ TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
   const std::pair<const char*, UNumberUnitWidth> widths[] = {
       {"long", UNUM_UNIT_WIDTH_FULL_NAME}, {"short", UNUM_UNIT_WIDTH_SHORT}, {"narrow", UNUM_UNIT_WIDTH_NARROW}};
   for (const auto& [tag, locale] : test_locales()) {
-    for (const char* id : {"meter", "kilometer-per-hour", "celsius"}) {
+    for (const char* id : {"meter", "kilometer-per-hour", "celsius", "percent", "permille"}) {
       UErrorCode status = U_ZERO_ERROR;
       const auto measure = icu::MeasureUnit::forIdentifier(id, status);
       ASSERT_FALSE(icu_locale::failed(status)) << id;
@@ -318,7 +320,7 @@ TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
       }
     }
   }
-  EXPECT_GT(differences.calls(), test_locales().size() * 9 * std::size(kUnitValues) - 1);
+  EXPECT_GT(differences.calls(), test_locales().size() * 15 * std::size(kUnitValues) - 1);
   EXPECT_TRUE(differences.none()) << differences.report();
 }
 
