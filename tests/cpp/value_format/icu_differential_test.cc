@@ -36,13 +36,14 @@ using value_format_test::registry;
 using value_format_test::shown;
 
 // The address-sanitized tree runs several times slower: it takes one listed locale in seven, and
-// always those below, where currency or percent numbers have been seen written unlike ICU.
+// always those below, where currency, percent or percent-unit numbers have been seen written unlike
+// ICU.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int32_t kLocaleStride = 7;
 #else
 constexpr int32_t kLocaleStride = 1;
 #endif
-constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn"};
+constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn", "tr", "eu", "ku"};
 
 // Numbering systems other than the default (latn where the default is not), and regions that
 // change the locale's own currency.
