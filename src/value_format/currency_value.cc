@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -53,12 +54,11 @@ std::expected<CurrencyDigits, std::string> currency_digits(const char16_t (&code
 
 std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Locale& locale, const char16_t (&code)[4],
                                                                  const locale_numbers::LocaleNumberData& numbers) {
-  icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   return locale_numbers::notation_written_by(
-      numbers, icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
+      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.

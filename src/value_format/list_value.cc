@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "icu_locale/data_load_room.h"
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -31,10 +32,9 @@ struct ListPatterns {
 std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& locale,
                                                              const format_registry::ListProfile& profile) {
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
-  icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
-      locale, kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
+      icu_locale::data_locale(locale), kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
   if (icu_locale::failed(status) || formatter == nullptr) return std::unexpected(icu_locale::error_text(status));
   return ListPatterns{std::move(formatter)};
 }
