@@ -251,15 +251,15 @@ PyResult<long long> to_i64(PyObject* object) {
 PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
                              const std::function<void(std::size_t)>& expect_length) {
   if (PyUnicode_Check(object)) return fail(ErrorType::type, "Can't extract `str` to a list");
-  // A list or tuple is walked without Python code. A class of Python code may answer the type
-  // check, the length and the iteration with its own; any other type leaves the check to the
-  // standard library, and is walked as a sequence, in C of its own or a C extension's, only where
-  // it is one.
+  // A list or tuple is walked without Python code. A class written in Python may answer the type
+  // check, the length and the iteration with its own code. Any other type leaves the type check to
+  // the standard library's abstract class, with room for its Python; where it is a sequence, the
+  // length and iteration of a C extension's type may call Python code too.
   const bool plain = PyList_CheckExact(object) || PyTuple_CheckExact(object);
   if (!plain) {
     auto room = class_runs_python_code(object)
                     ? room_for_python_code("the sequence methods", object)
-                    : room_for_library_code("isinstance() with collections.abc.Sequence", kSequenceCheckRoom, object);
+                    : room_for_library_code("the Sequence check", kSequenceCheckRoom, object);
     if (!room) return room;
   }
   auto sequence = is_sequence(object);

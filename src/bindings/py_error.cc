@@ -85,6 +85,7 @@ PyError PyError::with_argument_name(std::string_view name) && {
     message_ = "argument '" + std::string(name) + "': " + message_;
     return std::move(*this);
   }
+  // Raised in Python code, the argument's own: the caller gets it as it was raised.
   if (PyRef traceback = PyRef::steal(PyException_GetTraceback(instance_.get()))) return std::move(*this);
   // A class made at run time may write its message with Python code: without room to run it, the
   // refusal is the error, as it is where the code that raised it could not have run.
