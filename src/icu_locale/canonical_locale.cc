@@ -109,6 +109,10 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   return locale;
 }
 
+bool reaches_icu(std::string_view text) {
+  return check_locale_syntax(text).has_value() && check_written_name_capacity(text).has_value();
+}
+
 namespace {
 
 // The subtags of a tag, split at "-".

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -167,6 +168,7 @@ icu::Locale formatter_data_locale(const icu::Locale& locale, TemporalFormatSpec 
 }
 
 Built build_formatter(const icu::Locale& written, TemporalFormatSpec spec) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   const icu::Locale locale = formatter_data_locale(written, spec);
   Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length, spec.era)
                                                       : time_or_date_time_formatter(locale, spec);

@@ -87,6 +87,15 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
       [&](const format_registry::EmptyProfile&, const icu::Locale& locale) -> FormatResult {
         auto amount = read_value(value);
         if (!amount) return std::unexpected(amount.error());
+        // A currency's format is kept only after its digits were read: while it is, reading them
+        // again loads nothing. Before, the digits, the locale's numbers and the format may all load.
+        const std::string key = fmt::format("{}\x1f{}", locale.getName(), currency);
+        auto format = currency_format_cache().find(key);
+        if (!format) {
+          if (auto room = locale_value_frame::check_room_to_load(kKind, call.profile); !room) {
+            return std::unexpected(room.error());
+          }
+        }
         const char16_t code[4] = {static_cast<char16_t>(currency[0]), static_cast<char16_t>(currency[1]),
                                   static_cast<char16_t>(currency[2]), 0};
         const auto digits = currency_digits(code);
@@ -99,12 +108,16 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         }
         const auto rounded = round_amount(std::move(*amount), digits->fraction_digits, value);
         if (!rounded) return std::unexpected(rounded.error());
-        const auto data = number_data_for(locale, kKind, call.profile);
-        if (!data) return std::unexpected(data.error());
-        const auto format = currency_format_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
-                                                        [&] { return build_currency_format(locale, code, **data); });
-        if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
-        return locale_numbers::write_in_notation(**format, *rounded);
+        if (!format) {
+          const auto data = number_data_for(locale, kKind, call.profile);
+          if (!data) return std::unexpected(data.error());
+          auto built = currency_format_cache().get(key, [&] { return build_currency_format(locale, code, **data); });
+          if (!built) {
+            return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, built.error()));
+          }
+          format = std::move(*built);
+        }
+        return locale_numbers::write_in_notation(*format, *rounded);
       });
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -30,6 +31,7 @@ struct ListPatterns {
 
 std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& locale,
                                                              const format_registry::ListProfile& profile) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
       icu_locale::data_locale(locale), kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));

@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -37,6 +38,7 @@ std::expected<void, I18nDiagnostic> check_day_unit(std::string_view profile, std
 }
 
 std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& locale, const icu::PluralRules& rules) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   const icu::Locale data = icu_locale::data_locale(locale);
   UErrorCode status = U_ZERO_ERROR;
   const icu::RelativeDateTimeFormatter formatter(data, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,

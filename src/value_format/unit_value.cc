@@ -8,6 +8,7 @@
 
 #include <variant>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -56,6 +57,7 @@ bool takes_percent_pattern(const icu::MeasureUnit& measure, format_registry::Uni
 
 std::expected<UnitFormat, std::string> build_unit_format(const icu::Locale& locale, const PluralValue& number,
                                                          std::string_view unit, format_registry::UnitWidth width) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   const icu::MeasureUnit measure =
       icu::MeasureUnit::forIdentifier(icu::StringPiece(unit.data(), static_cast<int32_t>(unit.size())), status);
