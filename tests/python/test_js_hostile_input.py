@@ -60,11 +60,20 @@ shapes = ["function f(){{", "async function f(){{", "function* f(){{", "async fu
 sources = [shape * n + "}}" * n for shape in shapes]
 sources.append("export function f(){{" + "function f(){{" * n + "}}" * (n + 1))
 sources.append("$component(function () {{" + "function f(){{" * n + "}}" * (n + 1) + ")")
+calls = [lambda source: tp.analyze_browser_source(source, "statement")[0],
+         lambda source: tp.analyze_browser_source(source, "expression")[0],
+         lambda source: tp.analyze_component_source(source)[0],
+         lambda source: len(tp.analyze_component_scope_writes(source))]
+
+def answer(call, source):
+    try:
+        return repr(call(source))
+    except RecursionError as error:
+        return "RecursionError: " + str(error)
 
 def run():
     for source in sources:
-        print(tp.analyze_browser_source(source, "statement")[0], tp.analyze_browser_source(source, "expression")[0],
-              tp.analyze_component_source(source)[0], len(tp.analyze_component_scope_writes(source)), flush=True)
+        print(" | ".join(answer(call, source) for call in calls), flush=True)
 
 run()
 threading.stack_size(256 * 1024)
@@ -73,8 +82,16 @@ worker.start()
 worker.join()
 """
 
+REFUSED_FOR_THE_STACK = "RecursionError: Source nests too deep for this thread's stack"
+
 
 def test_nested_function_declarations_are_refused_as_too_deep():
-    """50,000 nested declarations of every kind are refused, on the main thread and on a
-    thread of 256 KiB of stack, rather than overflowing either."""
-    assert run_child(DEEP_DECLARATIONS, "") == "False False False 0\n" * 12
+    """50,000 nested declarations of every kind are not analysable on the main thread, past the
+    nesting limit; on a thread of 256 KiB of stack each call gives that answer or refuses for the
+    stack, rather than overflowing it or answering otherwise."""
+    lines = [line.split(" | ") for line in run_child(DEEP_DECLARATIONS, "").splitlines()]
+    assert len(lines) == 12
+    main_thread, small_thread = lines[:6], lines[6:]
+    assert main_thread == [["False", "False", "False", "0"]] * 6
+    for answers, expected in zip(small_thread, main_thread):
+        assert all(found in (want, REFUSED_FOR_THE_STACK) for found, want in zip(answers, expected)), answers

@@ -13,7 +13,7 @@ using javascript_syntax::parse_module;
 
 bool accepted(std::string_view text) {
   auto module = parse_module(text);
-  if (!module.syntax_errors().empty()) return false;
+  if (!module.errors().empty()) return false;
   return build_semantic_model(module).errors.empty();
 }
 
@@ -209,7 +209,7 @@ const javascript_syntax::Reference* find_reference(const javascript_syntax::Pars
 TEST(ScopingData, ReferencesResolveToTheirDeclarations) {
   std::string text = "let a = 1; function f(b) { return a + b + c } { let a; a }";
   auto module = parse_module(text);
-  ASSERT_TRUE(module.syntax_errors().empty());
+  ASSERT_TRUE(module.errors().empty());
   auto model = build_semantic_model(module);
   ASSERT_TRUE(model.errors.empty());
   const auto& scoping = model.scoping;
@@ -249,7 +249,7 @@ TEST(ScopingData, AnEscapedArgumentsParameterIsWhatArgumentsNames) {
   std::string text = "function f(\\u0061rguments) { return arguments }";
   auto module = parse_module(text);
   auto model = build_semantic_model(module);
-  ASSERT_TRUE(module.syntax_errors().empty() && model.errors.empty());
+  ASSERT_TRUE(module.errors().empty() && model.errors.empty());
   auto arguments = find_reference(module, model.scoping, "arguments", 36);
   ASSERT_TRUE(arguments);
   ASSERT_NE(arguments->symbol, javascript_syntax::kNoSymbol);
@@ -269,9 +269,9 @@ TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
 
 TEST(ParsedModule, AsyncAndOfAcrossLinesHeadNoLoop) {
   auto module = parse_module("for (async\nof x) ;");
-  ASSERT_EQ(module.syntax_errors().size(), 1u);
-  EXPECT_EQ(module.syntax_errors()[0].message, "The left-hand side of a for-of loop may not be 'async'");
-  EXPECT_EQ(module.syntax_errors()[0].span, (javascript_syntax::Span{5, 10}));
+  ASSERT_EQ(module.errors().size(), 1u);
+  EXPECT_EQ(module.errors()[0].message, "The left-hand side of a for-of loop may not be 'async'");
+  EXPECT_EQ(module.errors()[0].span, (javascript_syntax::Span{5, 10}));
 }
 
 TEST(ParsedModule, NulBytesParseAsInStringsAndComments) {
