@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "stack_guard/thread_with_stack.h"
+
 namespace {
 
 using javascript_syntax::build_semantic_model;
@@ -306,6 +308,43 @@ TEST(ParsedModule, LongFlatTextsAreRead) {
   deep_enough += "a";
   for (int i = 0; i < 500; ++i) deep_enough += ")";
   EXPECT_TRUE(accepted(deep_enough));
+}
+
+// The errors of `text` parsed on a thread with a stack of `size` bytes.
+std::vector<javascript_syntax::Diagnostic> errors_on_stack_of(std::size_t size, const std::string& text) {
+  std::vector<javascript_syntax::Diagnostic> errors;
+  stack_guard_testing::run_on_stack_of(size, [&] { errors = parse_module(text).errors(); });
+  return errors;
+}
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(ParsedModule, NestingAStackCannotHoldIsRefusedForTheStackNotJudged) {
+  // Valid on the main thread; on a small one, no syntax error but a refusal of its own kind. The
+  // classes nest as deep as a pattern may; only the stack guard keeps them off the stack's end.
+  for (const std::string& text : {"x = " + nested("(", "1", ")", 500), "x = /" + nested("[", "a", "]", 201) + "/v"}) {
+    EXPECT_TRUE(accepted(text));
+    for (std::size_t size : {32 * 1024, 48 * 1024}) {
+      auto errors = errors_on_stack_of(size, text);
+      ASSERT_EQ(errors.size(), 1u) << size;
+      EXPECT_EQ(errors[0].kind, javascript_syntax::DiagnosticKind::too_deep_for_stack) << size;
+      EXPECT_EQ(errors[0].message, "Source nests too deep for this thread's stack");
+    }
+  }
+}
+
+TEST(ParsedModule, NestingPastTheLimitIsASyntaxError) {
+  auto module = parse_module("x = " + nested("(", "1", ")", 1001));
+  ASSERT_EQ(module.errors().size(), 1u);
+  EXPECT_EQ(module.errors()[0].kind, javascript_syntax::DiagnosticKind::syntax);
+  EXPECT_FALSE(module.refused_for_stack());
+  EXPECT_EQ(module.errors()[0].message, "Source nests too deeply");
 }
 
 }  // namespace
