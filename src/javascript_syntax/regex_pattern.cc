@@ -19,7 +19,8 @@ namespace javascript_syntax {
 namespace {
 
 constexpr char32_t kEnd = 0xFFFFFFFF;
-// Classes nested deeper than this (with `v`) are refused rather than risk the stack.
+// Classes nested deeper than this (with `v`) make a pattern invalid, on every thread alike; the
+// stack guard keeps shallower nesting off the end of a small stack.
 constexpr int kMaxClassNesting = 200;
 
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
