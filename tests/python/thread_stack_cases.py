@@ -153,17 +153,37 @@ for name, make in TAGS.items():
     CASES[f"parse_template {name}"] = (template_parser.parse_template, make, 4000, TEMPLATE_DEPTH)
     CASES[f"compile_template {name}"] = (compile_template, make, 4000, TEMPLATE_DEPTH)
     CASES[f"format_template {name}"] = (template_formatter.format_template, make, 4000, FORMAT_DEPTH)
-# The JavaScript analyses answer a source nested too deeply with "not analysable", not an error.
+# The JavaScript analyses answer a source nested past their fixed limit as not analysable (ok False), a
+# verdict the same on every thread; a thread whose stack cannot read the source raises RecursionError.
+
+
+class NotAnalysable(Exception):
+    """An analysis answered ok False."""
+
+
+def analysed(analyse):
+    """`analyse` as a reader that raises NotAnalysable for ok False, so that the verdict is seen."""
+    def read(text):
+        if not analyse(text)[0]:
+            raise NotAnalysable("not analysable")
+    return read
+
+
+JS_DEPTH = ((NotAnalysable,), "not analysable")
 JAVASCRIPT = {
     "parentheses": lambda n: "x = " + "(" * n + "1" + ")" * n + ";",
     "functions": lambda n: "function f() {" * n + "}" * n,
     "arrays and arrows": lambda n: "x = " + "[() => " * n + "1" + "]" * n + ";",
 }
+# How a thread refuses where it differs from the main thread's refusal of depth.
+STACK_REFUSALS = {}
 for name, make in JAVASCRIPT.items():
-    CASES[f"analyze_component_source {name}"] = (template_parser.analyze_component_source, make, 4000,
-                                                 ((SyntaxError,), ("nests too deeply", STACK)))
-    CASES[f"analyze_browser_source {name}"] = (lambda text: template_parser.analyze_browser_source(text, "statement"),
-                                               make, 4000, ((SyntaxError,), ("nests too deeply", STACK)))
+    CASES[f"analyze_component_source {name}"] = (analysed(template_parser.analyze_component_source), make, 4000,
+                                                 JS_DEPTH)
+    CASES[f"analyze_browser_source {name}"] = (analysed(lambda text: template_parser.analyze_browser_source(
+        text, "statement")), make, 4000, JS_DEPTH)
+    for entry in ("analyze_component_source", "analyze_browser_source"):
+        STACK_REFUSALS[f"{entry} {name}"] = ((RecursionError,), "Source nests too deep for this thread's stack")
 CASES["mark_html divs"] = (lambda html: html_transform.mark_html(html, ["a"], "n-render-id"),
                            lambda n: "<div>" * n + "x" + "</div>" * n, 200_000, ((ValueError,), "nested"))
 CASES["transform_html divs"] = (lambda html: html_transform.transform_html(html, ["a"], [], check_end_names=True),
@@ -249,12 +269,13 @@ def main(name):
     it read as on the main thread, was refused as too deep, or neither (with what it gave)."""
     read, make, most, refusal = CASES[name]
     deepest = deepest_accepted(read, make, most, refusal)
+    on_threads = STACK_REFUSALS.get(name, refusal)
     for depth in (deepest, most):
         text = make(depth)
         expected = outcome(read, text)
         for size in STACKS:
             found = run_on_stack(size, read, text)
-            verdict = "same" if found == expected else "too-deep" if refused_for_depth(found, refusal) else "other"
+            verdict = "same" if found == expected else "too-deep" if refused_for_depth(found, on_threads) else "other"
             print(f"{depth} {size} {verdict} {found[:200]!r}", flush=True)
 
 
