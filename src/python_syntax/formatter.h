@@ -30,9 +30,11 @@ enum class FormatStep : std::uint8_t {
 struct FormatFailure {
   FormatStep step;
   std::string detail;  // the parser's or the layout's error text; empty for the comparisons
-  // The parser or the layout found the text nested too deeply (see refused_for_depth): on a
-  // small thread stack, a text the caller's own parse accepted may still be too deep here.
+  // The parser or the layout found the text nested past its depth limit (kNestedTooDeeply).
   bool nested_too_deeply = false;
+  // A step found too little of the calling thread's stack left: a text the caller's own parse
+  // accepted may still be too deep here.
+  bool for_stack = false;
 };
 
 // Formats one expression, read in Bracketed mode, for `width` columns: it is written inside a

@@ -112,10 +112,7 @@ constexpr std::size_t kComposeRounds = 8;
 // indentation, so a chain of elements, each after the end tag of the body before, settles at once.
 FormatResult<std::vector<EmbeddedRegion>> regions_once_framed(std::string_view text, const std::vector<bool>& framed) {
   auto tree = template_parser::parse_template_source(text, std::nullopt, nullptr);
-  if (!tree) {
-    return std::unexpected(invariant_error(fmt::format("composed embedded output laid out did not reparse: {}",
-                                                       template_grammar::fmt_parse_error(tree.error()))));
-  }
+  if (!tree) return std::unexpected(reparse_error(tree.error(), "composed embedded output laid out did not reparse"));
   ExpressionLayouts layouts;
   auto plan = structural_pass(text, *tree, layouts, &framed);
   if (!plan) return std::unexpected(std::move(plan.error()));
@@ -233,6 +230,8 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
   for (std::size_t round = 1;; ++round) {
     std::string text = compose(plan.formatted_source, reframed);
     auto laid_out = format_source_with_plan(text);
+    // A refusal for the stack is no fault of the provider's.
+    if (!laid_out && laid_out.error().for_stack) return std::unexpected(std::move(laid_out.error()));
     if (!laid_out) {
       return std::unexpected(provider_error(
           fmt::format("composed embedded output failed Nelvo validation: {}", laid_out.error().message),
