@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "keyed_hash/keyed_hash.h"
+#include "stack_guard/stack_guard.h"
 #include "template_formatter/embedded_body.h"
 #include "template_formatter/embedded_format.h"
 #include "template_formatter/format_driver.h"
@@ -150,8 +151,12 @@ std::string reindent_provider_output(std::string_view text, std::uint64_t indent
   return replacement;
 }
 
-FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormatPlan& plan,
-                                                            std::span<const EmbeddedResult> results) {
+namespace {
+
+// `finish_embedded_format` asks for room before this frame, which holds the replies' checks and
+// the composition (large in a sanitized build).
+[[gnu::noinline]] FormatResult<ComposedEmbeddedFormat> checked_and_composed(const EmbeddedFormatPlan& plan,
+                                                                            std::span<const EmbeddedResult> results) {
   std::vector<ReplyStatus> statuses;
   statuses.reserve(results.size());
   for (const EmbeddedResult& reply : results) {
@@ -266,6 +271,14 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
   }
   composed.providers.assign(providers.begin(), providers.end());
   return composed;
+}
+
+}  // namespace
+
+FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormatPlan& plan,
+                                                            std::span<const EmbeddedResult> results) {
+  if (stack_guard::exhausted()) return std::unexpected(pass_stack_refusal());
+  return checked_and_composed(plan, results);
 }
 
 }  // namespace template_formatter

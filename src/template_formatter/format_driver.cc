@@ -335,9 +335,11 @@ FormatResult<std::string> format_source(std::string_view source, const PlanFault
   return std::move(formatted->text);
 }
 
-FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
-  // Its frames and those of the first pass come before the first step that asks for room.
-  if (stack_guard::exhausted()) return std::unexpected(pass_stack_refusal());
+namespace {
+
+// The formatting and its verification; `format_source_with_plan` asks for room before its frame,
+// which holds every check's results (large in a sanitized build).
+[[gnu::noinline]] FormatResult<FormattedSource> formatted_and_verified(std::string_view source, const PlanFault& fault) {
   // Each check's trees, plans and projections are dropped once it has compared them, so that a
   // large page holds no more than one step's worth at a time. The source's layout contract comes
   // from the first run's parse of it, and the output's parse serves its contract, its plan and the
@@ -417,6 +419,13 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
     return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
   }
   return FormattedSource{std::move(first->text), std::move(*output_plan)};
+}
+
+}  // namespace
+
+FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
+  if (stack_guard::exhausted()) return std::unexpected(pass_stack_refusal());
+  return formatted_and_verified(source, fault);
 }
 
 }  // namespace template_formatter

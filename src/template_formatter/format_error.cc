@@ -63,9 +63,15 @@ FormatError reparse_error(const template_grammar::ParseError& error, std::string
   return invariant_error(fmt::format("{}: {}", fault, template_grammar::fmt_parse_error(error)));
 }
 
-FormatError pass_stack_refusal() {
-  return stack_refusal_error(fmt::format("Template is {} to be formatted.", stack_guard::kTooDeepForStack));
-}
+namespace {
+
+// Made where the stack is short: a literal, copied without formatting.
+constexpr std::string_view kPassTooDeep = "Template is too deep for this thread's stack to be formatted.";
+static_assert(kPassTooDeep.find(stack_guard::kTooDeepForStack) != std::string_view::npos);
+
+}  // namespace
+
+FormatError pass_stack_refusal() { return stack_refusal_error(std::string(kPassTooDeep)); }
 
 FormatError python_depth_limit_error() {
   return FormatError{.message = "Python expression is nested too deeply to be formatted.",
