@@ -24,7 +24,8 @@ bool spans_line_break(std::string_view text, std::uint32_t start, std::uint32_t 
   return text.substr(start, end - start).find_first_of("\r\n") != std::string_view::npos;
 }
 
-// Whether a string token, or an f- or t-string from its start to its end, spans a line break.
+}  // namespace
+
 bool has_multiline_string(std::string_view text, const std::vector<Token>& tokens) {
   std::size_t open = 0;  // f- and t-strings open around the current token
   std::uint32_t outer_start = 0;
@@ -54,8 +55,6 @@ std::string without_outer_parentheses(std::string text) {
   if (!parse_expression(inside, ExpressionMode::Bracketed)) return text;
   return inside;
 }
-
-}  // namespace
 
 std::string_view line_ending_text(LineEnding line_ending) {
   switch (line_ending) {

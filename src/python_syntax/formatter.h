@@ -3,6 +3,9 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "python_syntax/token.h"
 
 namespace python_syntax {
 
@@ -55,5 +58,8 @@ std::expected<std::string, FormatFailure> candidate_from_printed_wrapper(std::st
 // True when `text` parses in Bracketed mode and one of its string literals (an f- or t-string
 // with its fields included) spans a line break.
 bool has_multiline_string(std::string_view text);
+// Whether a string token, or an f- or t-string from its start to its end, spans a line break,
+// read from the tokens of `text`.
+bool has_multiline_string(std::string_view text, const std::vector<Token>& tokens);
 
 }  // namespace python_syntax

@@ -77,8 +77,14 @@ FormatResult<std::string> format_python_expression(std::string_view expression, 
   return std::move(*formatted);
 }
 
-bool is_python_left_as_written(std::string_view expression) {
-  return python_syntax::has_suppression_comment(expression) || python_syntax::has_multiline_string(expression);
+FormatResult<bool> is_python_left_as_written(std::string_view expression) {
+  const auto parsed = python_syntax::parse_expression(expression, ExpressionMode::Bracketed);
+  if (!parsed) {
+    if (parsed.error().for_stack) return std::unexpected(python_nesting_error());
+    return false;
+  }
+  return python_syntax::has_suppression_comment(expression, parsed->tokens) ||
+         python_syntax::has_multiline_string(expression, parsed->tokens);
 }
 
 std::optional<std::vector<std::string_view>> comments_without_expression(std::string_view text) {
@@ -175,10 +181,10 @@ FormatResult<std::string> ExpressionLayouts::loop_clause(std::string_view clause
   return remembered(true, clause, width, line_ending, format_loop_clause);
 }
 
-bool ExpressionLayouts::left_as_written(std::string_view text) {
+FormatResult<bool> ExpressionLayouts::left_as_written(std::string_view text) {
   if (const auto found = left_as_written_.find(text); found != left_as_written_.end()) return found->second;
-  const bool left = is_python_left_as_written(text);
-  left_as_written_.emplace(std::string(text), left);
+  const FormatResult<bool> left = is_python_left_as_written(text);
+  if (left) left_as_written_.emplace(std::string(text), *left);
   return left;
 }
 

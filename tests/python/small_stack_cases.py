@@ -177,14 +177,19 @@ DEEP = {
         template_placed(lambda source: template_formatter.prepare_embedded_format(source).formatted_source), None,
         ["are open"]),
 }
+# Under a sanitizer's margin, a small stack may have too little room for the template parser or the
+# formatter's passes to begin: refused for the whole page, placed nowhere.
+WHOLE_PAGE_REFUSALS = (["template is too deep for this thread's stack placed nowhere",
+                        "Template is too deep for this thread's stack to be formatted. placed nowhere"]
+                       if SANITIZED else [])
 # name -> texts a stack refusal of a DEEP case must hold one of besides: where in the caller's input it is.
 PLACES = {
     # The parser places its refusal at the placeable, the compiler's later walks at the message;
     # sanitizer frames may leave too little stack to read the request, placed in its text.
     "compile nested placeables, placed": ["placed at app.ftl:1:", "invalid compile request: nested too deep for "
                                           "this thread's stack at line 1 column"],
-    "format_template divs, placed": ["placed at '<div>'"],
-    "prepare_embedded_format divs, placed": ["placed at '<div>'"],
+    "format_template divs, placed": ["placed at '<div>'"] + WHOLE_PAGE_REFUSALS,
+    "prepare_embedded_format divs, placed": ["placed at '<div>'"] + WHOLE_PAGE_REFUSALS,
 }
 
 
