@@ -26,7 +26,8 @@ namespace stack_guard {
 // (and at each allocation), for small pages of loops, conditions, comments, script and style
 // bodies, components with fills and slots, and Python with f-strings, lambdas and comprehensions:
 // at most 9.8 KiB optimised (the formatter's passes down to the Python parser's allocations) and
-// 35 KiB sanitized (the template parser down to the Python parser's entry).
+// 35 KiB sanitized (the template parser down to the Python parser's entry). Their refusals, run
+// under every depth of Python frames on threads of 32 to 128 KiB and on small main threads, fit too.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define STACK_GUARD_SANITIZED 1
 #elif defined(__has_feature)
