@@ -7,7 +7,8 @@ import pytest
 
 from case_child import child_stdout
 from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
-                               MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
+                               MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, SWEEP_STACKS_KIB, SWEEPS,
+                               TEMPLATE_STACKS_KIB)
 from stack_edge_cases import (CACHED_LIKE_FORMAT_NUMBER, METHODS as EDGE_METHODS, MOST_LEVELS_BEHIND_FORMAT_NUMBER,
                               MUST_REFUSE, must_answer, stacks_kib)
 
@@ -59,6 +60,21 @@ def test_a_refusal_caused_by_the_stack_says_so(case):
     # limit the text does not reach ("more than 0 are open", "nested more than 100 deep").
     lines = judged_on_each_stack("deep", case)
     assert any(line[2] == "too-deep" for line in lines), lines
+
+
+@pytest.mark.parametrize("call", list(SWEEPS))
+def test_the_template_road_answers_or_refuses_for_the_stack_at_every_depth(call):
+    # A page with an n-for, a script and a style, and Python with an f-string and a comprehension:
+    # under every depth of C-level Python frames until the entry refuses, the main thread's answer
+    # or a refusal for the stack in the call's own kind (RecursionError, or the formatter's
+    # "nelvo.format.unsupported"), never a crash, a syntax error or a fault blamed on the provider.
+    lines = child_lines("sweep", call)
+    ends = [line[0] for line in lines if line[2] == "entry"]
+    assert ends == SWEEP_STACKS_KIB, lines[-5:]
+    wrong = [line for line in lines if line[2] not in ("same", "too-deep", "entry")]
+    assert not wrong, wrong[:5]
+    # A stack of 64 KiB answers under a few frames, where a sanitizer's margin allows.
+    assert any(line[2] == "same" for line in lines if line[0] == 64) or SANITIZED, lines[:5]
 
 
 @pytest.mark.parametrize("case", list(PLACED))

@@ -115,19 +115,20 @@ def format_compiled(source):
 
 # ----- the table: name -> (read one text, build the text of depth n, the deepest depth tried,
 # the error types and the parts of the message the entry point refuses depth with: any one part, or
-# all of a tuple of parts)
+# all of a tuple of parts; or a list of such pairs, any one of which)
 
-# Brackets past Python's own limit are "too many nested parentheses", as CPython words it; a refusal
-# for want of stack says so.
+# Brackets past Python's own limit are "too many nested parentheses", as CPython words it: a verdict,
+# the same on every thread. A refusal for want of stack says so, as RecursionError.
 STACK = "too deep for this thread's stack"
-PYTHON_DEPTH = ((SyntaxError,), ("nested too deeply", "too many nested", STACK))
-TEMPLATE_DEPTH = ((SyntaxError, ValueError), ("nested too deeply", "too many nested", STACK))
-# The formatter refuses depth as the parser does (a syntax error) or as unsupported, never as a fault
-# of its own (nelvo.format.invariant): see outcome().
+STACK_REFUSAL = ((RecursionError,), (STACK,))
+PYTHON_DEPTH = [((SyntaxError,), ("nested too deeply", "too many nested")), STACK_REFUSAL]
+TEMPLATE_DEPTH = [((SyntaxError, ValueError), ("nested too deeply", "too many nested")), STACK_REFUSAL]
+# The formatter refuses depth as the parser does (a syntax error), as nested past its own limit, or for
+# the stack in its own kind (unsupported), never as a fault of its own (nelvo.format.invariant): see
+# outcome().
 FORMAT_DEPTH = ((template_formatter.TemplateFormatError,),
                 (("[nelvo.format.syntax] ", "nested too deeply"), ("[nelvo.format.syntax] ", "too many nested"),
-                 ("[nelvo.format.syntax] ", STACK), "[nelvo.format.unsupported] Tags are nested " + STACK,
-                 "[nelvo.format.unsupported] Python expression is " + STACK))
+                 ("[nelvo.format.unsupported] ", "nested too deeply"), ("[nelvo.format.unsupported] ", STACK)))
 FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", STACK))
 JSON_DEPTH = ((ValueError, i18n.I18nCompileError), ("recursion limit exceeded", STACK))
 # The compiler reads its request before the catalog: on a stack too small for that, the reader refuses.
@@ -216,6 +217,8 @@ def outcome(read, text):
 
 
 def refused_for_depth(found, refusal):
+    if isinstance(refusal, list):
+        return any(refused_for_depth(found, alternative) for alternative in refusal)
     types, phrases = refusal
     phrases = (phrases,) if isinstance(phrases, str) else phrases
     return any(found.startswith(kind.__name__ + ": ") for kind in types) and any(
