@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -53,12 +54,11 @@ std::expected<CurrencyDigits, std::string> currency_digits(const char16_t (&code
 
 std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Locale& locale, const char16_t (&code)[4],
                                                                  const locale_numbers::LocaleNumberData& numbers) {
-  icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   return locale_numbers::notation_written_by(
-      numbers, icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
+      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed.
@@ -87,6 +87,15 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
       [&](const format_registry::EmptyProfile&, const icu::Locale& locale) -> FormatResult {
         auto amount = read_value(value);
         if (!amount) return std::unexpected(amount.error());
+        // A currency's format is kept only after its digits were read: while it is, reading them
+        // again loads nothing. Before, the digits, the locale's numbers and the format may all load.
+        const std::string key = fmt::format("{}\x1f{}", locale.getName(), currency);
+        auto format = currency_format_cache().find(key);
+        if (!format) {
+          if (auto room = locale_value_frame::check_room_to_load(kKind, call.profile); !room) {
+            return std::unexpected(room.error());
+          }
+        }
         const char16_t code[4] = {static_cast<char16_t>(currency[0]), static_cast<char16_t>(currency[1]),
                                   static_cast<char16_t>(currency[2]), 0};
         const auto digits = currency_digits(code);
@@ -99,12 +108,16 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         }
         const auto rounded = round_amount(std::move(*amount), digits->fraction_digits, value);
         if (!rounded) return std::unexpected(rounded.error());
-        const auto data = number_data_for(locale, kKind, call.profile);
-        if (!data) return std::unexpected(data.error());
-        const auto format = currency_format_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
-                                                        [&] { return build_currency_format(locale, code, **data); });
-        if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
-        return locale_numbers::write_in_notation(**format, *rounded);
+        if (!format) {
+          const auto data = number_data_for(locale, kKind, call.profile);
+          if (!data) return std::unexpected(data.error());
+          auto built = currency_format_cache().get(key, [&] { return build_currency_format(locale, code, **data); });
+          if (!built) {
+            return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, built.error()));
+          }
+          format = std::move(*built);
+        }
+        return locale_numbers::write_in_notation(*format, *rounded);
       });
 }
 

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+#include "icu_locale/data_load_room.h"
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -29,10 +31,10 @@ struct ListPatterns {
 
 std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& locale,
                                                              const format_registry::ListProfile& profile) {
-  icu_locale::use_root_as_default_locale();
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
-      locale, kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
+      icu_locale::data_locale(locale), kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
   if (icu_locale::failed(status) || formatter == nullptr) return std::unexpected(icu_locale::error_text(status));
   return ListPatterns{std::move(formatter)};
 }

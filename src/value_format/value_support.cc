@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/plural_category.h"
 #include "format_registry/format_profile_lookup.h"
@@ -23,7 +24,7 @@ locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
 }
 
 std::expected<icu::PluralRules, std::string> build_cardinal_rules(const icu::Locale& locale) {
-  icu_locale::use_root_as_default_locale();
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(locale, UPLURAL_TYPE_CARDINAL, status));
   if (icu_locale::failed(status) || rules == nullptr) return std::unexpected(icu_locale::error_text(status));

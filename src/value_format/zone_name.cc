@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "unicode/debug_escape.h"
@@ -26,10 +27,10 @@ struct Zone {
 };
 
 std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& locale) {
-  icu_locale::use_root_as_default_locale();
+  const icu::Locale data = icu_locale::data_locale(locale);
   UErrorCode status = U_ZERO_ERROR;
-  ZoneNaming naming{std::unique_ptr<icu::TimeZoneNames>(icu::TimeZoneNames::createInstance(locale, status)),
-                    std::unique_ptr<icu::TimeZoneFormat>(icu::TimeZoneFormat::createInstance(locale, status))};
+  ZoneNaming naming{std::unique_ptr<icu::TimeZoneNames>(icu::TimeZoneNames::createInstance(data, status)),
+                    std::unique_ptr<icu::TimeZoneFormat>(icu::TimeZoneFormat::createInstance(data, status))};
   if (icu_locale::failed(status) || naming.names == nullptr || naming.gmt == nullptr) {
     return std::unexpected(icu_locale::error_text(status));
   }

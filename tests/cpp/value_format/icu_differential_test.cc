@@ -36,13 +36,14 @@ using value_format_test::registry;
 using value_format_test::shown;
 
 // The address-sanitized tree runs several times slower: it takes one listed locale in seven, and
-// always those below, where currency or percent numbers have been seen written unlike ICU.
+// always those below, where currency, percent or percent-unit numbers have been seen written unlike
+// ICU.
 #if defined(__SANITIZE_ADDRESS__)
 constexpr int32_t kLocaleStride = 7;
 #else
 constexpr int32_t kLocaleStride = 1;
 #endif
-constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn"};
+constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn", "tr", "eu", "ku"};
 
 // Numbering systems other than the default (latn where the default is not), and regions that
 // change the locale's own currency.
@@ -60,7 +61,6 @@ struct TestLocale {
 
 const std::vector<TestLocale>& test_locales() {
   static const std::vector<TestLocale> locales = [] {
-    icu_locale::use_root_as_default_locale();
     std::vector<std::string> tags;
     int32_t count = 0;
     const icu::Locale* available = icu::Locale::getAvailableLocales(count);
@@ -296,8 +296,10 @@ TEST(IcuDifferential, NumberMessageFunctionEqualsIcusDecimalFormatter) {
   EXPECT_TRUE(differences.none()) << differences.report();
 }
 
-// Values whose plural categories differ in many languages (one, two, few, many; a shown fraction).
-constexpr std::string_view kUnitValues[] = {"0", "1", "-1", "1.0", "2", "3", "11", "1.5", "+21", "-1234.5",
+// Values whose plural categories differ in many languages (one, two, few, many; a shown fraction),
+// both signs and negative zero. Percent and permille are written in the percent pattern in the short
+// and narrow widths, where the sign stands otherwise than in the unit's pattern in some locales.
+constexpr std::string_view kUnitValues[] = {"0", "-0", "1", "-1", "1.0", "2", "3", "11", "1.5", "+21", "-1234.5",
                                             "12345678.9"};
 
 TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
@@ -305,7 +307,7 @@ TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
   const std::pair<const char*, UNumberUnitWidth> widths[] = {
       {"long", UNUM_UNIT_WIDTH_FULL_NAME}, {"short", UNUM_UNIT_WIDTH_SHORT}, {"narrow", UNUM_UNIT_WIDTH_NARROW}};
   for (const auto& [tag, locale] : test_locales()) {
-    for (const char* id : {"meter", "kilometer-per-hour", "celsius"}) {
+    for (const char* id : {"meter", "kilometer-per-hour", "celsius", "percent", "permille"}) {
       UErrorCode status = U_ZERO_ERROR;
       const auto measure = icu::MeasureUnit::forIdentifier(id, status);
       ASSERT_FALSE(icu_locale::failed(status)) << id;
@@ -319,7 +321,7 @@ TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
       }
     }
   }
-  EXPECT_GT(differences.calls(), test_locales().size() * 9 * std::size(kUnitValues) - 1);
+  EXPECT_GT(differences.calls(), test_locales().size() * 15 * std::size(kUnitValues) - 1);
   EXPECT_TRUE(differences.none()) << differences.report();
 }
 
