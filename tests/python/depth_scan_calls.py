@@ -33,22 +33,35 @@ class Fresh:
         self.make, self.call = make, call
 
 
-class PythonCode:
-    """A call that runs Python code of its arguments (an `__index__`, the methods of a sequence
-    type): there, and only there, a refusal may say that calling that code is too deep."""
+class Flagged:
+    """A call with what it does that a refusal for the stack may name (`flag`)."""
+    flag = ""
 
     def __init__(self, call):
         self.call = call
 
 
+class PythonCode(Flagged):
+    """A call that runs Python code of its arguments (an `__index__`, the methods of a sequence
+    type): there, and only there, a refusal may say that calling that code is too deep."""
+    flag = "python code"
+
+
+class MayLoad(Flagged):
+    """A call that may have ICU load from the locale's data however often it runs (a zone's names,
+    which no cache of ours sees; a unit no formatter could be built for): there a refusal may say
+    that loading locale data is too deep."""
+    flag = "may load"
+
+
 def parts(row):
-    """(make or None, call(made), whether it runs Python code of its arguments) of a row of the table;
-    `made` is what make() made, or None."""
+    """(make or None, call(made), the row's flags) of a row of the table; `made` is what make() made,
+    or None."""
     if isinstance(row, Fresh):
-        return row.make, row.call, False
-    if isinstance(row, PythonCode):
-        return None, lambda _: row.call(), True
-    return None, lambda _: row(), False
+        return row.make, row.call, set()
+    if isinstance(row, Flagged):
+        return None, lambda _: row.call(), {row.flag}
+    return None, lambda _: row(), set()
 
 
 # ----- what the calls are given, made on the main thread
@@ -517,6 +530,11 @@ CALLS = {
         "fields of the wrong type": lambda: tp.TagRules(slot_data_fields=[]),
     },
 }
+
+for path, names in {"i18n.CompiledCatalog.format_datetime": ["good", "bad time zone", "unknown locale"],
+                    "i18n.CompiledCatalog.format_unit": ["bad unit"]}.items():
+    for name in names:
+        CALLS[path][name] = MayLoad(CALLS[path][name])
 
 
 # ----- the slots and getters, on the samples

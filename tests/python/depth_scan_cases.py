@@ -6,15 +6,16 @@ that a crash ends the child and fails its case instead of the run:
 
 STACK is "thread-KIB", a thread of KIB KiB, or "main-KIB", the main thread of a child the parent
 started under `ulimit -s KIB`. First each call's outcome on a stack with room for it (the main
-thread's, or on a main thread of KIB, a thread of 64 MiB's) is taken; then each call runs under 0,
-1, 2, ... levels of `nested` until it is refused on entry three levels in a row, or, for a call
-that asks for no room (one that returns its receiver), until five levels past the first refusal of a
-plain function; each depth on a new thread (on the main thread, at the same frame each time). `--after` resumes past the depth
-of a call where an earlier child crashed. Each line is JSON:
+thread's, or where the main thread is the small stack, a thread of 64 MiB's) is taken; then each
+call runs under 0, 1, 2, ... levels of `nested` until it is refused on entry three levels in a row,
+or, for a call that asks for no room (one that returns its receiver), until five levels past the
+first refusal of a plain function. Each depth runs on a new thread (on the main thread, from the same
+frame each time). `--after` resumes past the depth of a call where an earlier child crashed. Each
+line is JSON:
 
-    ["at", callable, call, depth]            before each call, so that a crash names where it was
-    ["scanned", callable, call, its first entry refusal, bands of [first depth, last depth, verdict, what it gave]]
-    ["wrong", callable, call, first depth, last depth, verdict, what it gave, what the main thread gave]
+    ["at", callable, call, depth]      before each call, so that a crash names where it was
+    ["scanned", callable, call, its first entry refusal, [[first depth, last depth, verdict, outcome]...]]
+    ["wrong", callable, call, first depth, last depth, verdict, outcome, the main thread's outcome]
     ["done"]
 
 The verdict of an outcome is "same" (the main thread's answer), "refused" (a refusal for the stack of
@@ -52,9 +53,8 @@ STACK_REFUSALS = {
 }
 EVERY_CALLABLE = [("RecursionError", None)]
 # I18N_FORMAT_DATA "loading locale data is too deep for this thread's stack" is a refusal only where
-# a first load of a locale's data may happen. Here none does: each call first runs where there is
-# room, which loads what it needs.
-COLD_LOADS = set()
+# a load of a locale's data may happen: each call first runs where there is room, which loads what it
+# needs, so only in the calls marked as they that may load however often they run (MayLoad rows).
 LOAD_REFUSAL = [("I18nCompileError", "I18N_FORMAT_DATA")]
 # Refusals for the stack in a type and code of their own, which today's code raises where a call
 # could still answer (each front end's recursive steps keep a margin larger than the entry's room):
@@ -75,20 +75,20 @@ UNDECIDED_STACK_REFUSALS = {
 }
 
 
-def refusals_of(path):
-    return (EVERY_CALLABLE + STACK_REFUSALS.get(path, []) + (LOAD_REFUSAL if path in COLD_LOADS else []),
+def refusals_of(path, flags):
+    return (EVERY_CALLABLE + STACK_REFUSALS.get(path, []) + (LOAD_REFUSAL if "may load" in flags else []),
             UNDECIDED_STACK_REFUSALS.get(path, []))
 
 
-def verdict(path, runs_python_code, found, expected):
+def verdict(path, flags, found, expected):
     if found == expected:
         return "same"
     if found[0] != "raised" or STACK_WORDS not in found[2]:
         return "other"
     kind = (found[1], found[3])
-    if kind == ("RecursionError", None) and found[2].startswith(PYTHON_CODE_REFUSAL) and not runs_python_code:
+    if kind == ("RecursionError", None) and found[2].startswith(PYTHON_CODE_REFUSAL) and "python code" not in flags:
         return "python-code"
-    allowed, undecided = refusals_of(path)
+    allowed, undecided = refusals_of(path, flags)
     if kind in allowed:
         return "refused"
     return "undecided" if any(kind == (type_name, code) and words in found[2]
@@ -179,12 +179,12 @@ def first_entry_refusal(run, call):
 
 def scan(path, name, row, run, expected, deepest, start, table):
     """Runs one call at each depth from `start`, then writes what it found."""
-    make, call, runs_python_code = table.parts(row)
+    make, call, flags = table.parts(row)
     bands, in_a_row, depth, refused_at = [], 0, start, None
     while in_a_row < 3 and depth <= deepest:
         emit("at", path, name, depth)
         found = described_outcome(run(depth, call, make() if make else None))
-        judged = verdict(path, runs_python_code, found, expected)
+        judged = verdict(path, flags, found, expected)
         if is_entry_refusal(found):
             in_a_row += 1
             refused_at = depth if refused_at is None else refused_at
