@@ -63,7 +63,10 @@ LOAD_REFUSAL = [("I18nCompileError", "I18N_FORMAT_DATA")]
 FLUENT_SYNTAX = ("I18nCompileError", "I18N_FTL_SYNTAX", "call arguments are nested too deep")  # the Fluent parser's
 NESTED_JSON = "nested too deep for this thread's stack at line"  # the JSON reader's, in each argument's code
 UNDECIDED_STACK_REFUSALS = {
-    "i18n.TextCatalog": [("ValueError", None, "invalid Fluent source in a.ftl: placeables, select expressions")],
+    # and a refusal for the room its locale's canonical form and plural rules take from ICU on every
+    # construction (wider than the entry's room in the sanitized build)
+    "i18n.TextCatalog": [("ValueError", None, "invalid Fluent source in a.ftl: placeables, select expressions"),
+                         ("ValueError", None, "could not read Fluent locale")],
     "i18n.CatalogCompiler.compile": [("I18nCompileError", "I18N_REQUEST_JSON", NESTED_JSON), FLUENT_SYNTAX],
     "i18n.CatalogCompiler.compile_link_unit": [("I18nCompileError", "I18N_REQUEST_JSON", NESTED_JSON), FLUENT_SYNTAX],
     "i18n.CatalogCompiler.analyze_source": [FLUENT_SYNTAX],
