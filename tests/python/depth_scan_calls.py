@@ -189,10 +189,6 @@ SAMPLES = {
 
 # ----- the calls of functions, constructors and methods
 
-def wrong_typed(call, *arguments):
-    return lambda: call(*arguments)
-
-
 def catalog_rows(method_name):
     """A method of CompiledCatalog: the good call and refusals of the stack-edge table, each on CATALOG."""
     good, rows = METHODS[method_name]
@@ -540,7 +536,10 @@ for path, names in {"i18n.CompiledCatalog.format_datetime": ["good", "bad time z
 # ----- the slots and getters, on the samples
 
 def slot_calls(cls, name):
-    """The calls of a slot or getter `name` of `cls`, on its samples."""
+    """The calls of a slot or getter `name` of `cls` on its samples; {} for a method the table does not
+    know, or a class without samples."""
+    if cls not in SAMPLES:
+        return {}
     sample, equal, other = SAMPLES[cls]
     method = getattr(cls, name)
     if isinstance(method, types.GetSetDescriptorType):
@@ -561,7 +560,7 @@ def slot_calls(cls, name):
     }
     if name in ("__lt__", "__le__", "__gt__", "__ge__"):
         return {"unordered": lambda: method(sample, other), "another type": lambda: method(sample, 5)}
-    return calls[name]
+    return calls.get(name, {})
 
 
 def callable_names():
@@ -604,14 +603,10 @@ def resolve(path):
 
 
 def calls_of(path):
-    """{call name: zero-argument callable or Fresh} of one callable."""
+    """{call name: a row (a zero-argument callable, Fresh or Flagged)} of one callable; {} for one the
+    table does not know."""
     if path in CALLS:
         return CALLS[path]
     owner, _, name = path.rpartition(".")
     return slot_calls(resolve(owner), name)
 
-
-def table():
-    """{callable path: its calls} for every callable the introspection finds; a callable missing from
-    CALLS whose calls are not generic raises KeyError."""
-    return {path: calls_of(path) for path in callable_names()}

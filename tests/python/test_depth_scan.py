@@ -7,8 +7,8 @@ The stacks are threads of 32, 48, 64 and 128 KiB and the main thread of a child 
 `ulimit -s 128` and `256`, taken in turn over the callables, so that every stack meets every kind of
 callable over the run: a function, constructor or method of the table's CALLS is scanned on two of
 them, a getter or slot on one, and in the sanitized build each callable on one.
-NELVO_DEPTH_SCAN=full scans every callable on every stack (for dev runs: four times as long, and
-in the sanitized build six)."""
+NELVO_DEPTH_SCAN=full scans every callable on every stack (for dev runs: about five times as long,
+and in the sanitized build six)."""
 import json
 import os
 import subprocess
@@ -17,7 +17,7 @@ import sys
 import pytest
 
 from case_child import HERE
-from depth_scan_calls import CALLS, SAMPLES, calls_of, callable_names, resolve
+from depth_scan_calls import CALLS, calls_of, callable_names
 from depth_scan_cases import SANITIZED
 
 STACKS = ["thread-32", "thread-48", "thread-64", "thread-128", "main-128", "main-256"]
@@ -113,12 +113,10 @@ def test_every_depth_answers_or_refuses_for_the_stack(stack, paths):
 
 
 def test_the_table_names_every_public_callable():
-    # A new function, constructor or method of the module must be given calls in the table;
-    # a new getter or slot is called on its class's sample.
+    # A new function, constructor or method of the module must be given calls in the table, and a
+    # new class samples on which its getters and slots are called.
     names = callable_names()
     assert len(names) == len(set(names))
-    unknown = [path for path in names if path not in CALLS and resolve(path.rpartition(".")[0]) not in SAMPLES]
-    assert not unknown
-    assert all(calls_of(path) for path in names)
-    assert not set(CALLS) - set(names), "the table names a callable the module does not have"
+    assert [path for path in names if not calls_of(path)] == []
+    assert set(CALLS) <= set(names), "the table names a callable the module does not have"
 
