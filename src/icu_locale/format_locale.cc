@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 
 namespace icu_locale {
@@ -31,7 +32,7 @@ std::expected<icu::Locale, std::string> parse_format_locale(std::string_view tex
     locale->setKeywordValue("numbers", nullptr, status);
     if (failed(status)) return std::unexpected(error_text(status));
   }
-  return locale;
+  return keep_what_formatters_read(*locale);
 }
 
 }  // namespace icu_locale

@@ -12,7 +12,8 @@ namespace icu_locale {
 // likely-subtag rule), its calendar, numbering-system and hour-cycle
 // keywords kept as formatter preferences. A numbering system ICU does not know as a decimal
 // one (unknown, or algorithmic like "roman") is dropped, so the locale's default applies:
-// ICU would otherwise refuse to build any formatter. The error is the reason text.
+// ICU would otherwise refuse to build any formatter. What no formatter reads is dropped
+// (`keep_what_formatters_read`). The error is the reason text.
 std::expected<icu::Locale, std::string> parse_format_locale(std::string_view text);
 
 }  // namespace icu_locale

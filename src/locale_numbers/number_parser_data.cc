@@ -5,6 +5,7 @@
 #include <unicode/numberformatter.h>
 #include <unicode/numsys.h>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -74,16 +75,32 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
   return data;
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes about 900 bytes: 4 MiB keeps some 4,600, every locale ICU has with several numbering
+// systems.
 LocaleDataCache<LocaleNumberData>& number_data_cache() {
-  static auto& cache = *new LocaleDataCache<LocaleNumberData>;
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>(4 << 20, memory_size);
   return cache;
 }
 
 }  // namespace
 
+std::size_t memory_size(const LocaleNumberData& data) {
+  const NumberParserData& numbers = data.numbers;
+  std::size_t size = sizeof(data);
+  for (const std::string* text : {&numbers.decimal, &numbers.grouping, &numbers.minus_prefix, &numbers.minus_suffix,
+                                  &numbers.plus_prefix, &numbers.plus_suffix, &numbers.numbering_system}) {
+    size += heap_bytes(*text);
+  }
+  for (const std::string& digit : numbers.digits) size += heap_bytes(digit);
+  return size;
+}
+
 std::expected<std::shared_ptr<const LocaleNumberData>, NumberDataError> locale_number_data(const icu::Locale& locale) {
-  return number_data_cache().get(locale.getName(), [&] { return build_locale_number_data(locale); });
+  using icu_locale::LocaleData;
+  return number_data_cache().get(icu_locale::data_locale_name(locale, LocaleData::numbers), [&] {
+    return build_locale_number_data(icu_locale::data_locale(locale, LocaleData::numbers));
+  });
 }
 
 I18nDiagnostic number_data_diagnostic(const NumberDataError& error, std::string_view kind_label,

@@ -1,5 +1,6 @@
 #include "locale_numbers/written_notation.h"
 
+#include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
 #include "locale_numbers/number_probe.h"
 
@@ -22,6 +23,14 @@ const SignAffixes& WrittenNotation::affixes_of(DecimalSign sign) const {
       break;
   }
   return plain;
+}
+
+std::size_t memory_size(const WrittenNotation& written) {
+  std::size_t size = sizeof(written) - sizeof(written.notation) + memory_size(written.notation);
+  for (const SignAffixes* sign : {&written.plain, &written.negative, &written.explicit_plus}) {
+    size += heap_bytes(sign->prefix) + heap_bytes(sign->suffix);
+  }
+  return size;
 }
 
 std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumberData& decimal,

@@ -32,6 +32,9 @@ struct WrittenNotation {
   const SignAffixes& affixes_of(DecimalSign sign) const;
 };
 
+// What `written` takes in memory: the object and the text it owns.
+std::size_t memory_size(const WrittenNotation& written);
+
 // What `formatter` writes, `decimal` being the locale's number data. The error is ICU's error
 // text.
 std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumberData& decimal,

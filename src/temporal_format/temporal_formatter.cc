@@ -4,9 +4,11 @@
 #include <unicode/gregocal.h>
 #include <unicode/simpleformatter.h>
 #include <unicode/timezone.h>
+#include <unicode/tzfmt.h>
 
 #include <string>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/locale_data_cache.h"
 
@@ -134,17 +136,33 @@ std::expected<void, std::string> make_proleptic_utc(icu::SimpleDateFormat& forma
   return {};
 }
 
-Built build_formatter(const icu::Locale& locale, TemporalFormatSpec spec) {
+// A formatter that shows a zone writes it with a zone formatter of its own, which ICU would make
+// for the whole locale and keep per locale name for minutes: it gets one made for what zone
+// names read.
+std::expected<void, std::string> zone_names_by_data_read(icu::SimpleDateFormat& formatter, const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::TimeZoneFormat> zones(
+      icu::TimeZoneFormat::createInstance(icu_locale::data_locale(locale, icu_locale::LocaleData::numbers), status));
+  if (icu_locale::failed(status) || zones == nullptr) return std::unexpected(library_error(status));
+  formatter.adoptTimeZoneFormat(zones.release());
+  return {};
+}
+
+Built build_formatter(const icu::Locale& written, TemporalFormatSpec spec) {
   icu_locale::use_root_as_default_locale();
+  const icu::Locale locale = icu_locale::data_locale(written, icu_locale::LocaleData::dates);
   Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length, spec.era)
                                                       : time_or_date_time_formatter(locale, spec);
   if (!built) return built;
   if (auto made = make_proleptic_utc(**built); !made) return std::unexpected(made.error());
+  if (spec.fields == TemporalFieldSet::date_and_time && spec.zone != format_registry::TimeZoneNameStyle::none) {
+    if (auto named = zone_names_by_data_read(**built, locale); !named) return std::unexpected(named.error());
+  }
   return built;
 }
 
 std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
-  std::string key = locale.getName();
+  std::string key = icu_locale::data_locale_name(locale, icu_locale::LocaleData::dates);
   key += '\0';
   key += static_cast<char>('0' + static_cast<int>(spec.fields));
   key += static_cast<char>('0' + static_cast<int>(spec.length));
@@ -153,10 +171,15 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
   return key;
 }
 
+// A formatter holds its own copy of the calendar's names and symbols: measured 54 to 66 KiB over
+// every locale ICU has, and 4 KiB more with a zone formatter.
+std::size_t memory_size(const icu::SimpleDateFormat&) { return 72 << 10; }
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. 32 MiB keeps
+// 455 formatters.
 locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(32 << 20, memory_size);
   return cache;
 }
 
@@ -185,8 +208,7 @@ std::expected<TemporalFormatter, std::string> temporal_formatter(const icu::Loca
   if (!formatter) {
     auto built = build_formatter(locale, spec);
     if (!built) return std::unexpected(built.error());
-    formatter = std::shared_ptr<const icu::SimpleDateFormat>(std::move(*built));
-    cache.insert(key, formatter);
+    formatter = cache.insert(key, std::shared_ptr<const icu::SimpleDateFormat>(std::move(*built)));
   }
   last = {key, formatter};
   return formatter;

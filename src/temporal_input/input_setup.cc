@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "icu_locale/data_locale.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_parser_data.h"
 #include "temporal_input/temporal_input.h"
@@ -110,10 +111,25 @@ std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength
   return key;
 }
 
+// The layout and its names, and the parser it keeps: a formatter, measured at most 66 KiB.
+std::size_t memory_size(const TemporalInputSetup& setup) {
+  using locale_numbers::heap_bytes;
+  const TemporalInputLayout& layout = setup.layout;
+  std::size_t size = sizeof(setup) + (72 << 10) + layout.fields.capacity() * sizeof(TemporalField);
+  for (const std::string& digit : setup.digits) size += heap_bytes(digit);
+  for (const std::string& separator : layout.separators) size += sizeof(separator) + heap_bytes(separator);
+  for (const MonthNameEntry& month : layout.month_names) {
+    size += sizeof(month) + heap_bytes(month.name) + month.months.capacity();
+  }
+  for (const DayPeriodEntry& period : layout.day_periods) size += sizeof(period) + heap_bytes(period.name);
+  return size;
+}
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. 16 MiB keeps
+// some 220 set-ups.
 locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(16 << 20, memory_size);
   return cache;
 }
 
@@ -131,13 +147,11 @@ std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> checked
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
     const icu::Locale& locale, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
     std::string_view profile_name) {
-  const std::string key = cache_key(locale.getName(), kind, length);
+  const std::string key = cache_key(icu_locale::data_locale_name(locale, icu_locale::LocaleData::dates), kind, length);
   if (auto found = setup_cache().find(key)) return checked_hit(std::move(found), kind, mode, profile_name);
   auto setup = derive_setup(locale, kind, mode, length, profile_name);
   if (!setup) return std::unexpected(std::move(setup.error()));
-  auto shared = std::make_shared<const TemporalInputSetup>(std::move(*setup));
-  setup_cache().insert(key, shared);
-  return shared;
+  return setup_cache().insert(key, std::make_shared<const TemporalInputSetup>(std::move(*setup)));
 }
 
 }  // namespace temporal_input

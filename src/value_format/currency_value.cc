@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -61,9 +62,11 @@ std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Loca
       numbers, icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes about 1,100 bytes: 16 MiB keeps some 15,000, every locale ICU has with a price list's
+// dozen currencies and room to spare.
 locale_numbers::LocaleDataCache<CurrencyFormat>& currency_format_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyFormat>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyFormat>(16 << 20, locale_numbers::memory_size);
   return cache;
 }
 
@@ -101,8 +104,11 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         if (!rounded) return std::unexpected(rounded.error());
         const auto data = number_data_for(locale, kKind, call.profile);
         if (!data) return std::unexpected(data.error());
-        const auto format = currency_format_cache().get(fmt::format("{}\x1f{}", locale.getName(), currency),
-                                                        [&] { return build_currency_format(locale, code, **data); });
+        using icu_locale::LocaleData;
+        const auto format = currency_format_cache().get(
+            fmt::format("{}\x1f{}", icu_locale::data_locale_name(locale, LocaleData::money), currency), [&] {
+              return build_currency_format(icu_locale::data_locale(locale, LocaleData::money), code, **data);
+            });
         if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
         return locale_numbers::write_in_notation(**format, *rounded);
       });

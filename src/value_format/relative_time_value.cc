@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -64,9 +65,14 @@ std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& lo
   return DayPatterns{std::move(*future), std::move(*past)};
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+std::size_t memory_size(const DayPatterns& patterns) {
+  return sizeof(patterns) - 2 * sizeof(PluralPatterns) + memory_size(patterns.future) + memory_size(patterns.past);
+}
+
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes 1 to 2 KiB: 4 MiB keeps every locale ICU has with several numbering systems.
 locale_numbers::LocaleDataCache<DayPatterns>& day_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>(4 << 20, memory_size);
   return cache;
 }
 
@@ -80,8 +86,10 @@ FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall 
       [&](const format_registry::RelativeTimeProfile&, const icu::Locale& locale) -> FormatResult {
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
-        const auto patterns =
-            day_pattern_cache().get(locale.getName(), [&] { return build_day_patterns(locale, *number->rules); });
+        using icu_locale::LocaleData;
+        const auto patterns = day_pattern_cache().get(icu_locale::data_locale_name(locale, LocaleData::numbers), [&] {
+          return build_day_patterns(icu_locale::data_locale(locale, LocaleData::numbers), *number->rules);
+        });
         if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());

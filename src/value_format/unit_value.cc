@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
@@ -61,9 +62,10 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
   });
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes 400 to 1,000 bytes: 8 MiB keeps some 10,000, every locale ICU has with a dozen units.
 locale_numbers::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<PluralPatterns>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<PluralPatterns>(8 << 20, memory_size);
   return cache;
 }
 
@@ -76,10 +78,13 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
       [&](const format_registry::UnitProfile& profile, const icu::Locale& locale) -> FormatResult {
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
-        const std::string key =
-            fmt::format("{}\x1f{}\x1f{}", locale.getName(), unit, static_cast<int>(profile.width));
-        const auto patterns = unit_pattern_cache().get(
-            key, [&] { return build_unit_patterns(locale, *number->rules, unit, profile.width); });
+        using icu_locale::LocaleData;
+        const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::data_locale_name(locale, LocaleData::numbers),
+                                            unit, static_cast<int>(profile.width));
+        const auto patterns = unit_pattern_cache().get(key, [&] {
+          return build_unit_patterns(icu_locale::data_locale(locale, LocaleData::numbers), *number->rules, unit,
+                                     profile.width);
+        });
         if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());
