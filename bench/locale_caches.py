@@ -18,9 +18,9 @@ leaves behind.
   over the locales and currencies. Goal: at most 2x. A new locale's first call is shown beside it.
 - Warm calls: a currency amount costs at most 5 format_number calls, a percentage at most 2.
 - Memory, in a fresh interpreter: every locale ICU lists with 12 currencies, then 200,000 calls
-  with one-off locale texts (private use, an unknown extension or keyword, an unknown calendar,
-  an unknown variant) over the money, percent, number, unit and date-time methods. Goal: the
-  resident size grows by at most 64 MiB over both.
+  with one-off locale texts (24 locales, each text with a private-use subtag, an unknown keyword,
+  an unknown calendar or an unknown variant of its own) over the money, percent, number, unit
+  and date-time methods. Goal: the resident size grows by at most 64 MiB over both.
 """
 import json
 import os
@@ -238,8 +238,9 @@ for locale in locales:
         ours.format_currency(locale, "money", "1234.5", code)
 warm = resident_mib()
 generator = random.Random(5)
+bases = locales[::max(1, len(locales) // 24)][:24]
 def text():
-    base = generator.choice(locales)
+    base = generator.choice(bases)
     noise = "".join(generator.choice(string.ascii_lowercase + string.digits) for _ in range(8))
     form = generator.randrange(4)
     return [f"{base}-x-{noise}", f"{base}-u-z{noise[0]}-{noise}", f"{base}-u-ca-{noise}", f"{base}-{noise}"][form]

@@ -58,10 +58,10 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
     numbers.digits[digit] = icu_locale::to_utf8(symbol);
   }
 
-  const auto formatter = icu::number::NumberFormatter::withLocale(locale);
+  const auto formatter = probing_formatter(icu::number::NumberFormatter::withLocale(locale));
   const auto minus = cut_probe(formatter, negative_probe);
   if (!minus) return std::unexpected(NumberDataError{NumberDataError::Kind::library, minus.error()});
-  const auto plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), positive_probe);
+  const auto plus = cut_probe(formatter, positive_probe);
   if (!plus) return std::unexpected(NumberDataError{NumberDataError::Kind::library, plus.error()});
   numbers.minus_prefix = minus->prefix;
   numbers.minus_suffix = minus->suffix;
