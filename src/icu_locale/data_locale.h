@@ -29,9 +29,12 @@ std::string data_locale_name(const icu::Locale& locale, LocaleData data);
 icu::Locale data_locale(const icu::Locale& locale, LocaleData data);
 
 // `locale` with only what our formatters' output depends on: of its keywords those some kind of
-// data reads, each with the value ICU acts on (none when ICU ignores it), and of its variants
-// those that name bundles ICU has (a variant without data is one ICU's fallback drops before its
-// first bundle, so the data is the same without it).
+// data reads, each with the value ICU acts on (none when ICU ignores it); of its variants those
+// that name bundles ICU has (a variant without data is one ICU's fallback drops before its first
+// bundle, so the data is the same without it); and a language, script or region no table of
+// ICU's knows as one code that stands for all such. ICU keeps a record of every bundle name it
+// looks for, found or not, for as long as the process runs: the names it is given are then made
+// of codes it knows.
 icu::Locale keep_what_formatters_read(const icu::Locale& locale);
 
 }  // namespace icu_locale

@@ -176,10 +176,10 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
 std::size_t memory_size(const icu::SimpleDateFormat&) { return 72 << 10; }
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once. 32 MiB keeps
-// 455 formatters.
+// through their const calls, which ICU makes safe from several threads at once. 16 MiB keeps
+// 227 formatters: three each for 75 locales.
 locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(32 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(16 << 20, memory_size);
   return cache;
 }
 

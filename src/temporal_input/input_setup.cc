@@ -126,10 +126,10 @@ std::size_t memory_size(const TemporalInputSetup& setup) {
 }
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once. 16 MiB keeps
-// some 220 set-ups.
+// through their const calls, which ICU makes safe from several threads at once. 8 MiB keeps
+// some 110 set-ups.
 locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(16 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(8 << 20, memory_size);
   return cache;
 }
 

@@ -23,7 +23,7 @@
 #include <string_view>
 #include <vector>
 
-#include "icu_locale/format_locale.h"
+#include "icu_locale/canonical_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/message_functions.h"
 #include "locale_numbers/number_format.h"
@@ -71,10 +71,13 @@ const std::vector<TestLocale>& test_locales() {
       if (!icu_locale::failed(status) && kept) tags.push_back(std::move(tag));
     }
     tags.insert(tags.end(), std::begin(kKeywordLocales), std::end(kKeywordLocales));
+    tags.insert(tags.end(), std::begin(value_format_test::kWrittenAroundLocales),
+                std::end(value_format_test::kWrittenAroundLocales));
     std::vector<TestLocale> parsed;
     for (const std::string& tag : tags) {
-      // Ours and ICU see the same locale object: this compares numbers, not locale parsing.
-      auto locale = icu_locale::parse_format_locale(tag);
+      // ICU is given the locale as written; ours reads only the part of it ICU reads.
+      auto locale = icu_locale::parse_locale(tag);
+      EXPECT_TRUE(locale.has_value()) << tag;
       if (locale) parsed.push_back({tag, std::move(*locale)});
     }
     return parsed;
