@@ -8,9 +8,39 @@ namespace {
 
 constexpr std::uint8_t kMostUses = 3;
 
+// The caches that exist: the process's are made once and never destroyed, as is this list.
+struct CacheList {
+  std::mutex mutex;
+  std::vector<const LocaleCacheCore*> caches;
+};
+
+CacheList& cache_list() {
+  static auto& list = *new CacheList;
+  return list;
+}
+
 }  // namespace
 
-LocaleCacheCore::LocaleCacheCore(std::size_t budget) : budget_(budget), small_budget_(budget / 10) {}
+std::vector<NamedCacheStatistics> locale_cache_statistics() {
+  CacheList& list = cache_list();
+  std::lock_guard lock(list.mutex);
+  std::vector<NamedCacheStatistics> out;
+  for (const LocaleCacheCore* cache : list.caches) out.push_back({cache->name(), cache->statistics()});
+  return out;
+}
+
+LocaleCacheCore::LocaleCacheCore(std::string_view name, std::size_t budget)
+    : name_(name), budget_(budget), small_budget_(budget / 10) {
+  CacheList& list = cache_list();
+  std::lock_guard lock(list.mutex);
+  list.caches.push_back(this);
+}
+
+LocaleCacheCore::~LocaleCacheCore() {
+  CacheList& list = cache_list();
+  std::lock_guard lock(list.mutex);
+  std::erase(list.caches, this);
+}
 
 std::shared_ptr<const void> LocaleCacheCore::find(std::string_view key) {
   std::shared_lock lock(mutex_);
@@ -105,8 +135,8 @@ void LocaleCacheCore::forget(Slot slot) {
 void LocaleCacheCore::remember(std::uint64_t hash) {
   if (!ghosts_.insert(hash).second) return;
   ghost_order_.push_back(hash);
-  // As many as the main queue holds entries, and a few while it is still empty.
-  const std::size_t kept = std::max<std::size_t>(main_.size(), 16);
+  // As many as the cache holds entries: a key back within one turn of the cache is known.
+  const std::size_t kept = std::max<std::size_t>(small_.size() + main_.size(), 16);
   while (ghost_order_.size() > kept) {
     ghosts_.erase(ghost_order_.front());
     ghost_order_.pop_front();

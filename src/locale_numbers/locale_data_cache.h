@@ -11,8 +11,8 @@
 // tenth of the budget, and only a key used again while there moves on to the main queue, so keys
 // seen once (one-off locale texts from requests) leave from the small queue without touching the
 // working set; the main queue is a CLOCK that gives each entry used since its last turn another.
-// A key evicted from the small queue is remembered (its hash only) for as long as the main queue
-// holds as many entries, and enters the main queue directly when it comes back. A hit changes
+// A key evicted from the small queue is remembered (its hash only) while as many keys as the
+// cache holds are evicted after it, and enters the main queue directly when it comes back. A hit changes
 // nothing but a two-bit use counter, so hits share a reader lock and do not wait for each other;
 // filling and evicting take the lock alone.
 //
@@ -32,6 +32,7 @@
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "keyed_hash/keyed_hash.h"
 
@@ -46,6 +47,13 @@ struct CacheStatistics {
   std::uint64_t insertions = 0;  // values kept since the cache was made
 };
 
+// Every locale cache of the process under its name, with what it holds.
+struct NamedCacheStatistics {
+  std::string_view name;
+  CacheStatistics statistics;
+};
+std::vector<NamedCacheStatistics> locale_cache_statistics();
+
 // Bytes of `text` outside the string object itself.
 inline std::size_t heap_bytes(const std::string& text) {
   return text.capacity() > std::string().capacity() ? text.capacity() + 1 : 0;
@@ -58,7 +66,9 @@ class LocaleCacheCore {
   // a queue and among the remembered hashes, the shared pointer's control block.
   static constexpr std::size_t kEntryOverhead = 192;
 
-  explicit LocaleCacheCore(std::size_t budget);
+  // Listed by locale_cache_statistics() under `name` (a literal) while it exists.
+  LocaleCacheCore(std::string_view name, std::size_t budget);
+  ~LocaleCacheCore();
   LocaleCacheCore(const LocaleCacheCore&) = delete;
   LocaleCacheCore& operator=(const LocaleCacheCore&) = delete;
 
@@ -71,6 +81,7 @@ class LocaleCacheCore {
   std::shared_ptr<const void> insert(std::string_view key, std::shared_ptr<const void> value,
                                      std::size_t value_bytes);
 
+  std::string_view name() const { return name_; }
   CacheStatistics statistics() const;
 
  private:
@@ -90,6 +101,7 @@ class LocaleCacheCore {
   void forget(Slot slot);
   void remember(std::uint64_t hash);
 
+  const std::string_view name_;
   const std::size_t budget_;
   const std::size_t small_budget_;
   mutable std::shared_mutex mutex_;
@@ -109,7 +121,7 @@ class LocaleDataCache {
   // What one value takes in memory beside the control block: its object and what it owns.
   using SizeOf = std::size_t (*)(const Value&);
 
-  LocaleDataCache(std::size_t budget, SizeOf size_of) : core_(budget), size_of_(size_of) {}
+  LocaleDataCache(std::string_view name, std::size_t budget, SizeOf size_of) : core_(name, budget), size_of_(size_of) {}
 
   // The cached value of `key`, or the one `build` makes (an expected of Value), kept on success.
   template <class Build>

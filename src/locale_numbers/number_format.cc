@@ -17,7 +17,7 @@ namespace {
 // every thread: the cache locks itself, and its entries are never changed. An entry takes about
 // 900 bytes and its text: 4 MiB keeps some 4,500 texts.
 LocaleDataCache<LocaleNumberData>& number_data_by_text() {
-  static auto& cache = *new LocaleDataCache<LocaleNumberData>(4 << 20, memory_size);
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>("number data by locale text", 4 << 20, memory_size);
   return cache;
 }
 

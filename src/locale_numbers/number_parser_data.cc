@@ -79,7 +79,7 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
 // takes about 900 bytes: 4 MiB keeps some 4,600, every locale ICU has with several numbering
 // systems.
 LocaleDataCache<LocaleNumberData>& number_data_cache() {
-  static auto& cache = *new LocaleDataCache<LocaleNumberData>(4 << 20, memory_size);
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>("number data", 4 << 20, memory_size);
   return cache;
 }
 

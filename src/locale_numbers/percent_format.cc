@@ -34,7 +34,7 @@ std::expected<PercentFormat, std::string> build_percent_format(const icu::Locale
 // takes about 1,100 bytes: 4 MiB keeps some 3,800, every locale ICU has with several numbering
 // systems.
 LocaleDataCache<PercentFormat>& percent_format_cache() {
-  static auto& cache = *new LocaleDataCache<PercentFormat>(4 << 20, memory_size);
+  static auto& cache = *new LocaleDataCache<PercentFormat>("percent formats", 4 << 20, memory_size);
   return cache;
 }
 

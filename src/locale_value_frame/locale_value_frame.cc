@@ -18,7 +18,8 @@ std::size_t locale_size(const icu::Locale& locale) {
 // through their const calls, which ICU makes safe from several threads at once. Each text takes
 // about 500 bytes: 4 MiB keeps some 8,000, every locale ICU has in several spellings.
 locale_numbers::LocaleDataCache<icu::Locale>& locales_by_text() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::Locale>(4 << 20, locale_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::Locale>(
+      "format locales by text", 4 << 20, locale_size);
   return cache;
 }
 

@@ -179,7 +179,8 @@ std::size_t memory_size(const icu::SimpleDateFormat&) { return 72 << 10; }
 // through their const calls, which ICU makes safe from several threads at once. 16 MiB keeps
 // 227 formatters: three each for 75 locales.
 locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(16 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(
+      "date and time formatters", 16 << 20, memory_size);
   return cache;
 }
 

@@ -129,7 +129,8 @@ std::size_t memory_size(const TemporalInputSetup& setup) {
 // through their const calls, which ICU makes safe from several threads at once. 8 MiB keeps
 // some 110 set-ups.
 locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(8 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(
+      "date and time input set-ups", 8 << 20, memory_size);
   return cache;
 }
 

@@ -46,7 +46,7 @@ std::size_t memory_size(const ListPatterns&) { return sizeof(ListPatterns) + 512
 // through their const calls, which ICU makes safe from several threads at once. An entry takes
 // under 1 KiB: 4 MiB keeps every locale ICU has in every kind and length.
 locale_numbers::LocaleDataCache<ListPatterns>& list_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<ListPatterns>(4 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<ListPatterns>("list patterns", 4 << 20, memory_size);
   return cache;
 }
 

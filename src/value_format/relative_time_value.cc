@@ -72,7 +72,8 @@ std::size_t memory_size(const DayPatterns& patterns) {
 // Shared by every thread: the cache locks itself, and its entries are never changed. An entry
 // takes 1 to 2 KiB: 4 MiB keeps every locale ICU has with several numbering systems.
 locale_numbers::LocaleDataCache<DayPatterns>& day_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>(4 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>(
+      "relative-time patterns", 4 << 20, memory_size);
   return cache;
 }
 

@@ -65,7 +65,7 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
 // Shared by every thread: the cache locks itself, and its entries are never changed. An entry
 // takes 400 to 1,000 bytes: 8 MiB keeps some 10,000, every locale ICU has with a dozen units.
 locale_numbers::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<PluralPatterns>(8 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<PluralPatterns>("unit patterns", 8 << 20, memory_size);
   return cache;
 }
 

@@ -23,7 +23,7 @@ std::size_t memory_size(const icu::PluralRules&) { return 4096; }
 // through their const calls, which ICU makes safe from several threads at once. 4 MiB keeps
 // the rules of every locale ICU has.
 locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::PluralRules>(4 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::PluralRules>("plural rules", 4 << 20, memory_size);
   return cache;
 }
 

@@ -53,13 +53,13 @@ std::size_t memory_size(const Zone&) { return 1024; }
 // through their const calls, which ICU makes safe from several threads at once. 24 MiB keeps
 // 115 locales at the most their names can take, many more as they are used.
 locale_numbers::LocaleDataCache<ZoneNaming>& zone_naming_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<ZoneNaming>(24 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<ZoneNaming>("zone names", 24 << 20, memory_size);
   return cache;
 }
 
 // As zone_naming_cache; 1 MiB keeps every zone.
 locale_numbers::LocaleDataCache<Zone>& zone_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<Zone>(1 << 20, memory_size);
+  static auto& cache = *new locale_numbers::LocaleDataCache<Zone>("zones", 1 << 20, memory_size);
   return cache;
 }
 
