@@ -35,13 +35,9 @@ namespace icu_number = icu::number;
 using value_format_test::registry;
 using value_format_test::shown;
 
-// The address-sanitized tree runs several times slower: it takes one listed locale in seven, and
-// always those below, where currency or percent numbers have been seen written unlike ICU.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int32_t kLocaleStride = 7;
-#else
-constexpr int32_t kLocaleStride = 1;
-#endif
+using value_format_test::kLocaleStride;
+
+// Compared in the sanitized tree too: currency or percent numbers have been seen written unlike ICU there.
 constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn"};
 
 // Numbering systems other than the default (latn where the default is not), and regions that

@@ -28,19 +28,13 @@ using value_format::IsoDateTime;
 using value_format_test::registry;
 using value_format_test::shown;
 
-// The sanitized tree takes one listed locale in seven.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int32_t kWrittenStride = 7;
-#else
-constexpr int32_t kWrittenStride = 1;
-#endif
 
 // Every locale ICU lists, with a region it has no bundle for, then the locales written around.
 std::vector<std::string> written_tags() {
   std::vector<std::string> tags;
   int32_t count = 0;
   const icu::Locale* available = icu::Locale::getAvailableLocales(count);
-  for (int32_t index = 0; index < count; index += kWrittenStride) {
+  for (int32_t index = 0; index < count; index += value_format_test::kLocaleStride) {
     UErrorCode status = U_ZERO_ERROR;
     const std::string tag = available[index].toLanguageTag<std::string>(status);
     if (icu_locale::failed(status) || tag == "und") continue;

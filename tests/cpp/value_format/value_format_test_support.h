@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -40,6 +41,14 @@ inline const format_registry::FormatRegistrySpec& registry() {
   static const format_registry::FormatRegistrySpec value = test_registry();
   return value;
 }
+
+// The address-sanitized tree runs several times slower: the tests that go through every locale
+// ICU lists take one in seven there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int32_t kLocaleStride = 7;
+#else
+inline constexpr int32_t kLocaleStride = 1;
+#endif
 
 // Locales written with what no formatter reads (private use, other extensions, attributes and
 // keys, values ICU ignores, variants without data), and with a language, script or region that
