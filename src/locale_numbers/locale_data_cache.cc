@@ -69,8 +69,7 @@ std::shared_ptr<const void> LocaleCacheCore::insert(std::string_view key, std::s
   entry.hash = hash;
   // Bytes are made free before the entry counts, so that it is not its own first victim.
   while (bytes_ + charge > budget_) evict_one();
-  entry.in_main = ghosts_.contains(hash);
-  if (entry.in_main) {
+  if (ghosts_.contains(hash)) {
     main_.push_back(slot);
   } else {
     small_.push_back(slot);
@@ -99,7 +98,6 @@ bool LocaleCacheCore::evict_from_small() {
     small_bytes_ -= entry.charge;
     if (entry.uses.load(std::memory_order_relaxed) > 0) {
       entry.uses.store(0, std::memory_order_relaxed);
-      entry.in_main = true;
       main_.push_back(slot);
       continue;
     }

@@ -72,7 +72,7 @@ class LocaleCacheCore {
   LocaleCacheCore(const LocaleCacheCore&) = delete;
   LocaleCacheCore& operator=(const LocaleCacheCore&) = delete;
 
-  // The value under `key`, or null.
+  // The value under `key`, or null; a hit counts a use of its entry.
   std::shared_ptr<const void> find(std::string_view key);
 
   // Keeps `value` (of `value_bytes`) under `key` unless an entry is there already, evicting
@@ -90,7 +90,6 @@ class LocaleCacheCore {
     std::size_t charge = 0;
     std::uint64_t hash = 0;
     std::atomic<std::uint8_t> uses{0};  // since it came in or last had its turn; at most 3
-    bool in_main = false;
   };
   using Table = std::unordered_map<std::string, Entry, keyed_hash::TextHash, std::equal_to<>>;
   using Slot = Table::value_type*;  // stays valid when the table rehashes, unlike an iterator
