@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   double semantic = bench::best_seconds([&] {
     for (const Input& input : inputs) {
       auto module = javascript_syntax::parse_module(input.wrapped);
-      if (module.syntax_errors().empty() && !javascript_syntax::build_semantic_model(module).errors.empty()) return true;
+      if (module.errors().empty() && !javascript_syntax::build_semantic_model(module).errors.empty()) return true;
     }
     return true;
   });

@@ -94,11 +94,16 @@ PyResult<bool> is_sequence(PyObject* object) {
   return found == 1;
 }
 
-// An int (or subclass) is read as it is; anything else through its __index__.
 PyResult<void> room_for_index(PyObject* object) {
-  if (PyLong_Check(object)) return {};
+  if (!index_runs_python_code(object)) return {};
   return room_for_python_code("__index__()", object);
 }
+
+// What isinstance against collections.abc.Sequence takes below its caller for a class that runs no
+// Python code of its own: the standard library's abstract-class check, which walks the subclasses
+// of Sequence in Python until it has cached an answer for the class, measured at 4 KiB (the
+// interpreter's frames, which the sanitizer leaves alone).
+constexpr std::size_t kSequenceCheckRoom = 8 * 1024;
 
 }  // namespace
 
@@ -191,7 +196,10 @@ PyResult<bool> to_bool(PyObject* object) {
   // The boolean scalars of numpy are accepted through their truth value.
   const std::string_view type_name = Py_TYPE(object)->tp_name;
   if (type_name == "numpy.bool_" || type_name == "numpy.bool") {
-    if (auto room = room_for_python_code("__bool__()", object); !room) return std::unexpected(std::move(room.error()));
+    if (class_runs_python_code(object)) {
+      auto room = room_for_python_code("__bool__()", object);
+      if (!room) return std::unexpected(std::move(room.error()));
+    }
     const int truth = PyObject_IsTrue(object);
     if (truth < 0) return fail_fetched();
     return truth == 1;
@@ -243,14 +251,23 @@ PyResult<long long> to_i64(PyObject* object) {
 PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
                              const std::function<void(std::size_t)>& expect_length) {
   if (PyUnicode_Check(object)) return fail(ErrorType::type, "Can't extract `str` to a list");
-  // A list or tuple is walked without Python code; any other object's type check, length and
-  // iteration may run some.
-  if (!PyList_CheckExact(object) && !PyTuple_CheckExact(object)) {
-    if (auto room = room_for_python_code("the sequence methods", object); !room) return room;
+  // A list or tuple is walked without Python code. A class written in Python may answer the type
+  // check, the length and the iteration with its own code. Any other type leaves the type check to
+  // the standard library's abstract class, with room for its Python; where it is a sequence, the
+  // length and iteration of a C extension's type may call Python code too.
+  const bool plain = PyList_CheckExact(object) || PyTuple_CheckExact(object);
+  if (!plain) {
+    auto room = class_runs_python_code(object)
+                    ? room_for_python_code("the sequence methods", object)
+                    : room_for_library_code("the Sequence check", kSequenceCheckRoom, object);
+    if (!room) return room;
   }
   auto sequence = is_sequence(object);
   if (!sequence) return std::unexpected(std::move(sequence.error()));
   if (!*sequence) return std::unexpected(cast_error(object, "Sequence"));
+  if (!plain && !class_runs_python_code(object)) {
+    if (auto room = room_for_python_code("the sequence methods", object); !room) return room;
+  }
   if (expect_length) {
     // Read as list() reads it: a TypeError from __len__ passes to __length_hint__, and any
     // other error (an interrupt, the stack guard's refusal in a call __len__ makes) is the

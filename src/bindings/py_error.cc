@@ -85,9 +85,13 @@ PyError PyError::with_argument_name(std::string_view name) && {
     message_ = "argument '" + std::string(name) + "': " + message_;
     return std::move(*this);
   }
-  // The exception's __str__ may be Python code: without room to run it, the refusal is the error,
-  // as it is where the code that raised it could not have run.
-  if (auto room = room_for_python_code("__str__()", instance_.get()); !room) return std::move(room.error());
+  // Raised in Python code, the argument's own: the caller gets it as it was raised.
+  if (PyRef traceback = PyRef::steal(PyException_GetTraceback(instance_.get()))) return std::move(*this);
+  // A class made at run time may write its message with Python code: without room to run it, the
+  // refusal is the error, as it is where the code that raised it could not have run.
+  if (class_runs_python_code(instance_.get())) {
+    if (auto room = room_for_python_code("__str__()", instance_.get()); !room) return std::move(room.error());
+  }
   PyRef text = PyRef::steal(PyObject_Str(instance_.get()));
   if (!text) return fetch();
   PyRef renamed = PyRef::steal(PyUnicode_FromFormat("argument '%.200s': %U", std::string(name).c_str(), text.get()));

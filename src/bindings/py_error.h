@@ -39,8 +39,10 @@ class PyError {
   PyObject* instance();
   // Sets this error as the interpreter's current exception.
   void raise() &&;
-  // A TypeError becomes TypeError "argument '{name}': {message}" keeping the original's
-  // cause; any other error is returned unchanged.
+  // A TypeError of ours or of the interpreter's C code becomes TypeError "argument '{name}':
+  // {message}" keeping the original's cause. An exception raised in Python code (an argument's
+  // own __index__, __len__ or __iter__), which carries a traceback, and any other error are
+  // returned unchanged: the caller gets the object that was raised, unread.
   PyError with_argument_name(std::string_view name) &&;
 
  private:

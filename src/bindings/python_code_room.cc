@@ -35,6 +35,19 @@ bool setting_runs_python_code(PyObject* instance, const char* name) {
   return descriptor != nullptr && Py_TYPE(descriptor)->tp_descr_set != nullptr;
 }
 
+bool index_runs_python_code(PyObject* object) {
+  if (PyLong_Check(object)) return false;
+  PyTypeObject* type = Py_TYPE(object);
+  PyTypeObject* base = first_static_base(type);
+  if (base == nullptr) return true;
+  const auto index_of = [](PyTypeObject* of) {
+    return of->tp_as_number == nullptr ? nullptr : of->tp_as_number->nb_index;
+  };
+  return index_of(type) != index_of(base);
+}
+
+bool class_runs_python_code(PyObject* object) { return PyType_HasFeature(Py_TYPE(object), Py_TPFLAGS_HEAPTYPE); }
+
 PyError python_code_too_deep(std::string_view python_code, PyObject* receiver) {
   const std::string of = receiver == nullptr ? "" : fmt::format(" of '{}'", type_name_of(receiver));
   return PyError::pending(ErrorType::recursion,

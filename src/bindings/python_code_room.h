@@ -22,11 +22,26 @@ inline PyResult<void> room_for_python_code(std::string_view python_code, PyObjec
   return std::unexpected(python_code_too_deep(python_code, receiver));
 }
 
+// The same for Python code of the standard library whose stack is known: `room` bytes below the
+// calling frame.
+inline PyResult<void> room_for_library_code(std::string_view python_code, std::size_t room,
+                                            PyObject* receiver = nullptr) {
+  if (!stack_guard::lacks_room(room)) [[likely]] return {};
+  return std::unexpected(python_code_too_deep(python_code, receiver));
+}
+
 // A class made at run time (a heap type, such as our exception classes) can have __new__, __init__,
 // __setattr__ or a descriptor replaced with Python code; the interpreter's static types run none.
 // While a heap type's slots are still those of its first static base, its instances are made and
 // written by C alone, and a refusal for the stack can still be raised as our own exception.
 bool creating_runs_python_code(PyTypeObject* type);
 bool setting_runs_python_code(PyObject* instance, const char* name);
+
+// The same for an argument. An int (or subclass) is read without its __index__; any other object
+// through its class's __index__, Python code only where a heap type's is not its static base's.
+bool index_runs_python_code(PyObject* object);
+// A heap type's __class__, length, iteration and comparisons may be Python code; the
+// interpreter's types and those of C extensions run C alone.
+bool class_runs_python_code(PyObject* object);
 
 }  // namespace bindings

@@ -14,14 +14,16 @@ constexpr Parameter kSafeEvalParameters[] = {{"source", true, ParameterKind::pos
 constexpr Signature kSafeEvalSignature{"safe_eval", kSafeEvalParameters};
 
 // The rewritten expression as Python source; a refused expression raises SyntaxError with the
-// rewriter's message.
+// rewriter's message, and RecursionError with it when refused for the calling thread's stack.
 PyResult<PyRef> safe_eval(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto source = bind_text(kSafeEvalSignature, args, nargs, kwnames);
   if (!source) return std::unexpected(std::move(source.error()));
   auto host = calling_host(*source);
   if (!host) return std::unexpected(std::move(host.error()));
   auto printed = without_interpreter_lock([&] { return python_safe_eval::sandboxed_source(*source, *host); });
-  if (!printed) return fail(ErrorType::syntax, std::move(printed.error()));
+  if (!printed) {
+    return fail(printed.error().for_stack ? ErrorType::recursion : ErrorType::syntax, std::move(printed.error().message));
+  }
   return new_str(*printed);
 }
 

@@ -53,14 +53,7 @@ void write_percent_profile_json(std::string& out, const locale_numbers::PercentP
 
 std::expected<std::string, I18nDiagnostic> build_browser_parser_artifact(
     const format_registry::FormatRegistrySpec& formats, std::string_view formats_revision, std::string_view locale) {
-  // Room for ICU to load the data of the first profile, named as that profile's own failure would be.
-  if (!formats.number.empty()) {
-    const auto room = locale_value_frame::check_room_to_load("number parser", formats.number.begin()->first);
-    if (!room) return std::unexpected(room.error());
-  } else if (!formats.percent.empty()) {
-    const auto room = locale_value_frame::check_room_to_load("percent parser", formats.percent.begin()->first);
-    if (!room) return std::unexpected(room.error());
-  }
+  // A profile whose data is not cached asks for room for ICU's loads, named as its own failure would be.
   const auto parsed_locale = locale_value_frame::read_format_locale(locale);
   if (!parsed_locale) return std::unexpected(parsed_locale.error());
 

@@ -39,7 +39,6 @@ std::expected<std::string, std::string> language_identifier(const icu::Locale& l
 std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_view bundle_locale,
                                                                   fluent::SourceSlice::Holder linked_text,
                                                                   const format_registry::FormatRegistrySpec& registry) {
-  icu_locale::use_root_as_default_locale();
   const auto locale = icu_locale::parse_locale(bundle_locale);
   if (!locale) return locale_error("invalid artifact locale {}: {}", bundle_locale, locale.error());
   const auto language = language_identifier(*locale);

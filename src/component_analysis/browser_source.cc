@@ -32,11 +32,14 @@ constexpr Wrapper kWrappers[] = {
 const Wrapper& wrapper_of(BrowserMode mode) { return kWrappers[mode == BrowserMode::expression ? 0 : 1]; }
 
 // The free references of an analysed text that lie inside the input, which starts at byte
-// `offset`; the goal says whether the text holds the wrapper function itself.
-bool collect_free_references(std::string_view text, javascript_syntax::Goal goal, std::uint32_t offset,
-                             std::uint32_t length, FreeReferences& out) {
+// `offset`; the goal says whether the text holds the wrapper function itself. False when the text
+// does not parse or breaks an early rule.
+std::expected<bool, TooDeepForStack> collect_free_references(std::string_view text, javascript_syntax::Goal goal,
+                                                             std::uint32_t offset, std::uint32_t length,
+                                                             FreeReferences& out) {
   javascript_syntax::ParsedModule module = javascript_syntax::parse_module(text, goal);
-  if (!module.syntax_errors().empty()) return false;
+  if (module.refused_for_stack()) return std::unexpected(TooDeepForStack{module.errors().front().message});
+  if (!module.errors().empty()) return false;
   javascript_syntax::SemanticModel model = javascript_syntax::build_semantic_model(module);
   if (!model.errors.empty()) return false;
   const javascript_syntax::Tree& tree = module.tree();
@@ -80,12 +83,12 @@ std::optional<BrowserMode> browser_mode_named(std::string_view name) {
   return std::nullopt;
 }
 
-BrowserAnalysis analyze_browser_source(std::string_view input, BrowserMode mode) {
+std::expected<BrowserAnalysis, TooDeepForStack> analyze_browser_source(std::string_view input, BrowserMode mode) {
   const Wrapper& wrapper = wrapper_of(mode);
   const auto length = static_cast<std::uint32_t>(input.size());
   BrowserAnalysis result;
-  bool ok = collect_free_references(input, wrapper.goal, 0, length, result.free);
-  if (!ok) {
+  auto ok = collect_free_references(input, wrapper.goal, 0, length, result.free);
+  if (ok && !*ok) {
     result.free = {};
     std::string wrapped;
     wrapped.reserve(wrapper.prefix.size() + input.size() + wrapper.suffix.size());
@@ -93,7 +96,8 @@ BrowserAnalysis analyze_browser_source(std::string_view input, BrowserMode mode)
     ok = collect_free_references(wrapped, javascript_syntax::Goal::module,
                                  static_cast<std::uint32_t>(wrapper.prefix.size()), length, result.free);
   }
-  if (!ok) {
+  if (!ok) return std::unexpected(std::move(ok.error()));
+  if (!*ok) {
     result.free = {};
     return result;
   }

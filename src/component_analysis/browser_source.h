@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,11 +33,17 @@ struct BrowserAnalysis {
   FreeReferences free;  // empty unless ok
 };
 
+// An analysis given up for the calling thread's stack: the text nests deeper than it lets the
+// front end read. No verdict on the text, which another thread may read; `message` says so.
+struct TooDeepForStack {
+  std::string message;
+};
+
 // Sorts by (start, end, name), byte-wise on the names, and drops repeats.
 void sort_free_references(FreeReferences& free);
 
 // Wraps `input` in an async function (as a returned expression or as its body), analyses it as
 // a module and lists every free identifier reference inside `input`.
-BrowserAnalysis analyze_browser_source(std::string_view input, BrowserMode mode);
+std::expected<BrowserAnalysis, TooDeepForStack> analyze_browser_source(std::string_view input, BrowserMode mode);
 
 }  // namespace component_analysis

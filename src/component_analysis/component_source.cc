@@ -375,11 +375,12 @@ class ComponentAnalysis {
 
 }  // namespace
 
-ComponentSourceFacts analyze_component_js(std::string_view source) {
+std::expected<ComponentSourceFacts, TooDeepForStack> analyze_component_js(std::string_view source) {
   javascript_syntax::ParsedModule module = javascript_syntax::parse_module(source);
-  if (!module.syntax_errors().empty()) return {};
+  if (module.refused_for_stack()) return std::unexpected(TooDeepForStack{module.errors().front().message});
+  if (!module.errors().empty()) return ComponentSourceFacts{};
   javascript_syntax::SemanticModel model = javascript_syntax::build_semantic_model(module);
-  if (!model.errors.empty()) return {};
+  if (!model.errors.empty()) return ComponentSourceFacts{};
   return ComponentAnalysis(module, model.scoping).run();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <expected>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -37,7 +38,8 @@ struct ComponentSourceFacts {
 };
 
 // The facts of the `$component(...)` initializers of a module source. Offsets are UTF-8 bytes of
-// `source`. Never fails: malformed JavaScript gives `ok` false.
-ComponentSourceFacts analyze_component_js(std::string_view source);
+// `source`. Malformed JavaScript gives `ok` false; only a source nested deeper than the thread's
+// stack can read fails.
+std::expected<ComponentSourceFacts, TooDeepForStack> analyze_component_js(std::string_view source);
 
 }  // namespace component_analysis

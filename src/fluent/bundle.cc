@@ -4,6 +4,7 @@
 
 #include "fluent/bundle_state.h"
 #include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "keyed_hash/keyed_hash.h"
 
@@ -36,13 +37,12 @@ std::string describe_all(const std::vector<DuplicateEntry>& duplicates) {
 }
 
 std::expected<Bundle, std::string> Bundle::create(std::string_view language) {
-  icu_locale::use_root_as_default_locale();
   auto locale = icu_locale::parse_locale(language);
   if (!locale) return std::unexpected(std::move(locale.error()));
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<const icu::PluralRules> rules(icu::PluralRules::forLocale(*locale, UPLURAL_TYPE_CARDINAL, status));
   if (icu_locale::failed(status) || !rules) return std::unexpected(icu_locale::error_text(status));
-  auto display = icu::number::NumberFormatter::withLocale(*locale);
+  auto display = icu::number::NumberFormatter::withLocale(icu_locale::data_locale(*locale));
   auto state = std::make_shared<State>(State{*locale, std::move(rules), std::move(display), {}, {}});
   return Bundle(std::move(state));
 }

@@ -100,7 +100,6 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
     return std::unexpected(std::string(reason_text(syntax.error())));
   }
   if (auto capacity = check_written_name_capacity(text); !capacity) return std::unexpected(capacity.error());
-  use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   icu::Locale locale =
       icu::Locale::forLanguageTag(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())), status);
@@ -108,6 +107,10 @@ std::expected<icu::Locale, std::string> parse_locale(std::string_view text) {
   if (auto capacity = check_name_capacity(locale, text); !capacity) return std::unexpected(std::move(capacity.error()));
   if (auto capacity = check_keyword_capacity(locale, text); !capacity) return std::unexpected(capacity.error());
   return locale;
+}
+
+bool reaches_icu(std::string_view text) {
+  return check_locale_syntax(text).has_value() && check_written_name_capacity(text).has_value();
 }
 
 namespace {

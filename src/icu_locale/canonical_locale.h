@@ -11,6 +11,11 @@ namespace icu_locale {
 // likely-subtag rule is applied. The error is the reason text of the refusal.
 std::expected<icu::Locale, std::string> parse_locale(std::string_view text);
 
+// Whether reading `text` (parse_locale, canonicalize, a formatter's locale) reaches ICU, which
+// loads its alias, keyword and numbering-system tables the first time they are used: a text that
+// the syntax or length checks refuse never does, as those come first and use no data.
+bool reaches_icu(std::string_view text);
+
 // A locale after ICU's CLDR alias canonicalisation (language, script, region and variant
 // aliases) and its canonical BCP 47 string: subtags joined by "-", language in lower case,
 // script in title case, region in upper case, extension keywords in ICU's order.

@@ -1,9 +1,12 @@
 #pragma once
 // ICU loads a locale's data on first use (resource bundles, their parents and aliases, then the
 // formatter built on them) along a path far deeper than any of ours between two stack checks. An
-// operation that may load data asks for room for that path first, and on a thread too short for
-// it refuses as too deep for this thread's stack instead of running out inside ICU.
+// operation asks for room for that path where ICU may load or build: where a cache of ours misses
+// and ICU is about to build what it keeps, and where ICU is asked for data no cache of ours holds.
+// On a thread too short for it, it refuses as too deep for this thread's stack instead of running
+// out inside ICU. A call whose data is cached asks nothing: it needs no more than its entry room.
 #include <cstddef>
+#include <expected>
 #include <string>
 
 #include "stack_guard/stack_guard.h"
@@ -15,12 +18,22 @@ namespace icu_locale {
 // than the same call takes when refused before ICU: formatters and input parsers at most 13.7
 // KiB (date-time input with its calendar and patterns; time-zone names, units and currencies
 // need less), a locale's digits and separators 8.2 KiB, a locale identifier's canonical form,
-// direction and text catalog 3.3 KiB; in the sanitized debug build 18.9, 11.7 and 3.2 KiB over
+// direction and text catalog 3.3 KiB (the room a text catalog, which builds its plural rules
+// every time, asks); in the sanitized debug build 18.9, 11.7 and 3.2 KiB over
 // a refusal twice as deep. Each room leaves a fifth or more to spare. The room for digits stays
 // below the resolver's margin, which already covers a message's NUMBER.
 inline constexpr std::size_t kFormatterDataRoom = stack_guard::kSanitizedFrames ? 40 * 1024 : 20 * 1024;
 inline constexpr std::size_t kNumberDataRoom = stack_guard::kSanitizedFrames ? 28 * 1024 : 14 * 1024;
 inline constexpr std::size_t kLocaleNameDataRoom = stack_guard::kSanitizedFrames ? 24 * 1024 : 12 * 1024;
+
+// What reading a locale text takes below the caller of the read, the tables of ICU's tag reader
+// (aliases, keywords, time-zone types, numbering systems) loaded on their first use: measured cold
+// over tags of every extension, alias and refusal, at most 8.5 KiB, 15.3 KiB in the sanitized
+// debug build (4 and 11 KiB for a text refused before ICU). The room is small enough that in the
+// optimised build every call whose data is cached reaches its read with as much left, so there a
+// text ICU refuses is refused as invalid wherever the call answers; the sanitized entry room
+// leaves less.
+inline constexpr std::size_t kLocaleTextRoom = stack_guard::kSanitizedFrames ? 19 * 1024 : 10 * 1024;
 
 // True when the calling thread's stack has less than `room` left for a first load.
 inline bool lacks_room_to_load(std::size_t room) noexcept { return stack_guard::lacks_room(room); }
@@ -28,6 +41,13 @@ inline bool lacks_room_to_load(std::size_t room) noexcept { return stack_guard::
 // The reason a refusal for want of that room gives.
 inline std::string load_too_deep_reason() {
   return "loading locale data is " + std::string(stack_guard::kTooDeepForStack);
+}
+
+// Nothing when the calling thread has `room` left for a first load, else that reason: for a
+// builder whose failures are ICU's error texts.
+inline std::expected<void, std::string> room_to_load(std::size_t room) {
+  if (!lacks_room_to_load(room)) [[likely]] return {};
+  return std::unexpected(load_too_deep_reason());
 }
 
 }  // namespace icu_locale

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "icu_locale/canonical_locale.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 
 namespace icu_locale {
 namespace {

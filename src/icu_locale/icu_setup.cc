@@ -1,11 +1,9 @@
 #include "icu_locale/icu_setup.h"
 
-#include <unicode/locid.h>
 #include <unicode/utf16.h>
 #include <unicode/utypes.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace icu_locale {
 namespace {
@@ -14,14 +12,6 @@ namespace {
 std::size_t utf8_length(UChar32 c) { return c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4; }
 
 }  // namespace
-
-void use_root_as_default_locale() {
-  static std::once_flag pinned;
-  std::call_once(pinned, [] {
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Locale::setDefault(icu::Locale::getRoot(), status);
-  });
-}
 
 std::string error_text(UErrorCode status) { return u_errorName(status); }
 

@@ -5,13 +5,11 @@
 #include <cstddef>
 #include <string>
 
-// The rules every ICU-touching part of the i18n engine follows.
+// The rules every ICU-touching part of the i18n engine follows. ICU's default locale is process
+// state the host owns (other code of the process shares the library): nothing of ours sets it, and
+// every locale whose data ICU reads for us goes through `data_locale` (data_locale.h) first, so
+// that no answer depends on it.
 namespace icu_locale {
-
-// Pins ICU's default locale to root, once per process. Without it a locale that has no data of
-// its own falls back to the process's LANG (a German machine would format "xx" with German
-// separators); with it every fallback ends at root. Call before any ICU lookup.
-void use_root_as_default_locale();
 
 // ICU reports warnings (U_USING_DEFAULT_WARNING, ...) with codes below zero: those are success.
 inline bool failed(UErrorCode status) { return U_FAILURE(status); }

@@ -99,7 +99,6 @@ std::optional<TextDirection> script_direction(std::string_view script) {
 }
 
 std::optional<TextDirection> locale_direction(const icu::Locale& canonical) {
-  use_root_as_default_locale();
   const std::string script = script_of(canonical);
   if (script.empty()) return std::nullopt;
   return script_direction(script);

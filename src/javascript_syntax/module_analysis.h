@@ -18,9 +18,15 @@ struct Span {
   friend bool operator==(const Span&, const Span&) = default;
 };
 
+// What a diagnostic says: that the text breaks a rule of the language, the same on every thread;
+// or that it nests deeper than the calling thread's stack lets the front end read, which says
+// nothing of the text.
+enum class DiagnosticKind : std::uint8_t { syntax, too_deep_for_stack };
+
 struct Diagnostic {
   std::string message;
   Span span;
+  DiagnosticKind kind = DiagnosticKind::syntax;
 };
 
 inline constexpr std::uint32_t kNoSymbol = UINT32_MAX;
@@ -58,8 +64,10 @@ class ParsedModule {
  public:
   std::string_view text() const { return text_; }
   Goal goal() const { return goal_; }
-  // The first syntax error, if any; the tree is then incomplete.
-  const std::vector<Diagnostic>& syntax_errors() const { return syntax_errors_; }
+  // The first syntax error or refusal for the stack, if any; the tree is then incomplete.
+  const std::vector<Diagnostic>& errors() const { return errors_; }
+  // The parse was given up for the calling thread's stack: the text has no verdict here.
+  bool refused_for_stack() const { return !errors_.empty() && errors_.front().kind == DiagnosticKind::too_deep_for_stack; }
   const Tree& tree() const { return *tree_; }
 
  private:
@@ -67,13 +75,14 @@ class ParsedModule {
   std::string_view text_;
   Goal goal_ = Goal::module;
   std::unique_ptr<Tree> tree_ = std::make_unique<Tree>();
-  std::vector<Diagnostic> syntax_errors_;
+  std::vector<Diagnostic> errors_;
 };
 
 ParsedModule parse_module(std::string_view text, Goal goal = Goal::module);
 
 struct SemanticModel {
-  std::vector<Diagnostic> errors;  // the first early error that needs scopes; scoping data is then partial
+  // The parse's error, or else the first early error that needs scopes; scoping data is then partial.
+  std::vector<Diagnostic> errors;
   ScopingData scoping;
 };
 

@@ -12,7 +12,7 @@ ParsedModule parse_module(std::string_view text, Goal goal) {
   module.goal_ = goal;
   // Offsets are 32-bit; a text beyond them is refused rather than misread.
   if (text.size() >= std::numeric_limits<std::uint32_t>::max()) {
-    module.syntax_errors_.push_back({message_text(Message::text_too_long), {}});
+    module.errors_.push_back({message_text(Message::text_too_long), {}});
     return module;
   }
   FirstError error;
@@ -25,7 +25,11 @@ ParsedModule parse_module(std::string_view text, Goal goal) {
     case Goal::async_function_body: parser.parse_async_function_body(); break;
     case Goal::returned_expression: parser.parse_returned_expression(); break;
   }
-  if (error.failed) module.syntax_errors_.push_back({message_text(error.message, error.name), {error.start, error.end}});
+  if (error.failed) {
+    const DiagnosticKind kind =
+        error.message == Message::too_deep_for_stack ? DiagnosticKind::too_deep_for_stack : DiagnosticKind::syntax;
+    module.errors_.push_back({message_text(error.message, error.name), {error.start, error.end}, kind});
+  }
   return module;
 }
 

@@ -12,13 +12,15 @@
 #include "javascript_syntax/scanner/scanner.h"
 #include "javascript_syntax/unicode_properties.h"
 #include "keyed_hash/keyed_hash.h"
+#include "stack_guard/stack_guard.h"
 #include "unicode/utf8.h"
 
 namespace javascript_syntax {
 namespace {
 
 constexpr char32_t kEnd = 0xFFFFFFFF;
-// Classes nested deeper than this (with `v`) are refused rather than risk the stack.
+// Classes nested deeper than this (with `v`) make a pattern invalid, on every thread alike; the
+// stack guard keeps shallower nesting off the end of a small stack.
 constexpr int kMaxClassNesting = 200;
 
 bool is_ascii_letter(char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
@@ -43,9 +45,11 @@ class PatternChecker {
   PatternChecker(std::u32string pattern, bool unicode, bool sets)
       : p_(std::move(pattern)), unicode_mode_(unicode || sets), sets_(sets) {}
 
-  bool check() {
-    if (!collect_groups()) return false;
-    return parse_disjunction();
+  PatternCheck check() {
+    if (!collect_groups()) return PatternCheck::invalid;
+    bool valid = parse_disjunction();
+    if (out_of_stack_) return PatternCheck::too_deep_for_stack;
+    return valid ? PatternCheck::valid : PatternCheck::invalid;
   }
 
  private:
@@ -400,6 +404,10 @@ class PatternChecker {
   // A class with `v`, after the `[`: nothing when malformed, else whether it may match strings.
   std::optional<bool> parse_set_class(int depth) {
     if (depth > kMaxClassNesting) return std::nullopt;
+    if (stack_guard::exhausted()) {
+      out_of_stack_ = true;  // every caller gives up on the nothing returned
+      return std::nullopt;
+    }
     bool negated = eat('^');
     if (eat(']')) return false;
     std::optional<ClassAtom> first = parse_set_operand(depth);
@@ -502,12 +510,13 @@ class PatternChecker {
   bool unicode_mode_;
   bool sets_;
   std::uint32_t group_count_ = 0;
+  bool out_of_stack_ = false;
   std::unordered_set<std::u32string, keyed_hash::TextHash, std::equal_to<>> names_;
 };
 
 }  // namespace
 
-bool is_valid_regex_pattern(std::string_view pattern, std::string_view flags) {
+PatternCheck check_regex_pattern(std::string_view pattern, std::string_view flags) {
   std::u32string code_points;
   code_points.reserve(pattern.size());
   for (std::size_t at = 0; at < pattern.size();) {

@@ -713,8 +713,8 @@ class SemanticBuilder {
 
 SemanticModel build_semantic_model(const ParsedModule& module) {
   SemanticModel model;
-  if (!module.syntax_errors().empty()) {
-    model.errors = module.syntax_errors();
+  if (!module.errors().empty()) {
+    model.errors = module.errors();
     return model;
   }
   SemanticBuilder(module.tree(), module.text(), model).run(module.goal());

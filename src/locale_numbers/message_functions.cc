@@ -148,7 +148,6 @@ fluent::Value plural_function(const PluralFunctionState& state, const fluent::Fu
 
 std::expected<void, I18nDiagnostic> setup_locale_bundle(fluent::Bundle& bundle, const icu::Locale& locale,
                                                         const FormatRegistrySpec& registry) {
-  icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   auto number_state = std::make_shared<const NumberFunctionState>(
       NumberFunctionState{registry, locale.toLanguageTag<std::string>(status)});

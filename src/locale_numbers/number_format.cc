@@ -1,5 +1,6 @@
 #include "locale_numbers/number_format.h"
 
+#include "icu_locale/canonical_locale.h"
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/format_locale.h"
 #include "format_registry/format_profile_lookup.h"
@@ -65,8 +66,9 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
     if (!value) return std::unexpected(exact_decimal_value_error(value_text, error_text(value.error())));
     return write_localized_number(*data, *value);
   }
-  // Parsing the locale and building its data may load it from ICU.
-  if (icu_locale::lacks_room_to_load(icu_locale::kNumberDataRoom)) {
+  // Reading the locale may load ICU's tables for tags (building its data asks for its own room);
+  // a text refused before ICU reads it is refused as invalid.
+  if (icu_locale::reaches_icu(locale_text) && icu_locale::lacks_room_to_load(icu_locale::kLocaleTextRoom)) {
     return std::unexpected(
         format_registry::profile_construction_error("number", profile_name, icu_locale::load_too_deep_reason()));
   }

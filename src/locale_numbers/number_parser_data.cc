@@ -5,8 +5,10 @@
 #include <unicode/numberformatter.h>
 #include <unicode/numsys.h>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_probe.h"
@@ -38,8 +40,11 @@ NumberDataError library_error(UErrorCode status) {
   return {NumberDataError::Kind::library, icu_locale::error_text(status)};
 }
 
-std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& locale) {
-  icu_locale::use_root_as_default_locale();
+std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& written) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kNumberDataRoom); !room) {
+    return std::unexpected(NumberDataError{NumberDataError::Kind::library, std::move(room.error())});
+  }
+  const icu::Locale locale = icu_locale::data_locale(written);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));
@@ -98,8 +103,8 @@ std::size_t memory_size(const LocaleNumberData& data) {
 
 std::expected<std::shared_ptr<const LocaleNumberData>, NumberDataError> locale_number_data(const icu::Locale& locale) {
   using icu_locale::LocaleData;
-  return number_data_cache().get(icu_locale::data_locale_name(locale, LocaleData::numbers), [&] {
-    return build_locale_number_data(icu_locale::data_locale(locale, LocaleData::numbers));
+  return number_data_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
+    return build_locale_number_data(icu_locale::locale_read_for(locale, LocaleData::numbers));
   });
 }
 

@@ -6,8 +6,10 @@
 
 #include "format_registry/format_profile_lookup.h"
 #include "i18n_common/direction_marks.h"
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
 #include "unicode/debug_escape.h"
@@ -25,9 +27,9 @@ constexpr std::string_view arabic_percent_sign = "\u066A";
 constexpr std::string_view percent_probe_number = "1234567.89";
 
 std::expected<PercentFormat, std::string> build_percent_format(const icu::Locale& locale, const LocaleNumberData& numbers) {
-  icu_locale::use_root_as_default_locale();
-  return notation_written_by(numbers,
-                             icu::number::NumberFormatter::withLocale(locale).unit(icu::MeasureUnit::getPercent()));
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
+  return notation_written_by(
+      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(icu::MeasureUnit::getPercent()));
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed. An entry
@@ -43,8 +45,8 @@ LocaleDataCache<PercentFormat>& percent_format_cache() {
 std::expected<std::shared_ptr<const PercentFormat>, std::string> locale_percent_format(const icu::Locale& locale,
                                                                                        const LocaleNumberData& numbers) {
   using icu_locale::LocaleData;
-  return percent_format_cache().get(icu_locale::data_locale_name(locale, LocaleData::numbers), [&] {
-    return build_percent_format(icu_locale::data_locale(locale, LocaleData::numbers), numbers);
+  return percent_format_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
+    return build_percent_format(icu_locale::locale_read_for(locale, LocaleData::numbers), numbers);
   });
 }
 

@@ -1,10 +1,14 @@
 #include "locale_value_frame/locale_value_frame.h"
 
+#include <fmt/format.h>
+
 #include <cstring>
 
 #include "format_registry/format_profile_lookup.h"
+#include "icu_locale/canonical_locale.h"
 #include "icu_locale/format_locale.h"
 #include "locale_numbers/locale_data_cache.h"
+#include "unicode/debug_escape.h"
 
 namespace locale_value_frame {
 namespace {
@@ -49,6 +53,11 @@ std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_lo
   if (last.locale && last.text == text) return last.locale;
   auto shared = locales_by_text().find(text);
   if (!shared) {
+    if (icu_locale::reaches_icu(text) && icu_locale::lacks_room_to_load(icu_locale::kLocaleTextRoom)) {
+      return std::unexpected(i18n_common::make_diagnostic(
+          "I18N_FORMAT_DATA", fmt::format("could not read format locale {}: {}", unicode::debug_quoted(text),
+                                          icu_locale::load_too_deep_reason())));
+    }
     auto locale = icu_locale::parse_format_locale(text);
     if (!locale) return std::unexpected(format_registry::format_locale_error(text, locale.error()));
     shared = locales_by_text().insert(text, std::make_shared<const icu::Locale>(std::move(*locale)));

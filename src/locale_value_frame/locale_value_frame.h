@@ -2,9 +2,10 @@
 // The steps every locale-value operation of a compiled catalog takes, in this order: find the
 // named profile of the operation's kind (exact bytes, no folding), run the operation's own
 // check of an argument tied to that kind (a currency code, a unit identifier, an input mode),
-// make sure the thread's stack has room for ICU to load the locale's data, read the format
-// locale, then the operation's own work (value checks, building, formatting or parsing). The
-// first failure is the result, so a caller always sees the same one.
+// read the format locale, then the operation's own work (value checks, building, formatting or
+// parsing). The first failure is the result, so a caller always sees the same one. The work asks
+// for room for ICU's loads where its data is not cached (icu_locale/data_load_room.h): a call
+// whose data is, answers wherever its entry does.
 #include <unicode/locid.h>
 
 #include <array>
@@ -27,7 +28,9 @@ using i18n_common::I18nDiagnostic;
 // `text` as formatters take it (parsed as written, never canonicalised, its calendar,
 // numbering-system and hour-cycle keywords kept), or I18N_FORMAT_LOCALE "invalid format locale
 // {}: {}". Parsed locales are kept per text, bounded: the parse costs more than the rest of a
-// cached formatting call.
+// cached formatting call. A text ICU has to read, on a thread without room for the tables it may
+// load, is refused with I18N_FORMAT_DATA "could not read format locale {}: loading locale data is
+// too deep for this thread's stack"; a text refused before ICU is refused as invalid.
 std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_locale(std::string_view text);
 
 // How far typed input got, as every input operation (numbers, percentages, dates, times)
@@ -53,7 +56,8 @@ struct OperationKind {
 };
 
 // I18N_FORMAT_DATA "could not construct {label} profile {name}: loading locale data is too deep
-// for this thread's stack" when the calling thread has no room for a first load of formatter data.
+// for this thread's stack" when the calling thread has no room for a first load of formatter data:
+// for work that asks ICU for data no cache of ours holds.
 std::expected<void, I18nDiagnostic> check_room_to_load(std::string_view data_label, std::string_view profile_name);
 
 // Runs the frame. `check(profile)` returns std::expected<void, I18nDiagnostic>; `work(profile,
@@ -65,7 +69,6 @@ auto run_locale_value(OperationKind kind, const format_registry::ProfileMap<Prof
   const auto profile = format_registry::lookup_format_profile(kind.word, profiles, profile_name);
   if (!profile) return std::unexpected(profile.error());
   if (auto checked = check(**profile); !checked) return std::unexpected(std::move(checked.error()));
-  if (auto room = check_room_to_load(kind.data_label, profile_name); !room) return std::unexpected(room.error());
   const auto locale = read_format_locale(locale_text);
   if (!locale) return std::unexpected(locale.error());
   return work(**profile, **locale);

@@ -156,10 +156,10 @@ class Rewriter {
   Rewriter(Expression& tree, std::uint32_t source_offset, Mode mode, const RewriteOutline& outline)
       : tree_(tree), source_offset_(source_offset), building_(mode == Mode::rewrite), outline_(outline) {}
 
-  std::expected<RecordedNames, std::string> run() {
+  std::expected<RecordedNames, Refusal> run() {
     if (building_) reserve_for_helpers();
     if (tree_.root != kNoNode) walk(tree_.root);
-    if (error_) return std::unexpected(std::move(*error_));
+    if (error_) return std::unexpected(Refusal{std::move(*error_), too_deep_});
     return std::move(names_);
   }
 
@@ -239,6 +239,7 @@ class Rewriter {
     if (stopped_ || (id < outline_.untouched.size() && outline_.untouched[id])) return;
     if (stack_guard::exhausted()) {
       const ByteRange& range = tree_[id].range;
+      too_deep_ = true;
       return stop(fmt::format(kTooDeep, relative(range.start), relative(range.end)));
     }
     switch (tree_[id].kind()) {
@@ -839,6 +840,7 @@ class Rewriter {
   const bool building_;
   const RewriteOutline& outline_;
   std::optional<std::string> error_;
+  bool too_deep_ = false;  // the error is the refusal for the stack
   bool stopped_ = false;
   RecordedNames names_;
   BoundNames comprehension_bound_;
@@ -852,12 +854,12 @@ class Rewriter {
 
 }  // namespace
 
-std::expected<RecordedNames, std::string> rewrite_for_sandbox(Expression& tree, std::uint32_t source_offset,
+std::expected<RecordedNames, Refusal> rewrite_for_sandbox(Expression& tree, std::uint32_t source_offset,
                                                               const RewriteOutline& outline) {
   return Rewriter(tree, source_offset, Mode::rewrite, outline).run();
 }
 
-std::expected<RecordedNames, std::string> check_for_sandbox(const Expression& tree) {
+std::expected<RecordedNames, Refusal> check_for_sandbox(const Expression& tree) {
   // The check mode never writes to the tree.
   return Rewriter(const_cast<Expression&>(tree), 0, Mode::check, RewriteOutline{}).run();
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "python_safe_eval/rewritten_nesting.h"
+#include "python_safe_eval/transformer.h"
 #include "python_syntax/tree.h"
 
 namespace python_safe_eval {
@@ -31,11 +32,11 @@ struct RecordedNames {
 // before their parent), except that an unsupported comprehension target ends the walk at once.
 // `outline`, as check_rewritten_nesting gives it for the tree as parsed, sizes the arena once
 // and spares the walk the nodes the rewrite leaves as they are.
-std::expected<RecordedNames, std::string> rewrite_for_sandbox(python_syntax::Expression& tree,
+std::expected<RecordedNames, Refusal> rewrite_for_sandbox(python_syntax::Expression& tree,
                                                               std::uint32_t source_offset,
                                                               const RewriteOutline& outline);
 
 // The names and the refusal `rewrite_for_sandbox` would give, without rewriting anything.
-std::expected<RecordedNames, std::string> check_for_sandbox(const python_syntax::Expression& tree);
+std::expected<RecordedNames, Refusal> check_for_sandbox(const python_syntax::Expression& tree);
 
 }  // namespace python_safe_eval

@@ -72,9 +72,16 @@ std::vector<ExpressionComment> comments_of(const python_syntax::Expression& tree
   return comments;
 }
 
+// "Parse error: {description} at byte range {start}..{end}", in the coordinates of `source`.
+Refusal parse_refusal(const python_syntax::SyntaxError& error, std::string_view source, std::uint32_t source_offset) {
+  const std::string message =
+      fmt::format("Parse error: {} at byte range {}..{}", error.description, error.range.start, error.range.end);
+  return Refusal{rebase_byte_ranges(message, source, source_offset), error.for_stack};
+}
+
 }  // namespace
 
-std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(std::string_view wrapped,
+std::expected<python_syntax::Expression, Refusal> parse_wrapped_expression(std::string_view wrapped,
                                                                                std::string_view source,
                                                                                std::uint32_t source_offset,
                                                                                const python_syntax::HostPython& host) {
@@ -88,9 +95,7 @@ std::expected<python_syntax::Expression, std::string> parse_wrapped_expression(s
     if (!error) error = python_syntax::find_compile_error(*tree);
   }
   if (!error) return std::move(*tree);
-  const std::string message =
-      fmt::format("Parse error: {} at byte range {}..{}", error->description, error->range.start, error->range.end);
-  return std::unexpected(rebase_byte_ranges(message, source, source_offset));
+  return std::unexpected(parse_refusal(*error, source, source_offset));
 }
 
 namespace {
@@ -102,7 +107,7 @@ struct ParsedForSandbox {
   RewriteOutline outline;
 };
 
-std::expected<ParsedForSandbox, std::string> parse_for_sandbox(
+std::expected<ParsedForSandbox, Refusal> parse_for_sandbox(
     const std::string& wrapped, std::string_view source,
     const python_syntax::HostPython& host = python_syntax::HostPython{}) {
   auto tree = parse_wrapped_expression(wrapped, source, kSourceOffset, host);
@@ -112,12 +117,12 @@ std::expected<ParsedForSandbox, std::string> parse_for_sandbox(
   const python_syntax::SyntaxError& too_deep = outline.error();
   const std::string message = fmt::format("Validation Error: {} at byte range {}..{}", too_deep.description,
                                           too_deep.range.start, too_deep.range.end);
-  return std::unexpected(rebase_byte_ranges(message, source, kSourceOffset));
+  return std::unexpected(Refusal{rebase_byte_ranges(message, source, kSourceOffset)});
 }
 
 }  // namespace
 
-std::expected<SafeEvalResult, std::string> transform_expression_source(std::string_view source) {
+std::expected<SafeEvalResult, Refusal> transform_expression_source(std::string_view source) {
   const std::string wrapped = wrap(source);
   auto parsed = parse_for_sandbox(wrapped, source);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
@@ -132,7 +137,7 @@ std::expected<SafeEvalResult, std::string> transform_expression_source(std::stri
   return SafeEvalResult{std::move(referenced), std::move(assigned), std::move(comments), std::move(tree)};
 }
 
-std::expected<ExpressionNames, std::string> analyze_expression_source(std::string_view source,
+std::expected<ExpressionNames, Refusal> analyze_expression_source(std::string_view source,
                                                                      const python_syntax::HostPython& host) {
   if (std::optional<ExpressionNames> dotted = analyze_dotted_name(source)) return std::move(*dotted);
   const std::string wrapped = wrap(source);
@@ -147,7 +152,7 @@ std::expected<ExpressionNames, std::string> analyze_expression_source(std::strin
   return ExpressionNames{std::move(referenced), std::move(assigned), comments_of(parsed->tree, mapper)};
 }
 
-std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
+std::expected<python_syntax::Expression, Refusal> rewrite_expression_source(
     std::string_view source, const python_syntax::HostPython& host) {
   auto parsed = parse_for_sandbox(wrap(source), source, host);
   if (!parsed) return std::unexpected(std::move(parsed.error()));
@@ -157,16 +162,13 @@ std::expected<python_syntax::Expression, std::string> rewrite_expression_source(
   return std::move(parsed->tree);
 }
 
-std::expected<std::string, std::string> sandboxed_source(std::string_view source,
+std::expected<std::string, Refusal> sandboxed_source(std::string_view source,
                                                          const python_syntax::HostPython& host) {
   auto tree = rewrite_expression_source(source, host);
   if (!tree) return std::unexpected(std::move(tree.error()));
   auto printed = python_syntax::print_expression(*tree);
   if (printed) return std::move(*printed);
-  const python_syntax::SyntaxError& error = printed.error();
-  const std::string message =
-      fmt::format("Parse error: {} at byte range {}..{}", error.description, error.range.start, error.range.end);
-  return std::unexpected(rebase_byte_ranges(message, source, kSourceOffset));
+  return std::unexpected(parse_refusal(printed.error(), source, kSourceOffset));
 }
 
 }  // namespace python_safe_eval

@@ -24,7 +24,8 @@ bool spans_line_break(std::string_view text, std::uint32_t start, std::uint32_t 
   return text.substr(start, end - start).find_first_of("\r\n") != std::string_view::npos;
 }
 
-// Whether a string token, or an f- or t-string from its start to its end, spans a line break.
+}  // namespace
+
 bool has_multiline_string(std::string_view text, const std::vector<Token>& tokens) {
   std::size_t open = 0;  // f- and t-strings open around the current token
   std::uint32_t outer_start = 0;
@@ -55,8 +56,6 @@ std::string without_outer_parentheses(std::string text) {
   return inside;
 }
 
-}  // namespace
-
 std::string_view line_ending_text(LineEnding line_ending) {
   switch (line_ending) {
     case LineEnding::CrLf: return "\r\n";
@@ -72,9 +71,11 @@ bool has_multiline_string(std::string_view text) {
 
 namespace {
 
-std::unexpected<FormatFailure> refused(FormatStep step, std::string detail = {}) {
-  const bool too_deep = refused_for_depth(detail);
-  return std::unexpected(FormatFailure{step, std::move(detail), too_deep});
+std::unexpected<FormatFailure> refused(FormatStep step) { return std::unexpected(FormatFailure{step}); }
+
+std::unexpected<FormatFailure> refused(FormatStep step, const SyntaxError& error) {
+  return std::unexpected(
+      FormatFailure{step, error.description, error.description == kNestedTooDeeply, error.for_stack});
 }
 
 // Steps 7 on: the candidate out of the printed wrapper, checked against the original parse.
@@ -89,11 +90,11 @@ std::expected<std::string, FormatFailure> take_candidate(const ParsedExpression&
   const std::string candidate = without_outer_parentheses(std::string(trim(dedent_block(inner))));
 
   const auto result = parse_expression(candidate, ExpressionMode::Bracketed);
-  if (!result) return refused(FormatStep::ParseCandidate, result.error().description);
+  if (!result) return refused(FormatStep::ParseCandidate, result.error());
   const std::optional<std::string> form = comparable_form(result->tree);
   const std::optional<std::string> original_form = comparable_form(original.tree);
   // As the layout refuses a tree it cannot walk on what is left of the stack.
-  if (!form || !original_form) return refused(FormatStep::Layout, std::string(kTooDeepForStack));
+  if (!form || !original_form) return refused(FormatStep::Layout, stack_refusal({}));
   if (form != original_form) return refused(FormatStep::CompareTree);
   if (collect_expression_comments(candidate, result->tokens) != comments) return refused(FormatStep::CompareComments);
   return candidate;
@@ -104,7 +105,7 @@ std::expected<std::string, FormatFailure> take_candidate(const ParsedExpression&
 std::expected<std::string, FormatFailure> candidate_from_printed_wrapper(std::string_view text, std::string_view printed,
                                                                         LineEnding line_ending) {
   const auto original = parse_expression(text, ExpressionMode::Bracketed);
-  if (!original) return refused(FormatStep::ParseExpression, original.error().description);
+  if (!original) return refused(FormatStep::ParseExpression, original.error());
   return take_candidate(*original, collect_expression_comments(text, original->tokens), printed,
                         line_ending_text(line_ending));
 }
@@ -112,7 +113,7 @@ std::expected<std::string, FormatFailure> candidate_from_printed_wrapper(std::st
 std::expected<std::string, FormatFailure> format_expression(std::string_view text, std::uint16_t width,
                                                            LineEnding line_ending) {
   const auto original = parse_expression(text, ExpressionMode::Bracketed);
-  if (!original) return refused(FormatStep::ParseExpression, original.error().description);
+  if (!original) return refused(FormatStep::ParseExpression, original.error());
   const std::vector<CommentPlacement> comments = collect_expression_comments(text, original->tokens);
   // A string across lines would move with a new indent, and changed text is no layout.
   if (has_suppression_comment(text, original->tokens) || has_multiline_string(text, original->tokens)) {
@@ -122,7 +123,7 @@ std::expected<std::string, FormatFailure> format_expression(std::string_view tex
   const std::string_view ending = line_ending_text(line_ending);
   const std::string wrapper = fmt::format("x(({}{}{})){}", ending, text, ending, ending);
   const auto wrapped = parse_expression(wrapper, ExpressionMode::CallWrapper);
-  if (!wrapped) return refused(FormatStep::ParseWrapper, wrapped.error().description);
+  if (!wrapped) return refused(FormatStep::ParseWrapper, wrapped.error());
   const auto document = layout_expression(wrapper, *wrapped);
   if (!document) return refused(FormatStep::Layout, document.error());
   return take_candidate(*original, comments, document->print(std::size_t{width} + 2, 2, ending), ending);

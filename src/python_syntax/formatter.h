@@ -3,6 +3,9 @@
 #include <expected>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "python_syntax/token.h"
 
 namespace python_syntax {
 
@@ -30,9 +33,11 @@ enum class FormatStep : std::uint8_t {
 struct FormatFailure {
   FormatStep step;
   std::string detail;  // the parser's or the layout's error text; empty for the comparisons
-  // The parser or the layout found the text nested too deeply (see refused_for_depth): on a
-  // small thread stack, a text the caller's own parse accepted may still be too deep here.
+  // The parser or the layout found the text nested past its depth limit (kNestedTooDeeply).
   bool nested_too_deeply = false;
+  // A step found too little of the calling thread's stack left: a text the caller's own parse
+  // accepted may still be too deep here.
+  bool for_stack = false;
 };
 
 // Formats one expression, read in Bracketed mode, for `width` columns: it is written inside a
@@ -53,5 +58,8 @@ std::expected<std::string, FormatFailure> candidate_from_printed_wrapper(std::st
 // True when `text` parses in Bracketed mode and one of its string literals (an f- or t-string
 // with its fields included) spans a line break.
 bool has_multiline_string(std::string_view text);
+// Whether a string token, or an f- or t-string from its start to its end, spans a line break,
+// read from the tokens of `text`.
+bool has_multiline_string(std::string_view text, const std::vector<Token>& tokens);
 
 }  // namespace python_syntax

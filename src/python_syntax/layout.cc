@@ -16,7 +16,7 @@ class Layout {
   Layout(std::string_view text, const ParsedExpression& parsed)
       : text_(text), tree_(parsed.tree), tokens_(parsed.tokens) {}
 
-  std::expected<Document, std::string> run() {
+  std::expected<Document, SyntaxError> run() {
     skip_trivia();
     if (tree_.root != kNoNode) node(tree_.root);
     while (!error_ && next_kind() == TokenKind::Newline) {
@@ -36,7 +36,11 @@ class Layout {
   // ----- tokens and comments
 
   void fail(std::string description) {
-    if (!error_) error_ = std::move(description);
+    if (!error_) error_ = SyntaxError{std::move(description), {}};
+  }
+
+  void refuse_for_stack() {
+    if (!error_) error_ = stack_refusal({});
   }
 
   const Token* next() const {
@@ -218,7 +222,7 @@ class Layout {
       ++groups;
     }
     if (++depth_ > kMaxHeight * 3) return fail(std::string(kNestedTooDeeply));
-    if (stack_guard::exhausted()) return fail(std::string(kTooDeepForStack));
+    if (stack_guard::exhausted()) return refuse_for_stack();
     std::visit([&](const auto& data) { print(data, n); }, n.data);
     --depth_;
     for (std::size_t i = 0; i < groups; ++i) close_bracket(TokenKind::Rpar);
@@ -616,12 +620,12 @@ class Layout {
   std::vector<ByteRange> pending_comments_;  // comments on lines of their own, before the next token
   std::size_t depth_ = 0;
   Document doc_;
-  std::optional<std::string> error_;
+  std::optional<SyntaxError> error_;
 };
 
 }  // namespace
 
-std::expected<Document, std::string> layout_expression(std::string_view text, const ParsedExpression& parsed) {
+std::expected<Document, SyntaxError> layout_expression(std::string_view text, const ParsedExpression& parsed) {
   return Layout(text, parsed).run();
 }
 

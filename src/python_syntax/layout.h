@@ -21,8 +21,8 @@ namespace python_syntax {
 //   of a comprehension, the parts of an implicit concatenation) break before each operator.
 // A comment stays between the same two tokens, on its line when it followed a token there
 // and on a line of its own otherwise, and breaks every group around it. The tokens of
-// `parsed` must be those of `text`. Fails, with a description, only on a tree and tokens
-// that do not belong together.
-std::expected<Document, std::string> layout_expression(std::string_view text, const ParsedExpression& parsed);
+// `parsed` must be those of `text`. Fails, with a description and no range, only on a tree and
+// tokens that do not belong together, on a tree higher than its limit, and for the stack.
+std::expected<Document, SyntaxError> layout_expression(std::string_view text, const ParsedExpression& parsed);
 
 }  // namespace python_syntax

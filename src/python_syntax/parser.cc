@@ -129,11 +129,15 @@ class Parser {
    public:
     explicit DepthGuard(Parser& parser) : parser_(parser) { ++parser_.depth_; }
     ~DepthGuard() { --parser_.depth_; }
-    // The refusal of one more level, or nothing when there is room for it.
-    std::optional<std::string_view> refusal() const {
-      if (parser_.depth_ > kMaxRecursion) return kNestedTooDeeply;
-      if (stack_guard::exhausted()) return kTooDeepForStack;
-      return std::nullopt;
+    // Refuses one more level at `range` when there is no room for it; true when refused.
+    bool refused(ByteRange range) const {
+      if (parser_.depth_ > kMaxRecursion) {
+        parser_.fail(std::string(kNestedTooDeeply), range);
+        return true;
+      }
+      if (!stack_guard::exhausted()) return false;
+      parser_.refuse_for_stack(range);
+      return true;
     }
 
    private:
@@ -238,6 +242,10 @@ class Parser {
   }
 
   NodeId too_deep(ByteRange range) { return fail(std::string(kNestedTooDeeply), range); }
+
+  void refuse_for_stack(ByteRange range) {
+    if (!error_) error_ = stack_refusal(range);
+  }
 
   std::string_view describe(NodeId id) const {
     const Node& node = tree_.nodes[id];
@@ -345,7 +353,7 @@ class Parser {
 
   NodeId parse_expression() {
     DepthGuard guard(*this);
-    if (const auto refused = guard.refusal()) return fail(std::string(*refused), token().range);
+    if (guard.refused(token().range)) return kNoNode;
     if (kind() == TokenKind::Lambda) return parse_lambda();
     const NodeId body = parse_disjunction();
     if (failed() || kind() != TokenKind::If) return body;
@@ -466,7 +474,7 @@ class Parser {
 
   NodeId parse_factor() {
     DepthGuard guard(*this);
-    if (const auto refused = guard.refusal()) return fail(std::string(*refused), token().range);
+    if (guard.refused(token().range)) return kNoNode;
     std::vector<std::pair<UnaryOperator, std::uint32_t>> prefixes;
     while (true) {
       const TokenKind k = kind();
@@ -1285,7 +1293,9 @@ std::expected<Expression, SyntaxError> parse_significant(std::string_view text, 
 
 }  // namespace
 
+// Each entry asks for room before the tokenizer, whose frames come before the parser's first check.
 std::expected<ParsedExpression, SyntaxError> parse_expression(std::string_view text, ExpressionMode mode) {
+  if (stack_guard::exhausted()) return std::unexpected(stack_refusal({}));
   auto tokens = tokenize(text, mode);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   auto tree = parse_significant(text, *tokens, mode, HostPython{});  // a copy: the caller keeps every token
@@ -1295,6 +1305,7 @@ std::expected<ParsedExpression, SyntaxError> parse_expression(std::string_view t
 
 std::expected<Expression, SyntaxError> parse_expression(std::string_view text, Enclosure enclosure,
                                                         const HostPython& host) {
+  if (stack_guard::exhausted()) return std::unexpected(stack_refusal({}));
   auto tokens = tokenize(text, enclosure);
   if (!tokens) return std::unexpected(std::move(tokens.error()));
   // Nothing else reads the tokens: the trivia are dropped in place instead of the rest copied out.

@@ -44,7 +44,7 @@ class Printer {
     // Most nodes print a few bytes; room for them up front spares the text its regrowing.
     out_.reserve(16 * tree_.nodes.size());
     expression(tree_.root, starred ? Prec::Named : Prec::Tuple);
-    if (too_deep_) return std::unexpected(SyntaxError{std::string(kTooDeepForStack), *too_deep_});
+    if (too_deep_) return std::unexpected(stack_refusal(*too_deep_));
     return std::move(out_);
   }
 

@@ -7,20 +7,22 @@
 
 namespace python_syntax {
 
-// The first syntax error of a text: what is wrong, written for a Python user, and where.
+// The first syntax error of a text: what is wrong, written for a Python user, and where. With
+// `for_stack`, no verdict on the text: a step found too little of the calling thread's stack
+// left to read it (kTooDeepForStack), and the same text may pass on a larger stack.
 struct SyntaxError {
   std::string description;
   ByteRange range;
+  bool for_stack = false;
 };
 
-// How the parser and the layout refuse a text nested deeper than their limits, and deeper than
-// what is left of the calling thread's stack; callers tell a depth refusal from a fault by them.
+// How the parser and the layout refuse a text nested deeper than their limits, the same on every
+// thread, and deeper than what is left of the calling thread's stack.
 inline constexpr std::string_view kNestedTooDeeply = "expression is nested too deeply";
 inline constexpr std::string_view kTooDeepForStack = "expression is too deep for this thread's stack";
 
-inline bool refused_for_depth(std::string_view description) {
-  return description == kNestedTooDeeply || description == kTooDeepForStack;
-}
+// The refusal of a step that found too little of the calling thread's stack left, at `range`.
+inline SyntaxError stack_refusal(ByteRange range) { return SyntaxError{std::string(kTooDeepForStack), range, true}; }
 
 // Brackets may nest this deep (those around a text read in Bracketed mode, in a whole-text
 // enclosure or in a call wrapper aside), as in Python's tokenizer. Deeper input is a syntax error.

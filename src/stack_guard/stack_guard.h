@@ -3,6 +3,13 @@
 // main thread's 8 MiB; a worker thread may have 32 KiB. Each recursive path asks exhausted()
 // before it goes one level deeper and refuses the input when it says so: as too deep for this
 // thread's stack (kTooDeepForStack), not as nested past a depth limit it may not have reached.
+// That refusal is a kind of its own in each library's error, never a verdict on the input.
+//
+// Every stretch of frames a call takes between two checks, the refusal's own path included, fits
+// in what the earlier check guaranteed: the entry from Python guarantees kEntryRoom, every other
+// check the thread's margin. Where a front end takes many frames before its first recursive step
+// (the template parser, the Python parser before its tokenizer, the formatter's passes, and the
+// formatter's calls before the frames of their verification), it asks exhausted() on entry too.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,11 +17,17 @@
 
 namespace stack_guard {
 
-// What must stay free below a recursive step that goes on: the deepest frames taken between two
-// checks, with what a leaf calls (allocation, ICU, formatting). kLeastMargin holds that need as
-// measured on the deepest steps (at most 9.3 KiB in the optimised build, a resolver step into
-// ICU's number formatting, and 18 KiB in the sanitized debug build), with room to spare; kMargin
-// is kept where a stack has room for what was not measured.
+// What must stay free below a recursive step or a front end's entry that goes on: the deepest
+// frames taken between two checks, with what a leaf calls (allocation, ICU, formatting).
+// kLeastMargin holds that need as measured on the deepest steps (at most 9.3 KiB in the optimised
+// build, a resolver step into ICU's number formatting, and 18 KiB in the sanitized debug build),
+// with room to spare; kMargin is kept where a stack has room for what was not measured. From a
+// front end's entry to the next check, on a stack painted below each check and read at the next
+// (and at each allocation), for small pages of loops, conditions, comments, script and style
+// bodies, components with fills and slots, and Python with f-strings, lambdas and comprehensions:
+// at most 9.8 KiB optimised (the formatter's passes down to the Python parser's allocations) and
+// 35 KiB sanitized (the template parser down to the Python parser's entry). Their refusals, run
+// under every depth of Python frames on threads of 32 to 128 KiB and on small main threads, fit too.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define STACK_GUARD_SANITIZED 1
 #elif defined(__has_feature)
@@ -86,7 +99,9 @@ inline bool lacks_room(std::size_t room) noexcept {
 // malformed arguments, a value no parser reads). Measured warm, on a stack painted below the
 // entry: at most 9.9 KiB in the optimised build (a currency formatted by ICU; a refusal 9.7 KiB)
 // and 17.4 KiB in the sanitized debug build (a date and time formatted; a refusal 17.3 KiB); each
-// room leaves more than a third of that to spare.
+// room leaves more than a third of that to spare. The template road's entries reach their first
+// front end's check within 3.8 KiB optimised and 6 KiB sanitized; compile_template, which checks
+// nowhere, takes 3.2 KiB and 11.9 KiB whole.
 inline constexpr std::size_t kEntryRoom = kSanitizedFrames ? 24 * 1024 : 14 * 1024;
 
 // True when less than kEntryRoom is left below the calling frame. An entry from Python asks here

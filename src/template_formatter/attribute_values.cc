@@ -77,12 +77,18 @@ FormatResult<std::optional<std::string>> rewrite_value(ValueRule rule, const tem
   const std::string_view value = token_text(*attribute.inner_value);
   switch (rule) {
     case ValueRule::Clause:
-      if (layouts.left_as_written(loop_clause_wrapper(value, line_ending))) return std::nullopt;
+      if (auto left = layouts.left_as_written(loop_clause_wrapper(value, line_ending)); !left || *left) {
+        if (!left) return std::unexpected(std::move(left.error()));
+        return std::nullopt;
+      }
       return layouts.loop_clause(value, width, line_ending);
     case ValueRule::Fill:
       return layout_fill_pattern(*attribute.fill_data_pattern, width);
     case ValueRule::Expression:
-      if (layouts.left_as_written(value)) return std::nullopt;
+      if (auto left = layouts.left_as_written(value); !left || *left) {
+        if (!left) return std::unexpected(std::move(left.error()));
+        return std::nullopt;
+      }
       return layouts.expression(value, width, line_ending);
     case ValueRule::Skip:
       break;

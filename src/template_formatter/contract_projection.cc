@@ -385,12 +385,13 @@ ProjectionResult<PythonProjection> project_python(std::string_view text, std::st
   };
   auto parsed = python_syntax::parse_expression(text, python_syntax::ExpressionMode::Bracketed);
   if (!parsed) {
+    const auto& error = parsed.error();
+    if (error.for_stack) return refused_for_depth(python_nesting_error());
     // An interpolation without an expression: an empty syntax, and its comments where they stand.
     if (comments_without_expression(text)) {
       return PythonProjection{{}, placements(*python_syntax::tokenize(text, python_syntax::ExpressionMode::Bracketed))};
     }
-    const auto& error = parsed.error();
-    if (python_syntax::refused_for_depth(error.description)) return refused_for_depth(python_nesting_error());
+    if (error.description == python_syntax::kNestedTooDeeply) return refused_for_depth(python_depth_limit_error());
     return fail<PythonProjection>(fmt::format("Python projection failed for {}: {} at byte range {}..{}", label,
                                               error.description, error.range.start, error.range.end));
   }
@@ -401,6 +402,9 @@ ProjectionResult<PythonProjection> project_python(std::string_view text, std::st
 
 ProjectionResult<DocumentProjection> build_contract_projection(std::string_view text) {
   auto parsed = template_parser::parse_template_source(text, std::nullopt, nullptr);
+  if (!parsed && std::holds_alternative<template_grammar::StackRefusal>(parsed.error())) {
+    return refused_for_depth(parse_format_error(parsed.error()));
+  }
   if (!parsed) {
     return fail<DocumentProjection>(fmt::format(
         "Nelvo parse failed while building the formatter contract projection: {}", template_grammar::fmt_parse_error(parsed.error())));

@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 
 #include "keyed_hash/keyed_hash.h"
+#include "stack_guard/stack_guard.h"
 #include "template_formatter/embedded_body.h"
 #include "template_formatter/embedded_format.h"
 #include "template_formatter/format_driver.h"
@@ -112,10 +113,7 @@ constexpr std::size_t kComposeRounds = 8;
 // indentation, so a chain of elements, each after the end tag of the body before, settles at once.
 FormatResult<std::vector<EmbeddedRegion>> regions_once_framed(std::string_view text, const std::vector<bool>& framed) {
   auto tree = template_parser::parse_template_source(text, std::nullopt, nullptr);
-  if (!tree) {
-    return std::unexpected(invariant_error(fmt::format("composed embedded output laid out did not reparse: {}",
-                                                       template_grammar::fmt_parse_error(tree.error()))));
-  }
+  if (!tree) return std::unexpected(reparse_error(tree.error(), "composed embedded output laid out did not reparse"));
   ExpressionLayouts layouts;
   auto plan = structural_pass(text, *tree, layouts, &framed);
   if (!plan) return std::unexpected(std::move(plan.error()));
@@ -153,8 +151,12 @@ std::string reindent_provider_output(std::string_view text, std::uint64_t indent
   return replacement;
 }
 
-FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormatPlan& plan,
-                                                            std::span<const EmbeddedResult> results) {
+namespace {
+
+// `finish_embedded_format` asks for room before this frame, which holds the replies' checks and
+// the composition (large in a sanitized build).
+[[gnu::noinline]] FormatResult<ComposedEmbeddedFormat> checked_and_composed(const EmbeddedFormatPlan& plan,
+                                                                            std::span<const EmbeddedResult> results) {
   std::vector<ReplyStatus> statuses;
   statuses.reserve(results.size());
   for (const EmbeddedResult& reply : results) {
@@ -233,6 +235,8 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
   for (std::size_t round = 1;; ++round) {
     std::string text = compose(plan.formatted_source, reframed);
     auto laid_out = format_source_with_plan(text);
+    // A refusal for the stack is no fault of the provider's.
+    if (!laid_out && laid_out.error().for_stack) return std::unexpected(std::move(laid_out.error()));
     if (!laid_out) {
       return std::unexpected(provider_error(
           fmt::format("composed embedded output failed Nelvo validation: {}", laid_out.error().message),
@@ -267,6 +271,14 @@ FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormat
   }
   composed.providers.assign(providers.begin(), providers.end());
   return composed;
+}
+
+}  // namespace
+
+FormatResult<ComposedEmbeddedFormat> finish_embedded_format(const EmbeddedFormatPlan& plan,
+                                                            std::span<const EmbeddedResult> results) {
+  if (stack_guard::exhausted()) return std::unexpected(pass_stack_refusal());
+  return checked_and_composed(plan, results);
 }
 
 }  // namespace template_formatter

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "stack_guard/stack_guard.h"
 #include "template_formatter/contract_projection.h"
 #include "template_formatter/source_model.h"
 #include "template_formatter/source_edits.h"
@@ -22,7 +23,7 @@ namespace {
 
 FormatResult<template_tree::Template> parse(std::string_view text) {
   auto parsed = template_parser::parse_template_source(text, std::nullopt, nullptr);
-  if (!parsed) return std::unexpected(syntax_format_error(parsed.error()));
+  if (!parsed) return std::unexpected(parse_format_error(parsed.error()));
   return std::move(*parsed);
 }
 
@@ -281,8 +282,7 @@ FormatResult<std::string> settle(std::string_view input, std::string_view source
     auto next_plan = [&]() -> FormatResult<EditPlan> {
       auto reparsed = template_parser::parse_template_source(*next, std::nullopt, nullptr);
       if (!reparsed) {
-        return std::unexpected(invariant_error(
-            fmt::format("an intermediate formatter pass did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
+        return std::unexpected(reparse_error(reparsed.error(), "an intermediate formatter pass did not reparse"));
       }
       depth = nesting_depth(*reparsed);
       auto plan = structural_pass(*next, *reparsed, layouts);
@@ -335,7 +335,11 @@ FormatResult<std::string> format_source(std::string_view source, const PlanFault
   return std::move(formatted->text);
 }
 
-FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
+namespace {
+
+// The formatting and its verification; `format_source_with_plan` asks for room before its frame,
+// which holds every check's results (large in a sanitized build).
+[[gnu::noinline]] FormatResult<FormattedSource> formatted_and_verified(std::string_view source, const PlanFault& fault) {
   // Each check's trees, plans and projections are dropped once it has compared them, so that a
   // large page holds no more than one step's worth at a time. The source's layout contract comes
   // from the first run's parse of it, and the output's parse serves its contract, its plan and the
@@ -362,6 +366,9 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
   std::uint64_t output_depth = 0;
   auto output_plan = [&]() -> FormatResult<EditPlan> {
     auto reparsed = template_parser::parse_template_source(result, std::nullopt, nullptr);
+    if (!reparsed && std::holds_alternative<template_grammar::StackRefusal>(reparsed.error())) {
+      return std::unexpected(parse_format_error(reparsed.error()));
+    }
     if (!reparsed) {
       // The contract is checked first, and its projection reports the failed parse.
       const ContractForm after = contract_form(build_contract_projection(result));
@@ -371,7 +378,12 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
       return std::unexpected(invariant_error(
           fmt::format("formatted template did not reparse: {}", template_grammar::fmt_parse_error(reparsed.error()))));
     }
-    const ContractForm after = contract_form(encoded_contract_projection(result, *reparsed));
+    auto after_projection = encoded_contract_projection(result, *reparsed);
+    // The output may read a little deeper than the input: a refusal for the stack stands.
+    if (!after_projection && after_projection.error().nesting) {
+      return std::unexpected(placed_in_source(std::move(*after_projection.error().nesting), source, result));
+    }
+    const ContractForm after = contract_form(std::move(after_projection));
     if (auto contract = check_layout_contract(source, before, result, after); !contract) {
       return std::unexpected(std::move(contract.error()));
     }
@@ -407,6 +419,13 @@ FormatResult<FormattedSource> format_source_with_plan(std::string_view source, c
     return std::unexpected(invariant_error("formatted template was not byte-idempotent"));
   }
   return FormattedSource{std::move(first->text), std::move(*output_plan)};
+}
+
+}  // namespace
+
+FormatResult<FormattedSource> format_source_with_plan(std::string_view source, const PlanFault& fault) {
+  if (stack_guard::exhausted()) return std::unexpected(pass_stack_refusal());
+  return formatted_and_verified(source, fault);
 }
 
 }  // namespace template_formatter

@@ -11,6 +11,7 @@
 
 #include "template_formatter/byte_range.h"
 #include "template_grammar/parse_diagnostic.h"
+#include "template_grammar/parse_error.h"
 
 namespace template_formatter {
 
@@ -38,6 +39,9 @@ struct FormatError {
   std::string message;             // also the display text, with nothing added
   std::optional<template_grammar::ParseDiagnostic> diagnostic;
   FormatErrorKind kind = FormatErrorKind::Invariant;
+  // An Unsupported refusal for the calling thread's stack, no verdict on the text: the same
+  // text may format on a larger stack.
+  bool for_stack = false;
 };
 
 template <class T>
@@ -55,6 +59,21 @@ FormatError nesting_error(ByteRange start_tag, std::string_view tag);
 // of the calling thread's stack lets the formatter read or lay it out. Placed by the caller (see
 // `placed_at`), which knows where the expression stands.
 FormatError python_nesting_error();
+// A text whose parse or a pass over it found too little of the calling thread's stack left: the
+// refusal's own words (they say "too deep for this thread's stack"); no range, no diagnostic.
+FormatError stack_refusal_error(std::string message);
+// The formatter's error for a failed parse of a page: a syntax error of its input, or a refusal
+// for the stack.
+FormatError parse_format_error(const template_grammar::ParseError& error);
+// A failed parse of a text the formatter wrote itself: a refusal for the stack stands (the text
+// may read a little deeper than its input), any other failure is the formatter's own fault,
+// worded "{fault}: {parse error}".
+FormatError reparse_error(const template_grammar::ParseError& error, std::string_view fault);
+// The refusal of a formatter pass entered with too little of the calling thread's stack left.
+FormatError pass_stack_refusal();
+// A Python expression or n-for clause the template parser accepted, nested past the depth limit
+// of the formatter's parse or layout, the same on every thread. Placed by the caller.
+FormatError python_depth_limit_error();
 // A Python expression or n-for clause the template parser accepted, whose layout would nest more
 // brackets than Python reads (an n-for clause is laid out inside a bracket of its own). Placed by
 // the caller.

@@ -35,18 +35,20 @@ constexpr std::array<std::string_view, 7> kFormatStepMessages = {
 };
 
 FormatError step_error(const python_syntax::FormatFailure& failure) {
-  if (failure.nested_too_deeply) return python_nesting_error();
+  if (failure.for_stack) return python_nesting_error();
+  if (failure.nested_too_deeply) return python_depth_limit_error();
   if (failure.detail == python_syntax::kTooManyNestedBrackets) return python_brackets_error();
   const std::string_view message = kFormatStepMessages[static_cast<std::size_t>(failure.step)];
   if (message.find("{}") == std::string_view::npos) return invariant_error(std::string(message));
   return invariant_error(fmt::format(fmt::runtime(message), failure.detail));
 }
 
-// The refusal of a text too deep to lay out: for the stack left to the formatter, or for the
-// brackets Python reads once the text stands in the brackets of a wrapper; none for any other
-// failure.
+// The refusal of a text too deep to lay out: for the stack left to the formatter, for the depth
+// limit of the parser or the layout, or for the brackets Python reads once the text stands in the
+// brackets of a wrapper; none for any other failure.
 std::optional<FormatError> depth_refusal(const python_syntax::SyntaxError& error) {
-  if (python_syntax::refused_for_depth(error.description)) return python_nesting_error();
+  if (error.for_stack) return python_nesting_error();
+  if (error.description == python_syntax::kNestedTooDeeply) return python_depth_limit_error();
   if (error.description == python_syntax::kTooManyNestedBrackets) return python_brackets_error();
   return std::nullopt;
 }
@@ -75,8 +77,14 @@ FormatResult<std::string> format_python_expression(std::string_view expression, 
   return std::move(*formatted);
 }
 
-bool is_python_left_as_written(std::string_view expression) {
-  return python_syntax::has_suppression_comment(expression) || python_syntax::has_multiline_string(expression);
+FormatResult<bool> is_python_left_as_written(std::string_view expression) {
+  const auto parsed = python_syntax::parse_expression(expression, ExpressionMode::Bracketed);
+  if (!parsed) {
+    if (parsed.error().for_stack) return std::unexpected(python_nesting_error());
+    return false;
+  }
+  return python_syntax::has_suppression_comment(expression, parsed->tokens) ||
+         python_syntax::has_multiline_string(expression, parsed->tokens);
 }
 
 std::optional<std::vector<std::string_view>> comments_without_expression(std::string_view text) {
@@ -137,8 +145,9 @@ FormatResult<std::string> format_loop_clause(std::string_view clause, std::uint6
         fmt::format("Python expression provider returned an invalid n-for clause: {}", after.error().description)));
   }
   const std::optional<std::string> form = python_syntax::comparable_form(before->tree);
-  if (!form) return std::unexpected(python_nesting_error());
-  if (form != python_syntax::comparable_form(after->tree)) {
+  const std::optional<std::string> form_after = python_syntax::comparable_form(after->tree);
+  if (!form || !form_after) return std::unexpected(python_nesting_error());  // too deep to compare on this stack
+  if (form != form_after) {
     return std::unexpected(invariant_error("Python expression provider changed the n-for syntax tree"));
   }
   if (python_syntax::collect_expression_comments(rewrapped, after->tokens) != comments_before) {
@@ -172,10 +181,10 @@ FormatResult<std::string> ExpressionLayouts::loop_clause(std::string_view clause
   return remembered(true, clause, width, line_ending, format_loop_clause);
 }
 
-bool ExpressionLayouts::left_as_written(std::string_view text) {
+FormatResult<bool> ExpressionLayouts::left_as_written(std::string_view text) {
   if (const auto found = left_as_written_.find(text); found != left_as_written_.end()) return found->second;
-  const bool left = is_python_left_as_written(text);
-  left_as_written_.emplace(std::string(text), left);
+  const FormatResult<bool> left = is_python_left_as_written(text);
+  if (left) left_as_written_.emplace(std::string(text), *left);
   return left;
 }
 

@@ -26,8 +26,8 @@ FormatResult<std::string> format_python_expression(std::string_view expression, 
                                                    std::string_view line_ending);
 
 // A text the formatter leaves as written: it holds a suppression comment or a string over
-// several lines.
-bool is_python_left_as_written(std::string_view expression);
+// several lines. Refused when the stack is too short to read it.
+FormatResult<bool> is_python_left_as_written(std::string_view expression);
 
 // The comments of an interpolation that holds no expression ("{{ }}", or comments alone), in
 // text order and without the blanks after them; none when it holds only white space. Nothing
@@ -46,8 +46,8 @@ class ExpressionLayouts {
  public:
   FormatResult<std::string> expression(std::string_view expression, std::uint64_t width, std::string_view line_ending);
   FormatResult<std::string> loop_clause(std::string_view clause, std::uint64_t width, std::string_view line_ending);
-  // `is_python_left_as_written(text)`, which parses the text.
-  bool left_as_written(std::string_view text);
+  // `is_python_left_as_written(text)`, which parses the text; a refusal is not remembered.
+  FormatResult<bool> left_as_written(std::string_view text);
 
  private:
   struct Key {

@@ -118,10 +118,10 @@ FormatResult<void> format_expression_item(const SourceModelContext& context, con
   if (auto checked = check_source_span(context, "expression value", expr.value); !checked) return checked;
   const ByteRange span = token_span(expr.token, context.base_offset);
   const std::string_view value = token_text(expr.value);
-  if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges) ||
-      context.layouts->left_as_written(value)) {
-    return {};
-  }
+  if (!context.expressions_enabled || overlaps_any(span, plan.protected_ranges)) return {};
+  const FormatResult<bool> left = context.layouts->left_as_written(value);
+  if (!left) return std::unexpected(placed_at(left.error(), trimmed_span(expr.value, context.base_offset)));
+  if (*left) return {};
   auto place = place_after_pass(context, parent.name ? std::optional(parent.start) : std::nullopt, span.start);
   if (!place) return std::unexpected(std::move(place.error()));
   // An expression opening its parent's body counts from the parent; a block it becomes is

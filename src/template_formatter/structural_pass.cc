@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "stack_guard/stack_guard.h"
 #include "template_formatter/source_model.h"
 #include "template_formatter/source_spans.h"
 #include "template_formatter/suppression.h"
@@ -14,6 +15,8 @@ namespace template_formatter {
 
 FormatResult<EditPlan> structural_pass(std::string_view text, const template_tree::Template& template_tree,
                                        ExpressionLayouts& layouts, const std::vector<bool>* framed_bodies) {
+  // The pass takes frames of its own before the source model's first step asks for room.
+  if (stack_guard::exhausted()) return std::unexpected(pass_stack_refusal());
   EditPlan plan;
   for (const template_tree::Comment& comment : template_tree.comments) {
     const std::string_view content = token_text(comment.token);
@@ -52,18 +55,6 @@ FormatResult<EditPlan> structural_pass(std::string_view text, const template_tre
   std::ranges::stable_sort(plan.edits, {}, &SourceEdit::start);
   plan.protected_ranges = merge_protected_ranges(std::move(plan.protected_ranges));
   return plan;
-}
-
-FormatError syntax_format_error(const template_grammar::ParseError& error) {
-  template_grammar::ParseDiagnostic diagnostic = template_grammar::to_parse_diagnostic(error);
-  FormatError result;
-  if (diagnostic.start_index && diagnostic.end_index) {
-    result.range = ByteRange{*diagnostic.start_index, *diagnostic.end_index};
-  }
-  result.message = diagnostic.message;
-  result.diagnostic = std::move(diagnostic);
-  result.kind = FormatErrorKind::Syntax;
-  return result;
 }
 
 }  // namespace template_formatter

@@ -18,7 +18,4 @@ namespace template_formatter {
 FormatResult<EditPlan> structural_pass(std::string_view text, const template_tree::Template& template_tree,
                                        ExpressionLayouts& layouts, const std::vector<bool>* framed_bodies = nullptr);
 
-// The refusal of an input that does not parse: the diagnostic, and its range when it has one.
-FormatError syntax_format_error(const template_grammar::ParseError& error);
-
 }  // namespace template_formatter

@@ -3,6 +3,7 @@
 #include <limits>
 #include <utility>
 
+#include "stack_guard/stack_guard.h"
 #include "unicode/line_column.h"
 #include "unicode/utf8.h"
 
@@ -101,6 +102,10 @@ ParseError error_at_range(std::string_view source, std::size_t byte_offset, std:
 ParseError grammar_failure_error(std::string_view source, std::size_t byte_offset, const GrammarFailure& failure) {
   return position_syntax_error(source, saturating_add(failure.position, byte_offset),
                                "Failed to parse template: " + grammar_failure_message(failure));
+}
+
+StackRefusal template_stack_refusal() {
+  return StackRefusal{"template is " + std::string(stack_guard::kTooDeepForStack)};
 }
 
 const std::string& parse_error_message(const ParseError& error) {

@@ -33,7 +33,18 @@ struct ValueError {
   friend bool operator==(const ValueError&, const ValueError&) = default;
 };
 
-using ParseError = std::variant<SyntaxError, ValueError>;
+// No verdict on the source: a step found too little of the calling thread's stack left to read
+// it, and the same source may parse on a larger stack. The message says so, in the words of the
+// step that refused ("... too deep for this thread's stack ...").
+struct StackRefusal {
+  std::string message;
+  friend bool operator==(const StackRefusal&, const StackRefusal&) = default;
+};
+
+using ParseError = std::variant<SyntaxError, ValueError, StackRefusal>;
+
+// The refusal of a parse that found too little of the calling thread's stack left to begin.
+StackRefusal template_stack_refusal();
 
 // A span error over [start, end) of `text`. A range that cannot be shown (reversed, past the
 // end, or cutting a character) gives a value error with the same message instead.
@@ -57,10 +68,11 @@ const std::string& parse_error_message(const ParseError& error);
 // The positioned report: "--> line:column", the source line(s), an underline, "= message".
 std::string render_syntax_error(const SyntaxError& error);
 
-// "Parse error: " followed by the value error's message or the rendered report.
+// "Parse error: " followed by the value error's or the stack refusal's message, or the rendered report.
 std::string fmt_parse_error(const ParseError& error);
 
-// Code "nelvo.parse.syntax" with the six positions, or "nelvo.parse.value" with none.
+// Code "nelvo.parse.syntax" with the six positions, or "nelvo.parse.value" with none (a stack
+// refusal too, which callers are expected to tell apart before).
 ParseDiagnostic to_parse_diagnostic(const ParseError& error);
 
 }  // namespace template_grammar

@@ -59,7 +59,7 @@ std::string render_syntax_error(const SyntaxError& error) {
 
 std::string fmt_parse_error(const ParseError& error) {
   if (const auto* syntax = std::get_if<SyntaxError>(&error)) return "Parse error: " + render_syntax_error(*syntax);
-  return "Parse error: " + std::get<ValueError>(error).message;
+  return "Parse error: " + parse_error_message(error);
 }
 
 ParseDiagnostic to_parse_diagnostic(const ParseError& error) {

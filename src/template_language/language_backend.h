@@ -44,7 +44,15 @@ struct LoopVariableAnalysis {
   std::vector<NameOccurrence> used_names;      // read by the iterables and conditions
 };
 
-// Errors are plain messages; callers wrap them in their own error. `host` is the Python that
+// Why a backend did not analyse a text: a plain message, which callers wrap in their own error,
+// and, with `for_stack`, that it is no verdict on the text: a step found too little of the
+// calling thread's stack left to read it.
+struct BackendRefusal {
+  std::string message;
+  bool for_stack = false;
+};
+
+// `host` is the Python that
 // will compile the template's expressions (its digit limit and the names it reads); the
 // backends of other languages have no use for it.
 class LanguageBackend {
@@ -52,10 +60,10 @@ class LanguageBackend {
   virtual ~LanguageBackend() = default;
 
   // The inside of a `{{ }}` or of an expression attribute value.
-  virtual std::expected<ExpressionAnalysis, std::string> parse_expression(
+  virtual std::expected<ExpressionAnalysis, BackendRefusal> parse_expression(
       std::string_view text, const python_syntax::HostPython& host) const = 0;
   // The value of `n-for`'s `each`: "target in iterable", possibly several clauses and conditions.
-  virtual std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(
+  virtual std::expected<LoopVariableAnalysis, BackendRefusal> extract_loop_variables(
       std::string_view clause, const python_syntax::HostPython& host) const = 0;
 };
 

@@ -10,11 +10,11 @@ namespace {
 
 class PythonBackend final : public LanguageBackend {
  public:
-  std::expected<ExpressionAnalysis, std::string> parse_expression(
+  std::expected<ExpressionAnalysis, BackendRefusal> parse_expression(
       std::string_view text, const python_syntax::HostPython& host) const override {
     return python_parse_expression(text, host);
   }
-  std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(
+  std::expected<LoopVariableAnalysis, BackendRefusal> extract_loop_variables(
       std::string_view clause, const python_syntax::HostPython& host) const override {
     return python_extract_loop_variables(clause, host);
   }
@@ -49,13 +49,13 @@ class RefusingBackend final : public LanguageBackend {
  public:
   explicit constexpr RefusingBackend(const Refusals& refusals) : refusals_(refusals) {}
 
-  std::expected<ExpressionAnalysis, std::string> parse_expression(std::string_view,
+  std::expected<ExpressionAnalysis, BackendRefusal> parse_expression(std::string_view,
                                                                   const python_syntax::HostPython&) const override {
-    return std::unexpected(std::string(refusals_.parse_expression));
+    return std::unexpected(BackendRefusal{std::string(refusals_.parse_expression)});
   }
-  std::expected<LoopVariableAnalysis, std::string> extract_loop_variables(
+  std::expected<LoopVariableAnalysis, BackendRefusal> extract_loop_variables(
       std::string_view, const python_syntax::HostPython&) const override {
-    return std::unexpected(std::string(refusals_.extract_loop_variables));
+    return std::unexpected(BackendRefusal{std::string(refusals_.extract_loop_variables)});
   }
 
  private:

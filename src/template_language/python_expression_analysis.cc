@@ -25,6 +25,10 @@ constexpr std::uint32_t kClauseOffset = kClauseOpen.size();
 
 using NameSet = std::unordered_set<std::string, keyed_hash::TextHash, std::equal_to<>>;
 
+BackendRefusal refusal_of(python_safe_eval::Refusal&& refusal) {
+  return BackendRefusal{std::move(refusal.message), refusal.for_stack};
+}
+
 NameOccurrence occurrence_of(python_safe_eval::NameOccurrence&& name) {
   return {std::move(name.name), name.start, name.end, name.line, name.column};
 }
@@ -66,9 +70,9 @@ class ClauseReader {
       : clause_(clause), wrapped_(wrapped), tree_(tree), host_(host), placer_(clause) {}
 
   // The names a for-clause's target binds: names, through starred expressions and tuples.
-  std::expected<std::vector<NameOccurrence>, std::string> loop_targets(python_syntax::NodeId target);
+  std::expected<std::vector<NameOccurrence>, BackendRefusal> loop_targets(python_syntax::NodeId target);
   // The free names of an iterable or a condition, leaving out those in `bound`.
-  std::expected<void, std::string> free_names(python_syntax::NodeId id, const NameSet& bound,
+  std::expected<void, BackendRefusal> free_names(python_syntax::NodeId id, const NameSet& bound,
                                               std::vector<NameOccurrence>& out);
 
  private:
@@ -79,7 +83,7 @@ class ClauseReader {
   LineFeedPlacer placer_;
 };
 
-std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targets(python_syntax::NodeId target) {
+std::expected<std::vector<NameOccurrence>, BackendRefusal> ClauseReader::loop_targets(python_syntax::NodeId target) {
   std::vector<NameOccurrence> names;
   std::vector<python_syntax::NodeId> pending{target};  // the tuple elements still to read, last on top
   while (!pending.empty()) {
@@ -98,21 +102,21 @@ std::expected<std::vector<NameOccurrence>, std::string> ClauseReader::loop_targe
     } else if (const auto* tuple = std::get_if<python_syntax::TupleDisplay>(&node.data)) {
       pending.insert(pending.end(), tuple->elements.rbegin(), tuple->elements.rend());
     } else {
-      return std::unexpected(
+      return std::unexpected(BackendRefusal{
           fmt::format("Invalid expression type in loop variable: expected variable name, tuple, or starred "
                       "expression, but found: Discriminant({})",
-                      node.data.index()));
+                      node.data.index())});
     }
   }
   return names;
 }
 
-std::expected<void, std::string> ClauseReader::free_names(python_syntax::NodeId id,
+std::expected<void, BackendRefusal> ClauseReader::free_names(python_syntax::NodeId id,
                                                           const NameSet& bound,
                                                           std::vector<NameOccurrence>& out) {
   const python_syntax::ByteRange range = tree_[id].range;
   if (range.start < kClauseOffset || range.end > wrapped_.size() || range.start > range.end) {
-    return std::unexpected(std::string("Internal error while mapping for-loop variable ranges."));
+    return std::unexpected(BackendRefusal{"Internal error while mapping for-loop variable ranges."});
   }
   auto analysis = python_parse_expression(wrapped_.substr(range.start, range.end - range.start), host_);
   if (!analysis) return std::unexpected(std::move(analysis.error()));
@@ -155,10 +159,10 @@ std::optional<LoopVariableAnalysis> simple_loop_clause(std::string_view clause) 
 
 }  // namespace
 
-std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::string_view text,
+std::expected<ExpressionAnalysis, BackendRefusal> python_parse_expression(std::string_view text,
                                                                        const python_syntax::HostPython& host) {
   auto result = python_safe_eval::analyze_expression_source(text, host);
-  if (!result) return std::unexpected(std::move(result.error()));
+  if (!result) return std::unexpected(refusal_of(std::move(result.error())));
   ExpressionAnalysis analysis{occurrences_of(std::move(result->referenced)), occurrences_of(std::move(result->assigned)),
                               {}};
   analysis.comments.reserve(result->comments.size());
@@ -178,7 +182,7 @@ std::expected<ExpressionAnalysis, std::string> python_parse_expression(std::stri
   return analysis;
 }
 
-std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(std::string_view clause,
+std::expected<LoopVariableAnalysis, BackendRefusal> python_extract_loop_variables(std::string_view clause,
                                                                                const python_syntax::HostPython& host) {
   if (std::optional<LoopVariableAnalysis> simple = simple_loop_clause(clause)) return std::move(*simple);
   std::string wrapped;
@@ -186,12 +190,12 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
   wrapped.append(kClauseOpen).append(clause).append(kClauseClose);
   // The clause's targets are a comprehension's: what the host compiles, names and all.
   auto tree = python_safe_eval::parse_wrapped_expression(wrapped, clause, kClauseOffset, host);
-  if (!tree) return std::unexpected(std::move(tree.error()));
+  if (!tree) return std::unexpected(refusal_of(std::move(tree.error())));
   const auto* generator = std::get_if<python_syntax::GeneratorExpression>(&(*tree)[tree->root].data);
   if (generator == nullptr) {
-    return std::unexpected(std::string(
+    return std::unexpected(BackendRefusal{
         "Tag '<n-for>' 'each' attribute must be a comprehension expression (e.g., 'target in iterable' or 'x in "
-        "range(3) for y in range(2) if x > y')."));
+        "range(3) for y in range(2) if x > y')."});
   }
   ClauseReader reader(clause, wrapped, *tree, host);
   LoopVariableAnalysis result;
@@ -200,8 +204,8 @@ std::expected<LoopVariableAnalysis, std::string> python_extract_loop_variables(s
     auto targets = reader.loop_targets(comprehension.target);
     if (!targets) return std::unexpected(std::move(targets.error()));
     if (targets->empty()) {
-      return std::unexpected(std::string(
-          "Tag '<n-for>' 'each' attribute: each 'for ... in ...' clause must have at least one loop variable."));
+      return std::unexpected(BackendRefusal{
+          "Tag '<n-for>' 'each' attribute: each 'for ... in ...' clause must have at least one loop variable."});
     }
     result.loop_variables.insert(result.loop_variables.end(), targets->begin(), targets->end());
     targets_by_clause.push_back(std::move(*targets));

@@ -17,6 +17,7 @@ namespace template_parser {
 using template_language::ExpressionComment;
 using template_language::NameOccurrence;
 using template_language::python_parse_expression;
+using template_grammar::StackRefusal;
 
 namespace {
 
@@ -43,7 +44,8 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
   if (analysis == nullptr) {
     auto analysed = context.backend.parse_expression(expression.content, context.host);
     if (!analysed) {
-      std::string message = "Failed to parse expression: " + analysed.error();
+      std::string message = "Failed to parse expression: " + analysed.error().message;
+      if (analysed.error().for_stack) return std::unexpected(StackRefusal{std::move(message)});
       if (error_range) {
         return std::unexpected(error_at_range(context.source, context.byte_offset, error_range->first,
                                               error_range->second, std::move(message)));
@@ -64,8 +66,9 @@ ParseResult<ExpressionUse> analyze_attribute_expression(
 ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserContext& context) {
   auto analysis = context.backend.extract_loop_variables(clause.content, context.host);
   if (!analysis) {
-    return std::unexpected(
-        error_at_token(context.source, clause, "Failed to parse 'each' attribute: " + analysis.error()));
+    std::string message = "Failed to parse 'each' attribute: " + analysis.error().message;
+    if (analysis.error().for_stack) return std::unexpected(StackRefusal{std::move(message)});
+    return std::unexpected(error_at_token(context.source, clause, std::move(message)));
   }
   const SourceOffsets at = SourceOffsets::of(clause);
   LoopClause result;
@@ -94,6 +97,9 @@ ParseResult<LoopClause> parse_each_clause(const Token& clause, const ParserConte
 
 ParseResult<void> validate_fill_identifier(const Token& name, std::string_view source) {
   auto analysis = python_parse_expression(name.content);
+  if (!analysis && analysis.error().for_stack) {
+    return std::unexpected(StackRefusal{"Failed to parse expression: " + analysis.error().message});
+  }
   const bool plain = analysis && analysis->assigned.empty() && analysis->comments.empty() &&
                      analysis->referenced.size() == 1 && analysis->referenced.front().name == name.content &&
                      analysis->referenced.front().start == 0 &&

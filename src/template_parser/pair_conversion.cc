@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "stack_guard/stack_guard.h"
 #include "tag_vocabulary/tag_classifiers.h"
 #include "tag_vocabulary/void_elements.h"
 #include "template_grammar/shape_errors.h"
@@ -334,6 +335,8 @@ ParseResult<Template> convert_pairs(const TokenText& text, const ParserContext& 
 ParseResult<Template> parse_template_source(std::string_view source, std::optional<TemplateLanguage> language,
                                             const TagRulesMap* user_rules, const python_syntax::HostPython& host) {
   static const TagRulesMap& kNoRules = *new TagRulesMap;  // never destroyed, as threads may read it at exit
+  // The recognizer and the conversion take their frames before any step of theirs asks for room.
+  if (stack_guard::exhausted()) return std::unexpected(template_grammar::template_stack_refusal());
   if (source.size() > kMostGrammarBytes) {
     return std::unexpected(ValueError{fmt::format("Template is too large: {} bytes, at most {} are supported.",
                                                   source.size(), kMostGrammarBytes)});

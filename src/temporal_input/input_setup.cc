@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
-#include "icu_locale/data_locale.h"
+#include "format_registry/format_profile_lookup.h"
+#include "icu_locale/data_load_room.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_parser_data.h"
 #include "temporal_input/temporal_input.h"
@@ -101,6 +103,9 @@ std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale
   return TemporalInputSetup{std::move(numbers->digits), std::move(*parser), std::move(*layout)};
 }
 
+// The kind labels of a set-up's failures, by TemporalKind.
+constexpr std::string_view kParserLabels[] = {"date parser", "time parser", "datetime parser"};
+
 // The profile name only colours messages, and the required fields are checked again on every
 // hit, so one entry serves every profile and mode of a locale, kind and length.
 std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength length) {
@@ -148,8 +153,13 @@ std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> checked
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
     const icu::Locale& locale, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
     std::string_view profile_name) {
-  const std::string key = cache_key(icu_locale::data_locale_name(locale, icu_locale::LocaleData::dates), kind, length);
+  const std::string key = cache_key(icu_locale::name_read_for(locale, icu_locale::LocaleData::dates), kind, length);
   if (auto found = setup_cache().find(key)) return checked_hit(std::move(found), kind, mode, profile_name);
+  // Deriving a set-up builds the locale's parser and formats samples with it.
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) {
+    return std::unexpected(
+        format_registry::profile_construction_error(kParserLabels[static_cast<int>(kind)], profile_name, room.error()));
+  }
   auto setup = derive_setup(locale, kind, mode, length, profile_name);
   if (!setup) return std::unexpected(std::move(setup.error()));
   return setup_cache().insert(key, std::make_shared<const TemporalInputSetup>(std::move(*setup)));

@@ -12,6 +12,7 @@
 
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -63,12 +64,12 @@ std::expected<CurrencyDigits, std::string> currency_digits(const char16_t (&code
 std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Locale& locale, const char16_t (&code)[4],
                                                                  const locale_numbers::LocaleNumberData& numbers,
                                                                  int fraction_digits) {
-  icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   auto notation = locale_numbers::notation_written_by(
-      numbers, icu::number::NumberFormatter::withLocale(locale).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
+      numbers,
+      icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
   if (!notation) return std::unexpected(std::move(notation.error()));
   return CurrencyFormat{std::move(*notation), fraction_digits};
 }
@@ -108,8 +109,12 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
           return locale_numbers::write_in_notation(format.notation, *rounded);
         };
         using icu_locale::LocaleData;
-        const std::string key = fmt::format("{}\x1f{}", icu_locale::data_locale_name(locale, LocaleData::money), currency);
+        const std::string key = fmt::format("{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::money), currency);
         if (const auto format = currency_format_cache().find(key)) return write(*format);
+        // Reading the digits, the locale's numbers and the format may all load data.
+        if (auto room = locale_value_frame::check_room_to_load(kKind, call.profile); !room) {
+          return std::unexpected(room.error());
+        }
         const char16_t code[4] = {static_cast<char16_t>(currency[0]), static_cast<char16_t>(currency[1]),
                                   static_cast<char16_t>(currency[2]), 0};
         const auto digits = currency_digits(code);
@@ -127,7 +132,7 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         const auto data = number_data_for(locale, kKind, call.profile);
         if (!data) return std::unexpected(data.error());
         const auto format = currency_format_cache().get(key, [&] {
-          return build_currency_format(icu_locale::data_locale(locale, LocaleData::money), code, **data,
+          return build_currency_format(icu_locale::locale_read_for(locale, LocaleData::money), code, **data,
                                        digits->fraction_digits);
         });
         if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));

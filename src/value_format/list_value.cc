@@ -6,8 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -30,10 +32,10 @@ struct ListPatterns {
 
 std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& locale,
                                                              const format_registry::ListProfile& profile) {
-  icu_locale::use_root_as_default_locale();
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
-      locale, kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
+      icu_locale::data_locale(locale), kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
   if (icu_locale::failed(status) || formatter == nullptr) return std::unexpected(icu_locale::error_text(status));
   return ListPatterns{std::move(formatter)};
 }
@@ -59,10 +61,10 @@ FormatResult format_list(const FormatRegistrySpec& registry, ValueCall call, std
         // ICU keeps the patterns of each locale name it is given for as long as the process runs:
         // it is given the bundles' name alone, all list patterns read.
         using icu_locale::LocaleData;
-        const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::data_locale_name(locale, LocaleData::language),
+        const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::language),
                                             static_cast<int>(profile.kind), static_cast<int>(profile.length));
         const auto patterns = list_pattern_cache().get(key, [&] {
-          return build_list_patterns(icu_locale::data_locale(locale, LocaleData::language), profile);
+          return build_list_patterns(icu_locale::locale_read_for(locale, LocaleData::language), profile);
         });
         if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         std::vector<icu::UnicodeString> texts;

@@ -8,8 +8,10 @@
 
 #include <array>
 
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -37,12 +39,14 @@ std::expected<void, I18nDiagnostic> check_day_unit(std::string_view profile, std
 }
 
 std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& locale, const icu::PluralRules& rules) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
+  const icu::Locale data = icu_locale::data_locale(locale);
   UErrorCode status = U_ZERO_ERROR;
-  const icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+  const icu::RelativeDateTimeFormatter formatter(data, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
                                                  status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   // ICU picks the pattern by the category of the number as its decimal format writes it.
-  const auto number_formatter = icu::number::NumberFormatter::withLocale(locale);
+  const auto number_formatter = icu::number::NumberFormatter::withLocale(data);
   const auto probe = [&](double direction) {
     return [&, direction](double sample) -> std::expected<FormattedSample, std::string> {
       UErrorCode status = U_ZERO_ERROR;
@@ -88,8 +92,8 @@ FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall 
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
         using icu_locale::LocaleData;
-        const auto patterns = day_pattern_cache().get(icu_locale::data_locale_name(locale, LocaleData::numbers), [&] {
-          return build_day_patterns(icu_locale::data_locale(locale, LocaleData::numbers), *number->rules);
+        const auto patterns = day_pattern_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
+          return build_day_patterns(icu_locale::locale_read_for(locale, LocaleData::numbers), *number->rules);
         });
         if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);

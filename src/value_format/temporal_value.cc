@@ -175,6 +175,11 @@ FormatResult format_datetime(const FormatRegistrySpec& registry, ValueCall call,
         if (profile.time_zone_name == TimeZoneNameStyle::none) {
           return format_with("datetime", call.profile, locale, spec, value);
         }
+        // ICU reads a zone's names from the locale's data the first time they are asked for, which
+        // no cache of ours sees: naming a zone may always load.
+        if (auto room = locale_value_frame::check_room_to_load("datetime", call.profile); !room) {
+          return std::unexpected(room.error());
+        }
         auto name = zone_name_for(locale, call.profile, zone, profile.time_zone_name);
         if (!name) return std::unexpected(name.error());
         const FieldText zone_field[] = {{UDAT_TIMEZONE_FIELD, std::move(*name)}};

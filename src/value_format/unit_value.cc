@@ -1,16 +1,22 @@
 // format_unit: the unit's CLDR pattern of the value's plural category, in the profile's width,
-// around our writing of the signed value.
+// around our writing of the signed value; percent and permille in the short and narrow widths in
+// the notation ICU writes them in, the locale's percent pattern.
 #include <unicode/measunit.h>
 #include <unicode/numberformatter.h>
 
 #include <fmt/format.h>
 
+#include <variant>
+
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
+#include "locale_numbers/written_notation.h"
 #include "unicode/debug_escape.h"
 #include "value_format/plural_patterns.h"
 #include "value_format/value_format.h"
@@ -38,16 +44,32 @@ std::expected<void, I18nDiagnostic> check_unit_identifier(std::string_view unit)
       fmt::format("unit ID {} must use lowercase ASCII letters, digits, and '-'", unicode::debug_quoted(unit))));
 }
 
-std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale& locale, const icu::PluralRules& rules,
-                                                               std::string_view unit, format_registry::UnitWidth width) {
+// How a unit is written in a locale and width: its CLDR pattern of each plural category around
+// the signed number, or, for percent and permille in the short and narrow widths, the notation and
+// sign affixes ICU's formatter writes them in. ICU takes no unit pattern there but the locale's
+// percent pattern (its grouping, and where the sign stands: Turkish "-%1", Basque "−% 1"), as a
+// browser's Intl.NumberFormat does with style "unit".
+using UnitFormat = std::variant<PluralPatterns, locale_numbers::WrittenNotation>;
+
+bool takes_percent_pattern(const icu::MeasureUnit& measure, format_registry::UnitWidth width) {
+  return width != format_registry::UnitWidth::long_ &&
+         (measure == icu::MeasureUnit::getPercent() || measure == icu::MeasureUnit::getPermille());
+}
+
+std::expected<UnitFormat, std::string> build_unit_format(const icu::Locale& locale, const PluralValue& number,
+                                                         std::string_view unit, format_registry::UnitWidth width) {
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   const icu::MeasureUnit measure =
       icu::MeasureUnit::forIdentifier(icu::StringPiece(unit.data(), static_cast<int32_t>(unit.size())), status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   // A mixed unit ("foot-and-inch") splits a value over several numbers: no single pattern.
   if (measure.getComplexity(status) == icu::UMEASURE_UNIT_MIXED) return std::unexpected(std::string("U_UNSUPPORTED_ERROR"));
-  const auto formatter =
-      icu::number::NumberFormatter::withLocale(locale).unit(measure).unitWidth(kIcuWidths[static_cast<int>(width)]);
+  const auto formatter = icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale))
+                             .unit(measure)
+                             .unitWidth(kIcuWidths[static_cast<int>(width)]);
+  if (takes_percent_pattern(measure, width)) return locale_numbers::notation_written_by(*number.numbers, formatter);
+  const icu::PluralRules& rules = *number.rules;
   return probe_plural_patterns(rules, [&](double sample) -> std::expected<FormattedSample, std::string> {
     UErrorCode status = U_ZERO_ERROR;
     const icu::number::FormattedNumber formatted = formatter.formatDouble(sample, status);
@@ -62,10 +84,14 @@ std::expected<PluralPatterns, std::string> build_unit_patterns(const icu::Locale
   });
 }
 
+std::size_t memory_size(const UnitFormat& format) {
+  return std::visit([](const auto& held) { return sizeof(UnitFormat) - sizeof(held) + memory_size(held); }, format);
+}
+
 // Shared by every thread: the cache locks itself, and its entries are never changed. An entry
-// takes 400 to 1,000 bytes: 8 MiB keeps some 10,000, every locale ICU has with a dozen units.
-locale_numbers::LocaleDataCache<PluralPatterns>& unit_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<PluralPatterns>("unit patterns", 8 << 20, memory_size);
+// takes 400 to 1,100 bytes: 8 MiB keeps some 10,000, every locale ICU has with a dozen units.
+locale_numbers::LocaleDataCache<UnitFormat>& unit_format_cache() {
+  static auto& cache = *new locale_numbers::LocaleDataCache<UnitFormat>("unit formats", 8 << 20, memory_size);
   return cache;
 }
 
@@ -79,16 +105,18 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
         using icu_locale::LocaleData;
-        const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::data_locale_name(locale, LocaleData::numbers),
+        const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::numbers),
                                             unit, static_cast<int>(profile.width));
-        const auto patterns = unit_pattern_cache().get(key, [&] {
-          return build_unit_patterns(icu_locale::data_locale(locale, LocaleData::numbers), *number->rules, unit,
-                                     profile.width);
+        const auto format = unit_format_cache().get(key, [&] {
+          return build_unit_format(icu_locale::locale_read_for(locale, LocaleData::numbers), *number, unit, profile.width);
         });
-        if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
+        if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        if (const auto* notation = std::get_if<locale_numbers::WrittenNotation>(&**format)) {
+          return locale_numbers::write_in_notation(*notation, number->value);
+        }
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());
-        return apply_plural_pattern(**patterns, *category,
+        return apply_plural_pattern(std::get<PluralPatterns>(**format), *category,
                                     locale_numbers::write_localized_number(*number->numbers, number->value));
       });
 }

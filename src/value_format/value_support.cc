@@ -2,8 +2,9 @@
 
 #include <algorithm>
 
-#include "icu_locale/data_locale.h"
+#include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "icu_locale/plural_category.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -28,7 +29,7 @@ locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
 }
 
 std::expected<icu::PluralRules, std::string> build_cardinal_rules(const icu::Locale& locale) {
-  icu_locale::use_root_as_default_locale();
+  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(locale, UPLURAL_TYPE_CARDINAL, status));
   if (icu_locale::failed(status) || rules == nullptr) return std::unexpected(icu_locale::error_text(status));
@@ -93,8 +94,8 @@ std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagn
 std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile) {
   using icu_locale::LocaleData;
-  auto rules = cardinal_rules_cache().get(icu_locale::data_locale_name(locale, LocaleData::language), [&] {
-    return build_cardinal_rules(icu_locale::data_locale(locale, LocaleData::language));
+  auto rules = cardinal_rules_cache().get(icu_locale::name_read_for(locale, LocaleData::language), [&] {
+    return build_cardinal_rules(icu_locale::locale_read_for(locale, LocaleData::language));
   });
   if (!rules) return std::unexpected(format_registry::profile_construction_error(kind, profile, rules.error()));
   return std::move(*rules);

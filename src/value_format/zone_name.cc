@@ -10,6 +10,7 @@
 
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "unicode/debug_escape.h"
 
@@ -30,12 +31,11 @@ struct Zone {
 // loads per locale name (for minutes after the last use), so it is given no more of the locale.
 std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& locale) {
   using icu_locale::LocaleData;
-  icu_locale::use_root_as_default_locale();
   UErrorCode status = U_ZERO_ERROR;
   ZoneNaming naming{std::unique_ptr<icu::TimeZoneNames>(icu::TimeZoneNames::createInstance(
-                        icu_locale::data_locale(locale, LocaleData::language), status)),
+                        icu_locale::data_locale(icu_locale::locale_read_for(locale, LocaleData::language)), status)),
                     std::unique_ptr<icu::TimeZoneFormat>(icu::TimeZoneFormat::createInstance(
-                        icu_locale::data_locale(locale, LocaleData::numbers), status))};
+                        icu_locale::data_locale(icu_locale::locale_read_for(locale, LocaleData::numbers)), status))};
   if (icu_locale::failed(status) || naming.names == nullptr || naming.gmt == nullptr) {
     return std::unexpected(icu_locale::error_text(status));
   }
@@ -85,7 +85,7 @@ std::expected<icu::UnicodeString, std::string> specific_zone_name(const icu::Loc
                                                                   std::int32_t offset_seconds,
                                                                   std::int64_t epoch_seconds,
                                                                   format_registry::TimeZoneNameStyle style) {
-  const auto naming = zone_naming_cache().get(icu_locale::data_locale_name(locale, icu_locale::LocaleData::numbers),
+  const auto naming = zone_naming_cache().get(icu_locale::name_read_for(locale, icu_locale::LocaleData::numbers),
                                               [&] { return build_zone_naming(locale); });
   if (!naming) return std::unexpected(naming.error());
   std::string id;

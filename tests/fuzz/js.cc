@@ -20,13 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!text) return -1;
   for (auto mode : {component_analysis::BrowserMode::expression, component_analysis::BrowserMode::statement}) {
     auto analysis = component_analysis::analyze_browser_source(*text, mode);
-    if (!analysis.ok && !analysis.free.references.empty()) fuzz::broken("references of a refused text");
-    check_references(analysis.free, size);
+    if (!analysis) continue;  // nested deeper than the fuzzer's stack reads
+    if (!analysis->ok && !analysis->free.references.empty()) fuzz::broken("references of a refused text");
+    check_references(analysis->free, size);
   }
   auto facts = component_analysis::analyze_component_js(*text);
-  if (!facts.ok && (!facts.free_references.references.empty() || !facts.scope_writes.empty())) {
+  if (!facts) return 0;
+  if (!facts->ok && (!facts->free_references.references.empty() || !facts->scope_writes.empty())) {
     fuzz::broken("facts of a refused text");
   }
-  check_references(facts.free_references, size);
+  check_references(facts->free_references, size);
   return 0;
 }

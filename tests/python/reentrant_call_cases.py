@@ -113,19 +113,6 @@ def token_not_equal():
     return lambda: token != Other()
 
 
-def argument_error_text():
-    class Refused(TypeError):
-        def __str__(self):  # read to name the argument in the error
-            round_begins()
-            template_parser.Token("x", Refusing(), 1, (1, 1))
-            return "refused"
-
-    class Refusing:
-        def __index__(self):
-            raise Refused()
-    return lambda: template_parser.Token("x", Refusing(), 1, (1, 1))
-
-
 def compiled_catalog():
     return i18n.CatalogCompiler().compile(CATALOG_REQUEST)
 
@@ -166,7 +153,6 @@ CASES = {
                                                                          lambda names: ("en", "l", names), "__iter__"),
     "transform_html check_end_names numpy.bool_": numpy_bool,
     "Token != other, __eq__": token_not_equal,
-    "argument error text, __str__": argument_error_text,
 }
 
 

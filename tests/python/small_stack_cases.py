@@ -177,14 +177,19 @@ DEEP = {
         template_placed(lambda source: template_formatter.prepare_embedded_format(source).formatted_source), None,
         ["are open"]),
 }
+# Under a sanitizer's margin, a small stack may have too little room for the template parser or the
+# formatter's passes to begin: refused for the whole page, placed nowhere.
+WHOLE_PAGE_REFUSALS = (["template is too deep for this thread's stack placed nowhere",
+                        "Template is too deep for this thread's stack to be formatted. placed nowhere"]
+                       if SANITIZED else [])
 # name -> texts a stack refusal of a DEEP case must hold one of besides: where in the caller's input it is.
 PLACES = {
     # The parser places its refusal at the placeable, the compiler's later walks at the message;
     # sanitizer frames may leave too little stack to read the request, placed in its text.
     "compile nested placeables, placed": ["placed at app.ftl:1:", "invalid compile request: nested too deep for "
                                           "this thread's stack at line 1 column"],
-    "format_template divs, placed": ["placed at '<div>'"],
-    "prepare_embedded_format divs, placed": ["placed at '<div>'"],
+    "format_template divs, placed": ["placed at '<div>'"] + WHOLE_PAGE_REFUSALS,
+    "prepare_embedded_format divs, placed": ["placed at '<div>'"] + WHOLE_PAGE_REFUSALS,
 }
 
 
@@ -197,6 +202,60 @@ def prepare_as_deep_as_format():
         except template_formatter.TemplateFormatError:
             return
         template_formatter.prepare_embedded_format(tags(depth))
+
+
+# ----- the template road under every depth of C-level Python frames
+
+EMBEDDED_PAGE = SMALL_PAGE + "<script>\n  const a = 1;\n    f(a);\n</script>\n<style>\n p { color: red }\n</style>\n"
+ENTRY_REFUSAL = "RecursionError: this call is too deep for this thread's stack"
+# The formatter's own kind for a refusal for the stack; the others raise RecursionError.
+FORMAT_REFUSAL = "TemplateFormatError: [nelvo.format.unsupported] "
+SWEEP_STACKS_KIB = [64] if SANITIZED else [32, 64, 128]
+
+
+def finish_call(page):
+    plan = template_formatter.prepare_embedded_format(page)
+    replies = [("formatted", plan.id, request[0], request[4] + "\n", "provider", None) for request in plan.requests]
+    return lambda: template_formatter.finish_embedded_format(plan, replies)
+
+
+# name -> (makes the call on the main thread, how its refusal for the stack begins)
+SWEEPS = {
+    "finish_embedded_format": (lambda: finish_call(EMBEDDED_PAGE), FORMAT_REFUSAL),
+    "prepare_embedded_format": (
+        lambda: lambda: template_formatter.prepare_embedded_format(EMBEDDED_PAGE).formatted_source, FORMAT_REFUSAL),
+    "format_template": (lambda: lambda: template_formatter.format_template(SMALL_PAGE), FORMAT_REFUSAL),
+    "parse_template": (lambda: lambda: template_parser.parse_template(SMALL_PAGE), "RecursionError: "),
+    "compile_template": (lambda: lambda: compile_template(SMALL_PAGE), "RecursionError: "),
+    "safe_eval": (lambda: lambda: safe_eval_module.safe_eval("f'{a!r:>{w}}' + [y for x in xs for y in x if y]"),
+                  "RecursionError: "),
+}
+
+
+def answer(call):
+    """What `call` answered, or its error as `outcome` words it."""
+    try:
+        return f"answer: {call()!r}"
+    except template_formatter.TemplateFormatError as error:
+        return f"{type(error).__name__}: [{error.code}] {error}"
+    except Exception as error:
+        return f"{type(error).__name__}: {error}"
+
+
+def sweep(name):
+    """On each stack, the call under every depth of C-level Python frames from none until its entry
+    refuses, all in this child: a crash at any depth ends it."""
+    make, refusal = SWEEPS[name]
+    call = make()
+    expected = answer(call)
+    for size in SWEEP_STACKS_KIB:
+        for depth in range(MOST_NESTING * 2):
+            found = on_thread(size << 10, lambda: nested(depth, lambda: answer(call)))
+            verdict = ("same" if found == expected else "entry" if found == ENTRY_REFUSAL else
+                       "too-deep" if found.startswith(refusal) and TOO_DEEP_FOR_STACK in found else "other")
+            print(json.dumps([size, depth, verdict, found[:300]]), flush=True)
+            if verdict == "entry":
+                break
 
 
 def small(name):
@@ -364,4 +423,4 @@ def first_load(name):
 
 if __name__ == "__main__":
     {"resolve": resolve, "small": small, "deep": deep, "placed": placed, "artifact": artifact,
-     "first-load": first_load}[sys.argv[1]](sys.argv[2])
+     "first-load": first_load, "sweep": sweep}[sys.argv[1]](sys.argv[2])

@@ -3,19 +3,22 @@ test_small_thread_stacks.py). Run as a script in a child process, so that a cras
 fails its case instead of the run:
 
     stack_edge_cases.py METHOD    one line per stack and refused call
+    stack_edge_cases.py beside-format-number METHOD    one line per stack: the depths of both calls
+    stack_edge_cases.py wrong-type CASE    one line per stack: the wrong-typed call where the good one answers
 
 For each stack, the deepest nesting under which METHOD's good call still answers is found by going
 one level deeper at a time (the call refuses on entry where it lacks room, so no level crashes), and
 every refused call of the method runs there. Each line is JSON: [stack in KiB, that depth, the refused
 call's name, verdict, what it gave], the verdict "same" (as on the main thread), "walk-refused" (a
-message refused as too deep for this thread's stack), "too-deep" (refused in other words that say the
+message refused as too deep for this thread's stack), "entry-refused" (the call's refusal on entry),
+"too-deep" (refused in other words that say the
 thread's stack is the cause) or "other". A crash ends the child after the lines
 of the calls that ran before it.
 """
 import json
 import sys
 
-from nelvo_core._native import i18n
+from nelvo_core._native import i18n, template_parser
 
 from locale_entry_points import FORMATS, compile_request
 from small_stack_cases import MOST_NESTING, SANITIZED, TOO_DEEP_FOR_STACK, catalog_request, compiled, nested
@@ -26,7 +29,8 @@ STACKS_KIB = [32, 48, 64, 128]
 # 32 or 48 KiB has under any Python frames (the JSON reader's margin of 48 KiB, 40 KiB for a
 # locale-data load), and a compile request's reader more than 64 KiB has.
 SANITIZED_STACKS_KIB = {"format": STACKS_KIB, "resolve_json": STACKS_KIB, "format_number": STACKS_KIB,
-                        "CatalogCompiler.compile": [128]}
+                        "format_currency": STACKS_KIB, "format_percent": STACKS_KIB,
+                        "parse_percent_json": STACKS_KIB, "CatalogCompiler.compile": [128]}
 
 
 def stacks_kib(method_name):
@@ -62,6 +66,12 @@ MESSAGE_INPUTS = {
     "bidi control": ("arguments", STRINGS.replace('"v"', '"\\u202e"', 1)),
 }
 MUST_REFUSE = {"nested placeables", "message chain"}
+
+
+def must_answer(method_name, name):
+    """A locale no parser reads is refused before anything loads: as on the main thread, wherever the
+    call answers. The compiler reads it inside a longer request, whose reader may refuse it first."""
+    return name == "unreadable locale" and method_name != "CatalogCompiler.compile"
 
 
 def message_rows(call):
@@ -110,6 +120,7 @@ METHODS = {
                                   [2023, 7, 4, 13, 47, 59, 0, "Europe/Paris", 7200, 1688471279],
                                   {"time zone": [2023, 7, 4, 13, 47, 59, 0, "Nowhere/Else", 7200, 1688471279]}),
     "parse_number_json": value_rows(method("parse_number_json", "plain"), ["1234.5"], {"input": ["1" * 400]}),
+    "parse_percent_json": value_rows(method("parse_percent_json", "share"), ["25%"], {"input": ["25"]}),
     "parse_date_json": value_rows(method("parse_date_json", "medium"), ["Jul 4, 2023"], {"input": ["Jux 4, 2023"]}),
     "CatalogCompiler.compile": (lambda c: i18n.CatalogCompiler().compile(COMPILE_REQUEST), {
         "unreadable locale": lambda c: i18n.CatalogCompiler().compile(compile_request("!")),
@@ -127,13 +138,27 @@ METHODS = {
 }
 
 
+ENTRY_REFUSAL = "RecursionError: this call is " + TOO_DEEP_FOR_STACK
+
+
 def verdict(found, expected):
     if found == expected:
         return "same"
+    if found == ENTRY_REFUSAL:
+        return "entry-refused"
     if TOO_DEEP_FOR_STACK not in found:
         return "other"
     # I18N_FORMAT, the refusal of a message whose placeables the resolver could not walk.
     return "walk-refused" if found.startswith("I18nCompileError: message format failed: [") else "too-deep"
+
+
+def warmed(call):
+    """What `call` gives on the main thread, run until the interpreter has specialised its calls: the
+    interpreter's first runs of a call take a few more bytes of C stack than later ones, as much as
+    a level of nesting apart at the edge of a stack."""
+    for _ in range(100):
+        found = outcome(call, None)
+    return found
 
 
 def at_depth(size, depth, call):
@@ -153,7 +178,7 @@ def deepest_answer(size, call):
 def edge(method_name):
     good, rows = METHODS[method_name]
     catalog = compiled(SOURCE, FORMATS)  # on the main thread, which also loads the locale's data
-    expected = {name: outcome(lambda _, c=row: c(catalog), None) for name, row in rows.items()}
+    expected = {name: warmed(lambda _, c=row: c(catalog)) for name, row in rows.items()}
     assert outcome(lambda _: good(catalog), None) == "result"
     for size_kib in stacks_kib(method_name):
         size = size_kib << 10
@@ -164,5 +189,67 @@ def edge(method_name):
                   flush=True)
 
 
+# Arguments of the wrong type that no Python code reads (an int, a float, a dict; a text long enough
+# that the interpreter's own digit limit is read): where the good call answers, the main thread's
+# answer. name -> (good call, the same call with the wrong argument)
+TOKEN = template_parser.Token("x", 0, 1, (1, 1))
+WRONG_TYPES = {
+    "format_date, a float year": (lambda c: c.format_date("en", "medium", 2023, 7, 4),
+                                  lambda c: c.format_date("en", "medium", 2023.0, 7, 4)),
+    "format_list, a dict": (lambda c: c.format_list("en", "and", ["a", "b"]), lambda c: c.format_list("en", "and", {})),
+    "TagRules, an int": (lambda c: template_parser.TagRules(allowed_attrs=[["a"]]),
+                         lambda c: template_parser.TagRules(allowed_attrs=5)),
+    "Template, a float": (lambda c: template_parser.Template([], [], [], []),
+                          lambda c: template_parser.Template(5.5, [], [], [])),
+    "Token, a str position": (lambda c: template_parser.Token("x", 0, 1, (1, 1)),
+                              lambda c: template_parser.Token("x", "0", 1, (1, 1))),
+    "Token != an int": (lambda c: TOKEN != template_parser.Token("y", 0, 1, (1, 1)), lambda c: TOKEN != 5),
+    "parse_template, a long name": (lambda c: template_parser.parse_template("<p>{{ y }}</p>"),
+                                    lambda c: template_parser.parse_template("<p>{{ " + "y" * 700 + " }}</p>")),
+}
+
+
+def wrong_type_stacks_kib(case):
+    """In the sanitized build the template parser's frames may outrun a small stack between two of
+    its checks, so the edge of its good call cannot be sought there."""
+    return [] if SANITIZED and case.startswith("parse_template") else STACKS_KIB
+
+
+def wrong_type(case):
+    """One line per stack: [stack in KiB, the deepest nesting under which the good call answers,
+    verdict of the wrong call there, what it gave]."""
+    good, wrong = WRONG_TYPES[case]
+    catalog = compiled(SOURCE, FORMATS)
+    assert outcome(lambda _: good(catalog), None) == "result"
+    expected = warmed(lambda _: wrong(catalog))
+    for size_kib in wrong_type_stacks_kib(case):
+        deepest = deepest_answer(size_kib << 10, lambda _: good(catalog))
+        found = at_depth(size_kib << 10, deepest, lambda _: wrong(catalog)) if deepest >= 0 else "not run"
+        print(json.dumps([size_kib, deepest, verdict(found, expected), found[:300]]), flush=True)
+
+
+# Money and percentages whose data is cached ask for no more room than format_number: each
+# answers within this many levels of it.
+CACHED_LIKE_FORMAT_NUMBER = ["format_currency", "format_percent", "parse_percent_json"]
+MOST_LEVELS_BEHIND_FORMAT_NUMBER = 3
+
+
+def beside_format_number(method_name):
+    """One line per stack: [stack in KiB, the deepest nesting under which format_number answers, the
+    same for METHOD], both with their data cached by the main thread."""
+    catalog = compiled(SOURCE, FORMATS)
+    calls = [METHODS[name][0] for name in ("format_number", method_name)]
+    for call in calls:
+        assert outcome(lambda _, c=call: c(catalog), None) == "result"
+    for size_kib in stacks_kib(method_name):
+        depths = [deepest_answer(size_kib << 10, lambda _, c=call: c(catalog)) for call in calls]
+        print(json.dumps([size_kib, *depths]), flush=True)
+
+
 if __name__ == "__main__":
-    edge(sys.argv[1])
+    if sys.argv[1] == "beside-format-number":
+        beside_format_number(sys.argv[2])
+    elif sys.argv[1] == "wrong-type":
+        wrong_type(sys.argv[2])
+    else:
+        edge(sys.argv[1])

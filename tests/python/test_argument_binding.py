@@ -10,6 +10,8 @@ from nelvo_core._native import html_transform, i18n, template_formatter, templat
 
 import emptied_keyword_cases
 from case_child import child_stdout
+from locale_entry_points import formatting_catalog
+from stack_edge_cases import WRONG_TYPES, wrong_type_stacks_kib
 
 
 @pytest.mark.parametrize("call, message", [
@@ -120,3 +122,102 @@ def test_a_type_error_of_len_asks_the_length_hint_as_list_does(hint):
         assert from_list.value is info.value is hint
     else:
         assert list(names) == required_slots(names) == ["a"]
+
+
+@pytest.mark.parametrize("case", list(WRONG_TYPES))
+def test_a_wrong_type_that_runs_no_python_code_is_refused_as_on_the_main_thread(case):
+    # An int, a float or a dict has no __index__ or sequence methods of Python code, and the
+    # interpreter's own digit limit is read in C: on a thread deep in C-level Python frames, where
+    # the good call still answers, the wrong one raises the main thread's TypeError, not a refusal
+    # for the stack.
+    lines = [json.loads(line) for line in child_stdout("stack_edge_cases.py", "wrong-type", case).splitlines()]
+    assert [line[0] for line in lines] == wrong_type_stacks_kib(case), lines
+    assert all(line[1] >= 0 and line[2] == "same" for line in lines), lines
+
+
+CATALOG = formatting_catalog()
+
+
+class OwnTypeError(TypeError):
+    """A TypeError of the argument's own."""
+
+
+class Unprintable(TypeError):
+    def __str__(self):
+        raise RuntimeError("__str__ was called")
+
+
+def caused_type_error():
+    error = TypeError("plain")
+    error.__cause__ = ValueError("why")
+    return error
+
+
+class Position:
+    """An argument whose __index__ raises `error`."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __index__(self):
+        raise self.error
+
+
+class Items(collections.abc.Sequence):
+    """A sequence of one item whose reading raises `error`."""
+
+    def __init__(self, error):
+        self.error = error
+
+    def __len__(self):
+        return 1
+
+    def __getitem__(self, index):
+        raise self.error
+
+
+# name -> call(error): reads an argument whose own Python code raises `error`; range() is the
+# interpreter's own reader.
+OWN_ERROR_READERS = {
+    "range()": lambda error: range(Position(error)),
+    "CompiledCatalog.format_date year": lambda error: CATALOG.format_date("en", "medium", Position(error), 7, 4),
+    "Token start_index": lambda error: template_parser.Token("x", Position(error), 1, (1, 1)),
+    "Token line_col": lambda error: template_parser.Token("x", 0, 1, (1, Position(error))),
+    "TagRules required_slots": lambda error: required_slots(Items(error)),
+    "CompiledCatalog.format_list values": lambda error: CATALOG.format_list("en", "and", Items(error)),
+    "mark_html root_attributes": lambda error: html_transform.mark_html("<p></p>", Items(error), "id"),
+}
+
+
+@pytest.mark.parametrize("make_error", [OwnTypeError, Unprintable, caused_type_error],
+                         ids=["a TypeError subclass", "a __str__ that fails", "a TypeError with a cause"])
+@pytest.mark.parametrize("reader", list(OWN_ERROR_READERS))
+def test_an_argument_s_own_exception_reaches_the_caller_as_raised(reader, make_error):
+    # The object the argument's code raised, its type, args, cause and traceback as they were; its
+    # __str__ is never called.
+    error = make_error("own") if isinstance(make_error, type) else make_error()
+    cause = error.__cause__
+    with pytest.raises(TypeError) as info:
+        OWN_ERROR_READERS[reader](error)
+    assert info.value is error
+    assert error.args == (("own",) if isinstance(make_error, type) else ("plain",))
+    assert error.__cause__ is cause
+    assert any(frame.name in ("__index__", "__getitem__") for frame in info.traceback)
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda: CATALOG.format_date("en", "medium", 2023.0, 7, 4),
+     "argument 'year': 'float' object cannot be interpreted as an integer"),
+    (lambda: CATALOG.format_date("en", "medium", type("Text", (), {"__index__": lambda self: "2023"})(), 7, 4),
+     "argument 'year': __index__ returned non-int (type str)"),
+    (lambda: CATALOG.format_list("en", "and", {}), "argument 'values': 'dict' object cannot be cast as 'Sequence'"),
+    (lambda: template_parser.TagRules(allowed_attrs=5),
+     "argument 'allowed_attrs': 'int' object cannot be cast as 'Sequence'"),
+    (lambda: template_parser.Template(5.5, [], [], []),
+     "argument 'elements': 'float' object cannot be cast as 'Sequence'"),
+])
+def test_a_type_error_made_without_the_argument_s_code_names_the_argument(call, message):
+    with pytest.raises(TypeError) as info:
+        call()
+    assert type(info.value) is TypeError
+    assert str(info.value) == message

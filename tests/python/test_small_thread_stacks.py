@@ -7,8 +7,10 @@ import pytest
 
 from case_child import child_stdout
 from small_stack_cases import (ARTIFACT_SHAPES, DEEP, FIRST_LOAD_LOCALES, FIRST_LOAD_STACKS_KIB, FIRST_LOADS,
-                               MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, TEMPLATE_STACKS_KIB)
-from stack_edge_cases import METHODS as EDGE_METHODS, MUST_REFUSE, stacks_kib
+                               MOST_NESTING, PLACED, SANITIZED, SHAPES, SMALL, STACKS_KIB, SWEEP_STACKS_KIB, SWEEPS,
+                               TEMPLATE_STACKS_KIB)
+from stack_edge_cases import (CACHED_LIKE_FORMAT_NUMBER, METHODS as EDGE_METHODS, MOST_LEVELS_BEHIND_FORMAT_NUMBER,
+                              MUST_REFUSE, must_answer, stacks_kib)
 
 
 def child_lines_of(script, *arguments, environment=None):
@@ -60,6 +62,21 @@ def test_a_refusal_caused_by_the_stack_says_so(case):
     assert any(line[2] == "too-deep" for line in lines), lines
 
 
+@pytest.mark.parametrize("call", list(SWEEPS))
+def test_the_template_road_answers_or_refuses_for_the_stack_at_every_depth(call):
+    # A page with an n-for, a script and a style, and Python with an f-string and a comprehension:
+    # under every depth of C-level Python frames until the entry refuses, the main thread's answer
+    # or a refusal for the stack in the call's own kind (RecursionError, or the formatter's
+    # "nelvo.format.unsupported"), never a crash, a syntax error or a fault blamed on the provider.
+    lines = child_lines("sweep", call)
+    ends = [line[0] for line in lines if line[2] == "entry"]
+    assert ends == SWEEP_STACKS_KIB, lines[-5:]
+    wrong = [line for line in lines if line[2] not in ("same", "too-deep", "entry")]
+    assert not wrong, wrong[:5]
+    # A stack of 64 KiB answers under a few frames, where a sanitizer's margin allows.
+    assert any(line[2] == "same" for line in lines if line[0] == 64) or SANITIZED, lines[:5]
+
+
 @pytest.mark.parametrize("case", list(PLACED))
 def test_a_message_refused_for_the_stack_is_named_and_placed(case):
     # However deep in its chain the stack ran out, the refusal names the output asked for and
@@ -109,13 +126,23 @@ def test_a_refusal_needs_no_more_room_than_an_answer(method):
     # profile, arguments malformed or of the wrong wire type or value, a value no parser reads) or
     # answers after a longer walk gives what it gives on the main thread or a refusal for the
     # stack, and a message the stack cannot walk is refused as too deep for this thread's stack,
-    # never a crash. On 32 to 128 KiB.
+    # never a crash; a locale no parser reads is refused as on the main thread. On 32 to 128 KiB.
     lines = child_lines_of("stack_edge_cases.py", method)
     names = list(EDGE_METHODS[method][1])
     assert [(line[0], line[2]) for line in lines] == [(size, name) for size in stacks_kib(method) for name in names], \
         lines
     assert all(0 <= line[1] < MOST_NESTING - 1 for line in lines), lines
-    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same", "walk-refused", "too-deep"}
-               for name in names}
+    allowed = {name: {"walk-refused"} if name in MUST_REFUSE else {"same"} if must_answer(method, name) else
+               {"same", "walk-refused", "entry-refused", "too-deep"} for name in names}
     wrong = [line for line in lines if line[3] not in allowed[line[2]]]
     assert not wrong, wrong
+
+
+@pytest.mark.parametrize("method", CACHED_LIKE_FORMAT_NUMBER)
+def test_cached_money_and_percentages_answer_as_deep_as_format_number(method):
+    # Their data cached, they load nothing and need no room for a load: on each stack the deepest
+    # nesting of C-level Python frames under which they answer is format_number's, within a few levels.
+    lines = child_lines_of("stack_edge_cases.py", "beside-format-number", method)
+    assert [line[0] for line in lines] == stacks_kib(method), lines
+    behind = [line for line in lines if line[2] < line[1] - MOST_LEVELS_BEHIND_FORMAT_NUMBER or line[1] < 0]
+    assert not behind, lines

@@ -269,10 +269,6 @@ class Index:
 
 
 class Loud(TypeError):
-    def __str__(self):
-        busy(20)
-        return "loud"
-
     def __del__(self):
         busy()
 
@@ -293,7 +289,7 @@ CALLS = {
     "format_list over __del__": lambda: CATALOG.format_list("en", "and", Items(lambda i: Dropped(f"v{i}"))),
     "format_date with __index__": lambda: CATALOG.format_date("en", "long", Index(), 1, 1),
     "Token with __index__": lambda: template_parser.Token("x", Index(), 1, (1, 1)),
-    "mark_html with __str__": lambda: html_transform.mark_html(HTML, Items(refuse), "n-render-id"),
+    "mark_html with an item's error": lambda: html_transform.mark_html(HTML, Items(refuse), "n-render-id"),
     "Token != __eq__": lambda: TOKEN != Other(),
 }
 
@@ -314,7 +310,7 @@ sys.exit(0)
 """
 
 PYTHON_CODE_KINDS = ["mark_html over __getitem__", "mark_html over __del__", "format_list over __del__",
-                     "format_date with __index__", "Token with __index__", "mark_html with __str__",
+                     "format_date with __index__", "Token with __index__", "mark_html with an item's error",
                      "Token != __eq__"]
 
 
@@ -322,7 +318,7 @@ PYTHON_CODE_KINDS = ["mark_html over __getitem__", "mark_html over __del__", "fo
 @pytest.mark.parametrize("kind", PYTHON_CODE_KINDS)
 def test_exit_while_daemon_threads_run_python_code_of_arguments(kind):
     """The main thread returns while daemon threads are inside calls that run Python code of their
-    arguments (iteration, __index__, __str__ of an error, ==, a __del__): the interpreter ends such
+    arguments (iteration, __index__, an item's error, ==, a __del__): the interpreter ends such
     a thread with pthread_exit, and the process still ends with status 0 and its whole output."""
     assert failures(run_children(PYTHON_CODE_CHILD, [kind], runs=max(RUNS, 10)), expected_out="done\n") == []
 

@@ -52,18 +52,22 @@ for form in sys.argv[1:]:
 @pytest.mark.parametrize("form", ["<p>{{ EXPRESSION }}</p>", '<p n-if="EXPRESSION"></p>'])
 def test_python_too_deep_for_the_formatter_is_unsupported_at_the_expression(form):
     # On a 128 KiB thread the template parser reads deeper calls than the formatter can lay out:
-    # the formatter refuses them as unsupported at the expression, not as a fault of its own.
+    # the formatter refuses them as unsupported at the expression, not as a fault of its own. Calls
+    # too deep for the parser on this stack are refused for the stack too, never as a syntax error:
+    # they nest less deep than Python's limit.
     child = subprocess.run([sys.executable, "-c", PYTHON_IN_TEMPLATES, form], capture_output=True, text=True,
                            env=os.environ | {"PYTHONPATH": os.pathsep.join(sys.path)}, timeout=600)
     assert child.returncode == 0, child.stderr[-2000:]
     placed = 0
     for line in child.stdout.splitlines():
         start, size, refusal = json.loads(line)
-        if refusal is None or refusal[0] == "nelvo.format.syntax":
+        if refusal is None:
             continue
         code, message, where = refusal
-        assert (code, message) == ("nelvo.format.unsupported",
-                                    "Python expression is too deep for this thread's stack to be formatted.")
+        assert code == "nelvo.format.unsupported" and "too deep for this thread's stack" in message, refusal
+        if message != "Python expression is too deep for this thread's stack to be formatted.":
+            assert where is None, refusal  # the parser's refusal, before the formatter places anything
+            continue
         # A refusal met on a later pass has no range into the input.
         assert where in (None, [start, start + size])
         placed += where is not None

@@ -115,19 +115,20 @@ def format_compiled(source):
 
 # ----- the table: name -> (read one text, build the text of depth n, the deepest depth tried,
 # the error types and the parts of the message the entry point refuses depth with: any one part, or
-# all of a tuple of parts)
+# all of a tuple of parts; or a list of such pairs, any one of which)
 
-# Brackets past Python's own limit are "too many nested parentheses", as CPython words it; a refusal
-# for want of stack says so.
+# Brackets past Python's own limit are "too many nested parentheses", as CPython words it: a verdict,
+# the same on every thread. A refusal for want of stack says so, as RecursionError.
 STACK = "too deep for this thread's stack"
-PYTHON_DEPTH = ((SyntaxError,), ("nested too deeply", "too many nested", STACK))
-TEMPLATE_DEPTH = ((SyntaxError, ValueError), ("nested too deeply", "too many nested", STACK))
-# The formatter refuses depth as the parser does (a syntax error) or as unsupported, never as a fault
-# of its own (nelvo.format.invariant): see outcome().
+STACK_REFUSAL = ((RecursionError,), (STACK,))
+PYTHON_DEPTH = [((SyntaxError,), ("nested too deeply", "too many nested")), STACK_REFUSAL]
+TEMPLATE_DEPTH = [((SyntaxError, ValueError), ("nested too deeply", "too many nested")), STACK_REFUSAL]
+# The formatter refuses depth as the parser does (a syntax error), as nested past its own limit, or for
+# the stack in its own kind (unsupported), never as a fault of its own (nelvo.format.invariant): see
+# outcome().
 FORMAT_DEPTH = ((template_formatter.TemplateFormatError,),
                 (("[nelvo.format.syntax] ", "nested too deeply"), ("[nelvo.format.syntax] ", "too many nested"),
-                 ("[nelvo.format.syntax] ", STACK), "[nelvo.format.unsupported] Tags are nested " + STACK,
-                 "[nelvo.format.unsupported] Python expression is " + STACK))
+                 ("[nelvo.format.unsupported] ", "nested too deeply"), ("[nelvo.format.unsupported] ", STACK)))
 FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", STACK))
 JSON_DEPTH = ((ValueError, i18n.I18nCompileError), ("recursion limit exceeded", STACK))
 # The compiler reads its request before the catalog: on a stack too small for that, the reader refuses.
@@ -153,17 +154,37 @@ for name, make in TAGS.items():
     CASES[f"parse_template {name}"] = (template_parser.parse_template, make, 4000, TEMPLATE_DEPTH)
     CASES[f"compile_template {name}"] = (compile_template, make, 4000, TEMPLATE_DEPTH)
     CASES[f"format_template {name}"] = (template_formatter.format_template, make, 4000, FORMAT_DEPTH)
-# The JavaScript analyses answer a source nested too deeply with "not analysable", not an error.
+# The JavaScript analyses answer a source nested past their fixed limit as not analysable (ok False), a
+# verdict the same on every thread; a thread whose stack cannot read the source raises RecursionError.
+
+
+class NotAnalysable(Exception):
+    """An analysis answered ok False."""
+
+
+def analysed(analyse):
+    """`analyse` as a reader that raises NotAnalysable for ok False, so that the verdict is seen."""
+    def read(text):
+        if not analyse(text)[0]:
+            raise NotAnalysable("not analysable")
+    return read
+
+
+JS_DEPTH = ((NotAnalysable,), "not analysable")
 JAVASCRIPT = {
     "parentheses": lambda n: "x = " + "(" * n + "1" + ")" * n + ";",
     "functions": lambda n: "function f() {" * n + "}" * n,
     "arrays and arrows": lambda n: "x = " + "[() => " * n + "1" + "]" * n + ";",
 }
+# How a thread refuses where it differs from the main thread's refusal of depth.
+STACK_REFUSALS = {}
 for name, make in JAVASCRIPT.items():
-    CASES[f"analyze_component_source {name}"] = (template_parser.analyze_component_source, make, 4000,
-                                                 ((SyntaxError,), ("nests too deeply", STACK)))
-    CASES[f"analyze_browser_source {name}"] = (lambda text: template_parser.analyze_browser_source(text, "statement"),
-                                               make, 4000, ((SyntaxError,), ("nests too deeply", STACK)))
+    CASES[f"analyze_component_source {name}"] = (analysed(template_parser.analyze_component_source), make, 4000,
+                                                 JS_DEPTH)
+    CASES[f"analyze_browser_source {name}"] = (analysed(lambda text: template_parser.analyze_browser_source(
+        text, "statement")), make, 4000, JS_DEPTH)
+    for entry in ("analyze_component_source", "analyze_browser_source"):
+        STACK_REFUSALS[f"{entry} {name}"] = ((RecursionError,), "Source nests too deep for this thread's stack")
 CASES["mark_html divs"] = (lambda html: html_transform.mark_html(html, ["a"], "n-render-id"),
                            lambda n: "<div>" * n + "x" + "</div>" * n, 200_000, ((ValueError,), "nested"))
 CASES["transform_html divs"] = (lambda html: html_transform.transform_html(html, ["a"], [], check_end_names=True),
@@ -196,6 +217,8 @@ def outcome(read, text):
 
 
 def refused_for_depth(found, refusal):
+    if isinstance(refusal, list):
+        return any(refused_for_depth(found, alternative) for alternative in refusal)
     types, phrases = refusal
     phrases = (phrases,) if isinstance(phrases, str) else phrases
     return any(found.startswith(kind.__name__ + ": ") for kind in types) and any(
@@ -249,12 +272,13 @@ def main(name):
     it read as on the main thread, was refused as too deep, or neither (with what it gave)."""
     read, make, most, refusal = CASES[name]
     deepest = deepest_accepted(read, make, most, refusal)
+    on_threads = STACK_REFUSALS.get(name, refusal)
     for depth in (deepest, most):
         text = make(depth)
         expected = outcome(read, text)
         for size in STACKS:
             found = run_on_stack(size, read, text)
-            verdict = "same" if found == expected else "too-deep" if refused_for_depth(found, refusal) else "other"
+            verdict = "same" if found == expected else "too-deep" if refused_for_depth(found, on_threads) else "other"
             print(f"{depth} {size} {verdict} {found[:200]!r}", flush=True)
 
 

@@ -22,6 +22,7 @@
 #include "bindings/immutable_copy.h"
 #include "bindings/py_values.h"
 #include "bindings/record_object.h"
+#include "icu_locale/canonical_locale.h"
 #include "icu_locale/data_load_room.h"
 #include "unicode/debug_escape.h"
 
@@ -307,15 +308,16 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
           ConvertedArguments bound;
           auto converted = bound.bind_and_convert(k_text_new, vector, nargs, kwnames, no_receiver);
           if (!converted) return std::unexpected(std::move(converted.error()));
-          // The locale's canonical form and plural rules come from ICU's data.
-          if (icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
+          // The locale's canonical form and plural rules come from ICU's data; a text refused
+          // before ICU reads it is refused as invalid.
+          const std::string_view locale = bound_text(bound[0]).value_or("");
+          if (icu_locale::reaches_icu(locale) && icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
             return fail(ErrorType::value,
-                        fmt::format("could not read Fluent locale {}: {}",
-                                    unicode::debug_quoted(bound_text(bound[0]).value_or("")),
+                        fmt::format("could not read Fluent locale {}: {}", unicode::debug_quoted(locale),
                                     icu_locale::load_too_deep_reason()));
           }
           auto catalog = text_catalog_result(i18n_common::TextCatalog::create(
-              bound_text(bound[0]).value_or(""), bound_text(bound[1]).value_or(""),
+              locale, bound_text(bound[1]).value_or(""),
               std::string(bound_text(bound[2]).value_or(""))));
           if (!catalog) return std::unexpected(std::move(catalog.error()));
           return new_record_object(called, TextCatalogState{std::move(*catalog)});

@@ -20,8 +20,9 @@ PyResult<icu_locale::CanonicalLocale> canonical_argument(const Signature& signat
                                                         Py_ssize_t nargs, PyObject* kwnames) {
   auto value = bind_text(signature, args, nargs, kwnames);
   if (!value) return std::unexpected(std::move(value.error()));
-  // Canonical forms and directions come from ICU's alias and likely-subtag data.
-  if (icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
+  // Canonical forms and directions come from ICU's alias and likely-subtag data, which it loads
+  // on first use; a text refused before ICU reads it is refused as invalid.
+  if (icu_locale::reaches_icu(*value) && icu_locale::lacks_room_to_load(icu_locale::kLocaleTextRoom)) {
     return fail(ErrorType::value, fmt::format("could not read locale {}: {}", unicode::debug_quoted(*value),
                                               icu_locale::load_too_deep_reason()));
   }

@@ -39,6 +39,10 @@ PyResult<PyRef> free_reference_list(const component_analysis::FreeReferences& fr
   return list;
 }
 
+std::unexpected<PyError> too_deep_for_stack(const component_analysis::TooDeepForStack& refusal) {
+  return fail(ErrorType::recursion, refusal.message);
+}
+
 PyResult<PyRef> analyze_browser_source(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
   auto bound = bind<2>(kSignature, args, nargs, kwnames);
   if (!bound) return std::unexpected(std::move(bound.error()));
@@ -49,11 +53,12 @@ PyResult<PyRef> analyze_browser_source(PyObject* const* args, Py_ssize_t nargs, 
   auto mode = component_analysis::browser_mode_named(*mode_text);
   if (!mode) return fail(ErrorType::value, fmt::format("unknown browser analysis mode: {}", *mode_text));
 
-  const component_analysis::BrowserAnalysis analysis =
+  const auto analysis =
       without_interpreter_lock([&] { return component_analysis::analyze_browser_source(*input, *mode); });
-  auto references = free_reference_list(analysis.free);
+  if (!analysis) return too_deep_for_stack(analysis.error());
+  auto references = free_reference_list(analysis->free);
   if (!references) return references;
-  std::array<PyRef, 2> result{PyRef::borrow(analysis.ok ? Py_True : Py_False), std::move(*references)};
+  std::array<PyRef, 2> result{PyRef::borrow(analysis->ok ? Py_True : Py_False), std::move(*references)};
   return new_tuple(result);
 }
 

@@ -19,7 +19,9 @@ PyResult<component_analysis::ComponentSourceFacts> analyze(const Signature& sign
                                                            Py_ssize_t nargs, PyObject* kwnames) {
   auto input = bind_text(signature, args, nargs, kwnames);
   if (!input) return std::unexpected(std::move(input.error()));
-  return without_interpreter_lock([&] { return component_analysis::analyze_component_js(*input); });
+  auto facts = without_interpreter_lock([&] { return component_analysis::analyze_component_js(*input); });
+  if (!facts) return too_deep_for_stack(facts.error());
+  return std::move(*facts);
 }
 
 PyResult<PyRef> new_int(std::uint32_t value) {

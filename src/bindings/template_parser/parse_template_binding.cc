@@ -59,7 +59,13 @@ PyResult<PyRef> parse_template(PyObject* const* args, Py_ssize_t nargs, PyObject
   auto parsed = without_interpreter_lock([&] {
     return template_parser::parse_template_source(*input, *language, user_rules ? &*user_rules : nullptr, *host);
   });
-  if (!parsed) return std::unexpected(parse_error_exception(parsed.error()));
+  if (!parsed) {
+    // A refusal for the stack is no verdict on the page: RecursionError, in the parser's words.
+    if (const auto* refusal = std::get_if<template_grammar::StackRefusal>(&parsed.error())) {
+      return fail(ErrorType::recursion, refusal->message);
+    }
+    return std::unexpected(parse_error_exception(parsed.error()));
+  }
   return template_to_python(std::move(*parsed));
 }
 

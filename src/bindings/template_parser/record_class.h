@@ -105,10 +105,18 @@ PyResult<void> set_match_args(PyTypeObject* type, const std::array<const char*, 
 template <class Record>
 PyObject* compare_records(PyObject* self, PyObject* other, int op) noexcept {
   return guarded_call([&]() -> PyResult<PyRef> {
+    PyTypeObject* type = PythonClass<Record>::cell().get_or_fault();
+    if (type == nullptr) return fail_fetched();
     if (op == Py_NE) {
-      // Against an object of another type, its own == may be Python code.
-      if (Py_TYPE(other) != Py_TYPE(self)) {
-        if (auto room = room_for_python_code("__eq__()", other); !room) return std::unexpected(std::move(room.error()));
+      // A class other than this one (a subclass, or another class made at run time) may answer ==
+      // with Python code; this class and the interpreter's types answer in C.
+      const auto answers_in_c = [&](PyObject* object) {
+        return Py_TYPE(object) == type || !class_runs_python_code(object);
+      };
+      if (!answers_in_c(self) || !answers_in_c(other)) {
+        PyObject* python = answers_in_c(other) ? self : other;
+        auto room = room_for_python_code("__eq__()", python);
+        if (!room) return std::unexpected(std::move(room.error()));
       }
       PyRef equal = PyRef::steal(PyObject_RichCompare(self, other, Py_EQ));
       if (!equal) return fail_fetched();
@@ -116,8 +124,6 @@ PyObject* compare_records(PyObject* self, PyObject* other, int op) noexcept {
       if (truth < 0) return fail_fetched();
       return PyRef::borrow(truth ? Py_False : Py_True);
     }
-    PyTypeObject* type = PythonClass<Record>::cell().get_or_fault();
-    if (type == nullptr) return fail_fetched();
     if (op != Py_EQ || !PyObject_TypeCheck(self, type) || !PyObject_TypeCheck(other, type)) {
       return PyRef::borrow(Py_NotImplemented);
     }

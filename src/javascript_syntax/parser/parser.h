@@ -15,8 +15,8 @@
 
 namespace javascript_syntax {
 
-// Deeper nesting than this (of expressions, statements and declarations together) is refused, and
-// so is any nesting that would leave too little of the calling thread's stack.
+// Deeper nesting than this (of expressions, statements and declarations together) is a syntax
+// error; nesting that would leave too little of the calling thread's stack is refused for the stack.
 inline constexpr std::uint32_t kMaxNesting = 1000;
 
 class Parser {

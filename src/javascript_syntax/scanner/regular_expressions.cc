@@ -59,7 +59,11 @@ Token Scanner::regexp_at(const Token& slash) {
   std::string_view flags(flags_from, static_cast<std::size_t>(at - flags_from));
   if (!valid_flags(flags)) return fail(Message::invalid_regexp_flags, flags_from, at);
   std::string_view body(from + 1, static_cast<std::size_t>(body_end - from - 1));
-  if (!is_valid_regex_pattern(body, flags)) return fail(Message::invalid_regexp, from, at);
+  switch (check_regex_pattern(body, flags)) {
+    case PatternCheck::valid: break;
+    case PatternCheck::invalid: return fail(Message::invalid_regexp, from, at);
+    case PatternCheck::too_deep_for_stack: return fail(Message::too_deep_for_stack, from, at);
+  }
   at_ = at;
   Token token = make(TokenKind::regexp, from);
   token.line_break_before = slash.line_break_before;

@@ -33,28 +33,32 @@ TEST(BrowserSource, ModesAreExactNames) {
 
 TEST(BrowserSource, OffsetsAreBytesOfTheInput) {
   auto result = analyze_browser_source("'\xC3\xA9' + x", BrowserMode::expression);
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(named(result.free), (std::vector<Named>{{"x", 7, 8}}));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->ok);
+  EXPECT_EQ(named(result->free), (std::vector<Named>{{"x", 7, 8}}));
 }
 
 TEST(BrowserSource, ReferencesOutsideTheInputAreLeftOut) {
   // The wrapper's own name resolves; nothing of the wrapper is reported.
   auto result = analyze_browser_source("a); b(", BrowserMode::expression);
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(named(result.free), (std::vector<Named>{{"a", 0, 1}, {"b", 4, 5}}));
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->ok);
+  EXPECT_EQ(named(result->free), (std::vector<Named>{{"a", 0, 1}, {"b", 4, 5}}));
 }
 
 TEST(BrowserSource, SortsByStartEndAndName) {
   auto result = analyze_browser_source("b; a; b", BrowserMode::statement);
-  ASSERT_TRUE(result.ok);
-  EXPECT_EQ(named(result.free), (std::vector<Named>{{"b", 0, 1}, {"a", 3, 4}, {"b", 6, 7}}));
-  EXPECT_EQ(result.free.names.size(), 2u);  // each name once
+  ASSERT_TRUE(result.has_value());
+  ASSERT_TRUE(result->ok);
+  EXPECT_EQ(named(result->free), (std::vector<Named>{{"b", 0, 1}, {"a", 3, 4}, {"b", 6, 7}}));
+  EXPECT_EQ(result->free.names.size(), 2u);  // each name once
 }
 
 TEST(BrowserSource, FailureHasNoReferences) {
   auto result = analyze_browser_source("let a; let a; b", BrowserMode::statement);
-  EXPECT_FALSE(result.ok);
-  EXPECT_TRUE(result.free.references.empty() && result.free.names.empty());
+  ASSERT_TRUE(result.has_value());
+  EXPECT_FALSE(result->ok);
+  EXPECT_TRUE(result->free.references.empty() && result->free.names.empty());
 }
 
 TEST(BrowserSource, EveryTruncationIsAnsweredWithoutFault) {
@@ -64,7 +68,8 @@ TEST(BrowserSource, EveryTruncationIsAnsweredWithoutFault) {
   for (std::size_t end = 0; end <= snippet.size(); ++end) {
     for (BrowserMode mode : {BrowserMode::expression, BrowserMode::statement}) {
       auto result = analyze_browser_source(std::string_view(snippet).substr(0, end), mode);
-      for (const auto& reference : result.free.references) EXPECT_LE(reference.end, end);
+      ASSERT_TRUE(result.has_value());
+      for (const auto& reference : result->free.references) EXPECT_LE(reference.end, end);
     }
   }
 }

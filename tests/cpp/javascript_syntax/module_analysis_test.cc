@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "stack_guard/thread_with_stack.h"
+
 namespace {
 
 using javascript_syntax::build_semantic_model;
@@ -13,7 +15,7 @@ using javascript_syntax::parse_module;
 
 bool accepted(std::string_view text) {
   auto module = parse_module(text);
-  if (!module.syntax_errors().empty()) return false;
+  if (!module.errors().empty()) return false;
   return build_semantic_model(module).errors.empty();
 }
 
@@ -209,7 +211,7 @@ const javascript_syntax::Reference* find_reference(const javascript_syntax::Pars
 TEST(ScopingData, ReferencesResolveToTheirDeclarations) {
   std::string text = "let a = 1; function f(b) { return a + b + c } { let a; a }";
   auto module = parse_module(text);
-  ASSERT_TRUE(module.syntax_errors().empty());
+  ASSERT_TRUE(module.errors().empty());
   auto model = build_semantic_model(module);
   ASSERT_TRUE(model.errors.empty());
   const auto& scoping = model.scoping;
@@ -249,7 +251,7 @@ TEST(ScopingData, AnEscapedArgumentsParameterIsWhatArgumentsNames) {
   std::string text = "function f(\\u0061rguments) { return arguments }";
   auto module = parse_module(text);
   auto model = build_semantic_model(module);
-  ASSERT_TRUE(module.syntax_errors().empty() && model.errors.empty());
+  ASSERT_TRUE(module.errors().empty() && model.errors.empty());
   auto arguments = find_reference(module, model.scoping, "arguments", 36);
   ASSERT_TRUE(arguments);
   ASSERT_NE(arguments->symbol, javascript_syntax::kNoSymbol);
@@ -269,9 +271,9 @@ TEST(ScopingData, DestructuringAssignmentsAreReferencesAndDeclarationsAreNot) {
 
 TEST(ParsedModule, AsyncAndOfAcrossLinesHeadNoLoop) {
   auto module = parse_module("for (async\nof x) ;");
-  ASSERT_EQ(module.syntax_errors().size(), 1u);
-  EXPECT_EQ(module.syntax_errors()[0].message, "The left-hand side of a for-of loop may not be 'async'");
-  EXPECT_EQ(module.syntax_errors()[0].span, (javascript_syntax::Span{5, 10}));
+  ASSERT_EQ(module.errors().size(), 1u);
+  EXPECT_EQ(module.errors()[0].message, "The left-hand side of a for-of loop may not be 'async'");
+  EXPECT_EQ(module.errors()[0].span, (javascript_syntax::Span{5, 10}));
 }
 
 TEST(ParsedModule, NulBytesParseAsInStringsAndComments) {
@@ -306,6 +308,43 @@ TEST(ParsedModule, LongFlatTextsAreRead) {
   deep_enough += "a";
   for (int i = 0; i < 500; ++i) deep_enough += ")";
   EXPECT_TRUE(accepted(deep_enough));
+}
+
+// The errors of `text` parsed on a thread with a stack of `size` bytes.
+std::vector<javascript_syntax::Diagnostic> errors_on_stack_of(std::size_t size, const std::string& text) {
+  std::vector<javascript_syntax::Diagnostic> errors;
+  stack_guard_testing::run_on_stack_of(size, [&] { errors = parse_module(text).errors(); });
+  return errors;
+}
+
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int depth) {
+  std::string text;
+  for (int i = 0; i < depth; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < depth; ++i) text += close;
+  return text;
+}
+
+TEST(ParsedModule, NestingAStackCannotHoldIsRefusedForTheStackNotJudged) {
+  // Valid on the main thread; on a small one, no syntax error but a refusal of its own kind. The
+  // classes nest as deep as a pattern may; only the stack guard keeps them off the stack's end.
+  for (const std::string& text : {"x = " + nested("(", "1", ")", 500), "x = /" + nested("[", "a", "]", 201) + "/v"}) {
+    EXPECT_TRUE(accepted(text));
+    for (std::size_t size : {32 * 1024, 48 * 1024}) {
+      auto errors = errors_on_stack_of(size, text);
+      ASSERT_EQ(errors.size(), 1u) << size;
+      EXPECT_EQ(errors[0].kind, javascript_syntax::DiagnosticKind::too_deep_for_stack) << size;
+      EXPECT_EQ(errors[0].message, "Source nests too deep for this thread's stack");
+    }
+  }
+}
+
+TEST(ParsedModule, NestingPastTheLimitIsASyntaxError) {
+  auto module = parse_module("x = " + nested("(", "1", ")", 1001));
+  ASSERT_EQ(module.errors().size(), 1u);
+  EXPECT_EQ(module.errors()[0].kind, javascript_syntax::DiagnosticKind::syntax);
+  EXPECT_FALSE(module.refused_for_stack());
+  EXPECT_EQ(module.errors()[0].message, "Source nests too deeply");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ namespace {
 // The static name of the first node of `kind` in `text`.
 std::optional<std::string> first_name(std::string_view text, javascript_syntax::NodeKind kind, bool member = false) {
   auto module = javascript_syntax::parse_module(text);
-  EXPECT_TRUE(module.syntax_errors().empty()) << text;
+  EXPECT_TRUE(module.errors().empty()) << text;
   const auto& tree = module.tree();
   for (std::uint32_t index = 0; index < tree.nodes.size(); ++index) {
     if (tree[index].kind != kind) continue;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <alloca.h>
+
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "icu_locale/data_load_room.h"
 #include "stack_guard/thread_with_stack.h"
 
 namespace {
@@ -13,6 +17,17 @@ namespace {
 using locale_value_frame::I18nDiagnostic;
 
 format_registry::ProfileMap<format_registry::ListProfile> list_profiles() { return {{"names", {}}}; }
+
+// Runs `body` on a thread of its own with `left` bytes of its stack free below the caller of `body`.
+void run_with_room_left(std::size_t left, const std::function<void()>& body) {
+  stack_guard_testing::run_on_stack_of(left + 64 * 1024, [&] {
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    const std::size_t room = stack_guard::detail::room_below(frame);
+    void* taken = alloca(room - left);
+    asm volatile("" : : "r"(taken) : "memory");
+    body();
+  });
+}
 
 // Runs the frame recording which steps ran, in order.
 std::expected<std::string, I18nDiagnostic> run(std::string_view profile, std::string_view locale,
@@ -58,17 +73,33 @@ TEST(LocaleValueFrame, ProfileThenOwnCheckThenLocaleThenWork) {
   EXPECT_EQ(steps, (std::vector<std::string>{"check", "work"}));
 }
 
-TEST(LocaleValueFrame, RefusesBeforeTheLocaleWhereTheStackHasNoRoomForALoad) {
-  // A thread whose whole stack is the room a first load of locale data needs: the profile and the
-  // operation's own check run, and neither the locale nor the work is reached.
+TEST(LocaleValueFrame, ReadsALocaleWithICUOnlyWhereTheStackHasRoomForItsTables) {
+  // A thread whose whole stack is the room that reading a locale with ICU needs: a text read
+  // before reaches the work, a text refused before ICU is refused as invalid, and a text ICU has
+  // to read is refused for the stack.
+  ASSERT_TRUE(locale_value_frame::read_format_locale("sr-Latn-RS-u-nu-latn"));
+  const auto on_small_stack = [](std::string_view locale, std::vector<std::string>& steps) {
+    std::optional<std::expected<std::string, I18nDiagnostic>> found;
+    run_with_room_left(icu_locale::kLocaleTextRoom - 1024, [&] { found = run("names", locale, steps); });
+    return *found;
+  };
   std::vector<std::string> steps;
-  std::optional<std::expected<std::string, I18nDiagnostic>> found;
-  stack_guard_testing::run_on_stack_of(icu_locale::kFormatterDataRoom,
-                                       [&] { found = run("names", "th-TH-u-ca-buddhist", steps); });
-  ASSERT_TRUE(found && !*found);
-  EXPECT_EQ(found->error().code, "I18N_FORMAT_DATA");
-  EXPECT_EQ(found->error().message,
-            "could not construct list profile \"names\": loading locale data is too deep for this thread's stack");
+  const auto cached = on_small_stack("sr-Latn-RS-u-nu-latn", steps);
+  ASSERT_TRUE(cached) << cached.error().message;
+  EXPECT_EQ(*cached, "sr_Latn_RS@numbers=latn");
+  EXPECT_EQ(steps, (std::vector<std::string>{"check", "work"}));
+
+  steps.clear();
+  const auto invalid = on_small_stack("en_US!", steps);
+  ASSERT_FALSE(invalid);
+  EXPECT_EQ(invalid.error().code, "I18N_FORMAT_LOCALE");
+
+  steps.clear();
+  const auto refused = on_small_stack("ka-GE-u-ca-gregory", steps);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().code, "I18N_FORMAT_DATA");
+  EXPECT_EQ(refused.error().message, "could not read format locale \"ka-GE-u-ca-gregory\": loading locale data is "
+                                     "too deep for this thread's stack");
   EXPECT_EQ(steps, std::vector<std::string>{"check"});
 }
 

@@ -11,14 +11,14 @@ namespace {
 
 SafeEvalResult analyse(std::string_view source) {
   auto result = transform_expression_source(source);
-  EXPECT_TRUE(result.has_value()) << source << ": " << (result ? "" : result.error());
+  EXPECT_TRUE(result.has_value()) << source << ": " << (result ? "" : result.error().message);
   return result ? std::move(*result) : SafeEvalResult{};
 }
 
 std::string error_of(std::string_view source) {
   auto result = transform_expression_source(source);
   EXPECT_FALSE(result.has_value()) << source;
-  return result ? std::string() : result.error();
+  return result ? std::string() : result.error().message;
 }
 
 NameOccurrence at(std::string name, std::uint64_t start, std::uint64_t end, std::uint64_t line, std::uint64_t column) {
@@ -99,7 +99,7 @@ TEST(Analysis, TheWrapperParenthesesCannotBeClosedFromInside) {
   for (std::string_view source : {"a) + (b", ")(", "a)(b", "x)", "a)\n", "[a, (b)]) or (c"}) {
     const std::string error = error_of(source);
     EXPECT_TRUE(error.starts_with("Parse error: unmatched ')' at byte range ")) << source << ": " << error;
-    EXPECT_EQ(analyze_expression_source(source).error(), error) << source;
+    EXPECT_EQ(analyze_expression_source(source).error().message, error) << source;
   }
   EXPECT_EQ(error_of("a) or (b"), "Parse error: unmatched ')' at byte range 1..2: ')'");
   EXPECT_EQ(error_of("f(a, [b]]"), "Parse error: closing parenthesis ']' does not match opening parenthesis '('"
@@ -148,12 +148,12 @@ TEST(WrappedParse, ErrorRangesLoseTheCallersOffset) {
   const std::string wrapped = "(None for " + clause + "\n)";
   const auto tree = parse_wrapped_expression(wrapped, clause, 10);
   ASSERT_FALSE(tree.has_value());
-  EXPECT_EQ(tree.error(), "Parse error: invalid syntax at byte range 5..6");
+  EXPECT_EQ(tree.error().message, "Parse error: invalid syntax at byte range 5..6");
 
   const std::string bad = "x in y z";
   const auto with_snippet = parse_wrapped_expression("(None for " + bad + "\n)", bad, 10);
   ASSERT_FALSE(with_snippet.has_value());
-  EXPECT_EQ(with_snippet.error(), "Parse error: invalid syntax. Perhaps you forgot a comma? at byte range 7..8: 'z'");
+  EXPECT_EQ(with_snippet.error().message, "Parse error: invalid syntax. Perhaps you forgot a comma? at byte range 7..8: 'z'");
 
   const auto ok = parse_wrapped_expression("(None for x in y\n)", "x in y", 10);
   ASSERT_TRUE(ok.has_value());

@@ -130,9 +130,9 @@ TEST(DottedNames, LongChainsAndBlanksAroundDots) {
 }
 
 TEST(CheckMode, RefusesWhatTheRewriteRefuses) {
-  EXPECT_EQ(analyze_expression_source("[t'{x}' for interpolation in y]").error(),
+  EXPECT_EQ(analyze_expression_source("[t'{x}' for interpolation in y]").error().message,
             "Validation Error: Cannot shadow sandbox name 'interpolation' in a lambda or comprehension");
-  EXPECT_EQ(analyze_expression_source("(await z) + [i for [i] in y]").error().rfind(
+  EXPECT_EQ(analyze_expression_source("(await z) + [i for [i] in y]").error().message.rfind(
                 "Validation Error: Unsupported target type in comprehension: ListDisplay {", 0),
             0u);
 }

@@ -38,8 +38,8 @@ class RefusingBackend : public testing::TestWithParam<Refusal> {};
 TEST_P(RefusingBackend, RefusesEveryOperationWithItsMessage) {
   const Refusal& refusal = GetParam();
   const LanguageBackend& backend = make_language_backend(refusal.language);
-  EXPECT_EQ(backend.parse_expression("x", {}).error(), refusal.parse_expression);
-  EXPECT_EQ(backend.extract_loop_variables("x in xs", {}).error(), refusal.extract_loop_variables);
+  EXPECT_EQ(backend.parse_expression("x", {}).error().message, refusal.parse_expression);
+  EXPECT_EQ(backend.extract_loop_variables("x in xs", {}).error().message, refusal.extract_loop_variables);
   EXPECT_EQ(generate_code(refusal.language, CompiledValues{}).error(), refusal.generate_code);
   EXPECT_EQ(generate_code(refusal.language, compiled_values(escaped_value("x"))).error(), refusal.generate_code);
 }

@@ -44,7 +44,7 @@ TEST(PythonLoopClauses, TargetsAndTheNamesTheClauseReads) {
   };
   for (const ClauseCase& c : cases) {
     auto result = python_extract_loop_variables(c.clause);
-    ASSERT_TRUE(result) << c.clause << ": " << result.error();
+    ASSERT_TRUE(result) << c.clause << ": " << result.error().message;
     EXPECT_EQ(names(result->loop_variables), c.targets) << c.clause;
     EXPECT_EQ(names(result->used_names), c.used) << c.clause;
   }
@@ -56,10 +56,10 @@ TEST(PythonLoopClauses, PositionsAreInTheClause) {
   EXPECT_EQ(result->loop_variables.at(0), (NameOccurrence{"x", 0, 1, 1, 1}));
   EXPECT_EQ(result->used_names.at(0), (NameOccurrence{"items", 5, 10, 1, 6}));
   result = python_extract_loop_variables("a in\n  \xc3\xa9l");
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->used_names.at(0), (NameOccurrence{"\xc3\xa9l", 7, 10, 2, 3}));
   result = python_extract_loop_variables("a in x +\r y");  // only LF ends a line here
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(result->used_names.at(1), (NameOccurrence{"y", 10, 11, 1, 11}));
 }
 
@@ -106,20 +106,20 @@ TEST(PythonLoopClauses, Refusals) {
   for (const auto& [clause, message] : cases) {
     auto result = python_extract_loop_variables(clause);
     ASSERT_FALSE(result) << clause;
-    EXPECT_EQ(result.error(), message) << clause;
+    EXPECT_EQ(result.error().message, message) << clause;
   }
   auto incomplete = python_extract_loop_variables("x in");
   ASSERT_FALSE(incomplete);
-  EXPECT_TRUE(incomplete.error().starts_with("Parse error: ")) << incomplete.error();
+  EXPECT_TRUE(incomplete.error().message.starts_with("Parse error: ")) << incomplete.error().message;
   // The range lies on the wrapper's closing parenthesis, past the clause: no snippet.
-  EXPECT_TRUE(incomplete.error().ends_with("at byte range 5..6")) << incomplete.error();
+  EXPECT_TRUE(incomplete.error().message.ends_with("at byte range 5..6")) << incomplete.error().message;
   auto await = python_extract_loop_variables("x in (await y)");
   ASSERT_FALSE(await);
 }
 
 TEST(PythonExpressions, WalrusTargetsAreAssignedNotRead) {
   auto result = python_parse_expression("(total := price * 2) # why");
-  ASSERT_TRUE(result) << result.error();
+  ASSERT_TRUE(result) << result.error().message;
   EXPECT_EQ(names(result->referenced), (Names{"price"}));
   EXPECT_EQ(names(result->assigned), (Names{"total"}));
   ASSERT_EQ(result->comments.size(), 1u);

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/message_functions.h"
 #include "locale_numbers/number_format.h"
@@ -37,8 +38,9 @@ using value_format_test::shown;
 
 using value_format_test::kLocaleStride;
 
-// Compared in the sanitized tree too: currency or percent numbers have been seen written unlike ICU there.
-constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn"};
+// Compared in the sanitized tree too: currency, percent or percent-unit numbers have been seen
+// written unlike ICU there.
+constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn", "tr", "eu", "ku"};
 
 // Numbering systems other than the default (latn where the default is not), and regions that
 // change the locale's own currency.
@@ -56,7 +58,6 @@ struct TestLocale {
 
 const std::vector<TestLocale>& test_locales() {
   static const std::vector<TestLocale> locales = [] {
-    icu_locale::use_root_as_default_locale();
     std::vector<std::string> tags;
     int32_t count = 0;
     const icu::Locale* available = icu::Locale::getAvailableLocales(count);
@@ -71,10 +72,11 @@ const std::vector<TestLocale>& test_locales() {
                 std::end(value_format_test::kWrittenAroundLocales));
     std::vector<TestLocale> parsed;
     for (const std::string& tag : tags) {
-      // ICU is given the locale as written; ours reads only the part of it ICU reads.
+      // ICU is given the locale as written, through `data_locale` as ours (a locale without data
+      // of its own reads the root's); ours reads only the part of it ICU reads.
       auto locale = icu_locale::parse_locale(tag);
       EXPECT_TRUE(locale.has_value()) << tag;
-      if (locale) parsed.push_back({tag, std::move(*locale)});
+      if (locale) parsed.push_back({tag, icu_locale::data_locale(*locale)});
     }
     return parsed;
   }();
@@ -295,8 +297,10 @@ TEST(IcuDifferential, NumberMessageFunctionEqualsIcusDecimalFormatter) {
   EXPECT_TRUE(differences.none()) << differences.report();
 }
 
-// Values whose plural categories differ in many languages (one, two, few, many; a shown fraction).
-constexpr std::string_view kUnitValues[] = {"0", "1", "-1", "1.0", "2", "3", "11", "1.5", "+21", "-1234.5",
+// Values whose plural categories differ in many languages (one, two, few, many; a shown fraction),
+// both signs and negative zero. Percent and permille are written in the percent pattern in the short
+// and narrow widths, where the sign stands otherwise than in the unit's pattern in some locales.
+constexpr std::string_view kUnitValues[] = {"0", "-0", "1", "-1", "1.0", "2", "3", "11", "1.5", "+21", "-1234.5",
                                             "12345678.9"};
 
 TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
@@ -304,7 +308,7 @@ TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
   const std::pair<const char*, UNumberUnitWidth> widths[] = {
       {"long", UNUM_UNIT_WIDTH_FULL_NAME}, {"short", UNUM_UNIT_WIDTH_SHORT}, {"narrow", UNUM_UNIT_WIDTH_NARROW}};
   for (const auto& [tag, locale] : test_locales()) {
-    for (const char* id : {"meter", "kilometer-per-hour", "celsius"}) {
+    for (const char* id : {"meter", "kilometer-per-hour", "celsius", "percent", "permille"}) {
       UErrorCode status = U_ZERO_ERROR;
       const auto measure = icu::MeasureUnit::forIdentifier(id, status);
       ASSERT_FALSE(icu_locale::failed(status)) << id;
@@ -318,7 +322,7 @@ TEST(IcuDifferential, FormatUnitEqualsIcusUnitFormatter) {
       }
     }
   }
-  EXPECT_GT(differences.calls(), test_locales().size() * 9 * std::size(kUnitValues) - 1);
+  EXPECT_GT(differences.calls(), test_locales().size() * 15 * std::size(kUnitValues) - 1);
   EXPECT_TRUE(differences.none()) << differences.report();
 }
 

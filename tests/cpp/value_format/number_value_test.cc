@@ -108,6 +108,25 @@ TEST(FormatUnit, PluralPatternOfTheValueAsWritten) {
   EXPECT_EQ(long_value.size(), 41 + 13 + 1 + 2000 + 8);
 }
 
+// Short and narrow percent and permille take the locale's percent pattern, as ICU and a browser's
+// Intl.NumberFormat write them: where the sign goes, and the percent pattern's grouping. The long
+// width takes the unit's own pattern.
+TEST(FormatUnit, PercentAndPermilleShortAndNarrowInThePercentPattern) {
+  const std::tuple<const char*, const char*, const char*, const char*, const char*> cases[] = {
+      {"tr", "short", "-1", "percent", "-%1"},
+      {"tr", "narrow", "+1", "permille", "+‰1"},
+      {"eu", "short", "-1", "percent", "\u2212%\u00A01"},
+      {"ku", "short", "-1", "permille", "-‰1"},
+      {"bn", "narrow", "1234567", "percent", "১,২৩৪,৫৬৭%"},
+      {"en", "short", "-0", "percent", "-0%"},
+      {"tr", "long", "-1", "percent", "yüzde -1"},
+      {"en", "long", "1234567", "permille", "1,234,567 permille"},
+  };
+  for (const auto& [locale, width, value, id, expected] : cases) {
+    EXPECT_EQ(unit(locale, width, value, id), expected) << locale << " " << width << " " << value << " " << id;
+  }
+}
+
 TEST(FormatUnit, IdentifierBeforeLocaleAndDataAfterValue) {
   for (const std::string_view id : {"", "Meter", "meter_x", "mètre"}) {
     EXPECT_EQ(unit("bad locale!", "long", "1", id),
@@ -121,7 +140,6 @@ TEST(FormatUnit, IdentifierBeforeLocaleAndDataAfterValue) {
 // Our output equals ICU's own unit formatter wherever ICU's double formatting writes the same
 // digits (short values).
 TEST(FormatUnit, EqualsIcusUnitFormatterOnShortValues) {
-  icu_locale::use_root_as_default_locale();
   int32_t count = 0;
   const icu::Locale* locales = icu::Locale::getAvailableLocales(count);
   const std::pair<const char*, UNumberUnitWidth> widths[] = {

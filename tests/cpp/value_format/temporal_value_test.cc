@@ -77,7 +77,6 @@ TEST(FormatDate, EnglishLengthsAndCalendars) {
 }
 
 TEST(FormatDate, DatesEqualIcusOwnDateStyles) {
-  icu_locale::use_root_as_default_locale();
   const IsoDateTime value{2021, 11, 9};
   const std::pair<const char*, icu::DateFormat::EStyle> lengths[] = {
       {"short", icu::DateFormat::kShort}, {"medium", icu::DateFormat::kMedium}, {"long", icu::DateFormat::kLong}};
