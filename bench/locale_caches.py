@@ -292,13 +292,16 @@ def main():
 
     clean, among_ours, among_icu = one_off_rows(ours, locales)
     print("a hot format_currency call (microseconds), alone and among 4 others")
+    ratio = figure(among_ours / among_icu, AMONG_ONE_OFFS,
+                   "hot calls among one-off texts, in hot calls among ICU builds")
     print(f"  alone {clean:7.2f}   among one-off locale texts {among_ours:7.2f}   among ICU builds {among_icu:7.2f}"
-          f"   {figure(among_ours / among_icu, AMONG_ONE_OFFS, 'hot calls among one-off texts, in hot calls among ICU builds')}")
+          f"   {ratio}")
 
     number, costs = warm_cost_rows(ours)
     print(f"a warm call in warm format_number calls ({number:.2f} us)")
     for name, goal in COST_IN_NUMBER_CALLS.items():
-        print(f"  {name:<20} {costs[name]:7.2f} us   {figure(costs[name] / number, goal, f'{name}, in format_number calls')}")
+        ratio = figure(costs[name] / number, goal, f"{name}, in format_number calls")
+        print(f"  {name:<20} {costs[name]:7.2f} us   {ratio}")
 
     count, flood, warm, flooded, total = memory_row(locales)
     print(f"resident size: {count} locales x {len(CURRENCIES)} currencies grow it {warm:.1f} MiB, then {flood} "

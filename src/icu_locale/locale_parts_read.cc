@@ -1,18 +1,17 @@
 #include "icu_locale/locale_parts_read.h"
 
-#include <unicode/ucal.h>
-#include <unicode/udata.h>
-#include <unicode/uscript.h>
-#include <unicode/uenum.h>
 #include <unicode/plurrule.h>
 #include <unicode/region.h>
+#include <unicode/ucal.h>
+#include <unicode/udata.h>
+#include <unicode/uenum.h>
 #include <unicode/uloc.h>
 #include <unicode/ures.h>
+#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -53,7 +52,9 @@ const std::vector<std::string>& calendar_types() {
     std::vector<std::string> found;
     UErrorCode status = U_ZERO_ERROR;
     UEnumeration* values = ucal_getKeywordValuesForLocale("calendar", "", false, &status);
-    while (const char* value = failed(status) ? nullptr : uenum_next(values, nullptr, &status)) found.emplace_back(value);
+    while (const char* value = failed(status) ? nullptr : uenum_next(values, nullptr, &status)) {
+      found.emplace_back(value);
+    }
     uenum_close(values);
     std::ranges::sort(found);
     return found;
@@ -62,7 +63,8 @@ const std::vector<std::string>& calendar_types() {
 }
 
 bool is_alphanumeric(std::string_view text) {
-  return std::ranges::all_of(text, [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
+  return std::ranges::all_of(
+      text, [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); });
 }
 
 // The value of `key` that ICU acts on as it acts on `value`, empty when it ignores `value` (as it
@@ -142,7 +144,9 @@ const KnownNames& known_names() {
     while (const char* name = failed(status) || rules == nullptr ? nullptr : rules->next(nullptr, status)) {
       made.languages.emplace_back(icu::Locale(name).getLanguage());
     }
-    for (const std::string& bundle : made.bundles) made.languages.emplace_back(icu::Locale(bundle.c_str()).getLanguage());
+    for (const std::string& bundle : made.bundles) {
+      made.languages.emplace_back(icu::Locale(bundle.c_str()).getLanguage());
+    }
     sort_unique(made.languages);
     return made;
   }());

@@ -25,8 +25,8 @@ enum class LocaleData : std::uint8_t {
 // keywords `data` reads, as ICU writes them ("sr_Latn_RS@numbers=latn").
 std::string name_read_for(const icu::Locale& locale, LocaleData data);
 
-// The locale of that name, which the data is built from (through `data_locale`, which gives a
-// locale without data of its own the root's).
+// The locale of that name, which the data is built from (each builder hands it to `data_locale`,
+// data_locale.h, which gives a locale without data of its own the root's).
 icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data);
 
 // `locale` with only what our formatters' output depends on: of its keywords those some kind of

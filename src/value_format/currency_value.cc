@@ -68,8 +68,9 @@ std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Loca
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   auto notation = locale_numbers::notation_written_by(
-      numbers,
-      icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
+      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale))
+                   .unit(unit)
+                   .unitWidth(UNUM_UNIT_WIDTH_SHORT));
   if (!notation) return std::unexpected(std::move(notation.error()));
   return CurrencyFormat{std::move(*notation), fraction_digits};
 }
@@ -135,7 +136,9 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
           return build_currency_format(icu_locale::locale_read_for(locale, LocaleData::money), code, **data,
                                        digits->fraction_digits);
         });
-        if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        if (!format) {
+          return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        }
         return write(**format);
       });
 }

@@ -108,7 +108,8 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
         const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::numbers),
                                             unit, static_cast<int>(profile.width));
         const auto format = unit_format_cache().get(key, [&] {
-          return build_unit_format(icu_locale::locale_read_for(locale, LocaleData::numbers), *number, unit, profile.width);
+          return build_unit_format(icu_locale::locale_read_for(locale, LocaleData::numbers), *number, unit,
+                                   profile.width);
         });
         if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
         if (const auto* notation = std::get_if<locale_numbers::WrittenNotation>(&**format)) {

@@ -46,7 +46,10 @@ TEST(LocaleDataCache, AWorkingSetWithinTheBudgetIsBuiltOnce) {
   // 1,200 entries of some 300 bytes in 1 MiB: every round after the first finds them all.
   CountedCache cache(1 << 20, 64);
   for (int round = 0; round < 5; ++round) {
-    for (int key = 0; key < 1200; ++key) ASSERT_EQ(*cache.get("key " + std::to_string(key)), cache.value_of("key " + std::to_string(key)));
+    for (int index = 0; index < 1200; ++index) {
+      const std::string key = "key " + std::to_string(index);
+      ASSERT_EQ(*cache.get(key), cache.value_of(key));
+    }
   }
   EXPECT_EQ(cache.builds(), 1200u);
 }
@@ -118,7 +121,8 @@ TEST(LocaleDataCache, AValueLargerThanTheSmallQueueIsGivenButNotKept) {
 
 TEST(LocaleDataCache, AFailedBuildKeepsNothing) {
   LocaleDataCache<std::string> cache("test texts", 64 << 10, text_size);
-  const auto failed = cache.get("key", []() -> std::expected<std::string, std::string> { return std::unexpected("no data"); });
+  const auto failed =
+      cache.get("key", []() -> std::expected<std::string, std::string> { return std::unexpected("no data"); });
   ASSERT_FALSE(failed);
   EXPECT_EQ(failed.error(), "no data");
   EXPECT_EQ(cache.statistics().entries, 0u);
@@ -159,7 +163,8 @@ TEST(LocaleDataCache, ThreadsShareEntriesAndKeepWhatTheyHoldAfterEviction) {
 TEST(LocaleDataCache, EveryCacheIsListedUnderItsName) {
   LocaleDataCache<std::string> cache("a listed cache", 1 << 10, text_size);
   const auto listed = locale_numbers::locale_cache_statistics();
-  const auto found = std::ranges::find(listed, std::string_view("a listed cache"), &locale_numbers::NamedCacheStatistics::name);
+  const auto found =
+      std::ranges::find(listed, std::string_view("a listed cache"), &locale_numbers::NamedCacheStatistics::name);
   ASSERT_NE(found, listed.end());
   EXPECT_EQ(found->statistics.budget, 1u << 10);
 }

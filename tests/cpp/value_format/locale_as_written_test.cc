@@ -111,7 +111,8 @@ TEST(LocaleAsWritten, DatesTimesZoneNamesAndListsEqualIcusForTheWholeLocale) {
     }
   }
   EXPECT_GT(compared, 700u);
-  EXPECT_TRUE(differences.empty()) << differences.size() << " differ:\n" << fmt::format("{}", fmt::join(differences, "\n"));
+  EXPECT_TRUE(differences.empty()) << differences.size() << " differ:\n"
+                                   << fmt::format("{}", fmt::join(differences, "\n"));
 }
 
 }  // namespace
