@@ -8,10 +8,8 @@ namespace locale_numbers {
 namespace {
 
 // Every group size shows, and so does the decimal separator.
-constexpr std::string_view grouped_fraction_probe = "12345678901234567890.5";
 constexpr std::string_view negative_grouped_fraction_probe = "-12345678901234567890.5";
-static_assert(grouped_fraction_probe.find('.') == kGroupedProbeDigits);
-static_assert(negative_grouped_fraction_probe.substr(1) == grouped_fraction_probe);
+static_assert(negative_grouped_fraction_probe.find('.') == kGroupedProbeDigits + 1);
 
 }  // namespace
 
@@ -41,7 +39,7 @@ std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumb
   const auto probing = probing_formatter(formatter.precision(icu::number::Precision::unlimited()));
   const auto negative = cut_probe(probing, negative_grouped_fraction_probe);
   if (!negative) return std::unexpected(negative.error());
-  const auto explicit_plus = cut_probe(probing, grouped_fraction_probe);
+  const auto explicit_plus = cut_probe(probing, "5");
   if (!explicit_plus) return std::unexpected(explicit_plus.error());
   const auto plain = cut_probe(probing, "0");
   if (!plain) return std::unexpected(plain.error());
