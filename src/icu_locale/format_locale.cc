@@ -6,6 +6,7 @@
 
 #include "icu_locale/canonical_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 
 namespace icu_locale {
 namespace {
@@ -31,7 +32,7 @@ std::expected<icu::Locale, std::string> parse_format_locale(std::string_view tex
     locale->setKeywordValue("numbers", nullptr, status);
     if (failed(status)) return std::unexpected(error_text(status));
   }
-  return locale;
+  return keep_what_formatters_read(*locale);
 }
 
 }  // namespace icu_locale

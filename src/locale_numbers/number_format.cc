@@ -15,9 +15,10 @@ using format_registry::lookup_format_profile;
 namespace {
 
 // Parsing a locale text costs ICU several microseconds, ten times the rest of a call. Shared by
-// every thread: the cache locks itself, and its entries are never changed.
+// every thread: the cache locks itself, and its entries are never changed. An entry takes about
+// 900 bytes and its text: 4 MiB keeps some 4,500 texts.
 LocaleDataCache<LocaleNumberData>& number_data_by_text() {
-  static auto& cache = *new LocaleDataCache<LocaleNumberData>;
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>("number data by locale text", 4 << 20, memory_size);
   return cache;
 }
 
@@ -77,8 +78,7 @@ std::expected<std::string, I18nDiagnostic> format_number_value(const ProfileMap<
   if (!value) return std::unexpected(exact_decimal_value_error(value_text, error_text(value.error())));
   const auto data = locale_number_data(*locale);
   if (!data) return std::unexpected(number_data_diagnostic(data.error(), "number", profile_name));
-  number_data_by_text().insert(std::string(locale_text), *data);
-  return write_localized_number(**data, *value);
+  return write_localized_number(*number_data_by_text().insert(locale_text, *data), *value);
 }
 
 }  // namespace locale_numbers

@@ -8,6 +8,7 @@
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_probe.h"
@@ -62,10 +63,10 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
     numbers.digits[digit] = icu_locale::to_utf8(symbol);
   }
 
-  const auto formatter = icu::number::NumberFormatter::withLocale(locale);
+  const auto formatter = probing_formatter(icu::number::NumberFormatter::withLocale(locale));
   const auto minus = cut_probe(formatter, negative_probe);
   if (!minus) return std::unexpected(NumberDataError{NumberDataError::Kind::library, minus.error()});
-  const auto plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), positive_probe);
+  const auto plus = cut_probe(formatter, positive_probe);
   if (!plus) return std::unexpected(NumberDataError{NumberDataError::Kind::library, plus.error()});
   numbers.minus_prefix = minus->prefix;
   numbers.minus_suffix = minus->suffix;
@@ -79,16 +80,32 @@ std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const 
   return data;
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes about 900 bytes: 4 MiB keeps some 4,600, every locale ICU has with several numbering
+// systems.
 LocaleDataCache<LocaleNumberData>& number_data_cache() {
-  static auto& cache = *new LocaleDataCache<LocaleNumberData>;
+  static auto& cache = *new LocaleDataCache<LocaleNumberData>("number data", 4 << 20, memory_size);
   return cache;
 }
 
 }  // namespace
 
+std::size_t memory_size(const LocaleNumberData& data) {
+  const NumberParserData& numbers = data.numbers;
+  std::size_t size = sizeof(data);
+  for (const std::string* text : {&numbers.decimal, &numbers.grouping, &numbers.minus_prefix, &numbers.minus_suffix,
+                                  &numbers.plus_prefix, &numbers.plus_suffix, &numbers.numbering_system}) {
+    size += heap_bytes(*text);
+  }
+  for (const std::string& digit : numbers.digits) size += heap_bytes(digit);
+  return size;
+}
+
 std::expected<std::shared_ptr<const LocaleNumberData>, NumberDataError> locale_number_data(const icu::Locale& locale) {
-  return number_data_cache().get(locale.getName(), [&] { return build_locale_number_data(locale); });
+  using icu_locale::LocaleData;
+  return number_data_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
+    return build_locale_number_data(icu_locale::locale_read_for(locale, LocaleData::numbers));
+  });
 }
 
 I18nDiagnostic number_data_diagnostic(const NumberDataError& error, std::string_view kind_label,

@@ -38,6 +38,9 @@ struct LocaleNumberData {
   std::uint32_t minimum_grouping = 1;
 };
 
+// What `data` takes in memory: the object and the text it owns.
+std::size_t memory_size(const LocaleNumberData& data);
+
 // Why the locale's number data could not be built.
 struct NumberDataError {
   enum class Kind : std::uint8_t { library, no_symbols, no_digits };
@@ -47,7 +50,8 @@ struct NumberDataError {
 
 // The locale's number data (a parsed format locale, keywords kept), built from ICU's decimal
 // symbols and numbering system, its minimum grouping digits, and the sign affixes and grouping
-// sizes of probes its decimal formatter writes. Shared and immutable; cached per locale.
+// sizes of probes its decimal formatter writes. Shared and immutable; cached per locale and
+// numbering system (the rest of a locale reaches none of it).
 std::expected<std::shared_ptr<const LocaleNumberData>, NumberDataError> locale_number_data(const icu::Locale& locale);
 
 // The same for a number or percent profile named `profile_name` (used in messages only):

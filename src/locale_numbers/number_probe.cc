@@ -8,6 +8,12 @@
 
 namespace locale_numbers {
 
+icu::number::LocalizedNumberFormatter probing_formatter(const icu::number::LocalizedNumberFormatter& formatter) {
+  // ICU's threshold is the number of calls after which it keeps its built formatter (3 unless
+  // set); 1 keeps the first. The setter is marked internal in ICU's header, and compiled in.
+  return formatter.sign(UNUM_SIGN_EXCEPT_ZERO).threshold(1);
+}
+
 std::expected<ProbeCut, std::string> cut_probe(const icu::number::LocalizedNumberFormatter& formatter,
                                                std::string_view probe) {
   UErrorCode status = U_ZERO_ERROR;
@@ -60,13 +66,19 @@ std::expected<ProbeCut, std::string> cut_probe(const icu::number::LocalizedNumbe
   return cut;
 }
 
-std::expected<WrittenGrouping, std::string> written_grouping(const icu::number::LocalizedNumberFormatter& formatter,
-                                                             const ProbeCut& grouped_probe) {
+WrittenGrouping group_sizes(const ProbeCut& grouped_probe) {
   const auto& groups = grouped_probe.integer_groups;
   WrittenGrouping grouping;
   if (groups.size() < 2) return grouping;
   grouping.primary = groups.back();
   grouping.secondary = groups.size() >= 3 ? groups[groups.size() - 2] : grouping.primary;
+  return grouping;
+}
+
+std::expected<WrittenGrouping, std::string> written_grouping(const icu::number::LocalizedNumberFormatter& formatter,
+                                                             const ProbeCut& grouped_probe) {
+  WrittenGrouping grouping = group_sizes(grouped_probe);
+  if (grouping.primary == 0) return grouping;
   // The fewest digits beyond the primary group with which ICU groups at all, found by formatting
   // 10^(primary + k - 1) for k = 1, 2, ... (DecimalFormat::getMinimumGroupingDigits reports 1
   // under the default strategy whatever the locale's data says). The grouped probe, which has

@@ -19,6 +19,12 @@ struct ProbeCut {
   std::string grouping;  // the first grouping separator as written; empty when none is
 };
 
+// `formatter` made to write probes: ICU builds it once, on its first number, and shows the sign
+// of every number but zero, so that one formatter writes the affixes of all three signs (a zero's
+// are those of every unsigned number). A formatter otherwise builds itself anew for each of its
+// first numbers, and every derived one (another sign display) again.
+icu::number::LocalizedNumberFormatter probing_formatter(const icu::number::LocalizedNumberFormatter& formatter);
+
 // Formats the decimal text `probe` and cuts it; the error is ICU's error text.
 std::expected<ProbeCut, std::string> cut_probe(const icu::number::LocalizedNumberFormatter& formatter,
                                                std::string_view probe);
@@ -31,6 +37,9 @@ struct WrittenGrouping {
   std::uint32_t secondary = 0;  // the primary size where only one size shows
   std::uint32_t minimum = 1;    // integer digits beyond the primary group needed before grouping applies
 };
+
+// The group sizes in a cut of a number of `kGroupedProbeDigits` integer digits; `minimum` 1.
+WrittenGrouping group_sizes(const ProbeCut& grouped_probe);
 
 // The grouping `formatter` applies, given its cut of a number of `kGroupedProbeDigits` integer
 // digits; the error is ICU's error text.

@@ -9,6 +9,7 @@
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
 #include "unicode/debug_escape.h"
@@ -31,9 +32,11 @@ std::expected<PercentFormat, std::string> build_percent_format(const icu::Locale
       numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(icu::MeasureUnit::getPercent()));
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes about 1,100 bytes: 4 MiB keeps some 3,800, every locale ICU has with several numbering
+// systems.
 LocaleDataCache<PercentFormat>& percent_format_cache() {
-  static auto& cache = *new LocaleDataCache<PercentFormat>;
+  static auto& cache = *new LocaleDataCache<PercentFormat>("percent formats", 4 << 20, memory_size);
   return cache;
 }
 
@@ -41,7 +44,10 @@ LocaleDataCache<PercentFormat>& percent_format_cache() {
 
 std::expected<std::shared_ptr<const PercentFormat>, std::string> locale_percent_format(const icu::Locale& locale,
                                                                                        const LocaleNumberData& numbers) {
-  return percent_format_cache().get(locale.getName(), [&] { return build_percent_format(locale, numbers); });
+  using icu_locale::LocaleData;
+  return percent_format_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
+    return build_percent_format(icu_locale::locale_read_for(locale, LocaleData::numbers), numbers);
+  });
 }
 
 std::string localize_percent_sign(std::string_view text, std::string_view numbering_system) {

@@ -23,7 +23,7 @@ namespace locale_numbers {
 using PercentFormat = WrittenNotation;
 
 // The locale's percent format, `numbers` being the locale's number data; the error is ICU's
-// error text. Shared and immutable; cached per locale.
+// error text. Shared and immutable; cached per locale and numbering system.
 std::expected<std::shared_ptr<const PercentFormat>, std::string> locale_percent_format(const icu::Locale& locale,
                                                                                        const LocaleNumberData& numbers);
 

@@ -1,5 +1,6 @@
 #include "locale_numbers/written_notation.h"
 
+#include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_format.h"
 #include "locale_numbers/number_probe.h"
 
@@ -7,8 +8,8 @@ namespace locale_numbers {
 namespace {
 
 // Every group size shows, and so does the decimal separator.
-constexpr std::string_view grouped_fraction_probe = "12345678901234567890.5";
-static_assert(grouped_fraction_probe.find('.') == kGroupedProbeDigits);
+constexpr std::string_view negative_grouped_fraction_probe = "-12345678901234567890.5";
+static_assert(negative_grouped_fraction_probe.find('.') == kGroupedProbeDigits + 1);
 
 }  // namespace
 
@@ -24,31 +25,37 @@ const SignAffixes& WrittenNotation::affixes_of(DecimalSign sign) const {
   return plain;
 }
 
+std::size_t memory_size(const WrittenNotation& written) {
+  std::size_t size = sizeof(written) - sizeof(written.notation) + memory_size(written.notation);
+  for (const SignAffixes* sign : {&written.plain, &written.negative, &written.explicit_plus}) {
+    size += heap_bytes(sign->prefix) + heap_bytes(sign->suffix);
+  }
+  return size;
+}
+
 std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumberData& decimal,
                                                                 const icu::number::LocalizedNumberFormatter& formatter) {
-  const auto plain = cut_probe(formatter, "5");
-  if (!plain) return std::unexpected(plain.error());
-  const auto negative = cut_probe(formatter, "-5");
-  if (!negative) return std::unexpected(negative.error());
-  const auto explicit_plus = cut_probe(formatter.sign(UNUM_SIGN_ALWAYS), "5");
-  if (!explicit_plus) return std::unexpected(explicit_plus.error());
   // A currency's own rounding would hide the fraction, and with it the decimal separator.
-  const auto unrounded = formatter.precision(icu::number::Precision::unlimited());
-  const auto cut = cut_probe(unrounded, grouped_fraction_probe);
-  if (!cut) return std::unexpected(cut.error());
-  const auto grouping = written_grouping(unrounded, *cut);
-  if (!grouping) return std::unexpected(grouping.error());
+  const auto probing = probing_formatter(formatter.precision(icu::number::Precision::unlimited()));
+  const auto negative = cut_probe(probing, negative_grouped_fraction_probe);
+  if (!negative) return std::unexpected(negative.error());
+  const auto explicit_plus = cut_probe(probing, "5");
+  if (!explicit_plus) return std::unexpected(explicit_plus.error());
+  const auto plain = cut_probe(probing, "0");
+  if (!plain) return std::unexpected(plain.error());
 
   WrittenNotation written{decimal,
                           {plain->prefix, plain->suffix},
                           {negative->prefix, negative->suffix},
                           {explicit_plus->prefix, explicit_plus->suffix}};
   NumberParserData& numbers = written.notation.numbers;
-  if (!cut->decimal.empty()) numbers.decimal = cut->decimal;
-  if (!cut->grouping.empty()) numbers.grouping = cut->grouping;
-  numbers.primary_group = grouping->primary;
-  numbers.secondary_group = grouping->secondary;
-  written.notation.minimum_grouping = grouping->minimum;
+  if (!negative->decimal.empty()) numbers.decimal = negative->decimal;
+  if (!negative->grouping.empty()) numbers.grouping = negative->grouping;
+  // The group sizes are the pattern's; how many digits grouping waits for is the locale's, the
+  // same in all its patterns, and kept with its decimal data.
+  const WrittenGrouping grouping = group_sizes(*negative);
+  numbers.primary_group = grouping.primary;
+  numbers.secondary_group = grouping.secondary;
   return written;
 }
 

@@ -21,8 +21,8 @@ struct SignAffixes {
 };
 
 struct WrittenNotation {
-  // The locale's number data with the separators, grouping sizes and minimum grouping the
-  // formatter writes; digits, numbering system and sign texts stay the locale's.
+  // The locale's number data with the separators and grouping sizes the formatter writes;
+  // digits, numbering system, sign texts and minimum grouping stay the locale's.
   LocaleNumberData notation;
   // What stands around the number, direction marks kept, per sign.
   SignAffixes plain;
@@ -32,8 +32,11 @@ struct WrittenNotation {
   const SignAffixes& affixes_of(DecimalSign sign) const;
 };
 
-// What `formatter` writes, `decimal` being the locale's number data. The error is ICU's error
-// text.
+// What `written` takes in memory: the object and the text it owns.
+std::size_t memory_size(const WrittenNotation& written);
+
+// What `formatter` writes, `decimal` being the locale's number data, read from three numbers
+// one formatter built once writes. The error is ICU's error text.
 std::expected<WrittenNotation, std::string> notation_written_by(const LocaleNumberData& decimal,
                                                                 const icu::number::LocalizedNumberFormatter& formatter);
 

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <cstring>
+
 #include "format_registry/format_profile_lookup.h"
 #include "icu_locale/canonical_locale.h"
 #include "icu_locale/format_locale.h"
@@ -11,10 +13,17 @@
 namespace locale_value_frame {
 namespace {
 
+// A parsed locale holds its name, and its base name apart when it has keywords.
+std::size_t locale_size(const icu::Locale& locale) {
+  return sizeof(icu::Locale) + std::strlen(locale.getName()) + std::strlen(locale.getBaseName()) + 2;
+}
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. Each text takes
+// about 500 bytes: 4 MiB keeps some 8,000, every locale ICU has in several spellings.
 locale_numbers::LocaleDataCache<icu::Locale>& locales_by_text() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::Locale>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::Locale>(
+      "format locales by text", 4 << 20, locale_size);
   return cache;
 }
 
@@ -51,8 +60,7 @@ std::expected<std::shared_ptr<const icu::Locale>, I18nDiagnostic> read_format_lo
     }
     auto locale = icu_locale::parse_format_locale(text);
     if (!locale) return std::unexpected(format_registry::format_locale_error(text, locale.error()));
-    shared = std::make_shared<const icu::Locale>(std::move(*locale));
-    locales_by_text().insert(std::string(text), shared);
+    shared = locales_by_text().insert(text, std::make_shared<const icu::Locale>(std::move(*locale)));
   }
   last = {std::string(text), shared};
   return shared;

@@ -4,12 +4,14 @@
 #include <unicode/gregocal.h>
 #include <unicode/simpleformatter.h>
 #include <unicode/timezone.h>
+#include <unicode/tzfmt.h>
 
 #include <string>
 
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 
 namespace temporal_format {
@@ -136,6 +138,19 @@ std::expected<void, std::string> make_proleptic_utc(icu::SimpleDateFormat& forma
   return {};
 }
 
+// A formatter that shows a zone writes it with a zone formatter of its own, which ICU would make
+// for the whole locale and keep per locale name for minutes: it gets one made for what zone
+// names read.
+std::expected<void, std::string> adopt_zone_formatter(icu::SimpleDateFormat& formatter, const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::TimeZoneFormat> zones(
+      icu::TimeZoneFormat::createInstance(
+          icu_locale::data_locale(icu_locale::locale_read_for(locale, icu_locale::LocaleData::numbers)), status));
+  if (icu_locale::failed(status) || zones == nullptr) return std::unexpected(library_error(status));
+  formatter.adoptTimeZoneFormat(zones.release());
+  return {};
+}
+
 // ICU's name of an hour cycle as the value of the "hours" keyword ("hc" in a tag).
 const char* hour_cycle_keyword(UDateFormatHourCycle cycle) {
   switch (cycle) {
@@ -169,16 +184,20 @@ icu::Locale formatter_data_locale(const icu::Locale& locale, TemporalFormatSpec 
 
 Built build_formatter(const icu::Locale& written, TemporalFormatSpec spec) {
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
-  const icu::Locale locale = formatter_data_locale(written, spec);
+  const icu::Locale locale =
+      formatter_data_locale(icu_locale::locale_read_for(written, icu_locale::LocaleData::dates), spec);
   Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length, spec.era)
                                                       : time_or_date_time_formatter(locale, spec);
   if (!built) return built;
   if (auto made = make_proleptic_utc(**built); !made) return std::unexpected(made.error());
+  if (spec.fields == TemporalFieldSet::date_and_time && spec.zone != format_registry::TimeZoneNameStyle::none) {
+    if (auto named = adopt_zone_formatter(**built, locale); !named) return std::unexpected(named.error());
+  }
   return built;
 }
 
 std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
-  std::string key = locale.getName();
+  std::string key = icu_locale::name_read_for(locale, icu_locale::LocaleData::dates);
   key += '\0';
   key += static_cast<char>('0' + static_cast<int>(spec.fields));
   key += static_cast<char>('0' + static_cast<int>(spec.length));
@@ -187,10 +206,16 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
   return key;
 }
 
+// A formatter holds its own copy of the calendar's names and symbols: measured 54 to 66 KiB over
+// every locale ICU has, and 4 KiB more with a zone formatter.
+std::size_t memory_size(const icu::SimpleDateFormat&) { return 72 << 10; }
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. 16 MiB keeps
+// 227 formatters: three each for 75 locales.
 locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(
+      "date and time formatters", 16 << 20, memory_size);
   return cache;
 }
 
@@ -219,8 +244,7 @@ std::expected<TemporalFormatter, std::string> temporal_formatter(const icu::Loca
   if (!formatter) {
     auto built = build_formatter(locale, spec);
     if (!built) return std::unexpected(built.error());
-    formatter = std::shared_ptr<const icu::SimpleDateFormat>(std::move(*built));
-    cache.insert(key, formatter);
+    formatter = cache.insert(key, std::shared_ptr<const icu::SimpleDateFormat>(std::move(*built)));
   }
   last = {key, formatter};
   return formatter;

@@ -5,6 +5,7 @@
 
 #include "format_registry/format_profile_lookup.h"
 #include "icu_locale/data_load_room.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_parser_data.h"
 #include "temporal_input/temporal_input.h"
@@ -115,10 +116,26 @@ std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength
   return key;
 }
 
+// The layout and its names, and the parser it keeps: a formatter, measured at most 66 KiB.
+std::size_t memory_size(const TemporalInputSetup& setup) {
+  using locale_numbers::heap_bytes;
+  const TemporalInputLayout& layout = setup.layout;
+  std::size_t size = sizeof(setup) + (72 << 10) + layout.fields.capacity() * sizeof(TemporalField);
+  for (const std::string& digit : setup.digits) size += heap_bytes(digit);
+  for (const std::string& separator : layout.separators) size += sizeof(separator) + heap_bytes(separator);
+  for (const MonthNameEntry& month : layout.month_names) {
+    size += sizeof(month) + heap_bytes(month.name) + month.months.capacity();
+  }
+  for (const DayPeriodEntry& period : layout.day_periods) size += sizeof(period) + heap_bytes(period.name);
+  return size;
+}
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. 8 MiB keeps
+// some 110 set-ups.
 locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(
+      "date and time input set-ups", 8 << 20, memory_size);
   return cache;
 }
 
@@ -136,7 +153,7 @@ std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> checked
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
     const icu::Locale& locale, TemporalKind kind, TemporalInputMode mode, TemporalLength length,
     std::string_view profile_name) {
-  const std::string key = cache_key(locale.getName(), kind, length);
+  const std::string key = cache_key(icu_locale::name_read_for(locale, icu_locale::LocaleData::dates), kind, length);
   if (auto found = setup_cache().find(key)) return checked_hit(std::move(found), kind, mode, profile_name);
   // Deriving a set-up builds the locale's parser and formats samples with it.
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) {
@@ -145,9 +162,7 @@ std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare
   }
   auto setup = derive_setup(locale, kind, mode, length, profile_name);
   if (!setup) return std::unexpected(std::move(setup.error()));
-  auto shared = std::make_shared<const TemporalInputSetup>(std::move(*setup));
-  setup_cache().insert(key, shared);
-  return shared;
+  return setup_cache().insert(key, std::make_shared<const TemporalInputSetup>(std::move(*setup)));
 }
 
 }  // namespace temporal_input

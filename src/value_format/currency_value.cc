@@ -12,6 +12,7 @@
 
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -25,13 +26,21 @@ namespace {
 
 constexpr std::string_view kKind = "currency";
 
-// How the locale writes an amount of one currency.
-using CurrencyFormat = locale_numbers::WrittenNotation;
-
 struct CurrencyDigits {
   int fraction_digits = 2;
   long long increment = 0;  // in units of the last fraction digit
 };
+
+// How the locale writes an amount of one currency, and the currency's digits, which ICU looks up
+// anew on every call (a microsecond, more than the rest of a cached call).
+struct CurrencyFormat {
+  locale_numbers::WrittenNotation notation;
+  int fraction_digits = 2;  // its increment is 0: no format is kept for a currency with another
+};
+
+std::size_t memory_size(const CurrencyFormat& format) {
+  return sizeof(format) - sizeof(format.notation) + locale_numbers::memory_size(format.notation);
+}
 
 std::expected<void, I18nDiagnostic> check_currency_code(std::string_view code) {
   const bool valid =
@@ -53,17 +62,25 @@ std::expected<CurrencyDigits, std::string> currency_digits(const char16_t (&code
 }
 
 std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Locale& locale, const char16_t (&code)[4],
-                                                                 const locale_numbers::LocaleNumberData& numbers) {
+                                                                 const locale_numbers::LocaleNumberData& numbers,
+                                                                 int fraction_digits) {
   UErrorCode status = U_ZERO_ERROR;
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
-  return locale_numbers::notation_written_by(
-      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(unit).unitWidth(UNUM_UNIT_WIDTH_SHORT));
+  auto notation = locale_numbers::notation_written_by(
+      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale))
+                   .unit(unit)
+                   .unitWidth(UNUM_UNIT_WIDTH_SHORT));
+  if (!notation) return std::unexpected(std::move(notation.error()));
+  return CurrencyFormat{std::move(*notation), fraction_digits};
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes about 1,100 bytes: 16 MiB keeps some 15,000, every locale ICU has with a price list's
+// dozen currencies and room to spare.
 locale_numbers::LocaleDataCache<CurrencyFormat>& currency_format_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyFormat>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<CurrencyFormat>(
+      "currency formats", 16 << 20, memory_size);
   return cache;
 }
 
@@ -87,14 +104,17 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
       [&](const format_registry::EmptyProfile&, const icu::Locale& locale) -> FormatResult {
         auto amount = read_value(value);
         if (!amount) return std::unexpected(amount.error());
-        // A currency's format is kept only after its digits were read: while it is, reading them
-        // again loads nothing. Before, the digits, the locale's numbers and the format may all load.
-        const std::string key = fmt::format("{}\x1f{}", locale.getName(), currency);
-        auto format = currency_format_cache().find(key);
-        if (!format) {
-          if (auto room = locale_value_frame::check_room_to_load(kKind, call.profile); !room) {
-            return std::unexpected(room.error());
-          }
+        const auto write = [&](const CurrencyFormat& format) -> FormatResult {
+          const auto rounded = round_amount(std::move(*amount), format.fraction_digits, value);
+          if (!rounded) return std::unexpected(rounded.error());
+          return locale_numbers::write_in_notation(format.notation, *rounded);
+        };
+        using icu_locale::LocaleData;
+        const std::string key = fmt::format("{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::money), currency);
+        if (const auto format = currency_format_cache().find(key)) return write(*format);
+        // Reading the digits, the locale's numbers and the format may all load data.
+        if (auto room = locale_value_frame::check_room_to_load(kKind, call.profile); !room) {
+          return std::unexpected(room.error());
         }
         const char16_t code[4] = {static_cast<char16_t>(currency[0]), static_cast<char16_t>(currency[1]),
                                   static_cast<char16_t>(currency[2]), 0};
@@ -106,18 +126,20 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
               fmt::format("currency {} requires rounding increment {}, which is not checked yet",
                           unicode::debug_quoted(currency), digits->increment)));
         }
-        const auto rounded = round_amount(std::move(*amount), digits->fraction_digits, value);
-        if (!rounded) return std::unexpected(rounded.error());
-        if (!format) {
-          const auto data = number_data_for(locale, kKind, call.profile);
-          if (!data) return std::unexpected(data.error());
-          auto built = currency_format_cache().get(key, [&] { return build_currency_format(locale, code, **data); });
-          if (!built) {
-            return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, built.error()));
-          }
-          format = std::move(*built);
+        // The amount is rounded before the locale's data is read, as on a hit.
+        if (auto rounded = round_amount(*amount, digits->fraction_digits, value); !rounded) {
+          return std::unexpected(rounded.error());
         }
-        return locale_numbers::write_in_notation(*format, *rounded);
+        const auto data = number_data_for(locale, kKind, call.profile);
+        if (!data) return std::unexpected(data.error());
+        const auto format = currency_format_cache().get(key, [&] {
+          return build_currency_format(icu_locale::locale_read_for(locale, LocaleData::money), code, **data,
+                                       digits->fraction_digits);
+        });
+        if (!format) {
+          return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        }
+        return write(**format);
       });
 }
 

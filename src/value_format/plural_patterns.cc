@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "icu_locale/icu_setup.h"
+#include "locale_numbers/locale_data_cache.h"
 
 namespace value_format {
 namespace {
@@ -23,6 +24,17 @@ NumberPattern cut_pattern(const FormattedSample& sample) {
 }
 
 }  // namespace
+
+std::size_t memory_size(const PluralPatterns& patterns) {
+  // A node of the map is its value and the tree's colour, parent and two children.
+  constexpr std::size_t kNode = sizeof(PluralPatterns::value_type) + 4 * sizeof(void*);
+  std::size_t size = sizeof(patterns);
+  for (const auto& [category, pattern] : patterns) {
+    size += kNode + locale_numbers::heap_bytes(category) + locale_numbers::heap_bytes(pattern.prefix) +
+            locale_numbers::heap_bytes(pattern.suffix);
+  }
+  return size;
+}
 
 std::expected<NumberSpan, std::string> number_span(const icu::FormattedValue& formatted) {
   UErrorCode status = U_ZERO_ERROR;

@@ -41,6 +41,9 @@ std::expected<NumberSpan, std::string> number_span(const icu::FormattedValue& fo
 // Category word ("one", "other", ...) to its pattern; "other" is always there.
 using PluralPatterns = std::map<std::string, NumberPattern, std::less<>>;
 
+// What `patterns` takes in memory: the map, its nodes and the text they own.
+std::size_t memory_size(const PluralPatterns& patterns);
+
 // Formats samples of each category of `rules` through `format` until one comes back in that
 // category, and cuts its pattern. The error is ICU's text.
 std::expected<PluralPatterns, std::string> probe_plural_patterns(

@@ -11,6 +11,7 @@
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -68,9 +69,15 @@ std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& lo
   return DayPatterns{std::move(*future), std::move(*past)};
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+std::size_t memory_size(const DayPatterns& patterns) {
+  return sizeof(patterns) - 2 * sizeof(PluralPatterns) + memory_size(patterns.future) + memory_size(patterns.past);
+}
+
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes 1 to 2 KiB: 4 MiB keeps every locale ICU has with several numbering systems.
 locale_numbers::LocaleDataCache<DayPatterns>& day_pattern_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<DayPatterns>(
+      "relative-time patterns", 4 << 20, memory_size);
   return cache;
 }
 
@@ -84,8 +91,10 @@ FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall 
       [&](const format_registry::RelativeTimeProfile&, const icu::Locale& locale) -> FormatResult {
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
-        const auto patterns =
-            day_pattern_cache().get(locale.getName(), [&] { return build_day_patterns(locale, *number->rules); });
+        using icu_locale::LocaleData;
+        const auto patterns = day_pattern_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
+          return build_day_patterns(icu_locale::locale_read_for(locale, LocaleData::numbers), *number->rules);
+        });
         if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());

@@ -11,6 +11,7 @@
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -83,9 +84,14 @@ std::expected<UnitFormat, std::string> build_unit_format(const icu::Locale& loca
   });
 }
 
-// Shared by every thread: the cache locks itself, and its entries are never changed.
+std::size_t memory_size(const UnitFormat& format) {
+  return std::visit([](const auto& held) { return sizeof(UnitFormat) - sizeof(held) + memory_size(held); }, format);
+}
+
+// Shared by every thread: the cache locks itself, and its entries are never changed. An entry
+// takes 400 to 1,100 bytes: 8 MiB keeps some 10,000, every locale ICU has with a dozen units.
 locale_numbers::LocaleDataCache<UnitFormat>& unit_format_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<UnitFormat>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<UnitFormat>("unit formats", 8 << 20, memory_size);
   return cache;
 }
 
@@ -98,10 +104,13 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
       [&](const format_registry::UnitProfile& profile, const icu::Locale& locale) -> FormatResult {
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
-        const std::string key =
-            fmt::format("{}\x1f{}\x1f{}", locale.getName(), unit, static_cast<int>(profile.width));
-        const auto format =
-            unit_format_cache().get(key, [&] { return build_unit_format(locale, *number, unit, profile.width); });
+        using icu_locale::LocaleData;
+        const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::numbers),
+                                            unit, static_cast<int>(profile.width));
+        const auto format = unit_format_cache().get(key, [&] {
+          return build_unit_format(icu_locale::locale_read_for(locale, LocaleData::numbers), *number, unit,
+                                   profile.width);
+        });
         if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
         if (const auto* notation = std::get_if<locale_numbers::WrittenNotation>(&**format)) {
           return locale_numbers::write_in_notation(*notation, number->value);

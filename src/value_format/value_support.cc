@@ -4,6 +4,7 @@
 
 #include "icu_locale/data_load_room.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "icu_locale/plural_category.h"
 #include "format_registry/format_profile_lookup.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -16,10 +17,14 @@ namespace {
 // digits, so the text keeps the low digits and a leading 1 that keeps the magnitude large.
 constexpr int kOperandDigits = 18;
 
+// ICU's rules of a language: measured at most 3,744 bytes over every locale ICU has.
+std::size_t memory_size(const icu::PluralRules&) { return 4096; }
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. 4 MiB keeps
+// the rules of every locale ICU has.
 locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<icu::PluralRules>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<icu::PluralRules>("plural rules", 4 << 20, memory_size);
   return cache;
 }
 
@@ -88,7 +93,10 @@ std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagn
 
 std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile) {
-  auto rules = cardinal_rules_cache().get(locale.getName(), [&] { return build_cardinal_rules(locale); });
+  using icu_locale::LocaleData;
+  auto rules = cardinal_rules_cache().get(icu_locale::name_read_for(locale, LocaleData::language), [&] {
+    return build_cardinal_rules(icu_locale::locale_read_for(locale, LocaleData::language));
+  });
   if (!rules) return std::unexpected(format_registry::profile_construction_error(kind, profile, rules.error()));
   return std::move(*rules);
 }

@@ -10,6 +10,7 @@
 
 #include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "unicode/debug_escape.h"
 
@@ -26,27 +27,39 @@ struct Zone {
   std::unique_ptr<icu::TimeZone> zone;
 };
 
+// Zone names read the bundles alone, offsets also the numbering system. ICU keeps the names it
+// loads per locale name (for minutes after the last use), so it is given no more of the locale.
 std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& locale) {
-  const icu::Locale data = icu_locale::data_locale(locale);
+  using icu_locale::LocaleData;
   UErrorCode status = U_ZERO_ERROR;
-  ZoneNaming naming{std::unique_ptr<icu::TimeZoneNames>(icu::TimeZoneNames::createInstance(data, status)),
-                    std::unique_ptr<icu::TimeZoneFormat>(icu::TimeZoneFormat::createInstance(data, status))};
+  ZoneNaming naming{std::unique_ptr<icu::TimeZoneNames>(icu::TimeZoneNames::createInstance(
+                        icu_locale::data_locale(icu_locale::locale_read_for(locale, LocaleData::language)), status)),
+                    std::unique_ptr<icu::TimeZoneFormat>(icu::TimeZoneFormat::createInstance(
+                        icu_locale::data_locale(icu_locale::locale_read_for(locale, LocaleData::numbers)), status))};
   if (icu_locale::failed(status) || naming.names == nullptr || naming.gmt == nullptr) {
     return std::unexpected(icu_locale::error_text(status));
   }
   return naming;
 }
 
+// Both objects take under 4 KiB when made (measured over every locale ICU has), and the names
+// keep what they load, up to 203 KiB with both widths of all 478 zones.
+std::size_t memory_size(const ZoneNaming&) { return 212 << 10; }
+
+// A zone's rules: measured at most 672 bytes.
+std::size_t memory_size(const Zone&) { return 1024; }
+
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once.
+// through their const calls, which ICU makes safe from several threads at once. 24 MiB keeps
+// 115 locales at the most their names can take, many more as they are used.
 locale_numbers::LocaleDataCache<ZoneNaming>& zone_naming_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<ZoneNaming>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<ZoneNaming>("zone names", 24 << 20, memory_size);
   return cache;
 }
 
-// As zone_naming_cache.
+// As zone_naming_cache; 1 MiB keeps every zone.
 locale_numbers::LocaleDataCache<Zone>& zone_cache() {
-  static auto& cache = *new locale_numbers::LocaleDataCache<Zone>;
+  static auto& cache = *new locale_numbers::LocaleDataCache<Zone>("zones", 1 << 20, memory_size);
   return cache;
 }
 
@@ -72,7 +85,8 @@ std::expected<icu::UnicodeString, std::string> specific_zone_name(const icu::Loc
                                                                   std::int32_t offset_seconds,
                                                                   std::int64_t epoch_seconds,
                                                                   format_registry::TimeZoneNameStyle style) {
-  const auto naming = zone_naming_cache().get(locale.getName(), [&] { return build_zone_naming(locale); });
+  const auto naming = zone_naming_cache().get(icu_locale::name_read_for(locale, icu_locale::LocaleData::numbers),
+                                              [&] { return build_zone_naming(locale); });
   if (!naming) return std::unexpected(naming.error());
   std::string id;
   canonical_id.toUTF8String(id);

@@ -158,6 +158,20 @@ def test_each_thread_gets_what_one_thread_gets(name):
     assert in_threads(lambda _: outcome(CALLS[name])) == [[alone] * ROUNDS] * THREADS
 
 
+def test_threads_filling_the_locale_caches_get_what_one_thread_gets():
+    # A long list lets each call go of the interpreter lock: the threads parse locale texts, seen
+    # once or shared, and build list patterns into the shared caches at the same time.
+    def texts(index):
+        return [f"{base}-x-t{index}r{turn}" if turn % 2 else base
+                for turn, base in enumerate(("en", "de", "fr-CA", "ja", "ar-EG", "qqq-FR", "sr-Latn-QQ"))]
+
+    def calls(index):
+        return [outcome(lambda: CATALOG.format_list(text, "and", LONG_LIST)) for text in texts(index)]
+
+    alone = [calls(THREADS + index) for index in range(THREADS)]
+    assert in_threads(calls) == [[each] * ROUNDS for each in alone]
+
+
 def test_a_template_compiles_while_other_threads_read_it():
     template = template_parser.parse_template(PAGE)
 

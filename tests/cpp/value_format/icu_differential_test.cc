@@ -23,7 +23,8 @@
 #include <string_view>
 #include <vector>
 
-#include "icu_locale/format_locale.h"
+#include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "locale_numbers/message_functions.h"
 #include "locale_numbers/number_format.h"
@@ -35,14 +36,10 @@ namespace icu_number = icu::number;
 using value_format_test::registry;
 using value_format_test::shown;
 
-// The address-sanitized tree runs several times slower: it takes one listed locale in seven, and
-// always those below, where currency, percent or percent-unit numbers have been seen written unlike
-// ICU.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int32_t kLocaleStride = 7;
-#else
-constexpr int32_t kLocaleStride = 1;
-#endif
+using value_format_test::kLocaleStride;
+
+// Compared in the sanitized tree too: currency, percent or percent-unit numbers have been seen
+// written unlike ICU there.
 constexpr std::string_view kAlwaysCompared[] = {"fr-CH", "de-AT", "en-DE", "pt-CV", "mr", "bn", "tr", "eu", "ku"};
 
 // Numbering systems other than the default (latn where the default is not), and regions that
@@ -71,11 +68,15 @@ const std::vector<TestLocale>& test_locales() {
       if (!icu_locale::failed(status) && kept) tags.push_back(std::move(tag));
     }
     tags.insert(tags.end(), std::begin(kKeywordLocales), std::end(kKeywordLocales));
+    tags.insert(tags.end(), std::begin(value_format_test::kWrittenAroundLocales),
+                std::end(value_format_test::kWrittenAroundLocales));
     std::vector<TestLocale> parsed;
     for (const std::string& tag : tags) {
-      // Ours and ICU see the same locale object: this compares numbers, not locale parsing.
-      auto locale = icu_locale::parse_format_locale(tag);
-      if (locale) parsed.push_back({tag, std::move(*locale)});
+      // ICU is given the locale as written, through `data_locale` as ours (a locale without data
+      // of its own reads the root's); ours reads only the part of it ICU reads.
+      auto locale = icu_locale::parse_locale(tag);
+      EXPECT_TRUE(locale.has_value()) << tag;
+      if (locale) parsed.push_back({tag, icu_locale::data_locale(*locale)});
     }
     return parsed;
   }();

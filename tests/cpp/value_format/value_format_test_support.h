@@ -1,7 +1,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "value_format/value_format.h"
 
@@ -39,6 +41,29 @@ inline const format_registry::FormatRegistrySpec& registry() {
   static const format_registry::FormatRegistrySpec value = test_registry();
   return value;
 }
+
+// The address-sanitized tree runs several times slower: the tests that go through every locale
+// ICU lists take one in seven there.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int32_t kLocaleStride = 7;
+#else
+inline constexpr int32_t kLocaleStride = 1;
+#endif
+
+// Locales written with what no formatter reads (private use, other extensions, attributes and
+// keys, values ICU ignores, variants without data), and with a language, script or region that
+// has no bundle of its own, whose data and preferences ICU reads elsewhere.
+inline constexpr std::string_view kWrittenAroundLocales[] = {
+    "en-x-abcdefgh",  "de-CH-a-foo-u-zz-bar-x-priv", "ar-EG-u-attr-nu-latn",  "th-u-ca-xyzw-hc-h99-fw-mon",
+    "fr-abcdefg",     "en-US-posix-abcde",           "en-QQ",                 "de-JP",
+    "th-QQ",          "ja-FR",                       "qqq",                   "qqq-FR",
+    "qqq-Cyrl",       "az-Arab",                     "en-Qqqq-GB",            "en-Latn-GB",
+    "sr-Latn-QQ",     "sr-QQ",                       "uz-CN",                 "sh-Latn",
+    "pt-CV-u-cu-eur", "pt-CV-u-rg-ptzzzz",           "pt-u-rg-cvzzzz-cu-cve", "en-GB-u-rg-us",
+    "de-JP-u-rg-usca", "iw",                         "no",                    "und-QQ",
+    "jbo",            "jbo-FR",                      "de-419",                "de-999",
+    "zh-TW",          "zh-Hant-QQ",                  "fa-u-nu-latn-x-a",      "mr-IN-u-rg-uszzzz-ms-ussystem",
+};
 
 // The text of a result, or the code and message of its diagnostic.
 inline std::string shown(const value_format::FormatResult& result) {

@@ -1,0 +1,41 @@
+#pragma once
+// What of a locale each kind of ICU data reads. A formatter reads the locale's language, script,
+// region and variants (the bundles that serve it, the region's preferences) and a few keywords;
+// nothing reads a private-use subtag, another extension, a -u- attribute or most -u- keys.
+// Caches key each kind of data by what it reads and build it from a locale of just that, so that
+// locale texts which differ elsewhere share one entry, and so that ICU's own caches, some keyed
+// by a locale's full name and never emptied (list patterns; zone names for minutes), see one name
+// per locale whatever a request writes around it.
+#include <unicode/locid.h>
+
+#include <cstdint>
+#include <string>
+
+namespace icu_locale {
+
+enum class LocaleData : std::uint8_t {
+  language,  // plural rules, list patterns, zone names: the bundles alone
+  numbers,   // number, percent, unit, relative-time and offset notation: and the numbering system
+  money,     // currency notation: and what picks the locale's own currency, whose money separators
+             // stay in ICU's symbols for other currencies (currency keyword, region override)
+  dates,     // calendars, patterns and hour cycles: calendar, hour cycle, numbering system, region
+};
+
+// The name of `locale` with only what `data` reads, the key of that data: its base name and the
+// keywords `data` reads, as ICU writes them ("sr_Latn_RS@numbers=latn").
+std::string name_read_for(const icu::Locale& locale, LocaleData data);
+
+// The locale of that name, which the data is built from (each builder hands it to `data_locale`,
+// data_locale.h, which gives a locale without data of its own the root's).
+icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data);
+
+// `locale` with only what our formatters' output depends on: of its keywords those some kind of
+// data reads, each with the value ICU acts on (none when ICU ignores it); of its variants those
+// that name bundles ICU has (a variant without data is one ICU's fallback drops before its first
+// bundle, so the data is the same without it); and a language, script or region no table of
+// ICU's knows as one code that stands for all such. ICU keeps a record of every bundle name it
+// looks for, found or not, for as long as the process runs: the names it is given are then made
+// of codes it knows.
+icu::Locale keep_what_formatters_read(const icu::Locale& locale);
+
+}  // namespace icu_locale

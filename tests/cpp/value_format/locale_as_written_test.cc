@@ -1,0 +1,118 @@
+// Dates, times, zone names and lists of locales written with more than ICU reads, or with parts
+// ICU has no bundle for, against the same given the whole locale as written: ours gives ICU only
+// what it reads of a locale, and must write the same. ICU is given the locale through
+// `data_locale`, as ours is: a locale without data of its own reads the root's.
+#include <gtest/gtest.h>
+#include <unicode/datefmt.h>
+#include <unicode/gregocal.h>
+#include <unicode/listformatter.h>
+#include <unicode/timezone.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_locale.h"
+#include "icu_locale/format_locale.h"
+#include "icu_locale/icu_setup.h"
+#include "temporal_format/temporal_formatter.h"
+#include "value_format/zone_name.h"
+#include "value_format_test_support.h"
+
+namespace {
+
+using value_format::IsoDateTime;
+using value_format_test::registry;
+using value_format_test::shown;
+
+
+// Every locale ICU lists, with a region it has no bundle for, then the locales written around.
+std::vector<std::string> written_tags() {
+  std::vector<std::string> tags;
+  int32_t count = 0;
+  const icu::Locale* available = icu::Locale::getAvailableLocales(count);
+  for (int32_t index = 0; index < count; index += value_format_test::kLocaleStride) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string tag = available[index].toLanguageTag<std::string>(status);
+    if (icu_locale::failed(status) || tag == "und") continue;
+    tags.push_back(tag);
+    if (*available[index].getCountry() == '\0') tags.push_back(tag + "-AQ");
+  }
+  tags.insert(tags.end(), std::begin(value_format_test::kWrittenAroundLocales),
+              std::end(value_format_test::kWrittenAroundLocales));
+  return tags;
+}
+
+constexpr UDate kWrittenMoment = 1688478420000.0;  // 2023-07-04 13:47:00 UTC
+
+std::string written_formatted(icu::DateFormat& formatter) {
+  formatter.adoptTimeZone(icu::TimeZone::getGMT()->clone());
+  icu::UnicodeString text;
+  formatter.format(kWrittenMoment, text);
+  return icu_locale::to_utf8(text);
+}
+
+std::string icu_date_as_written(const icu::Locale& locale) {
+  std::unique_ptr<icu::DateFormat> formatter(icu::DateFormat::createDateInstance(icu::DateFormat::kMedium, locale));
+  return formatter ? written_formatted(*formatter) : "ICU failed";
+}
+
+// A time as our formatter writes it for `locale`, which it is given whole.
+std::string time_as_written(const icu::Locale& locale) {
+  const auto formatter = temporal_format::temporal_formatter(
+      locale, {temporal_format::TemporalFieldSet::time_of_day, format_registry::TemporalLength::short_});
+  if (!formatter) return "failed: " + formatter.error();
+  const auto text = temporal_format::format_moment(**formatter, kWrittenMoment);
+  return text ? *text : "failed: " + text.error();
+}
+
+std::string icu_list_as_written(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::ListFormatter> formatter(
+      icu::ListFormatter::createInstance(locale, ULISTFMT_TYPE_AND, ULISTFMT_WIDTH_WIDE, status));
+  const icu::UnicodeString items[] = {u"a", u"b", u"c"};
+  icu::UnicodeString text;
+  if (!icu_locale::failed(status)) formatter->format(items, 3, text, status);
+  return icu_locale::failed(status) ? "ICU failed: " + icu_locale::error_text(status) : icu_locale::to_utf8(text);
+}
+
+std::string zone_name_of(const icu::Locale& locale, const char16_t* zone, format_registry::TimeZoneNameStyle style) {
+  const auto name = value_format::specific_zone_name(locale, zone, -14400, 1688478420, style);
+  return name ? icu_locale::to_utf8(*name) : "failed: " + name.error();
+}
+
+TEST(LocaleAsWritten, DatesTimesZoneNamesAndListsEqualIcusForTheWholeLocale) {
+  const std::string_view items[] = {"a", "b", "c"};
+  const IsoDateTime day{2023, 7, 4};
+  const IsoDateTime clock{1970, 1, 1, 13, 47, 0, 0};
+  std::vector<std::string> differences;
+  std::size_t compared = 0;
+  for (const std::string& tag : written_tags()) {
+    const auto written = icu_locale::parse_locale(tag);
+    const auto read = icu_locale::parse_format_locale(tag);
+    ASSERT_TRUE(written && read) << tag;
+    const auto compare = [&](std::string_view what, const std::string& ours, const std::string& icu) {
+      ++compared;
+      if (ours != icu) differences.push_back(fmt::format("{} {}: ours \"{}\", ICU \"{}\"", tag, what, ours, icu));
+    };
+    const icu::Locale data = icu_locale::data_locale(*written);
+    compare("date", shown(value_format::format_date(registry(), {tag, "medium"}, day)), icu_date_as_written(data));
+    compare("time", shown(value_format::format_time(registry(), {tag, "short"}, clock)), time_as_written(*written));
+    compare("list", shown(value_format::format_list(registry(), {tag, "and-wide"}, items)), icu_list_as_written(data));
+    // Zone names as ours writes them, from the locale as written and as read.
+    for (const auto style : {format_registry::TimeZoneNameStyle::short_, format_registry::TimeZoneNameStyle::long_}) {
+      for (const char16_t* zone : {u"America/New_York", u"Asia/Kolkata"}) {
+        compare("zone", zone_name_of(*read, zone, style), zone_name_of(*written, zone, style));
+      }
+    }
+  }
+  EXPECT_GT(compared, 700u);
+  EXPECT_TRUE(differences.empty()) << differences.size() << " differ:\n"
+                                   << fmt::format("{}", fmt::join(differences, "\n"));
+}
+
+}  // namespace
