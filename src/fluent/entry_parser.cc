@@ -50,6 +50,7 @@ std::expected<Resource, ResourceWithErrors> SyntaxParser::parse() {
                                   ByteRange{base + failure.start, base + failure.end},
                                   ByteRange{base + entry_start, base + end}});
       resource.body.emplace_back(Junk{slice(entry_start, end)});
+      if (failure.kind == ParseErrorKind::too_deep_for_stack) break;
       pos_ = end;
       adjacent = false;
       continue;

@@ -18,10 +18,15 @@ inline constexpr std::size_t kMaxNesting = 100;
 inline constexpr std::size_t kMaxLinkedNesting = kMaxNesting + 1;
 
 // A resource that had syntax errors: every entry in source order, each error having become a
-// Junk entry, and the errors in source order (never empty).
+// Junk entry, and the errors in source order (never empty). A parse that found too little of the
+// calling thread's stack left to read on stops there: its last error is that refusal (kind
+// too_deep_for_stack) and the entries after it are not read. Such a refusal is no verdict on the
+// text, which may parse on a larger stack.
 struct ResourceWithErrors {
   Resource resource;
   std::vector<ParseError> errors;
+
+  bool refused_for_stack() const { return errors.back().kind == ParseErrorKind::too_deep_for_stack; }
 };
 
 // Parses the text of `source` as a Fluent 1.0 resource. Every slice of the result shares the

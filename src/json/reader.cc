@@ -151,7 +151,9 @@ Result<void> Reader::open() {
   // Typed readers recurse once per level the reader opens.
   if (depth_ == max_depth_) return std::unexpected(error_at(offset_, "recursion limit exceeded"));
   if (stack_guard::exhausted()) {
-    return std::unexpected(error_at(offset_, "nested " + std::string(stack_guard::kTooDeepForStack)));
+    Error refusal = error_at(offset_, "nested " + std::string(stack_guard::kTooDeepForStack));
+    refusal.for_stack = true;
+    return std::unexpected(std::move(refusal));
   }
   ++depth_;
   ++offset_;

@@ -15,6 +15,10 @@ struct Error {
   std::string message;
   std::uint64_t line = 0;    // 1-based; 0 when the error has no position (the writer's)
   std::uint64_t column = 0;  // 1-based, in characters from the start of the line
+  // No verdict on the text: the reader found too little of the calling thread's stack left to
+  // open one more array or object (kTooDeepForStack), and the same text may read on a larger
+  // stack. The depth limit's refusal is a verdict, the same on every thread.
+  bool for_stack = false;
   // The description, then " at line L column C" when the error has a line.
   std::string text() const;
   friend bool operator==(const Error&, const Error&) = default;

@@ -4,8 +4,11 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "fluent/parser.h"
+#include "stack_guard/stack_guard.h"
+#include "stack_guard/thread_with_stack.h"
 #include "tree_dump.h"
 #include "unicode/utf8.h"
 
@@ -64,6 +67,27 @@ TEST(HostileInput, NestingUpToTheLimitIsAccepted) {
   // A placeable and a select per level.
   EXPECT_TRUE(survives("key = " + repeated("{ $x ->\n *[a] ", kMaxNesting / 2) + "x" + repeated("\n}", kMaxNesting / 2)));
   EXPECT_FALSE(survives("key = " + repeated("{ $x ->\n *[a] ", kMaxNesting / 2 + 1) + "x" + repeated("\n}", kMaxNesting / 2 + 1)));
+}
+
+// A stack too small for a nesting the limit allows ends the parse at the refusal: the errors found
+// before it stand, and nothing after it is read, so that no caller takes the rest for a verdict.
+TEST(HostileInput, AStackTooSmallForTheNestingEndsTheParseThere) {
+  const std::string source = "a = {\n" + ("deep = " + repeated("{ ", 90) + "x" + repeated(" }", 90)) + "\nb = {\nok = fine\n";
+  const auto on_main = parse_resource(SourceSlice::whole(source));
+  ASSERT_FALSE(on_main.has_value());
+  EXPECT_EQ(on_main.error().errors.size(), 2u);
+  EXPECT_FALSE(on_main.error().refused_for_stack());
+  std::vector<ParseErrorKind> kinds;
+  std::size_t entries = 0;
+  stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin + 8192, [&] {
+    const auto parsed = parse_resource(SourceSlice::whole(source));
+    ASSERT_FALSE(parsed.has_value());
+    EXPECT_TRUE(parsed.error().refused_for_stack());
+    for (const ParseError& error : parsed.error().errors) kinds.push_back(error.kind);
+    entries = parsed.error().resource.body.size();
+  });
+  EXPECT_EQ(kinds, (std::vector<ParseErrorKind>{on_main.error().errors.front().kind, ParseErrorKind::too_deep_for_stack}));
+  EXPECT_EQ(entries, 2u);  // the Junk of "a" and of "deep"
 }
 
 TEST(HostileInput, LargeInputsStayLinear) {

@@ -103,13 +103,24 @@ TEST(Reader, RefusesTheHundredAndTwentyEighthLevel) {
   EXPECT_EQ(reader.begin_array().error().text(), "recursion limit exceeded at line 1 column 128");
 }
 
+// The error of skipping `text` as one whole document; it must not read.
+json::Error skip_failure(std::string_view text) {
+  auto read = json::read_document(text, [](json::Reader& reader) { return reader.skip_value(); });
+  EXPECT_FALSE(read);
+  return read ? json::Error{} : read.error();
+}
+
 TEST(Reader, SaysWhenTheThreadsStackIsTooSmallForTheNesting) {
-  // Within the depth limit, on a stack little larger than the guard's margin: the stack is the cause.
+  // Within the depth limit, on a stack little larger than the guard's margin: the stack is the
+  // cause, and the error says it is no verdict on the text.
   const std::string text = std::string(127, '[') + std::string(127, ']');
-  std::string error;
-  stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin + 4096, [&] { error = skip_error(text); });
-  EXPECT_TRUE(error.starts_with("nested too deep for this thread's stack at line 1 column ")) << error;
-  EXPECT_EQ(error.find("recursion limit"), std::string::npos) << error;
+  json::Error error;
+  stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin + 4096, [&] { error = skip_failure(text); });
+  EXPECT_TRUE(error.text().starts_with("nested too deep for this thread's stack at line 1 column ")) << error.text();
+  EXPECT_TRUE(error.for_stack);
+  // The depth limit is a verdict, the same on every thread; so is a syntax error.
+  EXPECT_FALSE(skip_failure(std::string(128, '[') + std::string(128, ']')).for_stack);
+  EXPECT_FALSE(skip_failure("[1,]").for_stack);
 }
 
 TEST(Reader, TakesALimitOfItsOwn) {
