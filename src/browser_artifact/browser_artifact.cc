@@ -7,6 +7,7 @@
 
 #include "browser_artifact/browser_artifact.h"
 #include "browser_artifact/browser_bundles.h"
+#include "i18n_common/diagnostic_json.h"
 #include "i18n_common/sha256.h"
 #include "json/writer.h"
 #include "unicode/debug_escape.h"
@@ -87,7 +88,8 @@ std::expected<std::string, I18nDiagnostic> build_browser_artifact(const CatalogV
                                                                   std::string_view request_json) {
   const auto request = read_browser_artifact_request(request_json);
   if (!request) {
-    return refuse("I18N_BROWSER_REQUEST_JSON", "invalid browser artifact request: " + request.error().text());
+    return std::unexpected(
+        i18n_common::json_read_diagnostic("I18N_BROWSER_REQUEST_JSON", "browser artifact request", request.error()));
   }
   const auto locale_map = catalog.manifest.find(locale);
   if (locale_map == catalog.manifest.end()) {

@@ -1,6 +1,5 @@
-#include <fmt/format.h>
-
 #include "catalog_driver/catalog_driver.h"
+#include "i18n_common/diagnostic_json.h"
 
 namespace catalog_driver {
 namespace {
@@ -11,8 +10,7 @@ using i18n_common::make_diagnostic;
 Result<CompileRequest> read_request(std::string_view request_json) {
   auto request = catalog_records::read_compile_request(request_json);
   if (!request) {
-    return std::unexpected(
-        make_diagnostic("I18N_REQUEST_JSON", fmt::format("invalid compile request: {}", request.error().text())));
+    return std::unexpected(i18n_common::json_read_diagnostic("I18N_REQUEST_JSON", "compile request", request.error()));
   }
   return std::move(*request);
 }

@@ -6,6 +6,7 @@
 #include "catalog_lowering/pattern_lowering.h"
 #include "catalog_source/catalog_source.h"
 #include "compiled_artifact/compile_result.h"
+#include "i18n_common/diagnostic_json.h"
 #include "unicode/debug_escape.h"
 
 namespace catalog_driver {
@@ -77,7 +78,9 @@ struct VerifiedUnit {
 
 Result<VerifiedUnit> read_verified_unit(const LinkUnitInput& input) {
   auto unit = catalog_records::read_link_unit(input.artifact_json);
-  if (!unit) return failure("I18N_LINK_UNIT_JSON", fmt::format("invalid compiled link unit: {}", unit.error().text()));
+  if (!unit) {
+    return std::unexpected(i18n_common::json_read_diagnostic("I18N_LINK_UNIT_JSON", "compiled link unit", unit.error()));
+  }
   if (unit->schema_version != 1) {
     return failure("I18N_LINK_UNIT_SCHEMA", fmt::format("expected link-unit schema 1, got {}", unit->schema_version));
   }

@@ -10,6 +10,7 @@
 #include "compiled_artifact/compile_result.h"
 #include "format_registry/format_registry_validation.h"
 #include "i18n_common/canonical_locale_check.h"
+#include "i18n_common/diagnostic_json.h"
 #include "json/records.h"
 #include "unicode/debug_escape.h"
 #include "unicode/utf8.h"
@@ -128,7 +129,7 @@ std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact,
 std::expected<CatalogRuntime, I18nDiagnostic> read_and_load(std::string_view artifact_json,
                                                             RevisionCheck revision_check) {
   auto read = json::read_document(artifact_json, compiled_artifact::read_compile_result);
-  if (!read) return failure("I18N_ARTIFACT_JSON", fmt::format("invalid compiled artifact: {}", read.error().text()));
+  if (!read) return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARTIFACT_JSON", "compiled artifact", read.error()));
   return runtime_of(std::move(*read), revision_check);
 }
 

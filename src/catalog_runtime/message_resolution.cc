@@ -9,6 +9,7 @@
 #include "catalog_runtime/argument_views.h"
 #include "catalog_runtime/name_set.h"
 #include "catalog_runtime/output_lookup.h"
+#include "i18n_common/diagnostic_json.h"
 #include "i18n_common/text_checks.h"
 #include "json/records.h"
 #include "json/writer.h"
@@ -189,7 +190,7 @@ namespace {
   const compiled_artifact::ManifestEntry& entry = *route.entry;
   ArgumentViews args;
   if (auto read = args.read(args_json); !read) {
-    return failure("I18N_ARGUMENT_JSON", fmt::format("invalid message args: {}", read.error().text()));
+    return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARGUMENT_JSON", "message args", read.error()));
   }
   const std::span<const TaggedArgView> given = args.arguments();
   if (!same_names(entry.contract, given)) {

@@ -6,6 +6,7 @@
 #include "catalog_runtime/message_resolution.h"
 #include "catalog_runtime/name_set.h"
 #include "catalog_runtime/output_lookup.h"
+#include "i18n_common/diagnostic_json.h"
 #include "json/records.h"
 #include "unicode/debug_escape.h"
 
@@ -95,14 +96,14 @@ std::expected<std::string, I18nDiagnostic> resolve_rich_message(const CatalogRun
   const NameSet slots = slot_set((*route)->entry->contract);
   const auto given = read_slot_names(slot_names_json);
   if (!given) {
-    return failure("I18N_SLOT_NAMES_JSON", fmt::format("invalid Slot-name set: {}", given.error().text()));
+    return std::unexpected(i18n_common::json_read_diagnostic("I18N_SLOT_NAMES_JSON", "Slot-name set", given.error()));
   }
   if (*given != slots) {
     return failure("I18N_SLOT_SET", fmt::format("message {} expected Slots {}, got {}", unicode::debug_quoted(output),
                                                 quoted_name_set(slots, itself), quoted_name_set(*given, itself)));
   }
   auto args = read_tagged_args(args_json);
-  if (!args) return failure("I18N_ARGUMENT_JSON", fmt::format("invalid message args: {}", args.error().text()));
+  if (!args) return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARGUMENT_JSON", "message args", args.error()));
   for (const std::string& slot : slots) {
     if (args->contains(slot)) {
       return failure("I18N_SLOT_ARGUMENT_COLLISION", "Slot names must not also appear in scalar message arguments");

@@ -35,6 +35,7 @@ I18nDiagnostic placed_at_message(I18nDiagnostic diagnostic, const CatalogText& c
   if (diagnostic.path || diagnostic.code.starts_with("I18N_INTERNAL_")) return diagnostic;
   I18nDiagnostic placed = diagnostic_at_message(diagnostic.code, std::move(diagnostic.message), catalog, identifier);
   placed.related = std::move(diagnostic.related);
+  placed.for_stack = diagnostic.for_stack;
   return placed;
 }
 

@@ -88,8 +88,10 @@ Result<ParsedCatalog> parse_authored_catalog(std::string_view path, std::string_
       fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
   if (!resource) {
     const fluent::ParseError& first = resource.error().errors.front();
-    return std::unexpected(
-        located("I18N_FTL_SYNTAX", first.description, catalog, first.position.start, first.position.end));
+    I18nDiagnostic refused =
+        located("I18N_FTL_SYNTAX", first.description, catalog, first.position.start, first.position.end);
+    refused.for_stack = first.kind == fluent::ParseErrorKind::too_deep_for_stack;
+    return std::unexpected(std::move(refused));
   }
 
   ParsedCatalog parsed;

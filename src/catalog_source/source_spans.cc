@@ -110,7 +110,7 @@ std::uint64_t last_token_end(const fluent::Expression& expression) {
 
 Result<SourceSpan> expression_source_span(const fluent::InlineExpression& expression, const CatalogText& catalog) {
   if (stack_guard::exhausted()) {
-    return std::unexpected(i18n_common::make_diagnostic(
+    return std::unexpected(i18n_common::make_stack_refusal(
         "I18N_FTL_SYNTAX", fluent::describe_parse_error(fluent::ParseErrorKind::too_deep_for_stack, {})));
   }
   const Result<SourceSpan> span = unchecked_span(expression, catalog);

@@ -11,6 +11,12 @@ I18nDiagnostic make_diagnostic(std::string_view code, std::string message) {
   return diagnostic;
 }
 
+I18nDiagnostic make_stack_refusal(std::string_view code, std::string message) {
+  I18nDiagnostic diagnostic = make_diagnostic(code, std::move(message));
+  diagnostic.for_stack = true;
+  return diagnostic;
+}
+
 I18nDiagnostic locate_diagnostic(I18nDiagnostic diagnostic, std::string_view path, std::string_view source,
                                  std::uint64_t start, std::uint64_t end) {
   const LineColumn where = line_column_at(source, start);

@@ -32,11 +32,20 @@ struct I18nDiagnostic {
   std::optional<std::uint64_t> column;  // 1-based, in characters
   std::optional<std::string> message_id;  // a term's with its "-"
   std::vector<RelatedNote> related;
+  // No verdict on the input: a front end (the JSON reader, the Fluent parser, a walk over a
+  // parsed pattern) found too little of the calling thread's stack left to read it, and the same
+  // input may pass on a larger stack. The message says so ("... too deep for this thread's
+  // stack"); the code is that of the step's verdicts, which the refusal is not. The message
+  // road's refusal placed at its message (I18N_FORMAT) and a refused load of locale data
+  // (I18N_FORMAT_DATA) are the calls' own errors and are not marked.
+  bool for_stack = false;
   friend bool operator==(const I18nDiagnostic&, const I18nDiagnostic&) = default;
 };
 
 // A diagnostic of a code and a message only.
 I18nDiagnostic make_diagnostic(std::string_view code, std::string message);
+// The same, marked for_stack.
+I18nDiagnostic make_stack_refusal(std::string_view code, std::string message);
 
 // Line (LF only) and column (characters) of a byte offset; past the end, the end of the text.
 using unicode::line_column_at;

@@ -1,5 +1,7 @@
 #include "i18n_common/diagnostic_json.h"
 
+#include <fmt/format.h>
+
 #include "json/writer.h"
 
 namespace i18n_common {
@@ -52,5 +54,10 @@ std::string write_diagnostic_json(const I18nDiagnostic& diagnostic) {
 }
 
 I18nDiagnostic json_error_diagnostic(json::Error error) { return make_diagnostic("I18N_INTERNAL_JSON", error.text()); }
+
+I18nDiagnostic json_read_diagnostic(std::string_view code, std::string_view what, const json::Error& error) {
+  if (error.for_stack) return make_stack_refusal(code, fmt::format("could not read {}: {}", what, error.text()));
+  return make_diagnostic(code, fmt::format("invalid {}: {}", what, error.text()));
+}
 
 }  // namespace i18n_common

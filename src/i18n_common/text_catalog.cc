@@ -145,8 +145,14 @@ std::expected<TextCatalog, TextCatalogError> TextCatalog::create(std::string_vie
   bundle->set_isolation(false);
   auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
   if (!resource) {
-    return error(Kind::invalid_source, fmt::format("invalid Fluent source in {}: {}", origin,
-                                                   fluent::describe_all(resource.error().errors)));
+    // A parse the calling thread's stack could not finish is refused for the stack, whatever
+    // errors it found before.
+    const std::vector<fluent::ParseError>& errors = resource.error().errors;
+    if (resource.error().refused_for_stack()) {
+      return error(Kind::too_deep_for_stack,
+                   fmt::format("could not read Fluent source in {}: {}", origin, fluent::describe_all({errors.back()})));
+    }
+    return error(Kind::invalid_source, fmt::format("invalid Fluent source in {}: {}", origin, fluent::describe_all(errors)));
   }
   auto entries = read_entries(*resource, origin);
   if (!entries) return std::unexpected(std::move(entries.error()));

@@ -25,6 +25,9 @@ enum class TextCatalogErrorKind : std::uint8_t {
   unknown_message,         // 8
   missing_part,            // 9
   format_failed,           // 10
+  // No verdict on the locale or the source: reading them, or loading the locale's data, found too
+  // little of the calling thread's stack left ("... too deep for this thread's stack").
+  too_deep_for_stack,
 };
 
 // The kind and its rendered message (text_catalog_error_message).
@@ -50,7 +53,7 @@ std::expected<void, TextCatalogError> check_text_catalog_pattern(const fluent::P
 
 class TextCatalog {
  public:
-  // Reads the locale, then the source; errors of kinds 0 to 7.
+  // Reads the locale, then the source; errors of kinds 0 to 7, or a refusal for the stack.
   static std::expected<TextCatalog, TextCatalogError> create(std::string_view locale, std::string_view source,
                                                              std::string origin);
 

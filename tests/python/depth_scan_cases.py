@@ -19,8 +19,8 @@ line is JSON:
     ["done"]
 
 The verdict of an outcome is "same" (the main thread's answer), "refused" (a refusal for the stack of
-the type and words STACK_REFUSALS allows), "undecided" (one of UNDECIDED_STACK_REFUSALS) or a fault:
-"other" (another answer) or "python-code" (a refusal for Python code the call does not run).
+the type and words STACK_REFUSALS allows) or a fault: "other" (another answer) or "python-code" (a
+refusal for Python code the call does not run).
 """
 import gc
 import importlib
@@ -39,7 +39,9 @@ SANITIZED = "asan" in os.environ.get("LD_PRELOAD", "")
 # ----- the contract: what a call may raise instead of the main thread's answer where the stack
 # lacks room, as (exception type, code or None), each with STACK_WORDS in its text. Every callable
 # may raise RecursionError: its entry's refusal, "calling X is too deep ..." where it runs Python
-# code X of an argument (PythonCode rows only), and the refusals of the front ends that recurse.
+# code X of an argument (PythonCode rows only), and the refusals of the front ends that recurse
+# (the Fluent parser, the JSON reader, a walk over a parsed text), which are never a verdict on
+# the input: not I18N_FTL_SYNTAX, I18N_REQUEST_JSON, I18N_ARGUMENT_JSON or TextCatalog's ValueError.
 FORMATTER_REFUSAL = [("TemplateFormatError", "nelvo.format.unsupported")]
 # A message whose placeables the stack cannot walk.
 WALK_REFUSAL = [("I18nCompileError", "I18N_FORMAT")]
@@ -56,31 +58,10 @@ EVERY_CALLABLE = [("RecursionError", None)]
 # a load of a locale's data may happen: each call first runs where there is room, which loads what it
 # needs, so only in the calls marked as they that may load however often they run (MayLoad rows).
 LOAD_REFUSAL = [("I18nCompileError", "I18N_FORMAT_DATA")]
-# Refusals for the stack in a type and code of their own, which today's code raises where a call
-# could still answer (each front end's recursive steps keep a margin larger than the entry's room):
-# listed, and allowed, until it is decided whether they become RecursionError.
-# callable -> [(type, code, words its text holds)].
-FLUENT_SYNTAX = ("I18nCompileError", "I18N_FTL_SYNTAX", "call arguments are nested too deep")  # the Fluent parser's
-NESTED_JSON = "nested too deep for this thread's stack at line"  # the JSON reader's, in each argument's code
-UNDECIDED_STACK_REFUSALS = {
-    # and a refusal for the room its locale's canonical form and plural rules take from ICU on every
-    # construction (wider than the entry's room in the sanitized build)
-    "i18n.TextCatalog": [("ValueError", None, "invalid Fluent source in a.ftl: placeables, select expressions"),
-                         ("ValueError", None, "could not read Fluent locale")],
-    "i18n.CatalogCompiler.compile": [("I18nCompileError", "I18N_REQUEST_JSON", NESTED_JSON), FLUENT_SYNTAX],
-    "i18n.CatalogCompiler.compile_link_unit": [("I18nCompileError", "I18N_REQUEST_JSON", NESTED_JSON), FLUENT_SYNTAX],
-    "i18n.CatalogCompiler.analyze_source": [FLUENT_SYNTAX],
-    "i18n.CompiledCatalog.format": [("I18nCompileError", "I18N_ARGUMENT_JSON", NESTED_JSON)],
-    "i18n.CompiledCatalog.resolve_json": [("I18nCompileError", "I18N_ARGUMENT_JSON", NESTED_JSON)],
-    "i18n.CompiledCatalog.resolve_rich_json": [("I18nCompileError", "I18N_ARGUMENT_JSON", NESTED_JSON),
-                                               ("I18nCompileError", "I18N_SLOT_NAMES_JSON", NESTED_JSON)],
-    "i18n.CompiledCatalog.browser_artifact_json": [("I18nCompileError", "I18N_BROWSER_REQUEST_JSON", NESTED_JSON)],
-}
 
 
 def refusals_of(path, flags):
-    return (EVERY_CALLABLE + STACK_REFUSALS.get(path, []) + (LOAD_REFUSAL if "may load" in flags else []),
-            UNDECIDED_STACK_REFUSALS.get(path, []))
+    return EVERY_CALLABLE + STACK_REFUSALS.get(path, []) + (LOAD_REFUSAL if "may load" in flags else [])
 
 
 def verdict(path, flags, found, expected):
@@ -91,11 +72,7 @@ def verdict(path, flags, found, expected):
     kind = (found[1], found[3])
     if kind == ("RecursionError", None) and found[2].startswith(PYTHON_CODE_REFUSAL) and "python code" not in flags:
         return "python-code"
-    allowed, undecided = refusals_of(path, flags)
-    if kind in allowed:
-        return "refused"
-    return "undecided" if any(kind == (type_name, code) and words in found[2]
-                              for type_name, code, words in undecided) else "other"
+    return "refused" if kind in refusals_of(path, flags) else "other"
 
 
 # ----- what a call gave, as the main thread compares it
@@ -199,7 +176,7 @@ def scan(path, name, row, run, expected, deepest, start, table):
             bands.append([depth, depth, judged, found])
         depth += 1
     for first, last, judged, found in bands:
-        if judged not in ("same", "refused", "undecided"):
+        if judged not in ("same", "refused"):
             emit("wrong", path, name, first, last, judged, clipped(found), clipped(expected))
     emit("scanned", path, name, refused_at, [band[:3] + [clipped(band[3])] for band in bands])
 

@@ -134,8 +134,8 @@ def compile_placed(source):
         return compiled(source).format("en", "m")
     except i18n.I18nCompileError as error:
         place = json.loads(error.diagnostic_json)
-        raise RuntimeError(f"{error} placed at {place['path']}:{place['line']}:{place['column']} "
-                           f"in {place['message_id']}") from None
+        raise i18n.I18nCompileError(f"{error} placed at {place['path']}:{place['line']}:{place['column']} "
+                                    f"in {place['message_id']}") from None
 
 
 def template_placed(format_call):
@@ -184,13 +184,36 @@ WHOLE_PAGE_REFUSALS = (["template is too deep for this thread's stack placed now
                        if SANITIZED else [])
 # name -> texts a stack refusal of a DEEP case must hold one of besides: where in the caller's input it is.
 PLACES = {
-    # The parser places its refusal at the placeable, the compiler's later walks at the message;
-    # sanitizer frames may leave too little stack to read the request, placed in its text.
-    "compile nested placeables, placed": ["placed at app.ftl:1:", "invalid compile request: nested too deep for "
-                                          "this thread's stack at line 1 column"],
+    # The compile's refusals name where they were: the parser's at the placeable, the compiler's
+    # later walks at the message (sanitizer frames may leave too little stack to read the request,
+    # placed in its text); the message call's walk is placed at the message by its diagnostic.
+    "compile nested placeables, placed": ["in app.ftl at line 1 column ", "placed at app.ftl:1:",
+                                          "could not read compile request: nested too deep for this thread's "
+                                          "stack at line 1 column"],
     "format_template divs, placed": ["placed at '<div>'"] + WHOLE_PAGE_REFUSALS,
     "prepare_embedded_format divs, placed": ["placed at '<div>'"] + WHOLE_PAGE_REFUSALS,
 }
+
+
+# name -> how a stack refusal of an i18n case begins: the front ends' (the Fluent parser's, the JSON
+# reader's, a walk's) are RecursionError, never a verdict's type or code (TextCatalog's ValueError,
+# I18N_FTL_SYNTAX, I18N_REQUEST_JSON); a message call's walk is I18N_FORMAT at its message.
+COMPILE_REFUSALS = ("RecursionError: ", "I18nCompileError: message format failed: [")
+REFUSAL_STARTS = {
+    "compile plain": COMPILE_REFUSALS,
+    "compile and format a small catalog": COMPILE_REFUSALS,
+    "TextCatalog": ("RecursionError: ",),
+    "browser_artifact_json": COMPILE_REFUSALS,
+    "compile nested placeables": COMPILE_REFUSALS,
+    "TextCatalog nested placeables": ("RecursionError: ",),
+    "compile nested selects": COMPILE_REFUSALS,
+    "browser_artifact_json nested placeables": COMPILE_REFUSALS,
+    "compile nested placeables, placed": COMPILE_REFUSALS,
+}
+
+
+def refused_for_the_stack(name, found):
+    return TOO_DEEP_FOR_STACK in found and found.startswith(REFUSAL_STARTS.get(name, ""))
 
 
 def prepare_as_deep_as_format():
@@ -263,7 +286,7 @@ def small(name):
     expected = outcome(lambda _: call(), None)
     for size in TEMPLATE_STACKS_KIB:
         found = run_on_stack(size << 10, lambda _: call(), None)
-        verdict = "same" if found == expected else "too-deep" if TOO_DEEP_FOR_STACK in found else "other"
+        verdict = "same" if found == expected else "too-deep" if refused_for_the_stack(name, found) else "other"
         print(json.dumps([size, None, verdict, found[:300]]), flush=True)
 
 
@@ -272,7 +295,7 @@ def deep(name):
     expected = outcome(call, text)
     for size in TEMPLATE_STACKS_KIB:
         found = run_on_stack(size << 10, call, text)
-        refused = (TOO_DEEP_FOR_STACK in found and not any(part in found for part in forbidden) and
+        refused = (refused_for_the_stack(name, found) and not any(part in found for part in forbidden) and
                    any(place in found for place in PLACES.get(name, [""])))
         verdict = "same" if found == expected else "too-deep" if refused else "other"
         print(json.dumps([size, None, verdict, found[:300]]), flush=True)

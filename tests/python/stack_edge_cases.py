@@ -11,9 +11,8 @@ one level deeper at a time (the call refuses on entry where it lacks room, so no
 every refused call of the method runs there. Each line is JSON: [stack in KiB, that depth, the refused
 call's name, verdict, what it gave], the verdict "same" (as on the main thread), "walk-refused" (a
 message refused as too deep for this thread's stack), "entry-refused" (the call's refusal on entry),
-"too-deep" (refused in other words that say the
-thread's stack is the cause) or "other". A crash ends the child after the lines
-of the calls that ran before it.
+"too-deep" (another refusal for the thread's stack: RecursionError, or a refused load of locale data)
+or "other". A crash ends the child after the lines of the calls that ran before it.
 """
 import json
 import sys
@@ -141,6 +140,10 @@ METHODS = {
 ENTRY_REFUSAL = "RecursionError: this call is " + TOO_DEEP_FOR_STACK
 
 
+# A load of a locale's data refused for want of room: I18N_FORMAT_DATA, or the locale functions' ValueError.
+LOAD_REFUSALS = ("I18nCompileError: ", "ValueError: could not read locale ")
+
+
 def verdict(found, expected):
     if found == expected:
         return "same"
@@ -149,7 +152,13 @@ def verdict(found, expected):
     if TOO_DEEP_FOR_STACK not in found:
         return "other"
     # I18N_FORMAT, the refusal of a message whose placeables the resolver could not walk.
-    return "walk-refused" if found.startswith("I18nCompileError: message format failed: [") else "too-deep"
+    if found.startswith("I18nCompileError: message format failed: ["):
+        return "walk-refused"
+    # The front ends' refusals (the Fluent parser's, the JSON reader's) are no verdict on the input:
+    # RecursionError, never a code or type of the input's faults.
+    if found.startswith("RecursionError: ") or found.startswith(LOAD_REFUSALS) and "loading locale data is" in found:
+        return "too-deep"
+    return "other"
 
 
 def warmed(call):

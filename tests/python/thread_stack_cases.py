@@ -129,10 +129,15 @@ TEMPLATE_DEPTH = [((SyntaxError, ValueError), ("nested too deeply", "too many ne
 FORMAT_DEPTH = ((template_formatter.TemplateFormatError,),
                 (("[nelvo.format.syntax] ", "nested too deeply"), ("[nelvo.format.syntax] ", "too many nested"),
                  ("[nelvo.format.unsupported] ", "nested too deeply"), ("[nelvo.format.unsupported] ", STACK)))
-FLUENT_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", STACK))
-JSON_DEPTH = ((ValueError, i18n.I18nCompileError), ("recursion limit exceeded", STACK))
+# The Fluent parser's and the JSON reader's limits are verdicts, the same on every thread; where the
+# stack cannot read as deep, they refuse for the stack (RecursionError), and a message whose
+# placeables the stack cannot walk is refused at its message (I18N_FORMAT).
+FLUENT_DEPTH = [((ValueError, i18n.I18nCompileError), ("nested more than 100 deep",)), STACK_REFUSAL]
+JSON_DEPTH = [((ValueError, i18n.I18nCompileError), ("recursion limit exceeded",)), STACK_REFUSAL]
+WALK_REFUSAL = ((i18n.I18nCompileError,), (("message format failed: [", STACK),))
 # The compiler reads its request before the catalog: on a stack too small for that, the reader refuses.
-COMPILER_DEPTH = ((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", "recursion limit exceeded", STACK))
+COMPILER_DEPTH = [((ValueError, i18n.I18nCompileError), ("nested more than 100 deep", "recursion limit exceeded")),
+                  STACK_REFUSAL, WALK_REFUSAL]
 
 CASES = {}
 for name, make in EXPRESSIONS.items():
@@ -197,8 +202,7 @@ for name, make in FLUENT.items():
 TYPED = {"placeables": typed_placeables, "selects": typed_selects, "references": typed_reference_chain}
 for name, make in TYPED.items():
     CASES[f"CompiledCatalog.format typed {name}"] = (
-        format_compiled, make, 200,
-        (COMPILER_DEPTH[0], COMPILER_DEPTH[1] + ("more than 100 placeables",)))
+        format_compiled, make, 200, COMPILER_DEPTH + [((i18n.I18nCompileError,), ("more than 100 placeables",))])
 CASES["CompiledCatalog.format arguments"] = (lambda args: compile_catalog("m = x\n", args),
                                              lambda n: '{"a": ' + nested_arrays(n) + "}", 4000, JSON_DEPTH)
 CASES["CatalogCompiler.compile request"] = (

@@ -238,10 +238,15 @@ constexpr MethodShape k_text_new{{"TextCatalog.__new__", kTextCatalogParameters}
 constexpr MethodShape k_text_format{{"TextCatalog.format", kTextFormatParameters}, kTextFormatConversions};
 constexpr MethodShape k_entries{{"TextCatalog.entries", {}}, {}};
 
-// Every failure of a TextCatalog is a ValueError with the error's message.
+// Every failure of a TextCatalog is a ValueError with the error's message, but a refusal for the
+// calling thread's stack, which is no verdict on the locale or the source: RecursionError.
 template <class T>
 PyResult<T> text_catalog_result(std::expected<T, i18n_common::TextCatalogError> result) {
-  if (!result) return fail(ErrorType::value, i18n_common::text_catalog_error_message(result.error()));
+  if (!result) {
+    const bool for_stack = result.error().kind == i18n_common::TextCatalogErrorKind::too_deep_for_stack;
+    return fail(for_stack ? ErrorType::recursion : ErrorType::value,
+                i18n_common::text_catalog_error_message(result.error()));
+  }
   return std::move(*result);
 }
 
@@ -309,10 +314,10 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
           auto converted = bound.bind_and_convert(k_text_new, vector, nargs, kwnames, no_receiver);
           if (!converted) return std::unexpected(std::move(converted.error()));
           // The locale's canonical form and plural rules come from ICU's data; a text refused
-          // before ICU reads it is refused as invalid.
+          // before ICU reads it is refused as invalid, the room to load it for the stack.
           const std::string_view locale = bound_text(bound[0]).value_or("");
           if (icu_locale::reaches_icu(locale) && icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
-            return fail(ErrorType::value,
+            return fail(ErrorType::recursion,
                         fmt::format("could not read Fluent locale {}: {}", unicode::debug_quoted(locale),
                                     icu_locale::load_too_deep_reason()));
           }

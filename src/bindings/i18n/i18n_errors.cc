@@ -1,5 +1,9 @@
 #include "bindings/i18n/i18n_errors.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
 #include "bindings/exception_attributes.h"
 #include "bindings/exception_types.h"
 #include "i18n_common/diagnostic_json.h"
@@ -17,6 +21,15 @@ PyError raise_i18n_compile_error(i18n_common::I18nDiagnostic diagnostic) {
   auto json_set = set_exception_str_attr(exception, "diagnostic_json", i18n_common::write_diagnostic_json(diagnostic));
   if (!json_set) return std::move(json_set.error());
   return error;
+}
+
+PyError raise_stack_refusal(const i18n_common::I18nDiagnostic& refusal) {
+  std::string text = refusal.message;
+  if (refusal.path) {
+    text += fmt::format(" in {}", *refusal.path);
+    if (refusal.line && refusal.column) text += fmt::format(" at line {} column {}", *refusal.line, *refusal.column);
+  }
+  return PyError::pending(ErrorType::recursion, text);
 }
 
 }  // namespace bindings

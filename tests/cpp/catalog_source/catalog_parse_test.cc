@@ -1,9 +1,12 @@
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "catalog_fixture.h"
 #include "fluent/parser.h"
 #include "i18n_common/sha256.h"
+#include "stack_guard/stack_guard.h"
+#include "stack_guard/thread_with_stack.h"
 
 namespace {
 
@@ -92,6 +95,46 @@ TEST(AuthoredCatalogChecks, SyntaxErrorsAreTheParsersFirst) {
   }
   EXPECT_EQ(diagnostic_or(catalog_source::parse_authored_catalog("x.ftl", "hello\n")),
             R"({"code":"I18N_FTL_SYNTAX","message":"expected \"=\"","path":"x.ftl","start":5,"end":6,"line":1,"column":6,"message_id":null,"related":[]})");
+}
+
+std::string nested_placeables(int depth) {
+  std::string source = "m = ";
+  for (int i = 0; i < depth; ++i) source += "{ ";
+  source += "x";
+  for (int i = 0; i < depth; ++i) source += " }";
+  return source + "\n";
+}
+
+// The failure of parsing `source` on a stack little larger than the guard's margin.
+std::optional<i18n_common::I18nDiagnostic> refused_on_a_small_stack(const std::string& source) {
+  std::optional<i18n_common::I18nDiagnostic> refused;
+  stack_guard_testing::run_on_stack_of(stack_guard::kLeastMargin + 8192, [&] {
+    auto parsed = catalog_source::parse_authored_catalog(catalog_fixture::kPath, source);
+    if (!parsed) refused = std::move(parsed.error());
+  });
+  return refused;
+}
+
+// A nesting within the parser's limit that the stack cannot read is refused for the stack, marked
+// as no verdict on the source and placed where the parser stopped; the limit, and a syntax error
+// found before the stack ran short, are verdicts, the same on every thread.
+TEST(AuthoredCatalogChecks, AStackTooSmallForTheNestingIsNoVerdict) {
+  const auto refused = refused_on_a_small_stack(nested_placeables(90));
+  ASSERT_TRUE(refused);
+  EXPECT_TRUE(refused->for_stack);
+  EXPECT_TRUE(refused->message.ends_with(stack_guard::kTooDeepForStack)) << refused->message;
+  EXPECT_EQ(refused->path, catalog_fixture::kPath);
+  EXPECT_EQ(refused->line, 1u);
+
+  const auto limit = catalog_source::parse_authored_catalog(catalog_fixture::kPath, nested_placeables(101));
+  ASSERT_FALSE(limit);
+  EXPECT_FALSE(limit.error().for_stack);
+
+  const std::string after_an_error = "a = {\n" + nested_placeables(90);
+  const auto on_main = catalog_source::parse_authored_catalog(catalog_fixture::kPath, after_an_error);
+  ASSERT_FALSE(on_main);
+  EXPECT_FALSE(on_main.error().for_stack);
+  EXPECT_EQ(refused_on_a_small_stack(after_an_error), on_main.error());
 }
 
 TEST(AuthoredCatalog, KeepsEntriesByIdentifierAndItsDigest) {

@@ -30,6 +30,20 @@ TEST(DiagnosticJson, WritesPositionsOfZeroAndEveryNote) {
             R"({"message":"zero","path":"","start":0,"end":0,"line":0,"column":0}]})");
 }
 
+// A text the reader refused is invalid; a text the calling thread's stack could not read is not,
+// and its diagnostic says so.
+TEST(DiagnosticJson, AReadersRefusalForTheStackIsNoVerdict) {
+  json::Error error{"recursion limit exceeded", 1, 128};
+  I18nDiagnostic invalid = i18n_common::json_read_diagnostic("I18N_REQUEST_JSON", "compile request", error);
+  EXPECT_EQ(invalid, i18n_common::make_diagnostic("I18N_REQUEST_JSON",
+                                                  "invalid compile request: recursion limit exceeded at line 1 column 128"));
+  EXPECT_FALSE(invalid.for_stack);
+  error = {"nested too deep for this thread's stack", 1, 9, true};
+  I18nDiagnostic refused = i18n_common::json_read_diagnostic("I18N_ARGUMENT_JSON", "message args", error);
+  EXPECT_EQ(refused.message, "could not read message args: nested too deep for this thread's stack at line 1 column 9");
+  EXPECT_TRUE(refused.for_stack);
+}
+
 TEST(DiagnosticJson, EscapesOnlyWhatJsonRequires) {
   const std::string message = "q\" b\\ lf\n one\x01 del\x7f slash/ \xc3\xa9";
   const std::string json_text = i18n_common::write_diagnostic_json(i18n_common::make_diagnostic("I18N_X", message));
