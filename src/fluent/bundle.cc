@@ -40,11 +40,21 @@ std::expected<Bundle, std::string> Bundle::create(std::string_view language) {
   auto locale = icu_locale::parse_locale(language);
   if (!locale) return std::unexpected(std::move(locale.error()));
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<const icu::PluralRules> rules(icu::PluralRules::forLocale(*locale, UPLURAL_TYPE_CARDINAL, status));
+  std::shared_ptr<const icu::PluralRules> rules(icu::PluralRules::forLocale(*locale, UPLURAL_TYPE_CARDINAL, status));
   if (icu_locale::failed(status) || !rules) return std::unexpected(icu_locale::error_text(status));
-  auto display = icu::number::NumberFormatter::withLocale(icu_locale::data_locale(*locale));
-  auto state = std::make_shared<State>(State{*locale, std::move(rules), std::move(display), {}, {}});
-  return Bundle(std::move(state));
+  return of_locale(*locale, std::move(rules));
+}
+
+std::expected<Bundle, std::string> Bundle::create(std::string_view language,
+                                                  std::shared_ptr<const icu::PluralRules> cardinal_rules) {
+  auto locale = icu_locale::parse_locale(language);
+  if (!locale) return std::unexpected(std::move(locale.error()));
+  return of_locale(*locale, std::move(cardinal_rules));
+}
+
+Bundle Bundle::of_locale(const icu::Locale& locale, std::shared_ptr<const icu::PluralRules> cardinal_rules) {
+  auto display = icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale));
+  return Bundle(std::make_shared<State>(State{locale, std::move(cardinal_rules), std::move(display), {}, {}}));
 }
 
 const Definition* Definitions::find(std::string_view id) const {

@@ -11,6 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+
 #include "fluent/syntax_tree.h"
 #include "fluent/value.h"
 
@@ -75,6 +78,10 @@ class Bundle {
   // A bundle for one language identifier (language, script, region, variants). The error is the
   // reason text when `language` is not one or its plural rules cannot be loaded.
   static std::expected<Bundle, std::string> create(std::string_view language);
+  // The same with the language's cardinal plural rules given, which the caller may share between
+  // bundles: ICU then loads no plural data.
+  static std::expected<Bundle, std::string> create(std::string_view language,
+                                                   std::shared_ptr<const icu::PluralRules> cardinal_rules);
 
   // A bundle owns its definitions: it moves, it is not copied.
   Bundle(Bundle&&) noexcept = default;
@@ -113,6 +120,7 @@ class Bundle {
 
  private:
   explicit Bundle(std::shared_ptr<State> state) : state_(std::move(state)) {}
+  static Bundle of_locale(const icu::Locale& locale, std::shared_ptr<const icu::PluralRules> cardinal_rules);
 
   std::shared_ptr<State> state_;
   bool isolation_ = true;

@@ -34,7 +34,7 @@ class Definitions {
 
 struct Bundle::State {
   icu::Locale locale;
-  std::unique_ptr<const icu::PluralRules> cardinal_rules;  // selects on numbers
+  std::shared_ptr<const icu::PluralRules> cardinal_rules;  // selects on numbers
   icu::number::LocalizedNumberFormatter number_display;    // number literals shown in text
   std::vector<std::unique_ptr<const Resource>> resources;  // what the definitions point into
   Definitions definitions;

@@ -10,6 +10,7 @@
 #include "fluent/parser.h"
 #include "i18n_common/text_checks.h"
 #include "icu_locale/canonical_locale.h"
+#include "icu_locale/data_load_room.h"
 #include "unicode/debug_escape.h"
 
 namespace i18n_common {
@@ -20,6 +21,16 @@ using Kind = TextCatalogErrorKind;
 
 std::unexpected<TextCatalogError> error(Kind kind, std::string message) {
   return std::unexpected(TextCatalogError{kind, std::move(message)});
+}
+
+// A locale the library refused, with its reason.
+std::unexpected<TextCatalogError> invalid_locale(std::string_view locale, std::string_view reason) {
+  return error(Kind::invalid_locale, fmt::format("invalid Fluent locale {}: {}", debug_quoted(locale), reason));
+}
+
+// The refusal of a locale whose reading or data the calling thread's stack has no room to load.
+std::unexpected<TextCatalogError> locale_too_deep(std::string_view locale, std::string_view reason) {
+  return error(Kind::too_deep_for_stack, fmt::format("could not read Fluent locale {}: {}", debug_quoted(locale), reason));
 }
 
 // "" for a value, ".name" for an attribute.
@@ -108,6 +119,52 @@ std::expected<std::vector<TextCatalogEntry>, TextCatalogError> read_entries(cons
   return entries;
 }
 
+// Steps 1 to 3, and the bundle of step 6 without its resource. This and read_source are out of
+// line: the room for ICU's reading of the locale is asked below a small frame of create, which
+// holds nothing of the source's reading.
+[[gnu::noinline]] std::expected<fluent::Bundle, TextCatalogError> locale_bundle(
+    std::string_view locale, const CardinalRulesSource& cardinal_rules) {
+  // ICU reads a locale text with tables it loads on their first use; a text refused before ICU
+  // reads it is refused as invalid.
+  if (icu_locale::reaches_icu(locale) && icu_locale::lacks_room_to_load(icu_locale::kLocaleTextRoom)) {
+    return locale_too_deep(locale, icu_locale::load_too_deep_reason());
+  }
+  const auto canonical = icu_locale::canonicalize(locale);
+  if (!canonical) return invalid_locale(locale, canonical.error());
+  auto rules = cardinal_rules(canonical->locale);
+  if (!rules) {
+    return rules.error().for_stack ? locale_too_deep(locale, rules.error().reason)
+                                   : invalid_locale(locale, rules.error().reason);
+  }
+  auto bundle = fluent::Bundle::create(language_identifier(canonical->tag), std::move(*rules));
+  if (!bundle) return invalid_locale(locale, bundle.error());
+  bundle->set_isolation(false);
+  return std::move(*bundle);
+}
+
+struct ReadSource {
+  fluent::Resource resource;
+  std::vector<TextCatalogEntry> entries;
+};
+
+// Steps 4 and 5. A parse the calling thread's stack could not finish is refused for the stack,
+// whatever errors it found before.
+[[gnu::noinline]] std::expected<ReadSource, TextCatalogError> read_source(std::string_view source,
+                                                                        std::string_view origin) {
+  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
+  if (!resource) {
+    const std::vector<fluent::ParseError>& errors = resource.error().errors;
+    if (resource.error().refused_for_stack()) {
+      return error(Kind::too_deep_for_stack,
+                   fmt::format("could not read Fluent source in {}: {}", origin, fluent::describe_all({errors.back()})));
+    }
+    return error(Kind::invalid_source, fmt::format("invalid Fluent source in {}: {}", origin, fluent::describe_all(errors)));
+  }
+  auto entries = read_entries(*resource, origin);
+  if (!entries) return std::unexpected(std::move(entries.error()));
+  return ReadSource{std::move(*resource), std::move(*entries)};
+}
+
 }  // namespace
 
 const std::string& text_catalog_error_message(const TextCatalogError& error) { return error.message; }
@@ -132,36 +189,18 @@ std::expected<void, TextCatalogError> check_text_catalog_pattern(const fluent::P
 }
 
 std::expected<TextCatalog, TextCatalogError> TextCatalog::create(std::string_view locale, std::string_view source,
-                                                                 std::string origin) {
-  const auto canonical = icu_locale::canonicalize(locale);
-  if (!canonical) {
-    return error(Kind::invalid_locale,
-                 fmt::format("invalid Fluent locale {}: {}", debug_quoted(locale), canonical.error()));
-  }
-  auto bundle = fluent::Bundle::create(language_identifier(canonical->tag));
-  if (!bundle) {
-    return error(Kind::invalid_locale, fmt::format("invalid Fluent locale {}: {}", debug_quoted(locale), bundle.error()));
-  }
-  bundle->set_isolation(false);
-  auto resource = fluent::parse_resource(fluent::SourceSlice::whole(std::string(source)));
-  if (!resource) {
-    // A parse the calling thread's stack could not finish is refused for the stack, whatever
-    // errors it found before.
-    const std::vector<fluent::ParseError>& errors = resource.error().errors;
-    if (resource.error().refused_for_stack()) {
-      return error(Kind::too_deep_for_stack,
-                   fmt::format("could not read Fluent source in {}: {}", origin, fluent::describe_all({errors.back()})));
-    }
-    return error(Kind::invalid_source, fmt::format("invalid Fluent source in {}: {}", origin, fluent::describe_all(errors)));
-  }
-  auto entries = read_entries(*resource, origin);
-  if (!entries) return std::unexpected(std::move(entries.error()));
-  const auto duplicates = bundle->add_resource(std::move(*resource));
+                                                                 std::string origin,
+                                                                 const CardinalRulesSource& cardinal_rules) {
+  auto bundle = locale_bundle(locale, cardinal_rules);
+  if (!bundle) return std::unexpected(std::move(bundle.error()));
+  auto read = read_source(source, origin);
+  if (!read) return std::unexpected(std::move(read.error()));
+  const auto duplicates = bundle->add_resource(std::move(read->resource));
   if (!duplicates.empty()) {
     return error(Kind::install_failed, fmt::format("could not install Fluent source {}: {}", origin,
                                                    fluent::describe_all(duplicates)));
   }
-  return TextCatalog(std::move(origin), std::move(*bundle), std::move(*entries));
+  return TextCatalog(std::move(origin), std::move(*bundle), std::move(read->entries));
 }
 
 std::expected<std::string, TextCatalogError> TextCatalog::format(std::string_view message_id,

@@ -3,13 +3,19 @@
 // by identifier.
 #include <cstdint>
 #include <expected>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include <unicode/locid.h>
+#include <unicode/plurrule.h>
+
 #include "fluent/bundle.h"
 #include "fluent/syntax_tree.h"
+#include "icu_locale/data_load_room.h"
 
 namespace i18n_common {
 
@@ -36,6 +42,12 @@ struct TextCatalogError {
   std::string message;
 };
 
+// Where a catalog takes the cardinal plural rules of its language from: rules shared between
+// catalogs (and other users of them), which ICU builds only where no one has yet, asking for room
+// to load first.
+using CardinalRulesSource = std::function<std::expected<std::shared_ptr<const icu::PluralRules>,
+                                                        icu_locale::LoadFailure>(const icu::Locale&)>;
+
 const std::string& text_catalog_error_message(const TextCatalogError& error);
 
 struct TextCatalogEntry {
@@ -55,7 +67,8 @@ class TextCatalog {
  public:
   // Reads the locale, then the source; errors of kinds 0 to 7, or a refusal for the stack.
   static std::expected<TextCatalog, TextCatalogError> create(std::string_view locale, std::string_view source,
-                                                             std::string origin);
+                                                             std::string origin,
+                                                             const CardinalRulesSource& cardinal_rules);
 
   const std::string& origin() const { return origin_; }
   // Ascending byte order of identifiers.

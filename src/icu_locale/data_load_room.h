@@ -16,15 +16,12 @@ namespace icu_locale {
 // What a first load takes below the call that asks, measured cold (stack painted, one process per
 // operation and locale: ar-EG, en and locales of other calendars, scripts and digits) as more
 // than the same call takes when refused before ICU: formatters and input parsers at most 13.7
-// KiB (date-time input with its calendar and patterns; time-zone names, units and currencies
-// need less), a locale's digits and separators 8.2 KiB, a locale identifier's canonical form,
-// direction and text catalog 3.3 KiB (the room a text catalog, which builds its plural rules
-// every time, asks); in the sanitized debug build 18.9, 11.7 and 3.2 KiB over
-// a refusal twice as deep. Each room leaves a fifth or more to spare. The room for digits stays
-// below the resolver's margin, which already covers a message's NUMBER.
+// KiB (date-time input with its calendar and patterns; plural rules, time-zone names, units and
+// currencies need less), a locale's digits and separators 8.2 KiB; in the sanitized debug build
+// 18.9 and 11.7 KiB over a refusal twice as deep. Each room leaves a fifth or more to spare. The
+// room for digits stays below the resolver's margin, which already covers a message's NUMBER.
 inline constexpr std::size_t kFormatterDataRoom = stack_guard::kSanitizedFrames ? 40 * 1024 : 20 * 1024;
 inline constexpr std::size_t kNumberDataRoom = stack_guard::kSanitizedFrames ? 28 * 1024 : 14 * 1024;
-inline constexpr std::size_t kLocaleNameDataRoom = stack_guard::kSanitizedFrames ? 24 * 1024 : 12 * 1024;
 
 // What reading a locale text takes below the caller of the read, the tables of ICU's tag reader
 // (aliases, keywords, time-zone types, numbering systems) loaded on their first use: measured cold
@@ -42,6 +39,13 @@ inline bool lacks_room_to_load(std::size_t room) noexcept { return stack_guard::
 inline std::string load_too_deep_reason() {
   return "loading locale data is " + std::string(stack_guard::kTooDeepForStack);
 }
+
+// Why what ICU was to build could not be had: ICU's error text, or, marked `for_stack`, the
+// refusal for want of room to load it (load_too_deep_reason()), which is no verdict on the locale.
+struct LoadFailure {
+  std::string reason;
+  bool for_stack = false;
+};
 
 // Nothing when the calling thread has `room` left for a first load, else that reason: for a
 // builder whose failures are ICU's error texts.

@@ -28,11 +28,15 @@ locale_numbers::LocaleDataCache<icu::PluralRules>& cardinal_rules_cache() {
   return cache;
 }
 
-std::expected<icu::PluralRules, std::string> build_cardinal_rules(const icu::Locale& locale) {
-  if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
+std::expected<icu::PluralRules, icu_locale::LoadFailure> build_cardinal_rules(const icu::Locale& locale) {
+  if (icu_locale::lacks_room_to_load(icu_locale::kFormatterDataRoom)) {
+    return std::unexpected(icu_locale::LoadFailure{icu_locale::load_too_deep_reason(), true});
+  }
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::PluralRules> rules(icu::PluralRules::forLocale(locale, UPLURAL_TYPE_CARDINAL, status));
-  if (icu_locale::failed(status) || rules == nullptr) return std::unexpected(icu_locale::error_text(status));
+  if (icu_locale::failed(status) || rules == nullptr) {
+    return std::unexpected(icu_locale::LoadFailure{icu_locale::error_text(status)});
+  }
   return *rules;
 }
 
@@ -91,13 +95,18 @@ std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagn
   return std::unexpected(format_registry::profile_construction_error(kind, profile, text));
 }
 
-std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
-    const icu::Locale& locale, std::string_view kind, std::string_view profile) {
+std::expected<std::shared_ptr<const icu::PluralRules>, icu_locale::LoadFailure> shared_cardinal_rules(
+    const icu::Locale& locale) {
   using icu_locale::LocaleData;
-  auto rules = cardinal_rules_cache().get(icu_locale::name_read_for(locale, LocaleData::language), [&] {
+  return cardinal_rules_cache().get(icu_locale::name_read_for(locale, LocaleData::language), [&] {
     return build_cardinal_rules(icu_locale::locale_read_for(locale, LocaleData::language));
   });
-  if (!rules) return std::unexpected(format_registry::profile_construction_error(kind, profile, rules.error()));
+}
+
+std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
+    const icu::Locale& locale, std::string_view kind, std::string_view profile) {
+  auto rules = shared_cardinal_rules(locale);
+  if (!rules) return std::unexpected(format_registry::profile_construction_error(kind, profile, rules.error().reason));
   return std::move(*rules);
 }
 

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "i18n_common/diagnostic.h"
+#include "icu_locale/data_load_room.h"
 #include "locale_numbers/exact_decimal.h"
 #include "locale_numbers/number_parser_data.h"
 
@@ -25,7 +26,12 @@ std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text);
 std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagnostic> number_data_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile);
 
-// The locale's cardinal rules, built once per locale; I18N_FORMAT_DATA under `kind`.
+// The cardinal rules of `locale`'s language from the cache every thread shares: ICU builds them,
+// room to load asked first, only where the cache holds none.
+std::expected<std::shared_ptr<const icu::PluralRules>, icu_locale::LoadFailure> shared_cardinal_rules(
+    const icu::Locale& locale);
+
+// The same; I18N_FORMAT_DATA under `kind` when they cannot be had.
 std::expected<std::shared_ptr<const icu::PluralRules>, I18nDiagnostic> cardinal_rules_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile);
 

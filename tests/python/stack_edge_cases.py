@@ -237,9 +237,9 @@ def wrong_type(case):
         print(json.dumps([size_kib, deepest, verdict(found, expected), found[:300]]), flush=True)
 
 
-# Money and percentages whose data is cached ask for no more room than format_number: each
-# answers within this many levels of it.
-CACHED_LIKE_FORMAT_NUMBER = ["format_currency", "format_percent", "parse_percent_json"]
+# Money and percentages whose data is cached, and a text catalog whose locale's plural rules are,
+# ask for no more room than format_number: each answers within this many levels of it.
+CACHED_LIKE_FORMAT_NUMBER = ["format_currency", "format_percent", "parse_percent_json", "TextCatalog"]
 MOST_LEVELS_BEHIND_FORMAT_NUMBER = 3
 
 

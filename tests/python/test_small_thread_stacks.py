@@ -139,9 +139,10 @@ def test_a_refusal_needs_no_more_room_than_an_answer(method):
 
 
 @pytest.mark.parametrize("method", CACHED_LIKE_FORMAT_NUMBER)
-def test_cached_money_and_percentages_answer_as_deep_as_format_number(method):
-    # Their data cached, they load nothing and need no room for a load: on each stack the deepest
-    # nesting of C-level Python frames under which they answer is format_number's, within a few levels.
+def test_cached_calls_answer_as_deep_as_format_number(method):
+    # Their data cached (money and percentages, a text catalog's plural rules), they load nothing
+    # and need no room for a load: on each stack the deepest nesting of C-level Python frames under
+    # which they answer is format_number's, within a few levels.
     lines = child_lines_of("stack_edge_cases.py", "beside-format-number", method)
     assert [line[0] for line in lines] == stacks_kib(method), lines
     behind = [line for line in lines if line[2] < line[1] - MOST_LEVELS_BEHIND_FORMAT_NUMBER or line[1] < 0]

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "bindings/i18n/i18n_classes.h"
 
 #include "bindings/classes.h"
@@ -22,9 +20,7 @@
 #include "bindings/immutable_copy.h"
 #include "bindings/py_values.h"
 #include "bindings/record_object.h"
-#include "icu_locale/canonical_locale.h"
-#include "icu_locale/data_load_room.h"
-#include "unicode/debug_escape.h"
+#include "value_format/value_support.h"
 
 namespace bindings {
 namespace {
@@ -313,17 +309,11 @@ PyObject* new_text_catalog(PyTypeObject* type, PyObject* args, PyObject* kwargs)
           ConvertedArguments bound;
           auto converted = bound.bind_and_convert(k_text_new, vector, nargs, kwnames, no_receiver);
           if (!converted) return std::unexpected(std::move(converted.error()));
-          // The locale's canonical form and plural rules come from ICU's data; a text refused
-          // before ICU reads it is refused as invalid, the room to load it for the stack.
-          const std::string_view locale = bound_text(bound[0]).value_or("");
-          if (icu_locale::reaches_icu(locale) && icu_locale::lacks_room_to_load(icu_locale::kLocaleNameDataRoom)) {
-            return fail(ErrorType::recursion,
-                        fmt::format("could not read Fluent locale {}: {}", unicode::debug_quoted(locale),
-                                    icu_locale::load_too_deep_reason()));
-          }
+          // The plural rules come from the cache the locale values share: ICU loads a language's
+          // only where no call has yet.
           auto catalog = text_catalog_result(i18n_common::TextCatalog::create(
-              locale, bound_text(bound[1]).value_or(""),
-              std::string(bound_text(bound[2]).value_or(""))));
+              bound_text(bound[0]).value_or(""), bound_text(bound[1]).value_or(""),
+              std::string(bound_text(bound[2]).value_or("")), value_format::shared_cardinal_rules));
           if (!catalog) return std::unexpected(std::move(catalog.error()));
           return new_record_object(called, TextCatalogState{std::move(*catalog)});
         },
