@@ -29,9 +29,11 @@ PyObject* reduce_exception(PyObject* self, PyObject*) noexcept {
       if (!reduced) return fail_fetched();
       return reduced;
     }
-    // Reading the attributes runs the class's __getattribute__, which may be Python code.
-    auto room = room_for_python_code("__getattribute__()", self);
-    if (!room) return std::unexpected(std::move(room.error()));
+    // Reading the attributes runs Python code only where the class was patched to.
+    if (getting_runs_python_code(self, "args") || getting_runs_python_code(self, "__dict__")) {
+      auto room = room_for_python_code("__getattribute__()", self);
+      if (!room) return std::unexpected(std::move(room.error()));
+    }
     const char* name = type == template_format_error_cell ? kTemplateFormatErrorName : kI18nCompileErrorName;
     PyRef arguments = PyRef::steal(Py_BuildValue("(sN)", name, PyObject_GetAttrString(self, "args")));
     if (!arguments) return fail_fetched();

@@ -35,6 +35,19 @@ bool setting_runs_python_code(PyObject* instance, const char* name) {
   return descriptor != nullptr && Py_TYPE(descriptor)->tp_descr_set != nullptr;
 }
 
+bool getting_runs_python_code(PyObject* instance, const char* name) {
+  PyTypeObject* type = Py_TYPE(instance);
+  PyTypeObject* base = first_static_base(type);
+  if (base == nullptr || type->tp_getattro != base->tp_getattro) return true;
+  if (type == base) return false;
+  PyRef key = PyRef::steal(PyUnicode_InternFromString(name));
+  if (!key) {
+    PyErr_Clear();
+    return true;
+  }
+  return _PyType_Lookup(type, key.get()) != _PyType_Lookup(base, key.get());
+}
+
 bool index_runs_python_code(PyObject* object) {
   if (PyLong_Check(object)) return false;
   PyTypeObject* type = Py_TYPE(object);

@@ -36,6 +36,9 @@ inline PyResult<void> room_for_library_code(std::string_view python_code, std::s
 // written by C alone, and a refusal for the stack can still be raised as our own exception.
 bool creating_runs_python_code(PyTypeObject* type);
 bool setting_runs_python_code(PyObject* instance, const char* name);
+// Reading attribute `name` of such an instance: Python code where the class's __getattribute__ or
+// __getattr__, or what the class finds under that name, is no longer its first static base's.
+bool getting_runs_python_code(PyObject* instance, const char* name);
 
 // The same for an argument. An int (or subclass) is read without its __index__; any other object
 // through its class's __index__, Python code only where a heap type's is not its static base's.

@@ -1,14 +1,17 @@
 """Python code of our exception classes (a replaced __new__, __init__, __setattr__ or __getattribute__,
-a property of a name the module writes) that calls the module again while the module builds or pickles
+a property of a name the module writes or reads) that calls the module again while the module builds or pickles
 the exception, round after round (see test_exception_hooks.py). Run as a script in a child process, so
 that a crash ends the child and fails its case instead of the run:
 
     exception_hook_cases.py CLASS HOOK    one line per entry point and run
+    exception_hook_cases.py edge CLASS HOOK    one line per stack: __reduce__ at the edge, patched
 
-Each line is JSON: [entry point, stack in KiB (0: the main thread), the interpreter's recursion limit,
-rounds, verdict, what the first call gave], the verdict as in reentrant_call_cases.py, or
-"not-an-exception" for the TypeError that refuses a __new__ returning what is not an exception. A class
-that refuses the hook (an immutable type) prints one line: [null, HOOK, "refused"].
+Each line of the first is JSON: [entry point, stack in KiB (0: the main thread), the interpreter's
+recursion limit, rounds, verdict, what the first call gave], the verdict as in reentrant_call_cases.py,
+or "not-an-exception" for the TypeError that refuses a __new__ returning what is not an exception. A
+class that refuses the hook (an immutable type) prints one line: [null, HOOK, "refused"]. Each line of
+the second is [stack in KiB, the deepest nesting under which __reduce__ answers unpatched, what it gave
+there with HOOK set].
 """
 import json
 import pickle
@@ -96,6 +99,14 @@ def getattribute_hook(call):
     return __getattribute__
 
 
+def args_property(call):
+    def read(self):
+        round_begins()
+        call()
+        return BaseException.args.__get__(self)
+    return property(read)
+
+
 def code_property(call):
     def write(self, value):
         round_begins()
@@ -112,13 +123,15 @@ HOOKS = {
     "__new__": ("__new__", new_hook),
     "__new__ returns an int": ("__new__", int_from_new),
     "__getattribute__": ("__getattribute__", getattribute_hook),
+    # Read by __reduce__ through the class's own __getattribute__, which is not replaced.
+    "a property named args": ("args", args_property),
 }
 
 
 def applies(hook, entry_point):
-    """Whether the module runs the hook on this path: __getattribute__ only when it pickles, and a
-    rebuilt exception gets its attributes from pickle, not from the module."""
-    if hook == "__getattribute__":
+    """Whether the module runs the hook on this path: __getattribute__ and args only when it pickles,
+    and a rebuilt exception gets its attributes from pickle, not from the module."""
+    if hook in ("__getattribute__", "a property named args"):
         return entry_point == "pickle.dumps"
     writes = hook in ("__setattr__", "a property named code")
     return entry_point != "pickle.dumps" and not (writes and entry_point == "_rebuild_exception")
@@ -153,5 +166,27 @@ def main(class_name, hook):
             delattr(exception_class, method)
 
 
+EDGE_STACKS_KIB = [32, 64, 128]
+
+
+def edge(class_name, hook):
+    """__reduce__ of the class's own instance runs no Python code and answers as deep as its entry
+    allows; with HOOK set it runs the hook, and there it asks for room for it first."""
+    from stack_edge_cases import at_depth, deepest_answer  # noqa: PLC0415 (a case of this mode only)
+    sample = TO_PICKLE[I18N_NAME if class_name == "I18nCompileError" else FORMAT_NAME]
+    method, make_hook = HOOKS[hook]
+    for size in EDGE_STACKS_KIB:
+        deepest = deepest_answer(size << 10, lambda _: sample.__reduce__())
+        setattr(CLASSES[class_name], method, make_hook(lambda: None))
+        try:
+            found = at_depth(size << 10, deepest, lambda _: sample.__reduce__())
+        finally:
+            delattr(CLASSES[class_name], method)
+        print(json.dumps([size, deepest, found[:300]]), flush=True)
+
+
 if __name__ == "__main__":
-    main(*sys.argv[1:])
+    if sys.argv[1] == "edge":
+        edge(*sys.argv[2:])
+    else:
+        main(*sys.argv[1:])

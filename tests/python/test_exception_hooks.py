@@ -1,5 +1,5 @@
-"""Python code of our exception classes (a replaced __new__, __init__, __setattr__ or __getattribute__)
-that calls the module again while the module builds or pickles the exception, round after round, on
+"""Python code of our exception classes (a replaced __new__, __init__, __setattr__ or __getattribute__,
+a property of a name the module writes or reads) that calls the module again while the module builds or pickles the exception, round after round, on
 threads of 1 MiB and 256 KiB and on the main thread: the rounds end in RecursionError, never in a
 crash; a __new__ that returns what is not an exception ends in TypeError, never in SystemError. Each
 case runs every entry point that raises the class in a child process (exception_hook_cases.py)."""
@@ -8,7 +8,7 @@ import json
 import pytest
 
 from case_child import child_stdout
-from exception_hook_cases import CLASSES, ENTRY_POINTS, HOOKS, applies
+from exception_hook_cases import CLASSES, EDGE_STACKS_KIB, ENTRY_POINTS, HOOKS, applies
 from reentrant_call_cases import RUNS
 
 
@@ -28,3 +28,14 @@ def test_exception_class_hooks_never_crash(class_name, hook):
                  or line[1] == 256 and line[4] != "too-deep"]
     assert not wrong, wrong
 
+
+@pytest.mark.parametrize("hook", [hook for hook in HOOKS if applies(hook, "pickle.dumps")])
+@pytest.mark.parametrize("class_name", list(CLASSES))
+def test_pickling_asks_room_only_for_python_code(class_name, hook):
+    # Unpatched, __reduce__ runs C alone and answers under as many C-level Python frames as its entry
+    # allows; there, with the class's __getattribute__ replaced or a property named args, it would run
+    # Python code, and refuses for the stack first, naming it.
+    lines = [json.loads(line) for line in child_stdout("exception_hook_cases.py", "edge", class_name, hook).splitlines()]
+    assert [line[0] for line in lines] == EDGE_STACKS_KIB, lines
+    refusal = f"RecursionError: calling __getattribute__() of '{class_name}' is too deep for this thread's stack"
+    assert all(line[1] >= 0 and line[2] == refusal for line in lines), lines
