@@ -7,6 +7,7 @@ import threading
 
 import pytest
 import sandbox_helpers
+from sanitized_sweeps import SANITIZED
 
 from nelvo_core._native import safe_eval as safe_eval_module
 from nelvo_core._native import template_formatter
@@ -298,12 +299,16 @@ def every_reading(source):
 
 
 # Deep texts, accepted or not, are read without recursion that grows with them: each of these
-# fits in a stack of 2 MiB, a quarter of a thread's usual one. (The deepest brackets take the
-# most: about 400 KiB, 1.5 MiB under the sanitizers.)
+# fits in a stack of 2 MiB, a quarter of a thread's usual one. (The deepest lambda defaults take
+# the most: about 1 MiB, nearly 4 MiB under the sanitizers, whose frames are several times larger;
+# a stack too small is refused with RecursionError, which this test does not forgive.)
+SMALL_STACK = (6 << 20) if SANITIZED else (2 << 20)
+
+
 def test_deep_texts_are_read_within_a_small_stack():
     sources = [make(depth) for make, _ in SHAPES for depth in (200, 460, 1500, 5000)]
     read = []
-    threading.stack_size(2 << 20)
+    threading.stack_size(SMALL_STACK)
     try:
         worker = threading.Thread(target=lambda: [read.append(every_reading(source)) for source in sources])
         worker.start()
