@@ -130,7 +130,7 @@ TEST(AuthoredCatalogChecks, AStackTooSmallForTheNestingIsNoVerdict) {
   ASSERT_FALSE(limit);
   EXPECT_FALSE(limit.error().for_stack);
 
-  const std::string after_an_error = "a = {\n" + nested_placeables(90);
+  const std::string after_an_error = "!a\n" + nested_placeables(90);  // an error found without the guard
   const auto on_main = catalog_source::parse_authored_catalog(catalog_fixture::kPath, after_an_error);
   ASSERT_FALSE(on_main);
   EXPECT_FALSE(on_main.error().for_stack);
