@@ -2,6 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <optional>
+#include <utility>
+
 #include "bindings/arguments.h"
 
 namespace bindings {
@@ -11,6 +14,17 @@ namespace {
 PyTypeObject* first_static_base(PyTypeObject* type) {
   while (type != nullptr && PyType_HasFeature(type, Py_TPFLAGS_HEAPTYPE)) type = type->tp_base;
   return type;
+}
+
+// What `type` and then `base` find under `name` (borrowed; null where nothing), or nothing when
+// the name could not be made.
+std::optional<std::pair<PyObject*, PyObject*>> found_under(const char* name, PyTypeObject* type, PyTypeObject* base) {
+  PyRef key = PyRef::steal(PyUnicode_InternFromString(name));
+  if (!key) {
+    PyErr_Clear();
+    return std::nullopt;
+  }
+  return std::pair{_PyType_Lookup(type, key.get()), _PyType_Lookup(base, key.get())};
 }
 
 }  // namespace
@@ -26,13 +40,8 @@ bool setting_runs_python_code(PyObject* instance, const char* name) {
   if (base == nullptr || type->tp_setattro != base->tp_setattro) return true;
   if (type == base) return false;
   // A data descriptor of that name on the class (a property) runs when the attribute is written.
-  PyRef key = PyRef::steal(PyUnicode_InternFromString(name));
-  if (!key) {
-    PyErr_Clear();
-    return true;
-  }
-  PyObject* descriptor = _PyType_Lookup(type, key.get());
-  return descriptor != nullptr && Py_TYPE(descriptor)->tp_descr_set != nullptr;
+  const auto found = found_under(name, type, base);
+  return !found || (found->first != nullptr && Py_TYPE(found->first)->tp_descr_set != nullptr);
 }
 
 bool getting_runs_python_code(PyObject* instance, const char* name) {
@@ -40,12 +49,8 @@ bool getting_runs_python_code(PyObject* instance, const char* name) {
   PyTypeObject* base = first_static_base(type);
   if (base == nullptr || type->tp_getattro != base->tp_getattro) return true;
   if (type == base) return false;
-  PyRef key = PyRef::steal(PyUnicode_InternFromString(name));
-  if (!key) {
-    PyErr_Clear();
-    return true;
-  }
-  return _PyType_Lookup(type, key.get()) != _PyType_Lookup(base, key.get());
+  const auto found = found_under(name, type, base);
+  return !found || found->first != found->second;
 }
 
 bool index_runs_python_code(PyObject* object) {
