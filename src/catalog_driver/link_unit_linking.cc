@@ -79,7 +79,8 @@ struct VerifiedUnit {
 Result<VerifiedUnit> read_verified_unit(const LinkUnitInput& input) {
   auto unit = catalog_records::read_link_unit(input.artifact_json);
   if (!unit) {
-    return std::unexpected(i18n_common::json_read_diagnostic("I18N_LINK_UNIT_JSON", "compiled link unit", unit.error()));
+    return std::unexpected(
+        i18n_common::json_read_diagnostic("I18N_LINK_UNIT_JSON", "compiled link unit", unit.error()));
   }
   if (unit->schema_version != 1) {
     return failure("I18N_LINK_UNIT_SCHEMA", fmt::format("expected link-unit schema 1, got {}", unit->schema_version));

@@ -129,7 +129,9 @@ std::expected<CatalogRuntime, I18nDiagnostic> runtime_of(CompileResult artifact,
 std::expected<CatalogRuntime, I18nDiagnostic> read_and_load(std::string_view artifact_json,
                                                             RevisionCheck revision_check) {
   auto read = json::read_document(artifact_json, compiled_artifact::read_compile_result);
-  if (!read) return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARTIFACT_JSON", "compiled artifact", read.error()));
+  if (!read) {
+    return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARTIFACT_JSON", "compiled artifact", read.error()));
+  }
   return runtime_of(std::move(*read), revision_check);
 }
 

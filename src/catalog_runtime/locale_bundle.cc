@@ -54,10 +54,11 @@ std::expected<fluent::Bundle, I18nDiagnostic> build_locale_bundle(std::string_vi
     const std::vector<fluent::ParseError>& errors = resource.error().errors;
     if (resource.error().refused_for_stack()) {
       return std::unexpected(i18n_common::make_stack_refusal(
-          "I18N_ARTIFACT_SOURCE", fmt::format("could not read linked artifact: {}", fluent::describe_all({errors.back()}))));
+          "I18N_ARTIFACT_SOURCE",
+          fmt::format("could not read linked artifact: {}", fluent::describe_all({errors.back()}))));
     }
-    return std::unexpected(
-        make_diagnostic("I18N_ARTIFACT_SOURCE", fmt::format("invalid linked artifact: {}", fluent::describe_all(errors))));
+    return std::unexpected(make_diagnostic(
+        "I18N_ARTIFACT_SOURCE", fmt::format("invalid linked artifact: {}", fluent::describe_all(errors))));
   }
   const auto duplicates = bundle->add_resource(std::move(*resource));
   if (!duplicates.empty()) {

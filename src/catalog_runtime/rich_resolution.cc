@@ -103,7 +103,9 @@ std::expected<std::string, I18nDiagnostic> resolve_rich_message(const CatalogRun
                                                 quoted_name_set(slots, itself), quoted_name_set(*given, itself)));
   }
   auto args = read_tagged_args(args_json);
-  if (!args) return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARGUMENT_JSON", "message args", args.error()));
+  if (!args) {
+    return std::unexpected(i18n_common::json_read_diagnostic("I18N_ARGUMENT_JSON", "message args", args.error()));
+  }
   for (const std::string& slot : slots) {
     if (args->contains(slot)) {
       return failure("I18N_SLOT_ARGUMENT_COLLISION", "Slot names must not also appear in scalar message arguments");

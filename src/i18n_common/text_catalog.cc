@@ -30,7 +30,8 @@ std::unexpected<TextCatalogError> invalid_locale(std::string_view locale, std::s
 
 // The refusal of a locale whose reading or data the calling thread's stack has no room to load.
 std::unexpected<TextCatalogError> locale_too_deep(std::string_view locale, std::string_view reason) {
-  return error(Kind::too_deep_for_stack, fmt::format("could not read Fluent locale {}: {}", debug_quoted(locale), reason));
+  return error(Kind::too_deep_for_stack,
+               fmt::format("could not read Fluent locale {}: {}", debug_quoted(locale), reason));
 }
 
 // "" for a value, ".name" for an attribute.
@@ -155,10 +156,11 @@ struct ReadSource {
   if (!resource) {
     const std::vector<fluent::ParseError>& errors = resource.error().errors;
     if (resource.error().refused_for_stack()) {
-      return error(Kind::too_deep_for_stack,
-                   fmt::format("could not read Fluent source in {}: {}", origin, fluent::describe_all({errors.back()})));
+      return error(Kind::too_deep_for_stack, fmt::format("could not read Fluent source in {}: {}", origin,
+                                                         fluent::describe_all({errors.back()})));
     }
-    return error(Kind::invalid_source, fmt::format("invalid Fluent source in {}: {}", origin, fluent::describe_all(errors)));
+    return error(Kind::invalid_source,
+                 fmt::format("invalid Fluent source in {}: {}", origin, fluent::describe_all(errors)));
   }
   auto entries = read_entries(*resource, origin);
   if (!entries) return std::unexpected(std::move(entries.error()));

@@ -21,6 +21,7 @@ from nelvo_core import _native
 from nelvo_core._native import i18n, template_formatter
 
 from reentrant_call_cases import CATALOG_REQUEST, ROUNDS, RUNS, round_begins, verdict
+from stack_edge_cases import at_depth, deepest_answer
 from thread_stack_cases import run_on_stack
 
 NOT_AN_EXCEPTION = "should have returned an instance of BaseException, not <class 'int'>"
@@ -172,7 +173,6 @@ EDGE_STACKS_KIB = [32, 64, 128]
 def edge(class_name, hook):
     """__reduce__ of the class's own instance runs no Python code and answers as deep as its entry
     allows; with HOOK set it runs the hook, and there it asks for room for it first."""
-    from stack_edge_cases import at_depth, deepest_answer  # noqa: PLC0415 (a case of this mode only)
     sample = TO_PICKLE[I18N_NAME if class_name == "I18nCompileError" else FORMAT_NAME]
     method, make_hook = HOOKS[hook]
     for size in EDGE_STACKS_KIB:

@@ -1,8 +1,9 @@
 """Python code of our exception classes (a replaced __new__, __init__, __setattr__ or __getattribute__,
-a property of a name the module writes or reads) that calls the module again while the module builds or pickles the exception, round after round, on
-threads of 1 MiB and 256 KiB and on the main thread: the rounds end in RecursionError, never in a
-crash; a __new__ that returns what is not an exception ends in TypeError, never in SystemError. Each
-case runs every entry point that raises the class in a child process (exception_hook_cases.py)."""
+a property of a name the module writes or reads) that calls the module again while the module builds
+or pickles the exception, round after round, on threads of 1 MiB and 256 KiB and on the main thread:
+the rounds end in RecursionError, never in a crash; a __new__ that returns what is not an exception
+ends in TypeError, never in SystemError. Each case runs every entry point that raises the class in a
+child process (exception_hook_cases.py)."""
 import json
 
 import pytest
@@ -35,7 +36,8 @@ def test_pickling_asks_room_only_for_python_code(class_name, hook):
     # Unpatched, __reduce__ runs C alone and answers under as many C-level Python frames as its entry
     # allows; there, with the class's __getattribute__ replaced or a property named args, it would run
     # Python code, and refuses for the stack first, naming it.
-    lines = [json.loads(line) for line in child_stdout("exception_hook_cases.py", "edge", class_name, hook).splitlines()]
+    stdout = child_stdout("exception_hook_cases.py", "edge", class_name, hook)
+    lines = [json.loads(line) for line in stdout.splitlines()]
     assert [line[0] for line in lines] == EDGE_STACKS_KIB, lines
     refusal = f"RecursionError: calling __getattribute__() of '{class_name}' is too deep for this thread's stack"
     assert all(line[1] >= 0 and line[2] == refusal for line in lines), lines

@@ -73,7 +73,8 @@ TEST(HostileInput, NestingUpToTheLimitIsAccepted) {
 // before it stand, and nothing after it is read, so that no caller takes the rest for a verdict.
 TEST(HostileInput, AStackTooSmallForTheNestingEndsTheParseThere) {
   // The first error asks nothing of the stack guard, so a stack of any size finds it.
-  const std::string source = "!a\n" + ("deep = " + repeated("{ ", 90) + "x" + repeated(" }", 90)) + "\nb = {\nok = fine\n";
+  const std::string source =
+      "!a\n" + ("deep = " + repeated("{ ", 90) + "x" + repeated(" }", 90)) + "\nb = {\nok = fine\n";
   const auto on_main = parse_resource(SourceSlice::whole(source));
   ASSERT_FALSE(on_main.has_value());
   EXPECT_EQ(on_main.error().errors.size(), 2u);
@@ -87,7 +88,8 @@ TEST(HostileInput, AStackTooSmallForTheNestingEndsTheParseThere) {
     for (const ParseError& error : parsed.error().errors) kinds.push_back(error.kind);
     entries = parsed.error().resource.body.size();
   });
-  EXPECT_EQ(kinds, (std::vector<ParseErrorKind>{on_main.error().errors.front().kind, ParseErrorKind::too_deep_for_stack}));
+  EXPECT_EQ(kinds,
+            (std::vector<ParseErrorKind>{on_main.error().errors.front().kind, ParseErrorKind::too_deep_for_stack}));
   EXPECT_EQ(entries, 2u);  // the Junk of "!a" and of "deep"
 }
 

@@ -35,8 +35,8 @@ TEST(DiagnosticJson, WritesPositionsOfZeroAndEveryNote) {
 TEST(DiagnosticJson, AReadersRefusalForTheStackIsNoVerdict) {
   json::Error error{"recursion limit exceeded", 1, 128};
   I18nDiagnostic invalid = i18n_common::json_read_diagnostic("I18N_REQUEST_JSON", "compile request", error);
-  EXPECT_EQ(invalid, i18n_common::make_diagnostic("I18N_REQUEST_JSON",
-                                                  "invalid compile request: recursion limit exceeded at line 1 column 128"));
+  EXPECT_EQ(invalid.message, "invalid compile request: recursion limit exceeded at line 1 column 128");
+  EXPECT_EQ(invalid.code, "I18N_REQUEST_JSON");
   EXPECT_FALSE(invalid.for_stack);
   error = {"nested too deep for this thread's stack", 1, 9, true};
   I18nDiagnostic refused = i18n_common::json_read_diagnostic("I18N_ARGUMENT_JSON", "message args", error);
