@@ -43,6 +43,15 @@ struct MessageReference {
 struct Expression;
 struct CallArguments;
 
+// The tree nests only through these two boxes, as deep as the parser's nesting limit. Freeing a
+// box frees the boxes a few levels below it by recursion and any deeper ones from a list
+// (syntax_tree.cc): dropping a tree takes the same few frames at any depth, as it must, since a
+// tree is dropped wherever its last owner lets go of it, where no stack guard can refuse.
+template <>
+void Box<Expression>::free_value();
+template <>
+void Box<CallArguments>::free_value();
+
 struct Placeable {
   Box<Expression> expression;
 };
