@@ -75,12 +75,13 @@ REPLIES = [("formatted", PLAN.id, request[0], request[4] + "\n", "provider", Non
 UNCHANGED = [("unchanged", PLAN.id, request[0], None, None, None) for request in PLAN.requests]
 # Longer than 640 characters: the binder reads the interpreter's limit of digits for such texts.
 LONG_EXPRESSION = " + ".join(f"x{i}" for i in range(200))
-# Pages whose attribute values are templates of their own, which the formatter parses again to lay
-# them out: a `<>`...`</>` fragment, fragments inside one, one with expressions and tags to lay out,
-# a value of bare markup, and a fragment beside script and style bodies.
+# Pages whose attribute values are templates of their own, which the parser reads a level deeper
+# each and the formatter parses again to lay them out: a `<>`...`</>` fragment, fragments inside one
+# (with an expression in the innermost), one with expressions and tags to lay out, a value of bare
+# markup, and a fragment beside script and style bodies.
 TEMPLATE_VALUE_PAGES = {
     "fragment": '<p n-title="<>x</>"></p>',
-    "nested fragments": """<div n-a="<><p n-b='<><i>y</i></>'>z</p></>"></div>""",
+    "nested fragments": """<div n-a="<><p n-b='<><i>{{ [[y]] }}</i></>'>z</p></>"></div>""",
     "fragment with expressions": """<div n-a="<><ul><li>{{ first }}</li><li n-x='{{ a+b }}'>{{ f(x,y) }}</li>"""
                                  """</ul></>">x</div>""",
     "markup value": '<p n-title="<b>x</b>"></p>',
@@ -330,6 +331,7 @@ CALLS = {
         "user rules": lambda: tp.parse_template("<my-tag id='a'>{{ x }}</my-tag>", "python",
                                                 {"my-tag": tp.TagRules(allowed_attrs=[["id"]])}),
         "javascript": lambda: tp.parse_template("<p>{{ a.b + c }}</p>", "js"),
+        "nested template values": lambda: tp.parse_template(TEMPLATE_VALUE_PAGES["nested fragments"]),
         "syntax error": lambda: tp.parse_template("<div>\n<p>"),
         "python syntax error": lambda: tp.parse_template("<p>{{ x + }}</p>"),
         "unknown language": lambda: tp.parse_template(PAGE, "cobol"),
