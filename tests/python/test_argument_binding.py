@@ -166,6 +166,23 @@ def test_an_error_of_len_reaches_the_caller_as_from_list(reader, error):
     assert names.reads == 0
 
 
+class Unlisted(Names):
+    """Names whose __iter__ raises too: list() asks it before __len__."""
+
+    def __iter__(self):
+        raise KeyError("no iterator")
+
+
+@pytest.mark.parametrize("reader", list(SEQUENCE_READERS))
+def test_the_iterator_is_asked_before_the_length_as_list_asks_it(reader):
+    item, call = SEQUENCE_READERS[reader]
+    with pytest.raises(KeyError) as from_list:
+        list(Unlisted(item, ValueError("no len")))
+    with pytest.raises(KeyError) as info:
+        call(Unlisted(item, ValueError("no len")))
+    assert info.value.args == from_list.value.args == ("no iterator",)
+
+
 @pytest.mark.parametrize("hint", [None, 5, ValueError("hint")], ids=["no hint", "a hint", "a failing hint"])
 @pytest.mark.parametrize("reader", list(SEQUENCE_READERS))
 def test_a_type_error_of_len_asks_the_length_hint_as_list_does(reader, hint):
