@@ -168,10 +168,12 @@ TEST(LocaleDataCache, KeysSeenOnceLeaveNothingBehind) {
   for (std::size_t index = 0; index < 20'000; ++index) cache.get(one_off(index));
   EXPECT_LE(cache.statistics().main_entries, 20'000u / 500);
   for (std::size_t index = 20'000; index < 100'000; ++index) cache.get(one_off(index));
-  const long before = resident_kib();
+  [[maybe_unused]] const long before = resident_kib();
   for (std::size_t index = 100'000; index < 1'000'000; ++index) cache.get(one_off(index));
   EXPECT_LE(cache.statistics().bytes, cache.statistics().budget);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer holds freed memory back: the resident size says nothing then
   EXPECT_LT(resident_kib() - before, 4 << 10) << "kilobytes grown";
+#endif
 }
 
 TEST(LocaleDataCache, MemoryStaysWithinTheBudgetWhateverTheKeys) {
