@@ -1,7 +1,7 @@
 // Dates, times, zone names and lists of locales written with more than ICU reads, or with parts
 // ICU has no bundle for, against the same given the whole locale as written: ours gives ICU only
-// what it reads of a locale, and must write the same. ICU is given the locale through
-// `data_locale`, as ours is: a locale without data of its own reads the root's.
+// what it reads of a locale, and must write the same. ICU is given the locale as written, root
+// where no bundle below root has data (whole_locale_oracle.h).
 #include <gtest/gtest.h>
 #include <unicode/datefmt.h>
 #include <unicode/gregocal.h>
@@ -16,12 +16,12 @@
 #include <vector>
 
 #include "icu_locale/canonical_locale.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/format_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "temporal_format/temporal_formatter.h"
 #include "value_format/zone_name.h"
 #include "value_format_test_support.h"
+#include "whole_locale_oracle.h"
 
 namespace {
 
@@ -99,14 +99,14 @@ TEST(LocaleAsWritten, DatesTimesZoneNamesAndListsEqualIcusForTheWholeLocale) {
       ++compared;
       if (ours != icu) differences.push_back(fmt::format("{} {}: ours \"{}\", ICU \"{}\"", tag, what, ours, icu));
     };
-    const icu::Locale data = icu_locale::data_locale(*written);
+    const icu::Locale data = value_format_test::whole_locale_for_icu(*written);
     compare("date", shown(value_format::format_date(registry(), {tag, "medium"}, day)), icu_date_as_written(data));
-    compare("time", shown(value_format::format_time(registry(), {tag, "short"}, clock)), time_as_written(*written));
+    compare("time", shown(value_format::format_time(registry(), {tag, "short"}, clock)), time_as_written(value_format_test::whole_time_locale_for_icu(*written)));
     compare("list", shown(value_format::format_list(registry(), {tag, "and-wide"}, items)), icu_list_as_written(data));
     // Zone names as ours writes them, from the locale as written and as read.
     for (const auto style : {format_registry::TimeZoneNameStyle::short_, format_registry::TimeZoneNameStyle::long_}) {
       for (const char16_t* zone : {u"America/New_York", u"Asia/Kolkata"}) {
-        compare("zone", zone_name_of(*read, zone, style), zone_name_of(*written, zone, style));
+        compare("zone", zone_name_of(*read, zone, style), zone_name_of(data, zone, style));
       }
     }
   }

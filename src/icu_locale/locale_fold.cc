@@ -1,0 +1,84 @@
+#include "icu_locale/locale_fold.h"
+
+#include <cctype>
+#include <string>
+#include <string_view>
+
+#include "icu_locale/data_fallback.h"
+#include "icu_locale/hour_cycle.h"
+#include "icu_locale/icu_setup.h"
+
+namespace icu_locale {
+namespace {
+
+std::string ascii_case(std::string text, int (*convert)(int)) {
+  for (char& c : text) c = static_cast<char>(convert(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The region ICU's supplemental preferences read for `locale`: a region override ("xxzzzz", in
+// any case), else the region subtag, else the region of its likely subtags; uppercase, empty where
+// there is none. (Its currency alone takes no likely region: a locale without a region subtag that
+// folds onto a bundle with one, "ht" onto "fr_HT", gets that bundle's currency in ICU's symbols,
+// which our formatters never write: they are always given the currency.)
+std::string supplemental_region(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  const std::string override_value = ascii_case(locale.getKeywordValue<std::string>("rg", status), std::toupper);
+  if (override_value.size() == 6 && override_value.ends_with("ZZZZ")) return override_value.substr(0, 2);
+  if (*locale.getCountry() != '\0') return locale.getCountry();
+  icu::Locale likely(locale);
+  status = U_ZERO_ERROR;
+  likely.addLikelySubtags(status);
+  return failed(status) ? std::string() : std::string(likely.getCountry());
+}
+
+// A two-letter region as an "rg" value; "aa", which no table of ICU's names, for the others.
+std::string region_override(const std::string& region) {
+  const bool letters = region.size() == 2 && std::isalpha(static_cast<unsigned char>(region[0])) &&
+                       std::isalpha(static_cast<unsigned char>(region[1]));
+  return (letters ? ascii_case(region, std::tolower) : std::string("aa")) + "zzzz";
+}
+
+// The base name ICU is handed for `locale`: its nearest bundle, unless ICU's date formatter would
+// read the whole of it otherwise. That one takes its time styles, which the pattern generator
+// starts from, from the generator rather than the bundle where the locale's region is not its
+// bundle's or its language differs: such a locale keeps a region its bundle lacks ("AA", which no
+// table names; so "fr-JP" is handed "fr_AA"), or the parent-table key that leads to its bundle
+// ("ht", "pt_FR"). Either way the names are as few as ICU's bundles.
+std::string folded_base(const icu::Locale& locale) {
+  const BundleSearch found = find_bundle(locale.getBaseName());
+  if (found.bundle.empty()) return found.bundle;
+  const icu::Locale bundle = icu::Locale::createFromName(found.bundle.c_str());
+  const std::string_view region = locale.getCountry();
+  if ((region.empty() || region == bundle.getCountry()) && std::string_view(locale.getLanguage()) == bundle.getLanguage()) {
+    return found.bundle;
+  }
+  if (!found.parent_key.empty()) return found.parent_key;
+  if (*bundle.getCountry() == '\0' && *bundle.getVariant() == '\0') {
+    std::string marked = found.bundle + "_AA";
+    if (nearest_bundle(marked) == found.bundle) return marked;
+  }
+  return found.bundle;
+}
+
+}  // namespace
+
+icu::Locale fold_onto_bundle(const icu::Locale& locale) {
+  const std::string_view name = locale.getName();
+  const std::string bundle = folded_base(locale);
+  const std::size_t keywords = name.find('@');
+  icu::Locale folded = icu::Locale::createFromName(
+      (bundle + std::string(keywords == std::string_view::npos ? std::string_view() : name.substr(keywords))).c_str());
+  UErrorCode status = U_ZERO_ERROR;
+  if (const std::string region = supplemental_region(locale); supplemental_region(folded) != region) {
+    folded.setKeywordValue("rg", region_override(region).c_str(), status);
+  }
+  if (const std::string_view cycle = default_hour_cycle(locale); default_hour_cycle(folded) != cycle) {
+    folded.setKeywordValue("hours", std::string(cycle).c_str(), status);
+  }
+  const std::string rules = plural_rules_name(locale.getBaseName());
+  if (plural_rules_name(bundle) != rules) folded.setKeywordValue(kPluralRulesKeyword, rules.c_str(), status);
+  return folded;
+}
+
+}  // namespace icu_locale
