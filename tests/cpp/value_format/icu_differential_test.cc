@@ -25,6 +25,7 @@
 
 #include "icu_locale/canonical_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/known_code_texts.h"
 #include "locale_numbers/message_functions.h"
 #include "locale_numbers/number_format.h"
 #include "value_format_test_support.h"
@@ -70,6 +71,8 @@ const std::vector<TestLocale>& test_locales() {
     tags.insert(tags.end(), std::begin(kKeywordLocales), std::end(kKeywordLocales));
     tags.insert(tags.end(), std::begin(value_format_test::kWrittenAroundLocales),
                 std::end(value_format_test::kWrittenAroundLocales));
+    const auto known_codes = known_code_texts::texts(value_format_test::kKnownCodeTexts);
+    tags.insert(tags.end(), known_codes.begin(), known_codes.end());
     std::vector<TestLocale> parsed;
     for (const std::string& tag : tags) {
       // ICU is given the locale as written (root where no bundle below root has data,
