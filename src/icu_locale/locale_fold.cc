@@ -18,25 +18,26 @@ std::string ascii_case(std::string text, int (*convert)(int)) {
 
 // The region ICU's supplemental preferences read for `locale`: a region override ("xxzzzz", in
 // any case), else the region subtag, else the region of its likely subtags; uppercase, empty where
-// there is none. (Its currency alone takes no likely region: a locale without a region subtag that
+// there is none, "AA" for a number ("419"), which no table names but "001", the world's, which
+// every table falls back to. (Its currency alone takes no likely region: a locale without a region subtag that
 // folds onto a bundle with one, "ht" onto "fr_HT", gets that bundle's currency in ICU's symbols,
 // which our formatters never write: they are always given the currency.)
 std::string supplemental_region(const icu::Locale& locale) {
   UErrorCode status = U_ZERO_ERROR;
   const std::string override_value = ascii_case(locale.getKeywordValue<std::string>("rg", status), std::toupper);
   if (override_value.size() == 6 && override_value.ends_with("ZZZZ")) return override_value.substr(0, 2);
-  if (*locale.getCountry() != '\0') return locale.getCountry();
+  if (const std::string_view region = locale.getCountry(); !region.empty()) {
+    return region.size() == 2 ? std::string(region) : std::string("AA");
+  }
   icu::Locale likely(locale);
   status = U_ZERO_ERROR;
   likely.addLikelySubtags(status);
   return failed(status) ? std::string() : std::string(likely.getCountry());
 }
 
-// A two-letter region as an "rg" value; "aa", which no table of ICU's names, for the others.
+// A region as an "rg" value; "aa", which no table of ICU's names, for none.
 std::string region_override(const std::string& region) {
-  const bool letters = region.size() == 2 && std::isalpha(static_cast<unsigned char>(region[0])) &&
-                       std::isalpha(static_cast<unsigned char>(region[1]));
-  return (letters ? ascii_case(region, std::tolower) : std::string("aa")) + "zzzz";
+  return (region.empty() ? std::string("aa") : ascii_case(region, std::tolower)) + "zzzz";
 }
 
 // The base name ICU is handed for `locale`: its nearest bundle, unless ICU's date formatter would
