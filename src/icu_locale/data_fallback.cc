@@ -20,7 +20,6 @@ struct FallbackTables {
   std::vector<std::string> bundles;                          // every tree's bundles and aliases
   std::vector<std::pair<std::string, std::string>> parents;  // child, parent
   std::vector<std::string> plural_names;                     // the keys of the cardinal rules
-  std::vector<std::string> languages;                        // of the bundles and plural rules
 };
 
 void sort_unique(std::vector<std::string>& names) {
@@ -95,10 +94,6 @@ const FallbackTables& tables() {
     sort_unique(built.bundles);
     add_parents(built.parents);
     add_plural_names(built.plural_names);
-    for (const auto* names : {&built.bundles, &built.plural_names}) {
-      for (const std::string& name : *names) built.languages.emplace_back(icu::Locale(name.c_str()).getLanguage());
-    }
-    sort_unique(built.languages);
     return built;
   }());
   return made;
@@ -181,7 +176,5 @@ std::string plural_rules_name(std::string_view base_name) {
   } while (chop(name));
   return "root";
 }
-
-bool language_has_data(std::string_view language) { return listed(tables().languages, language); }
 
 }  // namespace icu_locale

@@ -31,7 +31,4 @@ BundleSearch find_bundle(std::string_view base_name);
 // are the root's, and "pt_FR" Portuguese ones where its bundles are "pt_PT"'s.
 std::string plural_rules_name(std::string_view base_name);
 
-// Whether some bundle or ICU's plural rules have data for `language` ("de", "ht").
-bool language_has_data(std::string_view language);
-
 }  // namespace icu_locale

@@ -1,13 +1,10 @@
 #include "icu_locale/locale_parts_read.h"
 
-#include <unicode/region.h>
 #include <unicode/ucal.h>
 #include <unicode/uenum.h>
-#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -109,57 +106,6 @@ std::string with_keywords(std::string_view base, std::string_view name, std::spa
 
 std::string_view as_written(std::string_view, std::string_view value) { return value; }
 
-// A language, a script and a region no table of ICU's knows, which stand for all such: ICU
-// treats them alike (the root's bundles and rules, no likely script or region of their own, the
-// world's preferences).
-constexpr std::string_view kLanguageWithoutData = "qaa";
-constexpr std::string_view kScriptWithoutData = "Qaaa";
-constexpr std::string_view kRegionWithoutData = "AA";
-
-bool script_known(std::string_view script) {
-  const std::string name(script);
-  UScriptCode codes[4];
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getCode(name.c_str(), codes, 4, &status) > 0 && !failed(status);
-}
-
-bool region_known(std::string_view region) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Region::getInstance(std::string(region).c_str(), status);
-  return !failed(status);
-}
-
-// A language has data when a bundle or plural rules have it, or ICU infers its script or region.
-bool language_known(std::string_view language) {
-  if (language_has_data(language)) return true;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale likely = icu::Locale::createFromName(std::string(language).c_str());
-  likely.addLikelySubtags(status);
-  return !failed(status) && std::string_view(likely.getName()) != language;
-}
-
-// A locale's language, script, region and variants with each code no table of ICU's knows as one
-// standing for all such, which ICU reads alike; the variants stay as written, for the fold to drop
-// those without data as ICU's fallback does, but after a language without data, which no bundle
-// has (so that the name, longer by the code, still fits ICU's buffers).
-std::string base_read(const icu::Locale& locale) {
-  const std::string_view written = locale.getBaseName();
-  std::string language = locale.getLanguage();
-  std::string script = locale.getScript();
-  std::string region = locale.getCountry();
-  const std::size_t core = language.size() + (script.empty() ? 0 : script.size() + 1) +
-                           (region.empty() ? 0 : region.size() + 1);
-  const bool language_without_data = !language.empty() && !language_known(language);
-  if (language_without_data) language = kLanguageWithoutData;
-  if (!script.empty() && !script_known(script)) script = kScriptWithoutData;
-  if (!region.empty() && !region_known(region)) region = kRegionWithoutData;
-  std::string read = language;
-  if (!script.empty()) read.append("_").append(script);
-  if (!region.empty()) read.append("_").append(region);
-  if (language_without_data) return read;
-  return read.append(written.substr(std::min(core, written.size())));
-}
-
 }  // namespace
 
 std::string name_read_for(const icu::Locale& locale, LocaleData data) {
@@ -177,7 +123,7 @@ icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data) {
 
 icu::Locale keep_what_formatters_read(const icu::Locale& locale) {
   return fold_onto_bundle(icu::Locale::createFromName(
-      (base_read(locale) + with_keywords("", locale.getName(), kKeptKeys, value_acted_on)).c_str()));
+      with_keywords(locale.getBaseName(), locale.getName(), kKeptKeys, value_acted_on).c_str()));
 }
 
 }  // namespace icu_locale

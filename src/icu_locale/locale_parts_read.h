@@ -33,11 +33,10 @@ icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data);
 
 // `locale` with only what our formatters' output depends on, folded onto the bundle ICU reads for
 // it (`fold_onto_bundle`, locale_fold.h): of its keywords those some kind of data reads, each with
-// the value ICU acts on (none when ICU ignores it); of its variants those that name bundles ICU
-// has (a variant without data is one ICU's fallback drops before its first bundle, so its bundles
-// are the same without it; ICU's date pattern generator alone reads some otherwise); and a
-// language, script or region no table of ICU's knows as one code that stands for all such. ICU
-// is then given only names of bundles it has, whatever the text.
+// the value ICU acts on (none when ICU ignores it). Its language, script, region and variants go
+// into the bundle's name as ICU's fallback takes them, so a variant without data goes (ICU's date
+// pattern generator alone reads some otherwise), and so do codes no table of ICU's knows: ICU is
+// given names of its bundles, whatever the text.
 icu::Locale keep_what_formatters_read(const icu::Locale& locale);
 
 }  // namespace icu_locale
