@@ -1,5 +1,7 @@
 #include "icu_locale/locale_fold.h"
 
+#include <unicode/region.h>
+
 #include <cctype>
 #include <string>
 #include <string_view>
@@ -18,16 +20,19 @@ std::string ascii_case(std::string text, int (*convert)(int)) {
 
 // The region ICU's supplemental preferences read for `locale`: a region override ("xxzzzz", in
 // any case), else the region subtag, else the region of its likely subtags; uppercase, empty where
-// there is none, "AA" for a number ("419"), which no table names but "001", the world's, which
-// every table falls back to. (Its currency alone takes no likely region: a locale without a region subtag that
+// there is none. A number ("419"; no table names one but "001", the world's, which every table
+// falls back to) and a code ICU does not know are "AA", which stands for all such, so that their
+// texts share one name. (Its currency alone takes no likely region: a locale without a region subtag that
 // folds onto a bundle with one, "ht" onto "fr_HT", gets that bundle's currency in ICU's symbols,
 // which our formatters never write: they are always given the currency.)
 std::string supplemental_region(const icu::Locale& locale) {
   UErrorCode status = U_ZERO_ERROR;
   const std::string override_value = ascii_case(locale.getKeywordValue<std::string>("rg", status), std::toupper);
   if (override_value.size() == 6 && override_value.ends_with("ZZZZ")) return override_value.substr(0, 2);
-  if (const std::string_view region = locale.getCountry(); !region.empty()) {
-    return region.size() == 2 ? std::string(region) : std::string("AA");
+  if (const std::string region = locale.getCountry(); !region.empty()) {
+    status = U_ZERO_ERROR;
+    icu::Region::getInstance(region.c_str(), status);
+    return region.size() == 2 && !failed(status) ? region : std::string("AA");
   }
   icu::Locale likely(locale);
   status = U_ZERO_ERROR;
