@@ -123,17 +123,14 @@ bool chop(std::string& name) {
 // The next name ICU's fallback tries after `name`, a name with no bundle; false where the search
 // ends (ICU then takes the default locale, then root). A region without a script gives way to the
 // language's default script there, whatever script the name looked up had (ICU 72 reads that
-// script from the start of the name, where it never finds one). `through_table` tells whether the
-// parent table gave the next name.
-bool parent_name(std::string& name, bool& through_table) {
+// script from the start of the name, where it never finds one).
+bool parent_name(std::string& name) {
   const icu::Locale parsed = icu::Locale::createFromName(name.c_str());
-  through_table = false;
   if (name.ends_with('_') || *parsed.getVariant() != '\0') return chop(name);
   const auto& parents = tables().parents;
   const auto parent = std::ranges::lower_bound(parents, name, {}, &std::pair<std::string, std::string>::first);
   if (parent != parents.end() && parent->first == name) {
     name = parent->second;
-    through_table = true;
     return true;
   }
   const std::string language = parsed.getLanguage();
@@ -154,20 +151,15 @@ constexpr int kMaxFallbackSteps = 16;
 
 }  // namespace
 
-BundleSearch find_bundle(std::string_view base_name) {
+std::string nearest_bundle(std::string_view base_name) {
   std::string name(base_name);
-  std::string before;
-  bool through_table = false;
   for (int step = 0; step < kMaxFallbackSteps && !name.empty() && name != "root"; ++step) {
-    if (listed(tables().bundles, name)) return {name, through_table ? before : std::string()};
-    before = name;
-    if (!parent_name(name, through_table)) break;
+    if (listed(tables().bundles, name)) return name;
+    if (!parent_name(name)) break;
     if (name.empty()) name = "und";
   }
-  return {};
+  return "";
 }
-
-std::string nearest_bundle(std::string_view base_name) { return find_bundle(base_name).bundle; }
 
 std::string plural_rules_name(std::string_view base_name) {
   std::string name(base_name);

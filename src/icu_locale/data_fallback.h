@@ -17,14 +17,6 @@ namespace icu_locale {
 // Opening that name gives in every such tree the bundles opening `base_name` gives.
 std::string nearest_bundle(std::string_view base_name);
 
-// That bundle, and the key of the parent table the search took to reach it ("ht" for "ht_HT",
-// which reaches "fr_HT" through it), empty where its last step was another.
-struct BundleSearch {
-  std::string bundle;
-  std::string parent_key;
-};
-BundleSearch find_bundle(std::string_view base_name);
-
 // The name under which ICU's plural tables list the cardinal rules of `base_name`: its longest
 // truncation at a "_" that they list, "root" where none is. ICU picks plural rules by that
 // truncation, not along the bundles' fallback: "de_Cyrl_AQ" takes German rules where its bundles

@@ -45,26 +45,18 @@ std::string region_override(const std::string& region) {
   return (region.empty() ? std::string("aa") : ascii_case(region, std::tolower)) + "zzzz";
 }
 
-// The base name ICU is handed for `locale`: its nearest bundle, unless ICU's date formatter would
-// read the whole of it otherwise. That one takes its time styles, which the pattern generator
-// starts from, from the generator rather than the bundle where the locale's region is not its
-// bundle's or its language differs: such a locale keeps a region its bundle lacks ("AA", which no
-// table names; so "fr-JP" is handed "fr_AA"), or the parent-table key that leads to its bundle
-// ("ht", "pt_FR"). Either way the names are as few as ICU's bundles.
+// The base name ICU is handed for `locale`: its nearest bundle, with the region "AA" (which no
+// table names) where the locale has a region and its bundle none. ICU's date formatter takes its
+// time styles, which the pattern generator starts from, from the generator rather than the bundle
+// where the locale's region is not its bundle's, and only the region subtag tells it so: "fr-JP"
+// is handed "fr_AA". These names are as few as ICU's bundles.
 std::string folded_base(const icu::Locale& locale) {
-  const BundleSearch found = find_bundle(locale.getBaseName());
-  if (found.bundle.empty()) return found.bundle;
-  const icu::Locale bundle = icu::Locale::createFromName(found.bundle.c_str());
-  const std::string_view region = locale.getCountry();
-  if ((region.empty() || region == bundle.getCountry()) && std::string_view(locale.getLanguage()) == bundle.getLanguage()) {
-    return found.bundle;
-  }
-  if (!found.parent_key.empty()) return found.parent_key;
-  if (*bundle.getCountry() == '\0' && *bundle.getVariant() == '\0') {
-    std::string marked = found.bundle + "_AA";
-    if (nearest_bundle(marked) == found.bundle) return marked;
-  }
-  return found.bundle;
+  const std::string found = nearest_bundle(locale.getBaseName());
+  if (found.empty() || *locale.getCountry() == '\0') return found;
+  const icu::Locale bundle = icu::Locale::createFromName(found.c_str());
+  if (*bundle.getCountry() != '\0' || *bundle.getVariant() != '\0') return found;
+  std::string marked = found + "_AA";
+  return nearest_bundle(marked) == found ? marked : found;
 }
 
 }  // namespace

@@ -14,15 +14,16 @@ namespace icu_locale {
 inline constexpr char kPluralRulesKeyword[] = "plurals";
 
 // `locale` as ICU is to be handed it: the nearest bundle ICU opens for it (`nearest_bundle`,
-// data_fallback.h; root where none below root has data), with the keywords of `locale`, and where
-// that name would select otherwise than `locale`:
+// data_fallback.h; root where none below root has data), with the region "AA" where `locale` has a
+// region and the bundle none, with the keywords of `locale`, and where that name would select
+// otherwise than `locale`:
 // - "rg", the region ICU takes calendars, weeks and currencies from for `locale` (its override,
 //   else its region, else its likely region), "aa" standing for a region no table names (a number
 //   such as "419", which "rg" cannot hold, or none);
 // - "hours", the default hour cycle ICU's date pattern generator takes for `locale` (hour_cycle.h);
 // - `kPluralRulesKeyword`, the plural rules `locale` selects (`plural_rules_name`).
-// `de-Cyrl-AQ` is root with "rg=aqzzzz" and German plural rules, `fr-JP` French with "rg=jpzzzz",
-// `ht` "fr_HT" with root's plural rules.
+// `de-Cyrl-AQ` is root with "rg=aqzzzz", German plural rules and "hours=h23", `fr-JP` is "fr_AA"
+// with "rg=jpzzzz", `ht` is "fr_HT" with root's plural rules.
 icu::Locale fold_onto_bundle(const icu::Locale& locale);
 
 }  // namespace icu_locale

@@ -156,12 +156,10 @@ std::vector<std::string> texts(std::uint64_t stride) {
   return made;
 }
 
-// The names ICU is handed: of a bundle or root; a bundle's name with the region "AA" that no table
-// names; a key of CLDR's parent table. The plural rules are asked for by a key of ICU's plural
-// tables, or "root".
+// The names ICU is handed: of a bundle or root, or a bundle's name with the region "AA" that no
+// table names. The plural rules are asked for by a key of ICU's plural tables, or "root".
 TEST(LocaleFold, IcuIsHandedOnlyNamesOfItsBundles) {
   std::vector<std::string> differences;
-  std::set<std::string> handed;
   std::size_t folded = 0;
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::StringEnumeration> rules(icu::PluralRules::getAvailableLocales(status));
@@ -172,10 +170,8 @@ TEST(LocaleFold, IcuIsHandedOnlyNamesOfItsBundles) {
     if (!locale) continue;
     ++folded;
     const std::string base = locale->getBaseName();
-    handed.insert(base);
     const bool marked = base.ends_with("_AA") && names_a_bundle(base.substr(0, base.size() - 3));
-    const bool parent_key = base == "ht" || base == "pt_FR";
-    if (!base.empty() && !names_a_bundle(base) && !marked && !parent_key) differences.push_back(text + ": " + base);
+    if (!base.empty() && !names_a_bundle(base) && !marked) differences.push_back(text + ": " + base);
     const std::string plurals = icu_locale::name_read_for(*locale, icu_locale::LocaleData::plurals);
     if (plurals != "root" && !plural_names.contains(plurals)) differences.push_back(text + ": plural rules " + plurals);
   }
@@ -262,10 +258,10 @@ TEST(LocaleFold, WhatTheRestOfTheTextSelectsGoesAsKeywords) {
       {"az-Arab-IR", "@hours=h23;plurals=az;rg=irzzzz"},  // CLDR's parent table sends az_Arab to root
       {"fr-JP", "fr_AA@rg=jpzzzz"},             // a region French has no bundle for
       {"de-419", "de_AA"},                      // a number, which "rg" cannot hold, reads as "AA"
-      {"ht", "ht"},                             // the parent table's key leads to fr_HT
-      {"ht-HT", "ht"},
-      {"pt-FR", "pt_FR"},
-      {"pt-FR-u-hc-h12", "pt_FR@hours=h12"},
+      {"ht", "fr_HT@plurals=root"},             // CLDR's parent table leads to fr_HT
+      {"ht-HT", "fr_HT@plurals=root"},
+      {"pt-FR", "pt_PT@plurals=pt;rg=frzzzz"},
+      {"pt-FR-u-hc-h12", "pt_PT@hours=h12;plurals=pt;rg=frzzzz"},
       {"en-US-u-hc-h23-x-private", "en_US@hours=h23"},
       {"ar-EG-u-nu-latn-ca-islamic", "ar_EG@calendar=islamic;numbers=latn"},
       {"fa-fonipa", "fa"},  // a variant without data
