@@ -59,7 +59,9 @@ struct TestLocale {
 
 const std::vector<TestLocale>& test_locales() {
   static const std::vector<TestLocale> locales = [] {
-    std::vector<std::string> tags;
+    // Texts of known codes without a bundle first: each builds the entries its bundle's name keys,
+    // which the bundle's own locale then finds.
+    std::vector<std::string> tags = known_code_texts::texts(value_format_test::kKnownCodeTexts);
     int32_t count = 0;
     const icu::Locale* available = icu::Locale::getAvailableLocales(count);
     for (int32_t index = 0; index < count; ++index) {
@@ -71,8 +73,6 @@ const std::vector<TestLocale>& test_locales() {
     tags.insert(tags.end(), std::begin(kKeywordLocales), std::end(kKeywordLocales));
     tags.insert(tags.end(), std::begin(value_format_test::kWrittenAroundLocales),
                 std::end(value_format_test::kWrittenAroundLocales));
-    const auto known_codes = known_code_texts::texts(value_format_test::kKnownCodeTexts);
-    tags.insert(tags.end(), known_codes.begin(), known_codes.end());
     std::vector<TestLocale> parsed;
     for (const std::string& tag : tags) {
       // ICU is given the locale as written (root where no bundle below root has data,

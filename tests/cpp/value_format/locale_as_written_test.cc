@@ -36,7 +36,9 @@ using value_format_test::shown;
 
 // Every locale ICU lists, with a region it has no bundle for, then the locales written around.
 std::vector<std::string> written_tags() {
-  std::vector<std::string> tags;
+  // Texts of known codes without a bundle first: each builds the entries its bundle's name keys,
+  // which the bundle's own locale then finds.
+  std::vector<std::string> tags = known_code_texts::texts(value_format_test::kKnownCodeTexts);
   int32_t count = 0;
   const icu::Locale* available = icu::Locale::getAvailableLocales(count);
   for (int32_t index = 0; index < count; index += value_format_test::kLocaleStride) {
@@ -48,8 +50,6 @@ std::vector<std::string> written_tags() {
   }
   tags.insert(tags.end(), std::begin(value_format_test::kWrittenAroundLocales),
               std::end(value_format_test::kWrittenAroundLocales));
-  const auto known_codes = known_code_texts::texts(value_format_test::kKnownCodeTexts);
-  tags.insert(tags.end(), known_codes.begin(), known_codes.end());
   return tags;
 }
 
