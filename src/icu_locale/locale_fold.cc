@@ -22,9 +22,9 @@ std::string ascii_case(std::string text, int (*convert)(int)) {
 // any case), else the region subtag, else the region of its likely subtags; uppercase, empty where
 // there is none. A number ("419"; no table names one but "001", the world's, which every table
 // falls back to) and a code ICU does not know are "AA", which stands for all such, so that their
-// texts share one name. (Its currency alone takes no likely region: a locale without a region subtag that
-// folds onto a bundle with one, "ht" onto "fr_HT", gets that bundle's currency in ICU's symbols,
-// which our formatters never write: they are always given the currency.)
+// texts share one name. (Its currency alone takes no likely region: a locale without a region
+// subtag that folds onto a bundle with one, "ht" onto "fr_HT", gets that bundle's currency in
+// ICU's symbols, which our formatters never write: they are always given the currency.)
 std::string supplemental_region(const icu::Locale& locale) {
   UErrorCode status = U_ZERO_ERROR;
   const std::string override_value = ascii_case(locale.getKeywordValue<std::string>("rg", status), std::toupper);

@@ -98,10 +98,19 @@ catalog = i18n.CatalogCompiler().compile(json.dumps({"schema_version": 1, "activ
 calls = [lambda l: catalog.format_number(l, "plain", "1234.5"),
          lambda l: catalog.format_currency(l, "money", "1234.5", "EUR"),
          lambda l: catalog.format_date(l, "medium", 2023, 7, 4)]
-LANGUAGES = "af am ar az be bg bn bs ca cs cy da de dsb el en es et eu fa ff fi fil fo fr ga gl gu ha he hi hr hsb hu hy id ig is it ja ka kk kl km kn ko ky lo lt lv mk ml mn mr ms my ne nl no pa pl ps pt ro ru rw se si sk sl so sq sr sv sw ta te th ti tr uk ur uz vi wo yo yue zh zu".split()
+LANGUAGES = ("af am ar az be bg bn bs ca cs cy da de dsb el en es et eu fa ff fi fil fo fr ga gl gu ha "
+             "he hi hr hsb hu hy id ig is it ja ka kk kl km kn ko ky lo lt lv mk ml mn mr ms my ne nl no "
+             "pa pl ps pt ro ru rw se si sk sl so sq sr sv sw ta te th ti tr uk ur uz vi wo yo yue zh zu").split()
 SCRIPTS = "Latn Cyrl Arab Hans Hant Deva Hebr Ethi Thai Grek Geor Armn Beng Taml".split()
-REGIONS = "AD AE AF AG AL AM AO AQ AR AT AU AZ BA BD BE BF BG BH BI BJ BN BO BR BS BT BW BY BZ CA CD CF CG CH CI CL CM CN CO CR CU CV CY CZ DE DJ DK DM DO DZ EC EE EG ER ES ET FI FJ FM FR GA GB GD GE GH GM GN GQ GR GT GW GY HN HR HT HU ID IE IL IN IQ IR IS IT JM JO JP KE KG KH KI KM KN KP KR KW KZ LA LB LC LI LK LR LS LT LU LV LY MA MC MD ME MG MH MK ML MM MN MR MT MU MV MW MX MY MZ NA NE NG NI NL NO NP NR NZ OM PA PE PG PH PK PL PT PW PY QA RO RS RU RW SA SB SC SD SE SG SI SK SL SM SN SO SR SS ST SV SY SZ TD TG TH TJ TL TM TN TO TR TT TV TW TZ UA UG US UY UZ VA VC VE VN VU WS YE ZA ZM ZW 419 150".split()
-UNKNOWN_REGIONS = "AA QM QN QP QQ QR QS QT QV QW QX QY QZ XA XB XC XD XE XF XG XH XI XJ XL XM XN XP XQ XR XS XT XU XV XW XX XY XZ".split()
+REGIONS = ("AD AE AF AG AL AM AO AQ AR AT AU AZ BA BD BE BF BG BH BI BJ BN BO BR BS BT BW BY BZ CA CD "
+           "CF CG CH CI CL CM CN CO CR CU CV CY CZ DE DJ DK DM DO DZ EC EE EG ER ES ET FI FJ FM FR GA "
+           "GB GD GE GH GM GN GQ GR GT GW GY HN HR HT HU ID IE IL IN IQ IR IS IT JM JO JP KE KG KH KI "
+           "KM KN KP KR KW KZ LA LB LC LI LK LR LS LT LU LV LY MA MC MD ME MG MH MK ML MM MN MR MT MU "
+           "MV MW MX MY MZ NA NE NG NI NL NO NP NR NZ OM PA PE PG PH PK PL PT PW PY QA RO RS RU RW SA "
+           "SB SC SD SE SG SI SK SL SM SN SO SR SS ST SV SY SZ TD TG TH TJ TL TM TN TO TR TT TV TW TZ "
+           "UA UG US UY UZ VA VC VE VN VU WS YE ZA ZM ZW 419 150").split()
+UNKNOWN_REGIONS = ("AA QM QN QP QQ QR QS QT QV QW QX QY QZ XA XB XC XD XE XF XG XH XI XJ XL XM XN XP XQ XR XS "
+                   "XT XU XV XW XX XY XZ").split()
 LETTERS = "abcdefghijklmnopqrstuvwxyz"
 def text(kind, index):
     language, rest = LANGUAGES[index %% len(LANGUAGES)], index // len(LANGUAGES)

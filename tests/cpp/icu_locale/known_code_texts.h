@@ -67,7 +67,9 @@ inline std::vector<std::string> texts(std::size_t count) {
   std::vector<std::string> regions = {"419", "150", "001", "QQ", "XK"};
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::StringEnumeration> territories(icu::Region::getAvailable(URGN_TERRITORY, status));
-  while (const char* region = U_SUCCESS(status) ? territories->next(nullptr, status) : nullptr) regions.emplace_back(region);
+  while (const char* region = U_SUCCESS(status) ? territories->next(nullptr, status) : nullptr) {
+    regions.emplace_back(region);
+  }
   const std::vector<std::string> language_list(languages.begin(), languages.end());
   std::uint64_t state = 2023;
   while (made.size() < count) {

@@ -82,7 +82,9 @@ std::vector<std::string> regions() {
   std::vector<std::string> found = {"", "419", "150", "001", "AA", "QQ", "ZZ"};
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::StringEnumeration> territories(icu::Region::getAvailable(URGN_TERRITORY, status));
-  while (const char* region = U_SUCCESS(status) ? territories->next(nullptr, status) : nullptr) found.emplace_back(region);
+  while (const char* region = U_SUCCESS(status) ? territories->next(nullptr, status) : nullptr) {
+    found.emplace_back(region);
+  }
   return found;
 }
 
@@ -119,8 +121,8 @@ std::vector<std::string> base_names(std::uint64_t stride) {
 }
 
 std::string shown_differences(const std::vector<std::string>& differences) {
-  return fmt::format("{} differ; the first:\n{}", differences.size(),
-                     fmt::join(differences.begin(), differences.begin() + std::min<std::size_t>(differences.size(), 30), "\n"));
+  const auto shown_end = differences.begin() + std::min<std::size_t>(differences.size(), 30);
+  return fmt::format("{} differ; the first:\n{}", differences.size(), fmt::join(differences.begin(), shown_end, "\n"));
 }
 
 TEST(LocaleFold, TheNearestBundleIsTheOneIcuOpensInEveryTree) {
@@ -133,7 +135,9 @@ TEST(LocaleFold, TheNearestBundleIsTheOneIcuOpensInEveryTree) {
       ++compared;
       const std::string whole = opened_bundle(tree, name);
       const std::string nearest = opened_bundle(tree, bundle);
-      if (whole != nearest) differences.push_back(fmt::format("{} in {}: ICU {}, nearest {} ({})", name, tree, whole, bundle, nearest));
+      if (whole != nearest) {
+        differences.push_back(fmt::format("{} in {}: ICU {}, nearest {} ({})", name, tree, whole, bundle, nearest));
+      }
     }
   }
   EXPECT_GT(compared, 20'000u / (kFoldSampleStride / 60));
@@ -207,7 +211,8 @@ TEST(LocaleFold, TheHourCycleIsThePatternGeneratorsForTheWholeText) {
     const icu::Locale whole((name + keywords).c_str());
     const std::string expected = generator_hour_cycle(whole);
     if (icu_locale::default_hour_cycle(whole) != expected) {
-      differences.push_back(fmt::format("{}: ours {}, ICU {}", whole.getName(), icu_locale::default_hour_cycle(whole), expected));
+      differences.push_back(
+          fmt::format("{}: ours {}, ICU {}", whole.getName(), icu_locale::default_hour_cycle(whole), expected));
     }
     ++compared;
   }
@@ -219,7 +224,9 @@ TEST(LocaleFold, TheHourCycleIsThePatternGeneratorsForTheWholeText) {
     const std::string expected = generator_hour_cycle(whole);
     const std::string read =
         generator_hour_cycle(icu_locale::locale_read_for(*folded, icu_locale::LocaleData::dates));
-    if (read != expected) differences.push_back(fmt::format("{} as {}: {}, whole {}", text, folded->getName(), read, expected));
+    if (read != expected) {
+      differences.push_back(fmt::format("{} as {}: {}, whole {}", text, folded->getName(), read, expected));
+    }
     ++compared;
   }
   EXPECT_GT(compared, 400u);

@@ -67,10 +67,10 @@ TEST(KnownCodeInput, NumbersAndPercentagesIcuWritesForTheWholeTextReadBack) {
     const auto parsed_percent = parse_percent_json(registry, text, "pct", percent);
     ++read;
     if (!parsed_number || *parsed_number != valid_value("-1234567.5")) {
-      differences.push_back(text + " " + number + ": " + (parsed_number ? *parsed_number : parsed_number.error().message));
+      differences.push_back(text + " " + number + ": " + (parsed_number ? *parsed_number : "refused"));
     }
     if (!parsed_percent || *parsed_percent != valid_value("0.25")) {
-      differences.push_back(text + " " + percent + ": " + (parsed_percent ? *parsed_percent : parsed_percent.error().message));
+      differences.push_back(text + " " + percent + ": " + (parsed_percent ? *parsed_percent : "refused"));
     }
   }
   EXPECT_GT(read, kTexts - 50);

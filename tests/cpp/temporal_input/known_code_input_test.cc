@@ -45,7 +45,8 @@ TEST(KnownCodeInput, DatesIcuWritesForTheWholeTextReadBack) {
     if (!parsed && parsed.error().code == "I18N_DATE_INPUT_CALENDAR") continue;
     ++read;
     if (!parsed || *parsed != expected) {
-      differences.push_back(text + " " + icu_locale::to_utf8(written) + ": " + (parsed ? *parsed : parsed.error().message));
+      const std::string got = parsed ? *parsed : std::string(parsed.error().code);
+      differences.push_back(text + " " + icu_locale::to_utf8(written) + ": " + got);
     }
   }
   EXPECT_GT(read, kTexts / 2);

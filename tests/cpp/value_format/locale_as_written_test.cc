@@ -152,10 +152,11 @@ TEST(LocaleAsWritten, DatesTimesZoneNamesAndListsEqualIcusForTheWholeLocale) {
       }
       compare(what, ours, icu);
     };
-    compare_time("time", shown(value_format::format_time(registry(), {tag, "short"}, clock)), time_as_written(value_format_test::whole_time_locale_for_icu(*written)));
+    const icu::Locale time_data = value_format_test::whole_time_locale_for_icu(*written);
+    compare_time("time", shown(value_format::format_time(registry(), {tag, "short"}, clock)), time_as_written(time_data));
     compare("list", shown(value_format::format_list(registry(), {tag, "and-wide"}, items)), icu_list_as_written(data));
     compare_time("zoned", shown(value_format::format_datetime(registry(), {tag, "zone"}, new_york, zone_at)),
-            zoned_as_written(value_format_test::whole_time_locale_for_icu(*written)));
+            zoned_as_written(time_data));
     // Zone names as ours writes them, from the locale as written and as read.
     for (const auto style : {format_registry::TimeZoneNameStyle::short_, format_registry::TimeZoneNameStyle::long_}) {
       for (const char16_t* zone : {u"America/New_York", u"Asia/Kolkata"}) {

@@ -63,7 +63,8 @@ inline icu::Locale whole_time_locale_for_icu(const icu::Locale& locale) {
   UErrorCode status = U_ZERO_ERROR;
   if (data == locale || !locale.getKeywordValue<std::string>("hours", status).empty()) return data;
   status = U_ZERO_ERROR;
-  const std::unique_ptr<icu::DateTimePatternGenerator> own(icu::DateTimePatternGenerator::createInstance(locale, status));
+  const std::unique_ptr<icu::DateTimePatternGenerator> own(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
   if (U_FAILURE(status)) return data;
   const char* cycles[] = {"h11", "h12", "h23", "h24"};
   const UDateFormatHourCycle cycle = own->getDefaultHourCycle(status);
