@@ -146,7 +146,8 @@ bool parent_name(std::string& name) {
   return !name.empty();
 }
 
-// Every step shortens the name or moves to a parent of the table, whose chains are short.
+// ICU's fallback from any name ends within a few steps (one per variant, the parent table's
+// short chains, two of the script rule); the bound only guards the loop.
 constexpr int kMaxFallbackSteps = 16;
 
 }  // namespace

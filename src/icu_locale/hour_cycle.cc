@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -48,8 +49,8 @@ std::string_view preferred_cycle(UResourceBundle* entry) {
   const UChar* first = failed(status)                         ? nullptr
                        : ures_getType(allowed) == URES_STRING ? ures_getString(allowed, &length, &status)
                                                               : ures_getStringByIndex(allowed, 0, &length, &status);
-  ures_close(allowed);
   const std::string_view cycle = failed(status) ? std::string_view() : cycle_of_format(first, length);
+  ures_close(allowed);
   return cycle.empty() ? kHourCycles[2] : cycle;
 }
 
