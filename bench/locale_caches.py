@@ -28,7 +28,9 @@ leaves behind.
   ("fr-JP-x-1"). Goals: the known-code texts grow the resident size by at most 64 MiB, and by at
   most 6 MiB over their last 100,000; each of the others by at most 24 MiB, and by at most 3 MiB
   over their last 30,000. ICU keeps a record of every bundle name it is asked for: were these
-  names handed to it, each text would leave some 300 bytes for good.
+  names handed to it, each text would leave some 300 bytes for good. The growth in all includes
+  the caches filling to their budgets: a language with each of 258 regions is that many money and
+  date-time entries, each region choosing its own currency and calendar.
 """
 import json
 import os
