@@ -21,6 +21,16 @@ leaves behind.
   with one-off locale texts (24 locales, each text with a private-use subtag, an unknown keyword,
   an unknown calendar or an unknown variant of its own) over the money, percent, number, unit
   and date-time methods. Goal: the resident size grows by at most 64 MiB over both.
+- Memory of texts whose names ICU has no bundle for, each kind in a fresh interpreter, through
+  format_number, format_currency and format_date in turn: 300,000 texts of codes ICU knows whose
+  combination has no bundle (a language, a script and a region: "de-Cyrl-AQ", "fr-Thai-JP"),
+  90,000 of unknown scripts ("de-Yqab-CH-x-1"), 90,000 of a language, a region and private use
+  ("fr-JP-x-1"). Goals: the known-code texts grow the resident size by at most 64 MiB, and by at
+  most 6 MiB over their last 100,000; each of the others by at most 24 MiB, and by at most 3 MiB
+  over their last 30,000. ICU keeps a record of every bundle name it is asked for: were these
+  names handed to it, each text would leave some 300 bytes for good. The growth in all includes
+  the caches filling to their budgets: a language with each of 258 regions is that many money and
+  date-time entries, each region choosing its own currency and calendar.
 """
 import json
 import os
@@ -54,6 +64,12 @@ AMONG_ONE_OFFS = at_most(2)
 FIRST_CURRENCY_CALL = at_most(2)
 COST_IN_NUMBER_CALLS = {"format_currency": at_most(5), "format_percent": at_most(2)}
 RSS_GROWTH = at_most(64, " MiB")
+# Per kind of one-off text: its count, the goals of its growth in all and over its last third.
+FLOOD_KINDS = {
+    "known codes": (300_000, at_most(64, " MiB"), at_most(6, " MiB")),
+    "unknown scripts": (90_000, at_most(24, " MiB"), at_most(3, " MiB")),
+    "regions and private use": (90_000, at_most(24, " MiB"), at_most(3, " MiB")),
+}
 
 
 def catalog():
@@ -269,6 +285,64 @@ def memory_row(locales):
     return len(chosen), flood, warm - start, end - warm, end - start
 
 
+FLOOD_PROBE = """
+import json, sys
+from nelvo_core._native import i18n
+kind, count, languages, scripts, regions = sys.argv[1], int(sys.argv[2]), *json.loads(sys.argv[3])
+def resident_mib():
+    with open("/proc/self/status") as status:
+        return next(int(line.split()[1]) for line in status if line.startswith("VmRSS:")) / 1024
+formats = {"number": {"plain": {}}, "currency": {"money": {}}, "date": {"medium": {"length": "medium"}}}
+ours = i18n.CatalogCompiler().compile(json.dumps({"schema_version": 1, "active_locales": ["en"], "packages": [],
+                                                  "catalogs": [], "formats": formats}))
+calls = [lambda l: ours.format_number(l, "plain", "1234.5"),
+         lambda l: ours.format_currency(l, "money", "1234.5", "EUR"),
+         lambda l: ours.format_date(l, "medium", 2023, 7, 4)]
+letters = "abcdefghijklmnopqrstuvwxyz"
+def text(index):
+    language, rest = languages[index % len(languages)], index // len(languages)
+    if kind == "known codes":
+        return f"{language}-{scripts[rest % len(scripts)]}-{regions[rest // len(scripts) % len(regions)]}"
+    if kind == "unknown scripts":  # no script begins "Yq"
+        script = "Yq" + letters[rest % 26] + letters[rest // 26 % 26]
+        return f"{language}-{script}-{regions[rest // 676 % len(regions)]}-x-{index:x}"
+    return f"{language}-{regions[rest % len(regions)]}-x-{index:x}"
+for call in calls:
+    call("en")
+start = resident_mib()
+last_third = None
+for index in range(count):
+    if index == 2 * count // 3:
+        last_third = resident_mib()
+    try:
+        calls[index % len(calls)](text(index))
+    except i18n.I18nCompileError:
+        pass
+end = resident_mib()
+print(json.dumps([end - start, end - last_third]))
+"""
+
+
+def flood_rows():
+    """Per kind of one-off text: its count and the growth of the resident size in all and over
+    its last third."""
+    import icu
+
+    languages = sorted({icu.Locale(name).getLanguage() for name in icu.Locale.getAvailableLocales()} - {"", "root"})
+    scripts = ["Latn", "Cyrl", "Arab", "Hans", "Hant", "Deva", "Hebr", "Ethi", "Thai", "Grek", "Geor", "Armn"]
+    regions = sorted(icu.Region.getAvailable(icu.URegionType.TERRITORY)) + ["419", "150"]
+    environment = dict(os.environ, PYTHONPATH=PACKAGE_ROOT)
+    rows = []
+    for kind, (count, _, _) in FLOOD_KINDS.items():
+        count = 3000 if SMOKE else count
+        output = subprocess.run([sys.executable, "-c", FLOOD_PROBE, kind, str(count),
+                                 json.dumps([languages, scripts, regions])],
+                                check=True, capture_output=True, text=True, env=environment).stdout
+        in_all, last_third = json.loads(output)
+        rows.append((kind, count, in_all, last_third))
+    return rows
+
+
 def main():
     try:
         import icu  # noqa: F401
@@ -306,6 +380,12 @@ def main():
     count, flood, warm, flooded, total = memory_row(locales)
     print(f"resident size: {count} locales x {len(CURRENCIES)} currencies grow it {warm:.1f} MiB, then {flood} "
           f"one-off locale texts {flooded:.1f} MiB; in all {figure(total, RSS_GROWTH, 'resident growth', digits=1)}")
+
+    print("resident size under one-off texts whose names have no bundle (number, money, date in turn)")
+    for kind, count, in_all, last_third in flood_rows():
+        _, all_goal, last_goal = FLOOD_KINDS[kind]
+        print(f"  {count:7} {kind:<24} in all {figure(in_all, all_goal, f'{kind}: resident growth', digits=1)}"
+              f"   last third {figure(last_third, last_goal, f'{kind}: growth over the last third', digits=1)}")
 
 
 if __name__ == "__main__":

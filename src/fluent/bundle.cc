@@ -4,8 +4,8 @@
 
 #include "fluent/bundle_state.h"
 #include "icu_locale/canonical_locale.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_parts_read.h"
 #include "keyed_hash/keyed_hash.h"
 
 namespace fluent {
@@ -53,7 +53,8 @@ std::expected<Bundle, std::string> Bundle::create(std::string_view language,
 }
 
 Bundle Bundle::of_locale(const icu::Locale& locale, std::shared_ptr<const icu::PluralRules> cardinal_rules) {
-  auto display = icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale));
+  auto display = icu::number::NumberFormatter::withLocale(icu_locale::locale_read_for(
+      icu_locale::keep_what_formatters_read(locale), icu_locale::LocaleData::numbers));
   return Bundle(std::make_shared<State>(State{locale, std::move(cardinal_rules), std::move(display), {}, {}}));
 }
 

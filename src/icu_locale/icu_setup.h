@@ -7,8 +7,8 @@
 
 // The rules every ICU-touching part of the i18n engine follows. ICU's default locale is process
 // state the host owns (other code of the process shares the library): nothing of ours sets it, and
-// every locale whose data ICU reads for us goes through `data_locale` (data_locale.h) first, so
-// that no answer depends on it.
+// every locale whose data ICU reads for us is first folded onto a bundle ICU has, or root
+// (locale_fold.h), so that ICU never falls back to it and no answer depends on it.
 namespace icu_locale {
 
 // ICU reports warnings (U_USING_DEFAULT_WARNING, ...) with codes below zero: those are success.

@@ -1,22 +1,17 @@
 #include "icu_locale/locale_parts_read.h"
 
-#include <unicode/plurrule.h>
-#include <unicode/region.h>
 #include <unicode/ucal.h>
-#include <unicode/udata.h>
 #include <unicode/uenum.h>
-#include <unicode/uloc.h>
-#include <unicode/ures.h>
-#include <unicode/uscript.h>
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "icu_locale/data_fallback.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/locale_fold.h"
 
 namespace icu_locale {
 namespace {
@@ -34,6 +29,7 @@ constexpr std::array<std::string_view, 4> kHourCycles = {"h11", "h12", "h23", "h
 
 std::span<const std::string_view> keys_read(LocaleData data) {
   switch (data) {
+    case LocaleData::plurals:
     case LocaleData::language:
       return {};
     case LocaleData::numbers:
@@ -110,107 +106,14 @@ std::string with_keywords(std::string_view base, std::string_view name, std::spa
 
 std::string_view as_written(std::string_view, std::string_view value) { return value; }
 
-// The names of ICU's bundles in the trees formatters read, legacy aliases ("iw") included, and
-// the languages that have data: a bundle, or plural rules without one. Sorted, made once and
-// never destroyed.
-struct KnownNames {
-  std::vector<std::string> bundles;
-  std::vector<std::string> languages;
-};
-
-void add_names(UEnumeration* names, UErrorCode& status, std::vector<std::string>& out) {
-  while (const char* name = failed(status) ? nullptr : uenum_next(names, nullptr, &status)) out.emplace_back(name);
-  uenum_close(names);
-}
-
-void sort_unique(std::vector<std::string>& names) {
-  std::ranges::sort(names);
-  names.erase(std::unique(names.begin(), names.end()), names.end());
-}
-
-const KnownNames& known_names() {
-  static const auto& known = *new KnownNames([] {
-    KnownNames made;
-    const std::string package = U_ICUDATA_NAME U_TREE_SEPARATOR_STRING;
-    for (const std::string tree : {package + "curr", package + "unit", package + "zone"}) {
-      UErrorCode status = U_ZERO_ERROR;
-      add_names(ures_openAvailableLocales(tree.c_str(), &status), status, made.bundles);
-    }
-    UErrorCode status = U_ZERO_ERROR;
-    add_names(uloc_openAvailableByType(ULOC_AVAILABLE_WITH_LEGACY_ALIASES, &status), status, made.bundles);
-    sort_unique(made.bundles);
-    status = U_ZERO_ERROR;
-    std::unique_ptr<icu::StringEnumeration> rules(icu::PluralRules::getAvailableLocales(status));
-    while (const char* name = failed(status) || rules == nullptr ? nullptr : rules->next(nullptr, status)) {
-      made.languages.emplace_back(icu::Locale(name).getLanguage());
-    }
-    for (const std::string& bundle : made.bundles) {
-      made.languages.emplace_back(icu::Locale(bundle.c_str()).getLanguage());
-    }
-    sort_unique(made.languages);
-    return made;
-  }());
-  return known;
-}
-
-// A language, a script and a region no table of ICU's knows, which stand for all such: ICU
-// treats them alike (the root's bundles and rules, no likely script or region of their own, the
-// world's preferences).
-constexpr std::string_view kLanguageWithoutData = "qaa";
-constexpr std::string_view kScriptWithoutData = "Qaaa";
-constexpr std::string_view kRegionWithoutData = "AA";
-
-bool script_known(std::string_view script) {
-  const std::string name(script);
-  UScriptCode codes[4];
-  UErrorCode status = U_ZERO_ERROR;
-  return uscript_getCode(name.c_str(), codes, 4, &status) > 0 && !failed(status);
-}
-
-bool region_known(std::string_view region) {
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Region::getInstance(std::string(region).c_str(), status);
-  return !failed(status);
-}
-
-// A language has data when a bundle or plural rules have it, or ICU infers its script or region.
-bool language_known(std::string_view language, const KnownNames& known) {
-  if (std::ranges::binary_search(known.languages, language)) return true;
-  UErrorCode status = U_ZERO_ERROR;
-  icu::Locale likely = icu::Locale::createFromName(std::string(language).c_str());
-  likely.addLikelySubtags(status);
-  return !failed(status) && std::string_view(likely.getName()) != language;
-}
-
-// Of a locale's language, script, region and variants, what ICU reads: the variants up to the
-// last that names a bundle (ICU falls back from a missing bundle by dropping the last part of its
-// name, and reads nothing else of a variant), and each code no table of ICU's knows as one
-// standing for all such. Every name ICU is asked for is then made of codes it knows, where each
-// unknown one would leave it a record of the missing bundle for good.
-std::string base_read(const icu::Locale& locale) {
-  const std::string_view written = locale.getBaseName();
-  std::string language = locale.getLanguage();
-  std::string script = locale.getScript();
-  std::string region = locale.getCountry();
-  const KnownNames& known = known_names();
-  std::string core = language;
-  if (!script.empty()) core.append("_").append(script);
-  if (!region.empty()) core.append("_").append(region);
-  for (std::string_view name = written; name.size() > core.size(); name = name.substr(0, name.rfind('_'))) {
-    if (std::ranges::binary_search(known.bundles, name)) return std::string(name);
-  }
-  if (!language.empty() && !language_known(language, known)) language = kLanguageWithoutData;
-  if (!script.empty() && !script_known(script)) script = kScriptWithoutData;
-  if (!region.empty() && !region_known(region)) region = kRegionWithoutData;
-  std::string read = language;
-  if (!script.empty()) read.append("_").append(script);
-  if (!region.empty()) read.append("_").append(region);
-  return read;
-}
-
 }  // namespace
 
 std::string name_read_for(const icu::Locale& locale, LocaleData data) {
+  if (data == LocaleData::plurals) {
+    UErrorCode status = U_ZERO_ERROR;
+    std::string carried = locale.getKeywordValue<std::string>(kPluralRulesKeyword, status);
+    return carried.empty() || failed(status) ? plural_rules_name(locale.getBaseName()) : carried;
+  }
   return with_keywords(locale.getBaseName(), locale.getName(), keys_read(data), as_written);
 }
 
@@ -219,8 +122,8 @@ icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data) {
 }
 
 icu::Locale keep_what_formatters_read(const icu::Locale& locale) {
-  return icu::Locale::createFromName(
-      (base_read(locale) + with_keywords("", locale.getName(), kKeptKeys, value_acted_on)).c_str());
+  return fold_onto_bundle(icu::Locale::createFromName(
+      with_keywords(locale.getBaseName(), locale.getName(), kKeptKeys, value_acted_on).c_str()));
 }
 
 }  // namespace icu_locale

@@ -14,7 +14,8 @@
 namespace icu_locale {
 
 enum class LocaleData : std::uint8_t {
-  language,  // plural rules, list patterns, zone names: the bundles alone
+  plurals,   // plural rules: the name of the rules the locale's text selects (data_fallback.h)
+  language,  // list patterns, zone names: the bundles alone
   numbers,   // number, percent, unit, relative-time and offset notation: and the numbering system
   money,     // currency notation: and what picks the locale's own currency, whose money separators
              // stay in ICU's symbols for other currencies (currency keyword, region override)
@@ -22,20 +23,20 @@ enum class LocaleData : std::uint8_t {
 };
 
 // The name of `locale` with only what `data` reads, the key of that data: its base name and the
-// keywords `data` reads, as ICU writes them ("sr_Latn_RS@numbers=latn").
+// keywords `data` reads, as ICU writes them ("sr_Latn_RS@numbers=latn"). For plural rules, the
+// name of the rules: the one a folded locale carries (locale_fold.h), else that of its base name.
 std::string name_read_for(const icu::Locale& locale, LocaleData data);
 
-// The locale of that name, which the data is built from (each builder hands it to `data_locale`,
-// data_locale.h, which gives a locale without data of its own the root's).
+// The locale of that name, which the data is built from: of a format locale (one that
+// `keep_what_formatters_read` gave), the locale ICU is handed for that data.
 icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data);
 
-// `locale` with only what our formatters' output depends on: of its keywords those some kind of
-// data reads, each with the value ICU acts on (none when ICU ignores it); of its variants those
-// that name bundles ICU has (a variant without data is one ICU's fallback drops before its first
-// bundle, so the data is the same without it); and a language, script or region no table of
-// ICU's knows as one code that stands for all such. ICU keeps a record of every bundle name it
-// looks for, found or not, for as long as the process runs: the names it is given are then made
-// of codes it knows.
+// `locale` with only what our formatters' output depends on, folded onto the bundle ICU reads for
+// it (`fold_onto_bundle`, locale_fold.h): of its keywords those some kind of data reads, each with
+// the value ICU acts on (none when ICU ignores it). Its language, script, region and variants go
+// into the bundle's name as ICU's fallback takes them, so a variant without data goes (ICU's date
+// pattern generator alone reads some otherwise), and so do codes no table of ICU's knows: ICU is
+// given names of its bundles, whatever the text.
 icu::Locale keep_what_formatters_read(const icu::Locale& locale);
 
 }  // namespace icu_locale

@@ -6,7 +6,6 @@
 #include <unicode/numsys.h>
 
 #include "icu_locale/data_load_room.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "format_registry/format_profile_lookup.h"
@@ -40,11 +39,10 @@ NumberDataError library_error(UErrorCode status) {
   return {NumberDataError::Kind::library, icu_locale::error_text(status)};
 }
 
-std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& written) {
+std::expected<LocaleNumberData, NumberDataError> build_locale_number_data(const icu::Locale& locale) {
   if (auto room = icu_locale::room_to_load(icu_locale::kNumberDataRoom); !room) {
     return std::unexpected(NumberDataError{NumberDataError::Kind::library, std::move(room.error())});
   }
-  const icu::Locale locale = icu_locale::data_locale(written);
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::NumberingSystem> system(icu::NumberingSystem::createInstance(locale, status));
   if (icu_locale::failed(status)) return std::unexpected(library_error(status));

@@ -7,7 +7,6 @@
 #include "format_registry/format_profile_lookup.h"
 #include "i18n_common/direction_marks.h"
 #include "icu_locale/data_load_room.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -29,7 +28,7 @@ constexpr std::string_view percent_probe_number = "1234567.89";
 std::expected<PercentFormat, std::string> build_percent_format(const icu::Locale& locale, const LocaleNumberData& numbers) {
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   return notation_written_by(
-      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale)).unit(icu::MeasureUnit::getPercent()));
+      numbers, icu::number::NumberFormatter::withLocale(locale).unit(icu::MeasureUnit::getPercent()));
 }
 
 // Shared by every thread: the cache locks itself, and its entries are never changed. An entry

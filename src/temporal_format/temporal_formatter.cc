@@ -9,7 +9,6 @@
 #include <string>
 
 #include "icu_locale/data_load_room.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -145,47 +144,16 @@ std::expected<void, std::string> adopt_zone_formatter(icu::SimpleDateFormat& for
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::TimeZoneFormat> zones(
       icu::TimeZoneFormat::createInstance(
-          icu_locale::data_locale(icu_locale::locale_read_for(locale, icu_locale::LocaleData::numbers)), status));
+          icu_locale::locale_read_for(locale, icu_locale::LocaleData::numbers), status));
   if (icu_locale::failed(status) || zones == nullptr) return std::unexpected(library_error(status));
   formatter.adoptTimeZoneFormat(zones.release());
   return {};
 }
 
-// ICU's name of an hour cycle as the value of the "hours" keyword ("hc" in a tag).
-const char* hour_cycle_keyword(UDateFormatHourCycle cycle) {
-  switch (cycle) {
-    case UDAT_HOUR_CYCLE_11: return "h11";
-    case UDAT_HOUR_CYCLE_12: return "h12";
-    case UDAT_HOUR_CYCLE_23: return "h23";
-    case UDAT_HOUR_CYCLE_24: return "h24";
-  }
-  return "h23";
-}
-
-// The locale a formatter of `spec` reads its data for: `data_locale`, and where that is root
-// standing in for `locale`, a time keeps the hour cycle of `locale` itself. ICU takes a locale's
-// hour cycle from its language and region (or its "hc" keyword), not from the data it finds, so
-// the pattern generator of `locale` tells it whatever data ICU loads for that; root alone would
-// take the hour cycle of "und", the United States'.
-icu::Locale formatter_data_locale(const icu::Locale& locale, TemporalFormatSpec spec) {
-  icu::Locale data = icu_locale::data_locale(locale);
-  UErrorCode status = U_ZERO_ERROR;
-  if (data == locale || spec.fields == TemporalFieldSet::date ||
-      !locale.getKeywordValue<std::string>("hours", status).empty()) {
-    return data;
-  }
-  status = U_ZERO_ERROR;
-  const auto own = pattern_generator(locale, status);
-  if (icu_locale::failed(status)) return data;
-  const UDateFormatHourCycle cycle = own->getDefaultHourCycle(status);
-  if (!icu_locale::failed(status)) data.setKeywordValue("hours", hour_cycle_keyword(cycle), status);
-  return data;
-}
-
 Built build_formatter(const icu::Locale& written, TemporalFormatSpec spec) {
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
-  const icu::Locale locale =
-      formatter_data_locale(icu_locale::locale_read_for(written, icu_locale::LocaleData::dates), spec);
+  // A format locale carries the hour cycle of its text where its bundle's name would give another.
+  const icu::Locale locale = icu_locale::locale_read_for(written, icu_locale::LocaleData::dates);
   Built built = spec.fields == TemporalFieldSet::date ? date_formatter(locale, spec.length, spec.era)
                                                       : time_or_date_time_formatter(locale, spec);
   if (!built) return built;

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -68,7 +67,7 @@ std::expected<CurrencyFormat, std::string> build_currency_format(const icu::Loca
   const icu::CurrencyUnit unit(code, status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   auto notation = locale_numbers::notation_written_by(
-      numbers, icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale))
+      numbers, icu::number::NumberFormatter::withLocale(locale)
                    .unit(unit)
                    .unitWidth(UNUM_UNIT_WIDTH_SHORT));
   if (!notation) return std::unexpected(std::move(notation.error()));

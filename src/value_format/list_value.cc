@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "icu_locale/data_load_room.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -35,7 +34,7 @@ std::expected<ListPatterns, std::string> build_list_patterns(const icu::Locale& 
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::ListFormatter> formatter(icu::ListFormatter::createInstance(
-      icu_locale::data_locale(locale), kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
+      locale, kIcuKinds[static_cast<int>(profile.kind)], kIcuWidths[static_cast<int>(profile.length)], status));
   if (icu_locale::failed(status) || formatter == nullptr) return std::unexpected(icu_locale::error_text(status));
   return ListPatterns{std::move(formatter)};
 }

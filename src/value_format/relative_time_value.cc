@@ -9,7 +9,6 @@
 #include <array>
 
 #include "icu_locale/data_load_room.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -38,15 +37,16 @@ std::expected<void, I18nDiagnostic> check_day_unit(std::string_view profile, std
                                              unicode::debug_quoted(profile), unicode::debug_quoted(unit))));
 }
 
+// `rules` are those ICU picks the locale's patterns by: the rules of its bundle, which may differ
+// from those its text selects (data_fallback.h). Each category of theirs gets its own pattern.
 std::expected<DayPatterns, std::string> build_day_patterns(const icu::Locale& locale, const icu::PluralRules& rules) {
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
-  const icu::Locale data = icu_locale::data_locale(locale);
   UErrorCode status = U_ZERO_ERROR;
-  const icu::RelativeDateTimeFormatter formatter(data, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
+  const icu::RelativeDateTimeFormatter formatter(locale, nullptr, UDAT_STYLE_LONG, UDISPCTX_CAPITALIZATION_NONE,
                                                  status);
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   // ICU picks the pattern by the category of the number as its decimal format writes it.
-  const auto number_formatter = icu::number::NumberFormatter::withLocale(data);
+  const auto number_formatter = icu::number::NumberFormatter::withLocale(locale);
   const auto probe = [&](double direction) {
     return [&, direction](double sample) -> std::expected<FormattedSample, std::string> {
       UErrorCode status = U_ZERO_ERROR;
@@ -92,9 +92,13 @@ FormatResult format_relative_time(const FormatRegistrySpec& registry, ValueCall 
         const auto number = read_plural_value(locale, kKind, call.profile, value);
         if (!number) return std::unexpected(number.error());
         using icu_locale::LocaleData;
-        const auto patterns = day_pattern_cache().get(icu_locale::name_read_for(locale, LocaleData::numbers), [&] {
-          return build_day_patterns(icu_locale::locale_read_for(locale, LocaleData::numbers), *number->rules);
-        });
+        const auto patterns = day_pattern_cache().get(
+            icu_locale::name_read_for(locale, LocaleData::numbers), [&]() -> std::expected<DayPatterns, std::string> {
+              const icu::Locale data = icu_locale::locale_read_for(locale, LocaleData::numbers);
+              const auto rules = shared_cardinal_rules(data);
+              if (!rules) return std::unexpected(rules.error().reason);
+              return build_day_patterns(data, **rules);
+            });
         if (!patterns) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, patterns.error()));
         const auto category = plural_category_for(*number, kKind, call.profile);
         if (!category) return std::unexpected(category.error());

@@ -9,7 +9,6 @@
 #include <variant>
 
 #include "icu_locale/data_load_room.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_value_frame/locale_value_frame.h"
@@ -56,8 +55,11 @@ bool takes_percent_pattern(const icu::MeasureUnit& measure, format_registry::Uni
          (measure == icu::MeasureUnit::getPercent() || measure == icu::MeasureUnit::getPermille());
 }
 
+// `rules` are those ICU picks the locale's patterns by: the rules of its bundle, which may differ
+// from those its text selects (data_fallback.h). Each category of theirs gets its own pattern.
 std::expected<UnitFormat, std::string> build_unit_format(const icu::Locale& locale, const PluralValue& number,
-                                                         std::string_view unit, format_registry::UnitWidth width) {
+                                                         const icu::PluralRules& rules, std::string_view unit,
+                                                         format_registry::UnitWidth width) {
   if (auto room = icu_locale::room_to_load(icu_locale::kFormatterDataRoom); !room) return std::unexpected(room.error());
   UErrorCode status = U_ZERO_ERROR;
   const icu::MeasureUnit measure =
@@ -65,11 +67,10 @@ std::expected<UnitFormat, std::string> build_unit_format(const icu::Locale& loca
   if (icu_locale::failed(status)) return std::unexpected(icu_locale::error_text(status));
   // A mixed unit ("foot-and-inch") splits a value over several numbers: no single pattern.
   if (measure.getComplexity(status) == icu::UMEASURE_UNIT_MIXED) return std::unexpected(std::string("U_UNSUPPORTED_ERROR"));
-  const auto formatter = icu::number::NumberFormatter::withLocale(icu_locale::data_locale(locale))
+  const auto formatter = icu::number::NumberFormatter::withLocale(locale)
                              .unit(measure)
                              .unitWidth(kIcuWidths[static_cast<int>(width)]);
   if (takes_percent_pattern(measure, width)) return locale_numbers::notation_written_by(*number.numbers, formatter);
-  const icu::PluralRules& rules = *number.rules;
   return probe_plural_patterns(rules, [&](double sample) -> std::expected<FormattedSample, std::string> {
     UErrorCode status = U_ZERO_ERROR;
     const icu::number::FormattedNumber formatted = formatter.formatDouble(sample, status);
@@ -107,9 +108,11 @@ FormatResult format_unit(const FormatRegistrySpec& registry, ValueCall call, std
         using icu_locale::LocaleData;
         const std::string key = fmt::format("{}\x1f{}\x1f{}", icu_locale::name_read_for(locale, LocaleData::numbers),
                                             unit, static_cast<int>(profile.width));
-        const auto format = unit_format_cache().get(key, [&] {
-          return build_unit_format(icu_locale::locale_read_for(locale, LocaleData::numbers), *number, unit,
-                                   profile.width);
+        const auto format = unit_format_cache().get(key, [&]() -> std::expected<UnitFormat, std::string> {
+          const icu::Locale data = icu_locale::locale_read_for(locale, LocaleData::numbers);
+          const auto rules = shared_cardinal_rules(data);
+          if (!rules) return std::unexpected(rules.error().reason);
+          return build_unit_format(data, *number, **rules, unit, profile.width);
         });
         if (!format) return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
         if (const auto* notation = std::get_if<locale_numbers::WrittenNotation>(&**format)) {

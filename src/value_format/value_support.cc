@@ -98,8 +98,8 @@ std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagn
 std::expected<std::shared_ptr<const icu::PluralRules>, icu_locale::LoadFailure> shared_cardinal_rules(
     const icu::Locale& locale) {
   using icu_locale::LocaleData;
-  return cardinal_rules_cache().get(icu_locale::name_read_for(locale, LocaleData::language), [&] {
-    return build_cardinal_rules(icu_locale::locale_read_for(locale, LocaleData::language));
+  return cardinal_rules_cache().get(icu_locale::name_read_for(locale, LocaleData::plurals), [&] {
+    return build_cardinal_rules(icu_locale::locale_read_for(locale, LocaleData::plurals));
   });
 }
 

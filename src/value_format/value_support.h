@@ -26,8 +26,9 @@ std::expected<ExactDecimal, I18nDiagnostic> read_value(std::string_view text);
 std::expected<std::shared_ptr<const locale_numbers::LocaleNumberData>, I18nDiagnostic> number_data_for(
     const icu::Locale& locale, std::string_view kind, std::string_view profile);
 
-// The cardinal rules of `locale`'s language from the cache every thread shares: ICU builds them,
-// room to load asked first, only where the cache holds none.
+// The cardinal rules `locale` selects (name_read_for's plural rules: of a format locale, those of
+// its text) from the cache every thread shares: ICU builds them, room to load asked first, only
+// where the cache holds none.
 std::expected<std::shared_ptr<const icu::PluralRules>, icu_locale::LoadFailure> shared_cardinal_rules(
     const icu::Locale& locale);
 

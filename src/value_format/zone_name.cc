@@ -8,7 +8,6 @@
 
 #include <memory>
 
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
@@ -33,9 +32,9 @@ std::expected<ZoneNaming, std::string> build_zone_naming(const icu::Locale& loca
   using icu_locale::LocaleData;
   UErrorCode status = U_ZERO_ERROR;
   ZoneNaming naming{std::unique_ptr<icu::TimeZoneNames>(icu::TimeZoneNames::createInstance(
-                        icu_locale::data_locale(icu_locale::locale_read_for(locale, LocaleData::language)), status)),
+                        icu_locale::locale_read_for(locale, LocaleData::language), status)),
                     std::unique_ptr<icu::TimeZoneFormat>(icu::TimeZoneFormat::createInstance(
-                        icu_locale::data_locale(icu_locale::locale_read_for(locale, LocaleData::numbers)), status))};
+                        icu_locale::locale_read_for(locale, LocaleData::numbers), status))};
   if (icu_locale::failed(status) || naming.names == nullptr || naming.gmt == nullptr) {
     return std::unexpected(icu_locale::error_text(status));
   }

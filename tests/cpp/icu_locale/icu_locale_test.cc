@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "icu_locale/canonical_locale.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/format_locale.h"
 #include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_direction.h"
@@ -285,38 +284,6 @@ TEST(FormatLocale, KeepsPreferencesAndDropsUnknownNumberingSystems) {
   }
   EXPECT_STREQ(icu_locale::parse_format_locale("iw")->getName(), "iw");  // no alias applied
   EXPECT_EQ(icu_locale::parse_format_locale("en_US").error(), "The given language subtag is invalid");
-}
-
-std::string data_locale_name(const char* text) {
-  const auto locale = icu_locale::parse_format_locale(text);
-  return locale ? icu_locale::data_locale(*locale).getName() : locale.error();
-}
-
-TEST(DataLocale, LocalesWithoutDataTakeRootWithTheirKeywordsAndRegion) {
-  const std::pair<const char*, const char*> cases[] = {
-      {"xx", "@rg=zzzzzz"},  // no region: the world's preferences, as for "xx" itself
-      {"xx-TH", "@rg=thzzzz"},
-      {"und-SA", "@rg=sazzzz"},
-      {"und-Thai", "@rg=thzzzz"},  // the region likely subtags give
-      {"xx-Thai", "@rg=zzzzzz"},   // they give none to an unknown language
-      {"xx-419", "@rg=zzzzzz"},   // a number "rg" cannot hold
-      {"en-Cyrl", "@rg=uszzzz"},  // English has data, English in Cyrillic none
-      {"xx-u-nu-arab-ca-islamic", "@calendar=islamic;numbers=arab;rg=zzzzzz"},
-      {"xx-TH-u-rg-dezzzz", "@rg=dezzzz"},
-      {"xx-TH-u-rg-abc", "@rg=thzzzz"},  // a value ICU does not read
-      {"qq-posix-u-co-phonebk-x-private", "@rg=zzzzzz"},  // nothing formatting reads
-  };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(data_locale_name(text), expected) << text;
-  // Data of its own, or of a parent below root: as it is.
-  for (const char* text : {"de-ZZ", "und", "en-US-u-nu-arab", "sr-Latn-ME", "az-Cyrl-ZZ", "en-US-posix"}) {
-    const auto locale = icu_locale::parse_format_locale(text);
-    EXPECT_EQ(icu_locale::data_locale(*locale), *locale) << text;
-  }
-  int32_t count = 0;
-  const icu::Locale* available = icu::Locale::getAvailableLocales(count);
-  for (int32_t index = 0; index < count; ++index) {
-    EXPECT_EQ(icu_locale::data_locale(available[index]), available[index]) << available[index].getName();
-  }
 }
 
 TEST(IcuSetup, OffsetsCountUtf8) {

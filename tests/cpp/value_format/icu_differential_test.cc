@@ -24,11 +24,12 @@
 #include <vector>
 
 #include "icu_locale/canonical_locale.h"
-#include "icu_locale/data_locale.h"
 #include "icu_locale/icu_setup.h"
+#include "icu_locale/known_code_texts.h"
 #include "locale_numbers/message_functions.h"
 #include "locale_numbers/number_format.h"
 #include "value_format_test_support.h"
+#include "whole_locale_oracle.h"
 
 namespace {
 
@@ -58,7 +59,9 @@ struct TestLocale {
 
 const std::vector<TestLocale>& test_locales() {
   static const std::vector<TestLocale> locales = [] {
-    std::vector<std::string> tags;
+    // Texts of known codes without a bundle first: each builds the entries its bundle's name keys,
+    // which the bundle's own locale then finds.
+    std::vector<std::string> tags = known_code_texts::texts(value_format_test::kKnownCodeTexts);
     int32_t count = 0;
     const icu::Locale* available = icu::Locale::getAvailableLocales(count);
     for (int32_t index = 0; index < count; ++index) {
@@ -72,11 +75,11 @@ const std::vector<TestLocale>& test_locales() {
                 std::end(value_format_test::kWrittenAroundLocales));
     std::vector<TestLocale> parsed;
     for (const std::string& tag : tags) {
-      // ICU is given the locale as written, through `data_locale` as ours (a locale without data
-      // of its own reads the root's); ours reads only the part of it ICU reads.
+      // ICU is given the locale as written (root where no bundle below root has data,
+      // whole_locale_oracle.h); ours reads only the part of it ICU reads.
       auto locale = icu_locale::parse_locale(tag);
       EXPECT_TRUE(locale.has_value()) << tag;
-      if (locale) parsed.push_back({tag, icu_locale::data_locale(*locale)});
+      if (locale) parsed.push_back({tag, value_format_test::whole_locale_for_icu(*locale)});
     }
     return parsed;
   }();

@@ -50,6 +50,14 @@ inline constexpr int32_t kLocaleStride = 7;
 inline constexpr int32_t kLocaleStride = 1;
 #endif
 
+// How many texts of known codes without a bundle of their own (icu_locale/known_code_texts.h) the
+// differential tests add to ICU's locales; the sanitized tree takes the chosen ones and a few more.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kKnownCodeTexts = 120;
+#else
+inline constexpr std::size_t kKnownCodeTexts = 900;
+#endif
+
 // Locales written with what no formatter reads (private use, other extensions, attributes and
 // keys, values ICU ignores, variants without data), and with a language, script or region that
 // has no bundle of its own, whose data and preferences ICU reads elsewhere.
