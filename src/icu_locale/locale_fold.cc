@@ -1,8 +1,12 @@
 #include "icu_locale/locale_fold.h"
 
 #include <unicode/region.h>
+#include <unicode/ucal.h>
+#include <unicode/uenum.h>
+#include <unicode/ures.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -59,6 +63,54 @@ std::string folded_base(const icu::Locale& locale) {
   return nearest_bundle(marked) == found ? marked : found;
 }
 
+// The calendar ICU's formatters take for `locale`: its "calendar" keyword (a format locale keeps
+// only one ICU knows), else the first its region prefers.
+std::string preferred_calendar(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::string calendar = locale.getKeywordValue<std::string>("calendar", status);
+  if (!calendar.empty()) return calendar;
+  status = U_ZERO_ERROR;
+  UEnumeration* preferred = ucal_getKeywordValuesForLocale("calendar", locale.getName(), true, &status);
+  const char* first = failed(status) ? nullptr : uenum_next(preferred, nullptr, &status);
+  if (first != nullptr && !failed(status)) calendar = first;
+  uenum_close(preferred);
+  return calendar;
+}
+
+// For each calendar some region prefers first, the first such region in ICU's supplemental data:
+// made once and never destroyed.
+const std::map<std::string, std::string, std::less<>>& region_preferring() {
+  static const auto& regions = *new std::map<std::string, std::string, std::less<>>([] {
+    std::map<std::string, std::string, std::less<>> found;
+    UErrorCode status = U_ZERO_ERROR;
+    UResourceBundle* preferences = ures_openDirect(nullptr, "supplementalData", &status);
+    preferences = ures_getByKey(preferences, "calendarPreferenceData", preferences, &status);
+    for (int32_t index = 0; !failed(status) && index < ures_getSize(preferences); ++index) {
+      UResourceBundle* region = ures_getByIndex(preferences, index, nullptr, &status);
+      int32_t length = 0;
+      const UChar* first = failed(status) ? nullptr : ures_getStringByIndex(region, 0, &length, &status);
+      if (first != nullptr && !failed(status)) {
+        found.try_emplace(to_utf8(icu::UnicodeString(first, length)), ures_getKey(region));
+      }
+      ures_close(region);
+    }
+    ures_close(preferences);
+    return found;
+  }());
+  return regions;
+}
+
+// The "rg" value that gives a date formatter of `folded` (which carries no region override) the
+// calendar `locale` prefers, empty where `folded` prefers it already: a region that prefers that
+// calendar first, the same for every such text.
+std::string date_region(const icu::Locale& locale, const icu::Locale& folded) {
+  const std::string calendar = preferred_calendar(locale);
+  if (calendar == preferred_calendar(folded)) return {};
+  const auto& regions = region_preferring();
+  const auto found = regions.find(calendar);
+  return found == regions.end() ? std::string() : region_override(found->second);
+}
+
 }  // namespace
 
 icu::Locale fold_onto_bundle(const icu::Locale& locale) {
@@ -68,11 +120,23 @@ icu::Locale fold_onto_bundle(const icu::Locale& locale) {
   icu::Locale folded = icu::Locale::createFromName(
       (bundle + std::string(keywords == std::string_view::npos ? std::string_view() : name.substr(keywords))).c_str());
   UErrorCode status = U_ZERO_ERROR;
+  // Of the region, dates read the calendar it prefers and the hour cycle, and nothing their
+  // patterns show (no pattern of a date, time or date-time ICU writes for us has a field of weeks).
+  // They get a region only where its calendar is not the bundle's, one for all regions that prefer
+  // that calendar, so that the texts of one language in many regions share a formatter, and ICU,
+  // which keeps data for each name it builds formatters for, a name. (A "calendar" keyword would
+  // not do: ICU's pattern generator reads the patterns of a calendar named so, and of the bundle's
+  // default calendar otherwise.)
+  icu::Locale dates(folded);
+  dates.setKeywordValue("rg", nullptr, status);  // a text's own override included
+  const std::string dates_region = date_region(locale, dates);
+  if (!dates_region.empty()) dates.setKeywordValue("rg", dates_region.c_str(), status);
+  if (const std::string_view cycle = default_hour_cycle(locale); default_hour_cycle(dates) != cycle) {
+    folded.setKeywordValue("hours", std::string(cycle).c_str(), status);
+  }
+  if (!dates_region.empty()) folded.setKeywordValue(kDateRegionKeyword, dates_region.c_str(), status);
   if (const std::string region = supplemental_region(locale); supplemental_region(folded) != region) {
     folded.setKeywordValue("rg", region_override(region).c_str(), status);
-  }
-  if (const std::string_view cycle = default_hour_cycle(locale); default_hour_cycle(folded) != cycle) {
-    folded.setKeywordValue("hours", std::string(cycle).c_str(), status);
   }
   const std::string rules = plural_rules_name(locale.getBaseName());
   if (plural_rules_name(bundle) != rules) folded.setKeywordValue(kPluralRulesKeyword, rules.c_str(), status);

@@ -12,6 +12,9 @@ namespace icu_locale {
 // The keyword of a folded locale that names the plural rules its text selects, where its bundle's
 // name would select others. Only `name_read_for` reads it (locale_parts_read.h): ICU never sees it.
 inline constexpr char kPluralRulesKeyword[] = "plurals";
+// The keyword of a folded locale that carries the region override its dates are handed instead of
+// its own (locale_fold.cc). Only `name_read_for` reads it.
+inline constexpr char kDateRegionKeyword[] = "datesrg";
 
 // `locale` as ICU is to be handed it: the nearest bundle ICU opens for it (`nearest_bundle`,
 // data_fallback.h; root where none below root has data), with the region "AA" where `locale` has a

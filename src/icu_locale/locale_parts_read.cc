@@ -22,7 +22,8 @@ namespace {
 // (first day, measurement, subdivision, currency format, zone, collation and break keys), and
 // without private use, other extensions or -u- attributes.
 constexpr std::array<std::string_view, 5> kKeptKeys = {"calendar", "currency", "hours", "numbers", "rg"};
-constexpr std::array<std::string_view, 4> kDateKeys = {"calendar", "hours", "numbers", "rg"};
+// Dates read the region through the override the fold gives them (locale_fold.cc), after these.
+constexpr std::array<std::string_view, 3> kDateKeys = {"calendar", "hours", "numbers"};
 constexpr std::array<std::string_view, 1> kNumberKeys = {"numbers"};
 constexpr std::array<std::string_view, 3> kMoneyKeys = {"currency", "numbers", "rg"};
 constexpr std::array<std::string_view, 4> kHourCycles = {"h11", "h12", "h23", "h24"};
@@ -114,7 +115,13 @@ std::string name_read_for(const icu::Locale& locale, LocaleData data) {
     std::string carried = locale.getKeywordValue<std::string>(kPluralRulesKeyword, status);
     return carried.empty() || failed(status) ? plural_rules_name(locale.getBaseName()) : carried;
   }
-  return with_keywords(locale.getBaseName(), locale.getName(), keys_read(data), as_written);
+  std::string name = with_keywords(locale.getBaseName(), locale.getName(), keys_read(data), as_written);
+  if (data == LocaleData::dates) {
+    UErrorCode status = U_ZERO_ERROR;
+    const std::string region = locale.getKeywordValue<std::string>(kDateRegionKeyword, status);
+    if (!region.empty() && !failed(status)) name.append(name.find('@') == std::string::npos ? "@" : ";").append("rg=").append(region);
+  }
+  return name;
 }
 
 icu::Locale locale_read_for(const icu::Locale& locale, LocaleData data) {

@@ -19,7 +19,8 @@ enum class LocaleData : std::uint8_t {
   numbers,   // number, percent, unit, relative-time and offset notation: and the numbering system
   money,     // currency notation: and what picks the locale's own currency, whose money separators
              // stay in ICU's symbols for other currencies (currency keyword, region override)
-  dates,     // calendars, patterns and hour cycles: calendar, hour cycle, numbering system, region
+  dates,     // calendars, patterns and hour cycles: calendar, hour cycle, numbering system (what
+             // they read of the region, the fold makes a calendar and an hour cycle)
 };
 
 // The name of `locale` with only what `data` reads, the key of that data: its base name and the

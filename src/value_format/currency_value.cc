@@ -131,14 +131,13 @@ FormatResult format_currency(const FormatRegistrySpec& registry, ValueCall call,
         }
         const auto data = number_data_for(locale, kKind, call.profile);
         if (!data) return std::unexpected(data.error());
-        const auto format = currency_format_cache().get(key, [&] {
-          return build_currency_format(icu_locale::locale_read_for(locale, LocaleData::money), code, **data,
-                                       digits->fraction_digits);
-        });
-        if (!format) {
-          return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, format.error()));
+        // Kept with insert, not get: the lookup above counted this request once already.
+        auto built = build_currency_format(icu_locale::locale_read_for(locale, LocaleData::money), code, **data,
+                                           digits->fraction_digits);
+        if (!built) {
+          return std::unexpected(format_registry::profile_construction_error(kKind, call.profile, built.error()));
         }
-        return write(**format);
+        return write(*currency_format_cache().insert(key, std::make_shared<const CurrencyFormat>(std::move(*built))));
       });
 }
 

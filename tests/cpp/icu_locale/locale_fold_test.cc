@@ -262,7 +262,9 @@ TEST(LocaleFold, WhatTheRestOfTheTextSelectsGoesAsKeywords) {
       // alone would take from the United States.
       {"de-Cyrl-AQ", "@hours=h23;plurals=de;rg=aqzzzz"},
       {"sw-Hebr-TV", "@hours=h23;plurals=sw;rg=tvzzzz"},
-      {"az-Arab-IR", "@hours=h23;plurals=az;rg=irzzzz"},  // CLDR's parent table sends az_Arab to root
+      // CLDR's parent table sends az_Arab to root; its dates take the Persian calendar from the
+      // first region that prefers it, as every such text does.
+      {"az-Arab-IR", "@datesrg=afzzzz;hours=h23;plurals=az;rg=irzzzz"},
       {"fr-JP", "fr_AA@rg=jpzzzz"},             // a region French has no bundle for
       {"de-419", "de_AA"},                      // a number, which "rg" cannot hold, reads as "AA"
       {"ht", "fr_HT@plurals=root"},             // CLDR's parent table leads to fr_HT
@@ -275,7 +277,7 @@ TEST(LocaleFold, WhatTheRestOfTheTextSelectsGoesAsKeywords) {
       {"ps-Arab", "ps"},    // the language's own script
       {"en-US-posix", "en_US_POSIX"},
       {"xx", "@hours=h23;rg=aazzzz"},  // no region at all; root alone would take the United States'
-      {"xx-TH", "@hours=h23;rg=thzzzz"},
+      {"xx-TH", "@datesrg=thzzzz;hours=h23;rg=thzzzz"},
       {"en-Cyrl", "@plurals=en"},  // its likely region is root's, the United States
       {"iw-FR", "iw_AA@rg=frzzzz"},  // an alias is opened as its target
       {"de-JP-u-rg-usca", "de_AA@rg=jpzzzz"},  // "usca" is no region override; the generator reads "us"
@@ -285,6 +287,31 @@ TEST(LocaleFold, WhatTheRestOfTheTextSelectsGoesAsKeywords) {
     ASSERT_TRUE(folded) << text;
     EXPECT_STREQ(folded->getName(), expected) << text;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A language written with every region ICU knows that it has no bundle for: its dates differ by
+// region only in the calendar the region prefers and its hour cycle, so they share a few names (ICU
+// keeps data for each name a formatter is built for), where its money, which reads the region's
+// currency, has one a region.
+TEST(LocaleFold, DatesOfALanguageInEveryRegionShareAFewNames) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::StringEnumeration> regions(icu::Region::getAvailable(URGN_TERRITORY, status));
+  ASSERT_FALSE(U_FAILURE(status));
+  std::set<std::string> dates;
+  std::set<std::string> money;
+  while (const char* region = regions->next(nullptr, status)) {
+    const auto folded = icu_locale::parse_format_locale(std::string("fr-") + region);
+    ASSERT_TRUE(folded) << region;
+    if (std::string_view(folded->getBaseName()) != "fr_AA") continue;  // a bundle of its own
+    dates.insert(icu_locale::name_read_for(*folded, icu_locale::LocaleData::dates));
+    money.insert(icu_locale::name_read_for(*folded, icu_locale::LocaleData::money));
+  }
+  EXPECT_LE(dates.size(), 8u) << fmt::format("{}", fmt::join(dates, " "));
+  EXPECT_GT(money.size(), 150u);
 }
 
 }  // namespace

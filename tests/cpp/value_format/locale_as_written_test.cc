@@ -4,8 +4,10 @@
 // where no bundle below root has data (whole_locale_oracle.h).
 #include <gtest/gtest.h>
 #include <unicode/datefmt.h>
+#include <unicode/dtptngen.h>
 #include <unicode/gregocal.h>
 #include <unicode/listformatter.h>
+#include <unicode/simpleformatter.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 #include <unicode/ures.h>
@@ -67,27 +69,39 @@ std::string icu_date_as_written(const icu::Locale& locale) {
   return formatter ? written_formatted(*formatter) : "ICU failed";
 }
 
-// A time as our formatter writes it for `locale`, which it is given whole.
+// A short time as ICU's pattern generator picks it for `locale` ("j", the locale's hour, and
+// minutes), in ICU's formatter of that pattern for `locale`.
 std::string time_as_written(const icu::Locale& locale) {
-  const auto formatter = temporal_format::temporal_formatter(
-      locale, {temporal_format::TemporalFieldSet::time_of_day, format_registry::TemporalLength::short_});
-  if (!formatter) return "failed: " + formatter.error();
-  const auto text = temporal_format::format_moment(**formatter, kWrittenMoment);
-  return text ? *text : "failed: " + text.error();
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  if (icu_locale::failed(status)) return "ICU failed: " + icu_locale::error_text(status);
+  icu::SimpleDateFormat formatter(generator->getBestPattern(u"jmm", status), locale, status);
+  if (icu_locale::failed(status)) return "ICU failed: " + icu_locale::error_text(status);
+  return written_formatted(formatter);
 }
 
-// A date and time in New York with its short zone name, as our formatter's pattern for `locale`
-// writes it with ICU's own zone formatting of the whole locale.
+// A date and time in New York with its short zone name: ICU's short date pattern for `locale` and
+// the pattern generator's time with a zone, joined by its short date-time pattern, in ICU's
+// formatter of that pattern for `locale` with its own zone formatting.
 std::string zoned_as_written(const icu::Locale& locale) {
-  const auto formatter = temporal_format::temporal_formatter(
-      locale, {temporal_format::TemporalFieldSet::date_and_time, format_registry::TemporalLength::short_,
-               format_registry::TimeZoneNameStyle::short_});
-  if (!formatter) return "failed: " + formatter.error();
-  std::unique_ptr<icu::SimpleDateFormat> zoned((*formatter)->clone());
-  zoned->adoptTimeZone(icu::TimeZone::createTimeZone(u"America/New_York"));
-  zoned->adoptTimeZoneFormat(nullptr);  // made anew for the locale on first use
+  UErrorCode status = U_ZERO_ERROR;
+  const std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  std::unique_ptr<icu::DateFormat> date(icu::DateFormat::createDateInstance(icu::DateFormat::kShort, locale));
+  auto* simple_date = dynamic_cast<icu::SimpleDateFormat*>(date.get());
+  if (icu_locale::failed(status) || simple_date == nullptr) return "ICU failed";
+  icu::UnicodeString date_pattern;
+  simple_date->toPattern(date_pattern);
+  const icu::UnicodeString time_pattern = generator->getBestPattern(u"jmmz", status);
+  const icu::SimpleFormatter joiner(generator->getDateTimeFormat(UDAT_SHORT, status), 2, 2, status);
+  icu::UnicodeString pattern;
+  joiner.format(time_pattern, date_pattern, pattern, status);
+  icu::SimpleDateFormat zoned(pattern, locale, status);
+  if (icu_locale::failed(status)) return "ICU failed: " + icu_locale::error_text(status);
+  zoned.adoptTimeZone(icu::TimeZone::createTimeZone(u"America/New_York"));
   icu::UnicodeString text;
-  zoned->format(kWrittenMoment, text);
+  zoned.format(kWrittenMoment, text);
   return icu_locale::to_utf8(text);
 }
 
