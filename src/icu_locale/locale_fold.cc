@@ -2,6 +2,7 @@
 
 #include <unicode/region.h>
 #include <unicode/ucal.h>
+#include <unicode/ucurr.h>
 #include <unicode/uenum.h>
 #include <unicode/ures.h>
 
@@ -22,31 +23,17 @@ std::string ascii_case(std::string text, int (*convert)(int)) {
   return text;
 }
 
-// The region ICU's supplemental preferences read for `locale`: a region override ("xxzzzz", in
-// any case), else the region subtag, else the region of its likely subtags; uppercase, empty where
-// there is none. A number ("419"; no table names one but "001", the world's, which every table
-// falls back to) and a code ICU does not know are "AA", which stands for all such, so that their
-// texts share one name. (Its currency alone takes no likely region: a locale without a region
-// subtag that folds onto a bundle with one, "ht" onto "fr_HT", gets that bundle's currency in
-// ICU's symbols, which our formatters never write: they are always given the currency.)
-std::string supplemental_region(const icu::Locale& locale) {
-  UErrorCode status = U_ZERO_ERROR;
-  const std::string override_value = ascii_case(locale.getKeywordValue<std::string>("rg", status), std::toupper);
-  if (override_value.size() == 6 && override_value.ends_with("ZZZZ")) return override_value.substr(0, 2);
-  if (const std::string region = locale.getCountry(); !region.empty()) {
-    status = U_ZERO_ERROR;
-    icu::Region::getInstance(region.c_str(), status);
-    return region.size() == 2 && !failed(status) ? region : std::string("AA");
-  }
-  icu::Locale likely(locale);
-  status = U_ZERO_ERROR;
-  likely.addLikelySubtags(status);
-  return failed(status) ? std::string() : std::string(likely.getCountry());
-}
+// A region as an "rg" value.
+std::string region_override(const std::string& region) { return ascii_case(region, std::tolower) + "zzzz"; }
 
-// A region as an "rg" value; "aa", which no table of ICU's names, for none.
-std::string region_override(const std::string& region) {
-  return (region.empty() ? std::string("aa") : ascii_case(region, std::tolower)) + "zzzz";
+// The currency ICU's number symbols take as the locale's own (its "currency" keyword, else the one
+// its region uses), whose money separators they keep for every currency; empty where none.
+std::string locale_currency(const icu::Locale& locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  char16_t code[4] = {};
+  const int32_t length = ucurr_forLocale(locale.getName(), code, 4, &status);
+  if (failed(status) || length != 3) return {};
+  return to_utf8(icu::UnicodeString(code, length));
 }
 
 // The base name ICU is handed for `locale`: its nearest bundle, with the region "AA" (which no
@@ -127,16 +114,18 @@ icu::Locale fold_onto_bundle(const icu::Locale& locale) {
   // which keeps data for each name it builds formatters for, a name. (A "calendar" keyword would
   // not do: ICU's pattern generator reads the patterns of a calendar named so, and of the bundle's
   // default calendar otherwise.)
+  folded.setKeywordValue("rg", nullptr, status);  // a text's own override: what it selects follows
   icu::Locale dates(folded);
-  dates.setKeywordValue("rg", nullptr, status);  // a text's own override included
   const std::string dates_region = date_region(locale, dates);
   if (!dates_region.empty()) dates.setKeywordValue("rg", dates_region.c_str(), status);
   if (const std::string_view cycle = default_hour_cycle(locale); default_hour_cycle(dates) != cycle) {
     folded.setKeywordValue("hours", std::string(cycle).c_str(), status);
   }
   if (!dates_region.empty()) folded.setKeywordValue(kDateRegionKeyword, dates_region.c_str(), status);
-  if (const std::string region = supplemental_region(locale); supplemental_region(folded) != region) {
-    folded.setKeywordValue("rg", region_override(region).c_str(), status);
+  // Of the region, money reads the currency it uses, which goes as the "currency" keyword ("XXX",
+  // ISO's code for no currency, where the region uses none).
+  if (const std::string currency = locale_currency(locale); locale_currency(folded) != currency) {
+    folded.setKeywordValue("currency", currency.empty() ? "XXX" : currency.c_str(), status);
   }
   const std::string rules = plural_rules_name(locale.getBaseName());
   if (plural_rules_name(bundle) != rules) folded.setKeywordValue(kPluralRulesKeyword, rules.c_str(), status);

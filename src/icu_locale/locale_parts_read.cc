@@ -25,7 +25,7 @@ constexpr std::array<std::string_view, 5> kKeptKeys = {"calendar", "currency", "
 // Dates read the region through the override the fold gives them (locale_fold.cc), after these.
 constexpr std::array<std::string_view, 3> kDateKeys = {"calendar", "hours", "numbers"};
 constexpr std::array<std::string_view, 1> kNumberKeys = {"numbers"};
-constexpr std::array<std::string_view, 3> kMoneyKeys = {"currency", "numbers", "rg"};
+constexpr std::array<std::string_view, 2> kMoneyKeys = {"currency", "numbers"};
 constexpr std::array<std::string_view, 4> kHourCycles = {"h11", "h12", "h23", "h24"};
 
 std::span<const std::string_view> keys_read(LocaleData data) {

@@ -258,29 +258,30 @@ TEST(LocaleFold, PluralRulesAreThoseOfTheWholeText) {
 
 TEST(LocaleFold, WhatTheRestOfTheTextSelectsGoesAsKeywords) {
   const std::pair<const char*, const char*> cases[] = {
-      // No bundle below root: root, with German plural rules and the 24-hour clock, which root
-      // alone would take from the United States.
-      {"de-Cyrl-AQ", "@hours=h23;plurals=de;rg=aqzzzz"},
-      {"sw-Hebr-TV", "@hours=h23;plurals=sw;rg=tvzzzz"},
+      // No bundle below root: root, with German plural rules, the 24-hour clock, which root alone
+      // would take from the United States, and no currency, which Antarctica has none of.
+      {"de-Cyrl-AQ", "@currency=XXX;hours=h23;plurals=de"},
+      {"sw-Hebr-TV", "@currency=AUD;hours=h23;plurals=sw"},
       // CLDR's parent table sends az_Arab to root; its dates take the Persian calendar from the
-      // first region that prefers it, as every such text does.
-      {"az-Arab-IR", "@datesrg=afzzzz;hours=h23;plurals=az;rg=irzzzz"},
-      {"fr-JP", "fr_AA@rg=jpzzzz"},             // a region French has no bundle for
+      // first region that prefers it, as every such text does, and its money Iran's rial.
+      {"az-Arab-IR", "@currency=IRR;datesrg=afzzzz;hours=h23;plurals=az"},
+      {"fr-JP", "fr_AA@currency=JPY"},          // a region French has no bundle for
+      {"fr-BE-u-rg-jpzzzz", "fr_BE@currency=JPY"},  // the override's currency
       {"de-419", "de_AA"},                      // a number, which "rg" cannot hold, reads as "AA"
-      {"ht", "fr_HT@plurals=root"},             // CLDR's parent table leads to fr_HT
+      {"ht", "fr_HT@currency=XXX;plurals=root"},  // CLDR's parent table leads to fr_HT
       {"ht-HT", "fr_HT@plurals=root"},
-      {"pt-FR", "pt_PT@plurals=pt;rg=frzzzz"},
-      {"pt-FR-u-hc-h12", "pt_PT@hours=h12;plurals=pt;rg=frzzzz"},
+      {"pt-FR", "pt_PT@plurals=pt"},
+      {"pt-FR-u-hc-h12", "pt_PT@hours=h12;plurals=pt"},
       {"en-US-u-hc-h23-x-private", "en_US@hours=h23"},
       {"ar-EG-u-nu-latn-ca-islamic", "ar_EG@calendar=islamic;numbers=latn"},
       {"fa-fonipa", "fa"},  // a variant without data
       {"ps-Arab", "ps"},    // the language's own script
       {"en-US-posix", "en_US_POSIX"},
-      {"xx", "@hours=h23;rg=aazzzz"},  // no region at all; root alone would take the United States'
-      {"xx-TH", "@datesrg=thzzzz;hours=h23;rg=thzzzz"},
+      {"xx", "@hours=h23"},  // no region at all; root alone would take the United States'
+      {"xx-TH", "@currency=THB;datesrg=thzzzz;hours=h23"},
       {"en-Cyrl", "@plurals=en"},  // its likely region is root's, the United States
-      {"iw-FR", "iw_AA@rg=frzzzz"},  // an alias is opened as its target
-      {"de-JP-u-rg-usca", "de_AA@rg=jpzzzz"},  // "usca" is no region override; the generator reads "us"
+      {"iw-FR", "iw_AA@currency=EUR"},  // an alias is opened as its target
+      {"de-JP-u-rg-usca", "de_AA@currency=JPY"},  // "usca" is no region override; the generator reads "us"
   };
   for (const auto& [text, expected] : cases) {
     const auto folded = icu_locale::parse_format_locale(text);
@@ -295,8 +296,8 @@ namespace {
 
 // A language written with every region ICU knows that it has no bundle for: its dates differ by
 // region only in the calendar the region prefers and its hour cycle, so they share a few names (ICU
-// keeps data for each name a formatter is built for), where its money, which reads the region's
-// currency, has one a region.
+// keeps data for each name a formatter is built for), and its money only in the currency the
+// region uses, so it has a name for each currency.
 TEST(LocaleFold, DatesOfALanguageInEveryRegionShareAFewNames) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::StringEnumeration> regions(icu::Region::getAvailable(URGN_TERRITORY, status));
@@ -311,7 +312,8 @@ TEST(LocaleFold, DatesOfALanguageInEveryRegionShareAFewNames) {
     money.insert(icu_locale::name_read_for(*folded, icu_locale::LocaleData::money));
   }
   EXPECT_LE(dates.size(), 8u) << fmt::format("{}", fmt::join(dates, " "));
-  EXPECT_GT(money.size(), 150u);
+  EXPECT_GT(money.size(), 100u);
+  EXPECT_LT(money.size(), 150u);
 }
 
 }  // namespace

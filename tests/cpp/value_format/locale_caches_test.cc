@@ -81,8 +81,9 @@ TEST(LocaleCaches, HotCallsKeepTheirEntriesAmongOneOffTextsAndCurrencies) {
   const auto after = cache_statistics("currency formats");
   EXPECT_LE(after.insertions, formats.insertions + one_off_formats);
   EXPECT_LT(after.entries, formats.entries + one_off_formats);  // the budget was reached
-  // Pairs seen once stay in the window: a pair counted twice for one call would take the main queue.
-  EXPECT_LE(after.main_entries, formats.main_entries + one_off_formats / 100);
+  // Pairs seen once stay in the window (what it held before may move on): a pair counted twice for
+  // one call would take the main queue.
+  EXPECT_LE(after.main_entries, formats.entries + one_off_formats / 100);
   EXPECT_LE(cache_statistics("format locales by text").insertions, texts.insertions + one_off_texts + 1);
   for (const auto& [name, statistics] : locale_numbers::locale_cache_statistics()) {
     EXPECT_LE(statistics.bytes, statistics.budget) << name;
