@@ -227,13 +227,14 @@ def site_rows(calls, locales, seen):
         generator.shuffle(order)
         return [lambda pair=pair: calls.call("format_datetime", *pair) for pair in order]
 
+    def visitors():
+        """Visitors new to the caches, each at a length of its own, each formatting twice."""
+        texts = visitor_texts(locales, rounds // 2, generator, seen)
+        return twice_each([(text, generator.choice(LENGTHS)) for text in texts])
+
     rounds = 300 if SMOKE else 6000
-    visitors = twice_each(visitor_texts(locales, rounds // 2, generator, seen))
-    visit = lambda text: calls.call("format_datetime", text, generator.choice(LENGTHS))  # noqa: E731
-    results = []
-    for hot in (site(large), site(small)):
-        results.append(hot_among(hot, visitors, visit, rounds))
-    large_us, small_us = results
+    large_us, small_us = (hot_among(site(chosen), visitors(), lambda visitor: calls.call("format_datetime", *visitor),
+                                    rounds) for chosen in (large, small))
     visitors = twice_each(visitor_texts(locales, rounds // 2, generator, seen))
     hot = [lambda locale=locale: calls.call("parse_date_json", locale) for locale in large]
     icu_texts = icu_date_texts(locales)

@@ -83,7 +83,8 @@ Built date_instance(const icu::Locale& locale, TemporalLength length) {
 }
 
 // The date pattern of the style, with the era where one is asked for.
-std::expected<icu::UnicodeString, std::string> date_pattern(const icu::Locale& locale, TemporalLength length, bool era) {
+std::expected<icu::UnicodeString, std::string> date_pattern(const icu::Locale& locale, TemporalLength length,
+                                                            bool era) {
   const auto date = date_instance(locale, length);
   if (!date) return std::unexpected(date.error());
   icu::UnicodeString pattern;

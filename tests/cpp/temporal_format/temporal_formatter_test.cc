@@ -112,7 +112,8 @@ TEST(TemporalFormatter, BuildsEachCombinationOnce) {
 // the locale's date-time pattern.
 icu::UnicodeString icu_pattern(const icu::Locale& locale, temporal_format::TemporalFormatSpec spec) {
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::DateTimePatternGenerator> generator(icu::DateTimePatternGenerator::createInstance(locale, status));
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
   const auto style = spec.length == TemporalLength::short_  ? icu::DateFormat::kShort
                      : spec.length == TemporalLength::medium ? icu::DateFormat::kMedium
                                                              : icu::DateFormat::kLong;

@@ -321,7 +321,8 @@ TEST(RoundTrip, EveryDayReadsBack) {
         temporal_input::prepare_temporal_input(*locale, temporal_input::TemporalKind::date, strict, length, profile);
     ASSERT_TRUE(setup) << locale_text;
     // The formatter the set-up derives its layout from.
-    const auto formatter = temporal_format::temporal_formatter(*locale, {temporal_format::TemporalFieldSet::date, length});
+    const auto formatter =
+        temporal_format::temporal_formatter(*locale, {temporal_format::TemporalFieldSet::date, length});
     ASSERT_TRUE(formatter) << locale_text;
     const auto& parser = **formatter;
     const auto& digits = (*setup)->digits;
@@ -368,7 +369,8 @@ TEST(RoundTrip, EveryMinuteReadsBack) {
       const auto setup =
           temporal_input::prepare_temporal_input(*locale, temporal_input::TemporalKind::time, strict, length, profile);
       ASSERT_TRUE(setup) << locale_text;
-      const auto parser = temporal_format::temporal_formatter(*locale, {temporal_format::TemporalFieldSet::time_of_day, length});
+      const auto parser =
+          temporal_format::temporal_formatter(*locale, {temporal_format::TemporalFieldSet::time_of_day, length});
       ASSERT_TRUE(parser) << locale_text;
       for (int minute_of_day = 0; minute_of_day < 24 * 60; minute_of_day += 7) {
         const int hour = minute_of_day / 60;

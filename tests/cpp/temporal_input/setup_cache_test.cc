@@ -33,8 +33,8 @@ TEST(InputSetupCache, KeepsWhatASetUpDerivesAndLeavesTheFormattersAlone) {
     ASSERT_TRUE(locale) << text;
     for (const TemporalKind kind : {TemporalKind::date, TemporalKind::time, TemporalKind::datetime}) {
       for (int call = 0; call < 2; ++call) {  // derived, then found
-        const auto setup =
-            temporal_input::prepare_temporal_input(*locale, kind, TemporalInputMode::strict_text, TemporalLength::long_, "p");
+        const auto setup = temporal_input::prepare_temporal_input(*locale, kind, TemporalInputMode::strict_text,
+                                                                  TemporalLength::long_, "p");
         ASSERT_TRUE(setup) << text << ": " << setup.error().message;
         ASSERT_NE((*setup)->calendar, nullptr);
       }
