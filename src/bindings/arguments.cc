@@ -268,16 +268,15 @@ PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void
   if (!plain && !class_runs_python_code(object)) {
     if (auto room = room_for_python_code("the sequence methods", object); !room) return room;
   }
-  if (expect_length) {
-    // Read as list() reads it: a TypeError from __len__ passes to __length_hint__, and any
-    // other error (an interrupt, the stack guard's refusal in a call __len__ makes) is the
-    // caller's, not a missing hint.
-    const Py_ssize_t length = PyObject_LengthHint(object, 0);
-    if (length < 0) return fail_fetched();
-    expect_length(static_cast<std::size_t>(length));
-  }
+  // Read as list() reads it: the iterator, then the length hint, which every caller asks for
+  // whether it reserves room or not. A TypeError from __len__ passes to __length_hint__; any other
+  // error (its own ValueError, an interrupt, the stack guard's refusal in a call __len__ makes) is
+  // the caller's, and no item is read.
   PyRef iterator = PyRef::steal(PyObject_GetIter(object));
   if (!iterator) return fail_fetched();
+  const Py_ssize_t length = PyObject_LengthHint(object, 0);
+  if (length < 0) return fail_fetched();
+  if (expect_length) expect_length(static_cast<std::size_t>(length));
   while (PyRef item = PyRef::steal(PyIter_Next(iterator.get()))) {
     auto visited = visit(item.get());
     if (!visited) return visited;

@@ -98,10 +98,11 @@ PyResult<T> to_integer(PyObject* object) {
   return static_cast<T>(*wide);
 }
 
-// Walks a list-typed argument: a str is refused, anything the interpreter does not take for
-// a sequence is a cast error naming 'Sequence', every item goes to `visit` (which returns
-// PyResult<void>), and the first failure stops the walk. `expect_length`, when given, first
-// receives the sequence's length hint, as list() reads it (0 when the length is unknown).
+// Walks a list-typed argument as list() reads it: a str is refused, anything the interpreter
+// does not take for a sequence is a cast error naming 'Sequence', its iterator and then its
+// length hint are taken (an error of its __len__ other than a TypeError is the caller's), every
+// item goes to `visit` (which returns PyResult<void>), and the first failure stops the walk.
+// `expect_length`, when given, first receives the length hint (0 when the length is unknown).
 PyResult<void> for_each_item(PyObject* object, const std::function<PyResult<void>(PyObject*)>& visit,
                              const std::function<void(std::size_t)>& expect_length = nullptr);
 

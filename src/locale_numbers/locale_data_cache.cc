@@ -6,7 +6,13 @@
 namespace locale_numbers {
 namespace {
 
-constexpr std::uint8_t kMostUses = 3;
+// The CLOCK's second chance: an entry used since the hand last passed is passed over once.
+constexpr std::uint8_t kMostUses = 1;
+// A key asked for once lately is a one-off: it never leaves the window.
+constexpr std::uint8_t kLeastAdmittedRequests = 2;
+constexpr std::size_t kFirstSketchEntries = 64;
+// The entries a candidate for the main queue meets before it gives up.
+constexpr std::size_t kVictimsMet = 4;
 
 // The caches that exist: the process's are made once and never destroyed, as is this list.
 struct CacheList {
@@ -30,7 +36,11 @@ std::vector<NamedCacheStatistics> locale_cache_statistics() {
 }
 
 LocaleCacheCore::LocaleCacheCore(std::string_view name, std::size_t budget)
-    : name_(name), budget_(budget), small_budget_(budget / 10) {
+    : name_(name),
+      budget_(budget),
+      window_budget_(budget / 10),
+      sketch_(std::make_unique<FrequencySketch>(kFirstSketchEntries)),
+      bytes_(sketch_->bytes()) {
   CacheList& list = cache_list();
   std::lock_guard lock(list.mutex);
   list.caches.push_back(this);
@@ -43,102 +53,136 @@ LocaleCacheCore::~LocaleCacheCore() {
 }
 
 std::shared_ptr<const void> LocaleCacheCore::find(std::string_view key) {
+  const std::uint64_t hash = keyed_hash::hash_text(key);
+  const auto now = static_cast<std::uint32_t>(clock_.fetch_add(1, std::memory_order_relaxed) + 1);
   std::shared_lock lock(mutex_);
+  sketch_->count(hash);
   const auto found = table_.find(key);
   if (found == table_.end()) return nullptr;
   Entry& entry = found->second;
-  // Readers race on the counter: a lost increment costs nothing, and once it is full no reader
-  // writes to the entry again.
+  // Readers race on these counters: a lost update costs nothing, and a use count once full is
+  // not written again.
   const std::uint8_t uses = entry.uses.load(std::memory_order_relaxed);
   if (uses < kMostUses) entry.uses.store(uses + 1, std::memory_order_relaxed);
+  const std::uint32_t since = now - entry.last_use.exchange(now, std::memory_order_relaxed);
+  const std::uint32_t gap = entry.gap.load(std::memory_order_relaxed);
+  entry.gap.store(gap == 0 ? since : gap / 2 + since / 2, std::memory_order_relaxed);
   return entry.value;
 }
 
 std::shared_ptr<const void> LocaleCacheCore::insert(std::string_view key, std::shared_ptr<const void> value,
                                                     std::size_t value_bytes) {
   const std::size_t charge = value_bytes + key.size() + kEntryOverhead;
-  if (charge > small_budget_) return value;
+  if (charge > window_budget_) return value;
   const std::uint64_t hash = keyed_hash::hash_text(key);
   std::unique_lock lock(mutex_);
   const auto [place, added] = table_.try_emplace(std::string(key));
   if (!added) return place->second.value;
   const Slot slot = &*place;
   Entry& entry = slot->second;
+  const auto now = static_cast<std::uint32_t>(clock_.load(std::memory_order_relaxed));
   entry.value = std::move(value);
   entry.charge = charge;
   entry.hash = hash;
-  // Bytes are made free before the entry counts, so that it is not its own first victim.
-  while (bytes_ + charge > budget_) evict_one();
-  if (ghosts_.contains(hash)) {
-    main_.push_back(slot);
-  } else {
-    small_.push_back(slot);
-    small_bytes_ += charge;
-  }
+  entry.last_use.store(now, std::memory_order_relaxed);
+  window_.push_back(slot);
+  window_bytes_ += charge;
   bytes_ += charge;
   ++insertions_;
-  return entry.value;
+  fit_sketch_to_entries();
+  auto kept = entry.value;  // the entry may have to leave the window at once when the main queue is full
+  while (window_bytes_ > window_budget_) admit_oldest_of_window(now);
+  // A larger sketch takes its bytes from the main queue.
+  while (bytes_ > budget_ && !main_.empty()) {
+    const Slot victim = next_victim();
+    main_.pop_front();
+    forget(victim);
+  }
+  return kept;
 }
 
 CacheStatistics LocaleCacheCore::statistics() const {
   std::shared_lock lock(mutex_);
-  return {small_.size() + main_.size(), bytes_, budget_, main_.size(), insertions_};
+  return {window_.size() + main_.size(), bytes_, budget_, main_.size(), insertions_};
 }
 
-void LocaleCacheCore::evict_one() {
-  if ((small_bytes_ >= small_budget_ || main_.empty()) && evict_from_small()) return;
-  evict_from_main();
+// The sketch is sized for as many entries as the budget holds at their average charge so far: one
+// too small would count unrelated keys together and end its periods before a working set comes
+// round again. A larger one takes over the estimates of the keys held; those of keys let go start
+// again.
+void LocaleCacheCore::fit_sketch_to_entries() {
+  const std::size_t average = std::max((bytes_ - sketch_->bytes()) / table_.size(), kEntryOverhead);
+  const std::size_t entries = budget_ / average;
+  if (entries <= sketch_->entries()) return;
+  auto larger = std::make_unique<FrequencySketch>(entries);
+  for (const auto& [key, entry] : table_) larger->carry_over(entry.hash, sketch_->estimate(entry.hash));
+  bytes_ += larger->bytes();
+  bytes_ -= sketch_->bytes();
+  sketch_ = std::move(larger);
 }
 
-bool LocaleCacheCore::evict_from_small() {
-  while (!small_.empty()) {
-    const Slot slot = small_.front();
-    small_.pop_front();
-    Entry& entry = slot->second;
-    small_bytes_ -= entry.charge;
-    if (entry.uses.load(std::memory_order_relaxed) > 0) {
-      entry.uses.store(0, std::memory_order_relaxed);
-      main_.push_back(slot);
-      continue;
-    }
-    remember(entry.hash);
-    forget(slot);
-    return true;
-  }
-  return false;
-}
-
-void LocaleCacheCore::evict_from_main() {
-  // Each turn takes a use from the entry it passes over, so the loop ends within four rounds.
-  while (!main_.empty()) {
-    const Slot slot = main_.front();
-    main_.pop_front();
-    Entry& entry = slot->second;
-    const std::uint8_t uses = entry.uses.load(std::memory_order_relaxed);
-    if (uses > 0) {
-      entry.uses.store(uses - 1, std::memory_order_relaxed);
-      main_.push_back(slot);
-      continue;
-    }
+void LocaleCacheCore::admit_oldest_of_window(std::uint32_t now) {
+  const Slot slot = window_.front();
+  window_.pop_front();
+  Entry& entry = slot->second;
+  window_bytes_ -= entry.charge;
+  if (!outranks_what_it_would_push_out(entry, now)) {
     forget(slot);
     return;
   }
+  main_.push_back(slot);
+}
+
+// The main queue holds what the window's share and the sketch leave of the budget; the candidate,
+// out of the window, is counted in it already. It meets the CLOCK's next entries unused since
+// their last turn, a few of them: one that outranks it goes to the back of the queue, so that the
+// next candidate meets the next entry and a stale one is found behind a few that are not.
+bool LocaleCacheCore::outranks_what_it_would_push_out(const Entry& candidate, std::uint32_t now) {
+  const std::uint8_t frequency = sketch_->estimate(candidate.hash);
+  if (frequency < kLeastAdmittedRequests) return false;
+  std::size_t met = 0;
+  while (bytes_ - window_bytes_ + window_budget_ > budget_) {
+    if (main_.empty() || met == kVictimsMet) return false;
+    const Slot victim = next_victim();
+    main_.pop_front();
+    ++met;
+    if (frequency <= standing(victim->second, now)) {
+      main_.push_back(victim);
+      continue;
+    }
+    forget(victim);
+  }
+  return true;
+}
+
+// The CLOCK's next entry unused since its last turn, left at the front; the hand takes the use of
+// each entry it passes over, so the loop ends within two rounds.
+LocaleCacheCore::Slot LocaleCacheCore::next_victim() {
+  while (true) {
+    const Slot slot = main_.front();
+    Entry& entry = slot->second;
+    const std::uint8_t uses = entry.uses.load(std::memory_order_relaxed);
+    if (uses == 0) return slot;
+    entry.uses.store(uses - 1, std::memory_order_relaxed);
+    main_.pop_front();
+    main_.push_back(slot);
+  }
+}
+
+// How often an entry was asked for lately, or nothing once it has gone unused for longer than
+// twice its usual gap (before its second request here, the gap its frequency implies over the
+// sketch's period).
+std::uint8_t LocaleCacheCore::standing(const Entry& entry, std::uint32_t now) const {
+  const std::uint8_t frequency = sketch_->estimate(entry.hash);
+  std::uint64_t gap = entry.gap.load(std::memory_order_relaxed);
+  if (gap == 0) gap = sketch_->period() / std::max<std::uint8_t>(frequency, 1);
+  const std::uint32_t idle = now - entry.last_use.load(std::memory_order_relaxed);
+  return idle > 2 * gap ? 0 : frequency;
 }
 
 void LocaleCacheCore::forget(Slot slot) {
   bytes_ -= slot->second.charge;
   table_.erase(table_.find(slot->first));
-}
-
-void LocaleCacheCore::remember(std::uint64_t hash) {
-  if (!ghosts_.insert(hash).second) return;
-  ghost_order_.push_back(hash);
-  // As many as the cache holds entries: a key back within one turn of the cache is known.
-  const std::size_t kept = std::max<std::size_t>(small_.size() + main_.size(), 16);
-  while (ghost_order_.size() > kept) {
-    ghosts_.erase(ghost_order_.front());
-    ghost_order_.pop_front();
-  }
 }
 
 }  // namespace locale_numbers

@@ -1,20 +1,25 @@
 #pragma once
 // A cache of data derived from a locale, keyed by the locale's ICU name or by the locale text it
-// was parsed from, that holds a server's working set and keeps it through a flood of keys seen
-// once. Building the data is a pure function of the key, so a cached entry equals a fresh one
+// was parsed from, that holds a server's working set and keeps it through keys seen once or a few
+// times. Building the data is a pure function of the key, so a cached entry equals a fresh one
 // byte for byte; only successes are kept, and a failed build (a refusal for want of stack among
 // them) leaves the cache as it was. A hit never builds.
 //
 // Bounded by memory, not by a count: each entry is charged its value's size, its key and the
 // cache's own bookkeeping, and the entries together stay within the cache's budget whatever the
-// keys. Eviction is S3-FIFO (Yang et al., SOSP 2023): a new key enters a small FIFO queue of a
-// tenth of the budget, and only a key used again while there moves on to the main queue, so keys
-// seen once (one-off locale texts from requests) leave from the small queue without touching the
-// working set; the main queue is a CLOCK that gives each entry used since its last turn another.
-// A key evicted from the small queue is remembered (its hash only) while as many keys as the
-// cache holds are evicted after it, and enters the main queue directly when it comes back. A hit changes
-// nothing but a two-bit use counter, so hits share a reader lock and do not wait for each other;
-// filling and evicting take the lock alone.
+// keys. Admission is frequency-aware, after W-TinyLFU (Einziger et al., as in Caffeine): a sketch
+// sized for the entries held counts how often each key was asked for lately (frequency_sketch.h).
+// A new key enters a window, a FIFO queue of a tenth of the budget, where a key asked for again
+// soon (a page and its request) finds it; when the window is full its oldest entry moves on to the
+// main queue only if it was asked for at least twice lately, and, where the main queue is full,
+// more often than the entry it would push out. So keys seen once never reach the main queue, and keys seen a
+// few times do not push out a hot entry used once in hundreds of calls. The main queue is a CLOCK
+// that passes over an entry used since its last turn; the entry it would push out counts as
+// asked for not at all once it has gone unused for more than twice its usual gap between uses,
+// so that a working set that moves on (a site whose pages change) gives its place to the new one
+// within a few rounds, not after the sketch forgets. A hit changes nothing but counters (the
+// sketch's, the entry's use count, last use and gap), so hits share a reader lock and do not wait
+// for each other; filling and evicting take the lock alone.
 //
 // One cache serves every thread. An entry is never changed once made, and values are shared
 // pointers, so a value found stays valid for its holder after eviction. Each cache is made once
@@ -30,11 +35,11 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "keyed_hash/keyed_hash.h"
+#include "locale_numbers/frequency_sketch.h"
 
 namespace locale_numbers {
 
@@ -43,7 +48,7 @@ struct CacheStatistics {
   std::size_t entries = 0;
   std::size_t bytes = 0;   // charged, bookkeeping included
   std::size_t budget = 0;
-  std::size_t main_entries = 0;  // entries that were used again after they came in
+  std::size_t main_entries = 0;  // entries admitted past the window
   std::uint64_t insertions = 0;  // values kept since the cache was made
 };
 
@@ -63,7 +68,7 @@ inline std::size_t heap_bytes(const std::string& text) {
 class LocaleCacheCore {
  public:
   // What an entry costs beside its value and its key: the table's node and bucket, its place in
-  // a queue and among the remembered hashes, the shared pointer's control block.
+  // a queue, the shared pointer's control block.
   static constexpr std::size_t kEntryOverhead = 192;
 
   // Listed by locale_cache_statistics() under `name` (a literal) while it exists.
@@ -72,7 +77,7 @@ class LocaleCacheCore {
   LocaleCacheCore(const LocaleCacheCore&) = delete;
   LocaleCacheCore& operator=(const LocaleCacheCore&) = delete;
 
-  // The value under `key`, or null; a hit counts a use of its entry.
+  // The value under `key`, or null; counts a request of `key` either way.
   std::shared_ptr<const void> find(std::string_view key);
 
   // Keeps `value` (of `value_bytes`) under `key` unless an entry is there already, evicting
@@ -89,28 +94,31 @@ class LocaleCacheCore {
     std::shared_ptr<const void> value;
     std::size_t charge = 0;
     std::uint64_t hash = 0;
-    std::atomic<std::uint8_t> uses{0};  // since it came in or last had its turn; at most 3
+    std::atomic<std::uint8_t> uses{0};       // whether used since it came in or last had its turn
+    std::atomic<std::uint32_t> last_use{0};  // the request clock's low bits at its last request
+    std::atomic<std::uint32_t> gap{0};       // its usual gap between requests; 0 before a second
   };
   using Table = std::unordered_map<std::string, Entry, keyed_hash::TextHash, std::equal_to<>>;
   using Slot = Table::value_type*;  // stays valid when the table rehashes, unlike an iterator
 
-  void evict_one();
-  bool evict_from_small();
-  void evict_from_main();
+  void fit_sketch_to_entries();
+  void admit_oldest_of_window(std::uint32_t now);
+  bool outranks_what_it_would_push_out(const Entry& candidate, std::uint32_t now);
+  Slot next_victim();
+  std::uint8_t standing(const Entry& entry, std::uint32_t now) const;
   void forget(Slot slot);
-  void remember(std::uint64_t hash);
 
   const std::string_view name_;
   const std::size_t budget_;
-  const std::size_t small_budget_;
+  const std::size_t window_budget_;
+  std::atomic<std::uint64_t> clock_{0};  // requests so far
   mutable std::shared_mutex mutex_;
+  std::unique_ptr<FrequencySketch> sketch_;  // replaced, larger, as the entries outgrow it
   Table table_;
-  std::deque<Slot> small_;  // oldest first
-  std::deque<Slot> main_;
-  std::size_t bytes_ = 0;
-  std::size_t small_bytes_ = 0;
-  std::deque<std::uint64_t> ghost_order_;  // hashes of keys evicted from the small queue, oldest first
-  std::unordered_set<std::uint64_t> ghosts_;  // the same; keyed hashes, so no input chooses their places
+  std::deque<Slot> window_;  // oldest first
+  std::deque<Slot> main_;    // the CLOCK's hand at the front
+  std::size_t bytes_ = 0;  // the sketch and every entry
+  std::size_t window_bytes_ = 0;
   std::uint64_t insertions_ = 0;
 };
 

@@ -65,8 +65,9 @@ FormatError stack_refusal_error(std::string message);
 // The formatter's error for a failed parse of a page: a syntax error of its input, or a refusal
 // for the stack.
 FormatError parse_format_error(const template_grammar::ParseError& error);
-// A failed parse of a text the formatter wrote itself: a refusal for the stack stands (the text
-// may read a little deeper than its input), any other failure is the formatter's own fault,
+// A failed parse of a text the parser read before, whole or as part of the page (a text the
+// formatter wrote itself, a template value of an attribute): a refusal for the stack stands (the
+// text may be read a little deeper than before), any other failure is the formatter's own fault,
 // worded "{fault}: {parse error}".
 FormatError reparse_error(const template_grammar::ParseError& error, std::string_view fault);
 // The refusal of a formatter pass entered with too little of the calling thread's stack left.

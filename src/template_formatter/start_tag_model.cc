@@ -1,7 +1,5 @@
 // The start-tag half of the source model: the tag checked against the text, its layout
 // record, its rewritten values and its template-kind values walked as nested templates.
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <vector>
 
@@ -12,7 +10,6 @@
 #include "template_formatter/start_tag_layout.h"
 #include "template_formatter/text_layout.h"
 #include "template_formatter/tree_access.h"
-#include "template_grammar/parse_error.h"
 #include "template_parser/template_parser.h"
 
 namespace template_formatter {
@@ -65,8 +62,9 @@ FormatResult<void> walk_template_values(const SourceModelContext& context, const
     const TemplateFragment fragment = find_template_fragment(token_text(*attribute.inner_value));
     auto nested = template_parser::parse_template_source(fragment.text, std::nullopt, nullptr);
     if (!nested) {
-      return std::unexpected(invariant_error(fmt::format(
-          "nested template parsed in the outer document but not in the formatter: {}", template_grammar::fmt_parse_error(nested.error()))));
+      // Read deeper than the outer parse read it: a refusal for the stack is no fault of ours.
+      return std::unexpected(
+          reparse_error(nested.error(), "nested template parsed in the outer document but not in the formatter"));
     }
     SourceModelContext inner = context;
     inner.base_indent = column + (fragment.wrapped ? 2 * kIndentStep : kIndentStep);

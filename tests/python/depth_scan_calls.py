@@ -8,6 +8,7 @@ for the constructor, "template_parser.Token.__eq__" for a slot. Functions, const
 that take arguments have their calls written out in CALLS; the getters and the slots of every class
 (`repr`, comparisons, `len`, items, `int`, copies, `__reduce__`) are called on the class's SAMPLES.
 """
+import collections.abc
 import json
 import types
 
@@ -74,6 +75,20 @@ REPLIES = [("formatted", PLAN.id, request[0], request[4] + "\n", "provider", Non
 UNCHANGED = [("unchanged", PLAN.id, request[0], None, None, None) for request in PLAN.requests]
 # Longer than 640 characters: the binder reads the interpreter's limit of digits for such texts.
 LONG_EXPRESSION = " + ".join(f"x{i}" for i in range(200))
+# Pages whose attribute values are templates of their own, which the parser reads a level deeper
+# each and the formatter parses again to lay them out: a `<>`...`</>` fragment, fragments inside one
+# (with an expression in the innermost), one with expressions and tags to lay out, a value of bare
+# markup, and a fragment beside script and style bodies.
+TEMPLATE_VALUE_PAGES = {
+    "fragment": '<p n-title="<>x</>"></p>',
+    "nested fragments": """<div n-a="<><p n-b='<><i>{{ [[y]] }}</i></>'>z</p></>"></div>""",
+    "fragment with expressions": """<div n-a="<><ul><li>{{ first }}</li><li n-x='{{ a+b }}'>{{ f(x,y) }}</li>"""
+                                 """</ul></>">x</div>""",
+    "markup value": '<p n-title="<b>x</b>"></p>',
+    "fragment beside script and style": '<div n-a="<><i>x</i></>">\n<script>\n  const a = 1;\n</script>\n'
+                                        '<style>\n p { color: red }\n</style>\n</div>\n',
+}
+TEMPLATE_VALUE_PLANS = {name: tf.prepare_embedded_format(page) for name, page in TEMPLATE_VALUE_PAGES.items()}
 COMPONENT = "$component({ init({ scope, count }) { scope.total = count * 2; } })"
 TREE = tp.parse_template(PAGE)
 
@@ -123,6 +138,19 @@ class Names(list):
 
     def __getitem__(self, index):
         return super().__getitem__(index)
+
+
+class Unmeasured(collections.abc.Sequence):
+    """A sequence whose __len__ raises ValueError, which list() and so every call given it raise."""
+
+    def __init__(self, items):
+        self.items = list(items)
+
+    def __len__(self):
+        raise ValueError("no length")
+
+    def __getitem__(self, index):
+        return self.items[index]
 
 
 # ----- the syntax-tree records, made on the main thread
@@ -202,7 +230,8 @@ def value_calls(name, profile, good, bad):
     rows = {"good": lambda: method("en", profile, *good)}
     for label, values in bad.items():
         call = lambda values=values: method("en", profile, *values)
-        rows[f"bad {label}"] = PythonCode(call) if any(isinstance(v, (Index, Names)) for v in values) else call
+        runs_code = any(isinstance(value, (Index, Names, Unmeasured)) for value in values)
+        rows[f"bad {label}"] = PythonCode(call) if runs_code else call
     rows |= {"unknown profile": lambda: method("en", "unknown", *good),
              "unknown locale": lambda: method("xx", profile, *good),
              "unreadable locale": lambda: method("!", profile, *good),
@@ -236,12 +265,16 @@ CALLS = {
         "attribute name with a space": lambda: html_transform.transform_html("<p>", ["a b"], []),
         "attributes of the wrong type": lambda: html_transform.transform_html("<p>", ["a"], 5),
         "attributes subclassed": PythonCode(lambda: html_transform.transform_html("<p>", Names(["a"]), [])),
+        "attributes of unknown length": PythonCode(
+            lambda: html_transform.transform_html("<p>", ["a"], Unmeasured(["b"]))),
     },
     "html_transform.mark_html": {
         "good": lambda: html_transform.mark_html('<div><template n-render-id="x"></template><p>x</p></div>', ["a"],
                                                  "n-render-id"),
         "unmatched end tag": lambda: html_transform.mark_html("<div></p>", ["a"], "n-render-id"),
         "html of the wrong type": lambda: html_transform.mark_html(b"<p>", ["a"], "n-render-id"),
+        "attributes of unknown length": PythonCode(
+            lambda: html_transform.mark_html("<p></p>", Unmeasured(["a"]), "n-render-id")),
     },
     "i18n.canonicalize_locale": {
         "good": lambda: i18n.canonicalize_locale("en-us"),
@@ -270,7 +303,7 @@ CALLS = {
         "suppression": lambda: tf.format_template("{# fmt: on #}"),
         "over 640 characters": lambda: tf.format_template("<p>{{ " + LONG_EXPRESSION + " }}</p>"),
         "wrong type": lambda: tf.format_template(5),
-    },
+    } | {name: (lambda page=page: tf.format_template(page)) for name, page in TEMPLATE_VALUE_PAGES.items()},
     "template_formatter.python_expression_provider": {
         "good": tf.python_expression_provider,
         "an argument": lambda: tf.python_expression_provider(1),
@@ -279,7 +312,7 @@ CALLS = {
         "good": lambda: tf.prepare_embedded_format(EMBEDDED_PAGE),
         "syntax error": lambda: tf.prepare_embedded_format("<div><script>a</script>"),
         "wrong type": lambda: tf.prepare_embedded_format(b"x"),
-    },
+    } | {name: (lambda page=page: tf.prepare_embedded_format(page)) for name, page in TEMPLATE_VALUE_PAGES.items()},
     "template_formatter.finish_embedded_format": {
         "good": lambda: tf.finish_embedded_format(PLAN, REPLIES),
         "unchanged": lambda: tf.finish_embedded_format(PLAN, UNCHANGED),
@@ -289,12 +322,16 @@ CALLS = {
             PLAN, [("unchanged", "sha256:other", r[0], None, None, None) for r in PLAN.requests]),
         "reply of the wrong type": lambda: tf.finish_embedded_format(PLAN, 3),
         "replies subclassed": PythonCode(lambda: tf.finish_embedded_format(PLAN, Names(REPLIES))),
-    },
+        "replies of unknown length": PythonCode(lambda: tf.finish_embedded_format(PLAN, Unmeasured(REPLIES))),
+    } | {name: (lambda plan=plan: tf.finish_embedded_format(plan, [("unchanged", plan.id, request[0], None, None, None)
+                                                                   for request in plan.requests]))
+         for name, plan in TEMPLATE_VALUE_PLANS.items()},
     "template_parser.parse_template": {
         "good": lambda: tp.parse_template(PAGE),
         "user rules": lambda: tp.parse_template("<my-tag id='a'>{{ x }}</my-tag>", "python",
                                                 {"my-tag": tp.TagRules(allowed_attrs=[["id"]])}),
         "javascript": lambda: tp.parse_template("<p>{{ a.b + c }}</p>", "js"),
+        "nested template values": lambda: tp.parse_template(TEMPLATE_VALUE_PAGES["nested fragments"]),
         "syntax error": lambda: tp.parse_template("<div>\n<p>"),
         "python syntax error": lambda: tp.parse_template("<p>{{ x + }}</p>"),
         "unknown language": lambda: tp.parse_template(PAGE, "cobol"),
@@ -391,7 +428,8 @@ CALLS = {
     "i18n.CompiledCatalog.format_currency": value_calls("format_currency", "money", ["12.5", "EUR"],
                                                        {"value": ["x", "EUR"], "currency": ["12.5", "EURO"]}),
     "i18n.CompiledCatalog.format_list": value_calls("format_list", "and", [["a", "b", "c"]],
-                                                   {"values": [[1, 2]], "a dict": [{}], "subclassed": [Names("ab")]}),
+                                                   {"values": [[1, 2]], "a dict": [{}], "subclassed": [Names("ab")],
+                                                    "unknown length": [Unmeasured("ab")]}),
     "i18n.CompiledCatalog.format_unit": value_calls("format_unit", "long", ["2", "meter"],
                                                    {"value": ["x", "meter"], "unit": ["2", "parsec-per-nothing"]}),
     "i18n.CompiledCatalog.format_relative_time": value_calls("format_relative_time", "days", ["-1", "day"],
@@ -516,6 +554,7 @@ CALLS = {
         "good": lambda: tp.Template(TREE.elements, [COMMENT], [T], [SLOT]),
         "elements of the wrong type": lambda: tp.Template(5.5, None, [], None),
         "elements subclassed": PythonCode(lambda: tp.Template(Names(TREE.elements), None, [], None)),
+        "elements of unknown length": PythonCode(lambda: tp.Template(Unmeasured(TREE.elements), None, [], None)),
     },
     "template_parser.TagRules": {
         "good": lambda: tp.TagRules(allowed_attrs=[["id", "class"]], required_attrs=[["id"]], allowed_slots=["s"],

@@ -76,11 +76,14 @@ def test_keyword_values_outlive_the_dict_they_came_in(emptied_keywords, case, ma
 
 
 class Names(collections.abc.Sequence):
-    """One name, with a __len__ that raises `error` and, when given, a __length_hint__."""
+    """One item, with a __len__ that raises `error` and, when given, a __length_hint__. An endless
+    one never raises IndexError: read past __len__'s error, it would yield items until memory runs
+    out, so after many reads it raises what no reader expects."""
+    ENDLESS_READS = 100_000
 
-    def __init__(self, error, hint=None):
-        self.error = error
-        self.hint = hint
+    def __init__(self, item, error, hint=None, endless=False):
+        self.item, self.error, self.hint, self.endless = item, error, hint, endless
+        self.reads = 0
 
     def __len__(self):
         raise self.error
@@ -91,37 +94,109 @@ class Names(collections.abc.Sequence):
         return NotImplemented if self.hint is None else self.hint
 
     def __getitem__(self, index):
-        if index:
+        self.reads += 1
+        if self.endless and self.reads > self.ENDLESS_READS:
+            raise AssertionError("the items were read past __len__'s error")
+        if index and not self.endless:
             raise IndexError(index)
-        return "a"
+        return self.item
 
 
 def required_slots(names):
     return template_parser.TagRules(None, [], None, names, {}).required_slots
 
 
+def token(text="x"):
+    return template_parser.Token(text, 0, len(text), (1, 1))
+
+
+COMMENT = template_parser.Comment(token("{# c #}"), token(" c "))
+FIELD = template_parser.FillDataField(token("a"), token("b"))
+START_TAG = template_parser.HtmlStartTag(token("<p>"), token("p"), [], False, [])
+END_TAG = template_parser.HtmlEndTag(token("</p>"), token("p"), [])
+EMPTY = template_parser.Template([], None, [], None)
+SCRIPT_PLAN = template_formatter.prepare_embedded_format("<script>\n  a;\n</script>\n")
+UNCHANGED = ("unchanged", SCRIPT_PLAN.id, SCRIPT_PLAN.requests[0][0], None, None, None)
+
+# name -> (an item, call(sequence)): every binding that takes a sequence, given one at each of its
+# sequence parameters; its answer for a sequence of the one item is compared with its answer for a
+# list of it.
+SEQUENCE_READERS = {
+    "format_list values": ("a", lambda names: CATALOG.format_list("en", "and", names)),
+    "mark_html root_attributes": ("a", lambda names: html_transform.mark_html("<p></p>", names, "id")),
+    "transform_html root_attributes": ("a", lambda names: html_transform.transform_html("<p>", names, [])),
+    "transform_html all_attributes": ("a", lambda names: html_transform.transform_html("<p>", [], names)),
+    "finish_embedded_format results": (UNCHANGED, lambda names: template_formatter.finish_embedded_format(
+        SCRIPT_PLAN, names)),
+    "TagRules allowed_attrs": (["a"], lambda names: template_parser.TagRules(allowed_attrs=names)),
+    "TagRules required_attrs": (["a"], lambda names: template_parser.TagRules(required_attrs=names)),
+    "TagRules allowed_slots": ("a", lambda names: template_parser.TagRules(allowed_slots=names)),
+    "TagRules required_slots": ("a", required_slots),
+    "TagRules slot_data_fields": ("a", lambda names: template_parser.TagRules(slot_data_fields={"s": names})),
+    "FillDataPattern fields": (FIELD, lambda names: template_parser.FillDataPattern(token(), None, names, None)),
+    "HtmlAttr comments": (COMMENT, lambda names: template_parser.HtmlAttr(
+        token(), token(), None, None, None, template_parser.HtmlAttrKind.Static, names, [])),
+    "HtmlAttr used_variables": (token(), lambda names: template_parser.HtmlAttr(
+        token(), token(), None, None, None, template_parser.HtmlAttrKind.Static, [], names)),
+    "HtmlStartTag comments": (COMMENT, lambda names: template_parser.HtmlStartTag(token(), token(), [], False, names)),
+    "HtmlEndTag comments": (COMMENT, lambda names: template_parser.HtmlEndTag(token(), token(), names)),
+    "Expr used_variables": (token(), lambda names: template_parser.Expr(token(), token(), names, [])),
+    "Node.WithBody introduced_variables": (token(), lambda names: template_parser.Node.WithBody(
+        START_TAG, END_TAG, EMPTY, [], names, [], False)),
+    "Node.SelfClosing used_variables": (token(), lambda names: template_parser.Node.SelfClosing(
+        START_TAG, names, [], [], False)),
+    "Template elements": (template_parser.TemplateElement.Text(template_parser.Text(token())),
+                          lambda names: template_parser.Template(names, None, [], None)),
+    "Template comments": (COMMENT, lambda names: template_parser.Template([], names, [], None)),
+}
+
+
 @pytest.mark.parametrize("error", [KeyboardInterrupt(), SystemExit(3), MemoryError(), RecursionError("deep"),
                                    ValueError("v"), RuntimeError("r")], ids=lambda error: type(error).__name__)
-def test_an_error_of_len_reaches_the_caller_as_from_list(error):
+@pytest.mark.parametrize("reader", list(SEQUENCE_READERS))
+def test_an_error_of_len_reaches_the_caller_as_from_list(reader, error):
+    item, call = SEQUENCE_READERS[reader]
     with pytest.raises(type(error)) as from_list:
-        list(Names(error))
+        list(Names(item, error))
     assert from_list.value is error
+    names = Names(item, error, endless=True)
     with pytest.raises(type(error)) as info:
-        required_slots(Names(error))
+        call(names)
     assert info.value is error
+    assert names.reads == 0
+
+
+class Unlisted(Names):
+    """Names whose __iter__ raises too: list() asks it before __len__."""
+
+    def __iter__(self):
+        raise KeyError("no iterator")
+
+
+@pytest.mark.parametrize("reader", list(SEQUENCE_READERS))
+def test_the_iterator_is_asked_before_the_length_as_list_asks_it(reader):
+    item, call = SEQUENCE_READERS[reader]
+    with pytest.raises(KeyError) as from_list:
+        list(Unlisted(item, ValueError("no len")))
+    with pytest.raises(KeyError) as info:
+        call(Unlisted(item, ValueError("no len")))
+    assert info.value.args == from_list.value.args == ("no iterator",)
 
 
 @pytest.mark.parametrize("hint", [None, 5, ValueError("hint")], ids=["no hint", "a hint", "a failing hint"])
-def test_a_type_error_of_len_asks_the_length_hint_as_list_does(hint):
-    names = Names(TypeError("no len"), hint)
+@pytest.mark.parametrize("reader", list(SEQUENCE_READERS))
+def test_a_type_error_of_len_asks_the_length_hint_as_list_does(reader, hint):
+    item, call = SEQUENCE_READERS[reader]
+    names = Names(item, TypeError("no len"), hint)
     if isinstance(hint, BaseException):
         with pytest.raises(ValueError) as from_list:
             list(names)
         with pytest.raises(ValueError) as info:
-            required_slots(names)
+            call(names)
         assert from_list.value is info.value is hint
     else:
-        assert list(names) == required_slots(names) == ["a"]
+        assert list(names) == [item]
+        assert repr(call(names)) == repr(call([item]))  # not every record class compares by value
 
 
 @pytest.mark.parametrize("case", list(WRONG_TYPES))

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <expected>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -42,8 +43,9 @@ class CountedCache {
 
 std::string one_off(std::size_t index) { return "one-off " + std::to_string(index); }
 
-TEST(LocaleDataCache, AWorkingSetWithinTheBudgetIsBuiltOnce) {
-  // 1,200 entries of some 300 bytes in 1 MiB: every round after the first finds them all.
+TEST(LocaleDataCache, AWorkingSetWithinTheBudgetIsBuiltAtMostTwice) {
+  // 1,200 entries of some 300 bytes in 1 MiB: a key asked for once leaves with the window, and
+  // once asked for again it stays; every round after the second finds them all.
   CountedCache cache(1 << 20, 64);
   for (int round = 0; round < 5; ++round) {
     for (int index = 0; index < 1200; ++index) {
@@ -51,7 +53,10 @@ TEST(LocaleDataCache, AWorkingSetWithinTheBudgetIsBuiltOnce) {
       ASSERT_EQ(*cache.get(key), cache.value_of(key));
     }
   }
-  EXPECT_EQ(cache.builds(), 1200u);
+  EXPECT_LE(cache.builds(), 2u * 1200u);
+  const std::size_t builds = cache.builds();
+  for (int index = 0; index < 1200; ++index) cache.get("key " + std::to_string(index));
+  EXPECT_EQ(cache.builds(), builds);
 }
 
 TEST(LocaleDataCache, HotKeysKeepTheirEntriesAmongOneOffKeys) {
@@ -89,13 +94,86 @@ TEST(LocaleDataCache, AKeyBackSoonAfterItsEvictionIsKeptThroughTheNextFlood) {
   while (evicted() == 0) cache.get(one_off(next++));
   for (int i = 0; i < 40; ++i) cache.get(one_off(next++));
   const std::size_t builds = cache.builds();
-  const std::size_t main_before = cache.statistics().main_entries;
-  cache.get("returning");  // evicted, and remembered: it enters the main queue
+  cache.get("returning");  // evicted; asked for twice now, it passes the window into the main queue
   EXPECT_EQ(cache.builds(), builds + 1);
-  EXPECT_EQ(cache.statistics().main_entries, main_before + 1);
   for (int i = 0; i < 5'000; ++i) cache.get(one_off(next++));
-  cache.get("returning");
+  EXPECT_TRUE(cache.holds("returning"));
   EXPECT_EQ(cache.builds(), builds + 1 + 5'000);
+}
+
+// Keys asked for exactly twice, the second time a few calls after the first (a page and its
+// request), one between every two hot calls: far more of them than the cache holds. Every hot key
+// is used once in 2 x `hot` calls. The builds of hot keys.
+std::size_t hot_builds_among_keys_used_twice(CountedCache& cache, int hot, int rounds, std::size_t& next) {
+  std::vector<std::string> pending;
+  const std::size_t builds = cache.builds();
+  std::size_t tail_builds = 0;
+  for (int round = 0; round < rounds; ++round) {
+    const std::size_t before = cache.builds();
+    if (pending.size() > 3 || (round % 2 == 0 && !pending.empty())) {
+      cache.get(pending.front());
+      pending.erase(pending.begin());
+    } else {
+      pending.push_back(one_off(next++));
+      cache.get(pending.back());
+    }
+    tail_builds += cache.builds() - before;
+    cache.get("hot " + std::to_string(round % hot));
+  }
+  return cache.builds() - builds - tail_builds;
+}
+
+TEST(LocaleDataCache, HotKeysKeepTheirEntriesAmongKeysUsedTwice) {
+  // Room for some 440 entries of some 750 bytes past the window, 400 of them hot: once the hot
+  // keys hold the main queue, keys used twice pass through the window and leave it again.
+  CountedCache cache(400 << 10, 250);
+  std::size_t next = 0;
+  EXPECT_LE(hot_builds_among_keys_used_twice(cache, 400, 30'000, next), 3u * 400u);
+  // S3-FIFO, or a plain FIFO into the main queue, builds the hot keys again every few rounds.
+  EXPECT_LE(hot_builds_among_keys_used_twice(cache, 400, 30'000, next), 400u / 10);
+}
+
+TEST(LocaleDataCache, AWorkingSetThatMovesOnTakesTheOldOnesPlaceWithinRounds) {
+  // Three working sets of 256 keys in turn, each asked for in rounds, in room for some 470: once
+  // the first has gone unused, the third takes its place after two rounds of its own, however
+  // often the first was asked for before.
+  CountedCache cache(400 << 10, 250);
+  const auto rounds = [&](int set, int count) {
+    for (int round = 0; round < count; ++round) {
+      for (int index = 0; index < 256; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
+    }
+  };
+  rounds(0, 40);
+  rounds(1, 2);
+  rounds(2, 2);
+  const std::size_t builds = cache.builds();
+  rounds(2, 3);
+  EXPECT_LE(cache.builds() - builds, 256u / 8) << "the third set is still being built";
+}
+
+TEST(LocaleDataCache, KeysSeenOnceLeaveNothingBehind) {
+  // What the cache remembers of keys it let go stays within its fixed bookkeeping: a million keys
+  // seen once leave the process as it was after the first hundred thousand. And they stay out of
+  // the main queue: past the window only those the sketch takes for keys seen twice, a few in a
+  // thousand, while its periods end; a sketch that never forgets takes them all.
+  const auto resident_kib = [] {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.starts_with("VmRSS:")) return std::stol(line.substr(6));
+    }
+    return 0L;
+  };
+  CountedCache cache(64 << 10);
+  for (std::size_t index = 0; index < 20'000; ++index) cache.get(one_off(index));
+  EXPECT_LE(cache.statistics().main_entries, 20'000u / 500);
+  for (std::size_t index = 20'000; index < 100'000; ++index) cache.get(one_off(index));
+  [[maybe_unused]] const long before = resident_kib();
+  for (std::size_t index = 100'000; index < 1'000'000; ++index) cache.get(one_off(index));
+  EXPECT_LE(cache.statistics().bytes, cache.statistics().budget);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer holds freed memory back: the resident size says nothing then
+  EXPECT_LT(resident_kib() - before, 4 << 10) << "kilobytes grown";
+#endif
 }
 
 TEST(LocaleDataCache, MemoryStaysWithinTheBudgetWhateverTheKeys) {
@@ -107,7 +185,7 @@ TEST(LocaleDataCache, MemoryStaysWithinTheBudgetWhateverTheKeys) {
   }
   const auto statistics = cache.statistics();
   EXPECT_EQ(statistics.budget, kBudget);
-  EXPECT_GT(statistics.entries, 10u);
+  EXPECT_GE(statistics.entries, 4u);  // keys seen once: the window holds a few
   // Each entry is charged its value, its key and the bookkeeping.
   EXPECT_GE(statistics.bytes, statistics.entries * (700 + locale_numbers::LocaleCacheCore::kEntryOverhead));
 }

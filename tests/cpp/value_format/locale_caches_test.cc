@@ -76,11 +76,12 @@ TEST(LocaleCaches, HotCallsKeepTheirEntriesAmongOneOffTextsAndCurrencies) {
     if (index % 4 == 0) ASSERT_EQ(money(hot_text, "EUR"), expected);
   }
   // Nothing was built twice: the hot call found its entries every time (a one-off pair other
-  // tests used before finds its entry too).
+  // tests used before finds its entry too). Only the text "de", asked for once before the loop
+  // and not again until its second half, is built once more when the window has let it go.
   const auto after = cache_statistics("currency formats");
   EXPECT_LE(after.insertions, formats.insertions + one_off_formats);
   EXPECT_LT(after.entries, formats.entries + one_off_formats);  // the budget was reached
-  EXPECT_LE(cache_statistics("format locales by text").insertions, texts.insertions + one_off_texts);
+  EXPECT_LE(cache_statistics("format locales by text").insertions, texts.insertions + one_off_texts + 1);
   for (const auto& [name, statistics] : locale_numbers::locale_cache_statistics()) {
     EXPECT_LE(statistics.bytes, statistics.budget) << name;
   }
