@@ -260,12 +260,12 @@ std::string cache_key(const icu::Locale& locale, TemporalFormatSpec spec) {
 
 // Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
 // through their const calls, which ICU makes safe from several threads at once. A formatter takes
-// some 60 KiB, most of it its own copy of the calendar's names and its number formats: 32 MiB
-// keeps about 530, a site's 300 (100 locales at three lengths) beside a rotation of another kind
+// some 62 KiB, most of it its own copy of the calendar's names and its number formats: 36 MiB
+// keeps about 590, a site's 300 (100 locales at three lengths) beside a rotation of another kind
 // over 256 locales.
 locale_numbers::LocaleDataCache<icu::SimpleDateFormat>& formatter_cache() {
   static auto& cache = *new locale_numbers::LocaleDataCache<icu::SimpleDateFormat>(
-      "date and time formatters", 32 << 20, formatter_memory_size);
+      "date and time formatters", 36 << 20, formatter_memory_size);
   return cache;
 }
 
