@@ -69,7 +69,7 @@ bool read_typed_text() {
         if (!fields) return false;
         const auto& layout = (*setup)->layout;
         const bool valid = is_date
-                               ? temporal_input::validate_date_fields(*fields, {}, *(*setup)->parser).value.has_value()
+                               ? temporal_input::validate_date_fields(*fields, {}, *(*setup)->calendar).value.has_value()
                                : temporal_input::validate_time_fields(*fields, layout.hour_numbering).value.has_value();
         if (!valid) return false;
       }

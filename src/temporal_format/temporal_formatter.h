@@ -6,6 +6,7 @@
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <memory>
@@ -40,8 +41,25 @@ using TemporalFormatter = std::shared_ptr<const icu::SimpleDateFormat>;
 // then holding the zone field when one is asked for. The calendar is the one ICU
 // resolves for the locale (its "ca" keyword, else the region's preferred one), made proleptic
 // where it is Gregorian-based, in UTC. Built once per locale, field set and length and kept
-// (bounded). The error is ICU's error text.
+// (bounded); what the pattern generator picks for it is kept apart (bounded too, some 500 bytes
+// each), so that a formatter pushed out is built again without a generator, which costs several
+// times the formatter. The error is ICU's error text.
 std::expected<TemporalFormatter, std::string> temporal_formatter(const icu::Locale& locale, TemporalFormatSpec spec);
+
+// The same formatter built for the caller alone and not kept, for work that reads it once (an
+// input set-up derives its layout from it). What the pattern generator picks for it is taken
+// from, and kept in, the cache of patterns that temporal_formatter builds from too.
+std::expected<std::unique_ptr<icu::SimpleDateFormat>, std::string> build_temporal_formatter(const icu::Locale& locale,
+                                                                                         TemporalFormatSpec spec);
+
+// What a formatter holds in memory, as the formatter cache charges it: the object, its copy of
+// the calendar's names (counted through their getters), its calendar, number formats and, where
+// its pattern shows a zone, its zone formatter. Within a tenth of what the allocator hands out
+// for one built and used.
+std::size_t formatter_memory_size(const icu::SimpleDateFormat& formatter);
+
+// What a calendar of a formatter's, cloned, holds in memory with its zone.
+std::size_t calendar_memory_size(const icu::Calendar& calendar);
 
 // A date-time of the proleptic Gregorian calendar with astronomical years (year 0 exists).
 struct IsoDateTime {
@@ -68,5 +86,7 @@ std::expected<std::string, std::string> format_moment(const icu::DateFormat& for
 // A calendar of the formatter's kind at `moment`, proleptic and in UTC like the formatter's own,
 // for reading and setting fields. The error is ICU's error text.
 std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::DateFormat& formatter, UDate moment);
+// The same from a calendar kept apart from its formatter.
+std::expected<std::unique_ptr<icu::Calendar>, std::string> calendar_at(const icu::Calendar& calendar, UDate moment);
 
 }  // namespace temporal_format

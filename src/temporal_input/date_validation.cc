@@ -91,7 +91,7 @@ std::optional<UDate> calendar_date(icu::Calendar& calendar, std::int32_t year, s
 }  // namespace
 
 DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::optional<std::int32_t> two_digit_year_start,
-                                     const icu::DateFormat& parser) {
+                                     const icu::Calendar& parser_calendar) {
   const auto& year_text = fields[TemporalField::year];
   if (!year_text) return failure(ParseState::incomplete, "missing_temporal_field");
   const std::size_t year_digits = year_text->size();
@@ -111,7 +111,7 @@ DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::option
   if (!month || !day) return failure(ParseState::invalid, "date_field_out_of_range");
 
   if (year < min_calendar_year || year > max_calendar_year) return failure(ParseState::invalid, "invalid_date");
-  if (const auto offset = gregorian_years_after_iso(*parser.getCalendar())) {
+  if (const auto offset = gregorian_years_after_iso(parser_calendar)) {
     const std::int32_t iso_year = year - *offset;
     if (*month < 1 || *month > 12 || *day < 1 || *day > days_in_month(iso_year, *month)) {
       return failure(ParseState::invalid, "invalid_date");
@@ -119,7 +119,7 @@ DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::option
     if (iso_year < 1 || iso_year > 9999) return failure(ParseState::invalid, "date_out_of_range");
     return {ParseState::valid, DateValue{iso_year, *month, *day}, {}};
   }
-  auto calendar = temporal_format::calendar_at(parser, 0.0);
+  auto calendar = temporal_format::calendar_at(parser_calendar, 0.0);
   if (!calendar) return failure(ParseState::invalid, "invalid_date");
   const auto moment = calendar_date(**calendar, year, *month, *day);
   if (!moment) return failure(ParseState::invalid, "invalid_date");

@@ -5,6 +5,7 @@
 
 #include "format_registry/format_profile_lookup.h"
 #include "icu_locale/data_load_room.h"
+#include "icu_locale/icu_setup.h"
 #include "icu_locale/locale_parts_read.h"
 #include "locale_numbers/locale_data_cache.h"
 #include "locale_numbers/number_parser_data.h"
@@ -78,6 +79,9 @@ std::expected<void, I18nDiagnostic> add_names(TemporalInputLayout& layout, const
   return {};
 }
 
+// The kind labels of a set-up's failures, by TemporalKind.
+constexpr std::string_view kParserLabels[] = {"date parser", "time parser", "datetime parser"};
+
 std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale& locale, TemporalKind kind,
                                                                TemporalInputMode mode, TemporalLength length,
                                                                std::string_view profile_name) {
@@ -100,11 +104,13 @@ std::expected<TemporalInputSetup, I18nDiagnostic> derive_setup(const icu::Locale
   if (auto named = add_names(*layout, **parser, kind, numbers->digits); !named) {
     return std::unexpected(std::move(named.error()));
   }
-  return TemporalInputSetup{std::move(numbers->digits), std::move(*parser), std::move(*layout)};
+  std::unique_ptr<const icu::Calendar> calendar((*parser)->getCalendar()->clone());
+  if (calendar == nullptr) {
+    return std::unexpected(format_registry::profile_construction_error(
+        kParserLabels[static_cast<int>(kind)], profile_name, icu_locale::error_text(U_MEMORY_ALLOCATION_ERROR)));
+  }
+  return TemporalInputSetup{std::move(numbers->digits), std::move(calendar), std::move(*layout)};
 }
-
-// The kind labels of a set-up's failures, by TemporalKind.
-constexpr std::string_view kParserLabels[] = {"date parser", "time parser", "datetime parser"};
 
 // The profile name only colours messages, and the required fields are checked again on every
 // hit, so one entry serves every profile and mode of a locale, kind and length.
@@ -116,23 +122,30 @@ std::string cache_key(std::string_view locale, TemporalKind kind, TemporalLength
   return key;
 }
 
-// The layout and its names, and the parser it keeps: a formatter, measured at most 66 KiB.
+// The allocator's block for `bytes`, with its header and rounding; nothing for none.
+std::size_t block(std::size_t bytes) { return bytes == 0 ? 0 : bytes + 16; }
+
+// The digits, the layout with its names and the calendar: 1.5 to 3 KiB.
 std::size_t memory_size(const TemporalInputSetup& setup) {
   using locale_numbers::heap_bytes;
   const TemporalInputLayout& layout = setup.layout;
-  std::size_t size = sizeof(setup) + (72 << 10) + layout.fields.capacity() * sizeof(TemporalField);
-  for (const std::string& digit : setup.digits) size += heap_bytes(digit);
-  for (const std::string& separator : layout.separators) size += sizeof(separator) + heap_bytes(separator);
+  std::size_t size = sizeof(setup) + temporal_format::calendar_memory_size(*setup.calendar) +
+                     block(layout.fields.capacity() * sizeof(TemporalField)) +
+                     block(layout.separators.capacity() * sizeof(std::string)) +
+                     block(layout.month_names.capacity() * sizeof(MonthNameEntry)) +
+                     block(layout.day_periods.capacity() * sizeof(DayPeriodEntry));
+  for (const std::string& digit : setup.digits) size += block(heap_bytes(digit));
+  for (const std::string& separator : layout.separators) size += block(heap_bytes(separator));
   for (const MonthNameEntry& month : layout.month_names) {
-    size += sizeof(month) + heap_bytes(month.name) + month.months.capacity();
+    size += block(heap_bytes(month.name)) + block(month.months.capacity());
   }
-  for (const DayPeriodEntry& period : layout.day_periods) size += sizeof(period) + heap_bytes(period.name);
+  for (const DayPeriodEntry& period : layout.day_periods) size += block(heap_bytes(period.name));
   return size;
 }
 
-// Shared by every thread: the cache locks itself, and the ICU objects it holds are only used
-// through their const calls, which ICU makes safe from several threads at once. 8 MiB keeps
-// some 110 set-ups.
+// Shared by every thread: the cache locks itself, and the calendars it holds are only cloned,
+// which ICU makes safe from several threads at once. 8 MiB keeps some 3,000 set-ups: every
+// locale ICU has for four kinds or lengths.
 locale_numbers::LocaleDataCache<TemporalInputSetup>& setup_cache() {
   static auto& cache = *new locale_numbers::LocaleDataCache<TemporalInputSetup>(
       "date and time input set-ups", 8 << 20, memory_size);

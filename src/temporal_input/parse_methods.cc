@@ -20,7 +20,7 @@ TimeParseResult time_scan_failure(const FieldScanError& error) {
 DateParseResult read_date(const std::expected<TemporalFieldMap, FieldScanError>& fields, const Setup& setup,
                           std::optional<std::int32_t> two_digit_year_start) {
   if (!fields) return scan_failure<DateValue>(fields.error());
-  return validate_date_fields(*fields, two_digit_year_start, *setup->parser);
+  return validate_date_fields(*fields, two_digit_year_start, *setup->calendar);
 }
 
 TimeParseResult read_time(const std::expected<TemporalFieldMap, FieldScanError>& fields, const Setup& setup) {
@@ -31,7 +31,7 @@ TimeParseResult read_time(const std::expected<TemporalFieldMap, FieldScanError>&
 DateTimeParseResult read_datetime(const std::expected<TemporalFieldMap, FieldScanError>& fields, const Setup& setup,
                                   std::optional<std::int32_t> two_digit_year_start) {
   if (!fields) return scan_failure<DateTimeValue>(fields.error());
-  return join_datetime_results(validate_date_fields(*fields, two_digit_year_start, *setup->parser),
+  return join_datetime_results(validate_date_fields(*fields, two_digit_year_start, *setup->calendar),
                                validate_time_fields(*fields, setup->layout.hour_numbering));
 }
 

@@ -19,9 +19,11 @@ std::expected<temporal_format::TemporalFormatter, I18nDiagnostic> build_parser(c
                                                                                format_registry::TemporalLength length,
                                                                                std::string_view kind_label,
                                                                                std::string_view profile_name) {
-  auto parser = temporal_format::temporal_formatter(locale, {fields, length});
+  // A set-up keeps what it derives from the parser, not the parser: it is built for the
+  // derivation alone and leaves the formatters' cache to the formatting calls.
+  auto parser = temporal_format::build_temporal_formatter(locale, {fields, length});
   if (!parser) return std::unexpected(format_registry::profile_construction_error(kind_label, profile_name, parser.error()));
-  return *parser;
+  return temporal_format::TemporalFormatter(std::move(*parser));
 }
 
 // ICU's calendar types whose dates need an era or a leap month besides year, month and day,

@@ -156,7 +156,9 @@ enum class TemporalKind : std::uint8_t { date, time, datetime };
 
 struct TemporalInputSetup {
   LocaleDigits digits;
-  temporal_format::TemporalFormatter parser;
+  // The parser formatter's calendar (proleptic, in UTC), which typed dates are checked against.
+  // The formatter itself only serves to derive the layout and is not kept.
+  std::unique_ptr<const icu::Calendar> calendar;
   TemporalInputLayout layout;  // with its name lists
 };
 
@@ -164,7 +166,8 @@ struct TemporalInputSetup {
 // order: the locale's digits (load_number_parser_data), the parser formatter, the calendar
 // restriction (dates and date-times), the sample's layout, the fields the kind and mode
 // require, the month and day-period names. A set-up is derived once per locale, kind and length
-// and kept (bounded); the answers equal a fresh derivation's.
+// and kept (bounded); the answers equal a fresh derivation's. A hit reads nothing else: no
+// formatter is looked up.
 std::expected<std::shared_ptr<const TemporalInputSetup>, I18nDiagnostic> prepare_temporal_input(
     const icu::Locale& locale, TemporalKind kind, format_registry::TemporalInputMode mode, format_registry::TemporalLength length,
     std::string_view profile_name);
@@ -273,7 +276,7 @@ TemporalParseResult<Value> scan_failure(const FieldScanError& error) {
 // The fields as a date of the parser's calendar (a two-digit year expanded from
 // `two_digit_year_start`, a year of that calendar too), converted to an ISO date.
 DateParseResult validate_date_fields(const TemporalFieldMap& fields, std::optional<std::int32_t> two_digit_year_start,
-                                     const icu::DateFormat& parser);
+                                     const icu::Calendar& calendar);
 // The fields as a time of day; with a day period the hour runs 1 to 12, else 0 to 23. The hour
 // the layout shows is read too: 0 with a day period where it numbers from zero, 24 (midnight)
 // where it numbers to twenty-four.

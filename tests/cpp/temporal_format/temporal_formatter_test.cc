@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <unicode/calendar.h>
+#include <unicode/dtptngen.h>
+#include <unicode/simpleformatter.h>
+#include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+
+#include <memory>
 
 #include <string>
 #include <tuple>
@@ -100,6 +105,88 @@ TEST(TemporalFormatter, BuildsEachCombinationOnce) {
   EXPECT_NE(formatter("en-GB", kDate, TemporalLength::medium), first);
   EXPECT_NE(formatter("en-GB", kDateTime, TemporalLength::short_), first);
   EXPECT_NE(formatter("en-GB-u-ca-buddhist", kDate, TemporalLength::short_), first);
+}
+
+// The pattern ICU's own calls give for `spec` in `locale`: the generator's best time for the
+// skeleton, ICU's date style (its best pattern with the era added where asked), both joined by
+// the locale's date-time pattern.
+icu::UnicodeString icu_pattern(const icu::Locale& locale, temporal_format::TemporalFormatSpec spec) {
+  UErrorCode status = U_ZERO_ERROR;
+  std::unique_ptr<icu::DateTimePatternGenerator> generator(
+      icu::DateTimePatternGenerator::createInstance(locale, status));
+  const auto style = spec.length == TemporalLength::short_  ? icu::DateFormat::kShort
+                     : spec.length == TemporalLength::medium ? icu::DateFormat::kMedium
+                                                             : icu::DateFormat::kLong;
+  icu::UnicodeString date;
+  std::unique_ptr<icu::DateFormat> date_format(icu::DateFormat::createDateInstance(style, locale));
+  static_cast<icu::SimpleDateFormat*>(date_format.get())->toPattern(date);
+  if (spec.era) {
+    const icu::UnicodeString skeleton = icu::DateTimePatternGenerator::staticGetSkeleton(date, status);
+    icu::UnicodeString wanted(u'G');
+    for (int32_t i = 0; i < skeleton.length(); ++i) {
+      if (skeleton[i] != u'y' || wanted.indexOf(u'y') < 0) wanted += skeleton[i];
+    }
+    if (skeleton.indexOf(u'G') < 0) date = generator->getBestPattern(wanted, status);
+  }
+  if (spec.fields == kDate) return date;
+  icu::UnicodeString time_skeleton(spec.length == TemporalLength::short_ ? u"jmm" : u"jmmss");
+  if (spec.fields == kDateTime && spec.zone == format_registry::TimeZoneNameStyle::short_) time_skeleton += u"z";
+  if (spec.fields == kDateTime && spec.zone == format_registry::TimeZoneNameStyle::long_) time_skeleton += u"zzzz";
+  const icu::UnicodeString time = generator->getBestPattern(time_skeleton, status);
+  if (spec.fields == kTime) return time;
+  const icu::SimpleFormatter joiner(generator->getDateTimeFormat(static_cast<UDateFormatStyle>(style), status), 2, 2,
+                                    status);
+  icu::UnicodeString joined;
+  joiner.format(time, date, joined, status);
+  EXPECT_FALSE(U_FAILURE(status)) << u_errorName(status);
+  return joined;
+}
+
+TEST(TemporalFormatter, KeepsEachSkeletonsPatternApart) {
+  // Locale texts no other test uses (a region override each), so that every pattern is made
+  // here, the specs of one locale one after another: a pattern kept under the locale alone
+  // would be handed to the next spec.
+  using format_registry::TimeZoneNameStyle;
+  const std::vector<temporal_format::TemporalFormatSpec> specs = {
+      {kTime, TemporalLength::short_},
+      {kTime, TemporalLength::medium},
+      {kDateTime, TemporalLength::short_},
+      {kDateTime, TemporalLength::long_},
+      {kDateTime, TemporalLength::short_, TimeZoneNameStyle::short_},
+      {kDateTime, TemporalLength::long_, TimeZoneNameStyle::long_},
+      {kDateTime, TemporalLength::medium},
+      {kDateTime, TemporalLength::medium, TimeZoneNameStyle::none, true},
+      {kDate, TemporalLength::long_},
+      {kDate, TemporalLength::long_, TimeZoneNameStyle::none, true},
+      {kDate, TemporalLength::short_, TimeZoneNameStyle::none, true},
+      {kDate, TemporalLength::short_},
+  };
+  const UDate moment = temporal_format::iso_moment(kSample);
+  for (const char* text : {"en-u-rg-gbzzzz", "fr-u-rg-cazzzz", "de-u-rg-atzzzz", "ja-u-rg-twzzzz", "ar-u-rg-mazzzz"}) {
+    const auto locale = icu_locale::parse_format_locale(text);
+    ASSERT_TRUE(locale) << text;
+    for (int round = 0; round < 2; ++round) {
+      for (const auto& spec : specs) {
+        const auto made = temporal_format::temporal_formatter(*locale, spec);
+        ASSERT_TRUE(made) << text;
+        const icu::Locale& read = (*made)->getSmpFmtLocale();
+        const icu::UnicodeString expected = icu_pattern(read, spec);
+        UErrorCode status = U_ZERO_ERROR;
+        icu::SimpleDateFormat oracle(expected, read, status);
+        ASSERT_FALSE(U_FAILURE(status)) << text;
+        oracle.adoptTimeZone(icu::TimeZone::getGMT()->clone());
+        icu::UnicodeString written;
+        icu::UnicodeString pattern;
+        const std::string what = std::string(text) + " fields " + std::to_string(int(spec.fields)) + " length " +
+                                 std::to_string(int(spec.length)) + " zone " + std::to_string(int(spec.zone)) +
+                                 " era " + std::to_string(spec.era);
+        EXPECT_EQ(icu_locale::to_utf8((*made)->toPattern(pattern)), icu_locale::to_utf8(expected)) << what;
+        EXPECT_EQ(temporal_format::format_moment(**made, moment).value_or(""),
+                  icu_locale::to_utf8(oracle.format(moment, written)))
+            << what;
+      }
+    }
+  }
 }
 
 TEST(IsoMoment, RoundTripsEveryDayAcrossEras) {

@@ -320,7 +320,11 @@ TEST(RoundTrip, EveryDayReadsBack) {
     const auto setup =
         temporal_input::prepare_temporal_input(*locale, temporal_input::TemporalKind::date, strict, length, profile);
     ASSERT_TRUE(setup) << locale_text;
-    const auto& parser = *(*setup)->parser;
+    // The formatter the set-up derives its layout from.
+    const auto formatter =
+        temporal_format::temporal_formatter(*locale, {temporal_format::TemporalFieldSet::date, length});
+    ASSERT_TRUE(formatter) << locale_text;
+    const auto& parser = **formatter;
     const auto& digits = (*setup)->digits;
     const auto local = [&](std::int32_t number) {
       std::string text;
@@ -365,6 +369,9 @@ TEST(RoundTrip, EveryMinuteReadsBack) {
       const auto setup =
           temporal_input::prepare_temporal_input(*locale, temporal_input::TemporalKind::time, strict, length, profile);
       ASSERT_TRUE(setup) << locale_text;
+      const auto parser =
+          temporal_format::temporal_formatter(*locale, {temporal_format::TemporalFieldSet::time_of_day, length});
+      ASSERT_TRUE(parser) << locale_text;
       for (int minute_of_day = 0; minute_of_day < 24 * 60; minute_of_day += 7) {
         const int hour = minute_of_day / 60;
         const int minute = minute_of_day % 60;
@@ -372,7 +379,7 @@ TEST(RoundTrip, EveryMinuteReadsBack) {
         const UDate moment =
             temporal_format::iso_moment({2024, 3, 1, static_cast<std::uint8_t>(hour), static_cast<std::uint8_t>(minute),
                                          static_cast<std::uint8_t>(second)});
-        const std::string text = temporal_format::format_moment(*(*setup)->parser, moment).value();
+        const std::string text = temporal_format::format_moment(**parser, moment).value();
         ASSERT_EQ(outcome(temporal_input::parse_time_json(registry, locale_text, profile, text)),
                   valid_time(hour, minute, second))
             << locale_text << " " << text;

@@ -109,7 +109,7 @@ TEST(TemporalLayout, CollectsMonthNamesInByteOrder) {
 
   // A Buddhist calendar is Gregorian underneath: the months are the ISO ones.
   const auto thai = setup("th-TH", TemporalKind::date, TemporalLength::long_);
-  EXPECT_EQ(thai->parser->getCalendar()->getType(), std::string_view("buddhist"));
+  EXPECT_EQ(thai->calendar->getType(), std::string_view("buddhist"));
   ASSERT_EQ(thai->layout.month_names.size(), 12u);
   EXPECT_EQ(thai->layout.month_names[7].name, "\u0E21\u0E01\u0E23\u0E32\u0E04\u0E21");  // January
   EXPECT_EQ(thai->layout.month_names[7].months, std::vector<std::uint8_t>{1});
