@@ -20,8 +20,10 @@ ICU's own formatters and parsers built per call (PyICU, python3-icu).
   call against ICU's createDateTimeInstance built and used per call, parse_date_json against
   createDateInstance built and parsing per call. Goal: at most 1.5x.
 
-A visitor's locale text names a real locale with a region override of another region
-(`de-u-rg-brzzzz`), which the caches keep apart from the locale itself.
+A visitor's locale text names a real locale with digits and an hour cycle of its own
+(`de-u-nu-thai-hc-h11`), which make a date formatter of their own. (A region override alone does
+not: the dates of a language in many regions share a few formatters, by the calendar and the hour
+cycle each region takes.)
 """
 import json
 import random
@@ -40,8 +42,11 @@ VALUE = (1987, 11, 23, 13, 47, 59)
 MOMENT = 564673679.0  # VALUE in seconds since 1970, UTC
 KINDS = ["format_date", "format_time", "format_datetime", "parse_date_json", "parse_time_json",
          "parse_datetime_json"]
-REGIONS = ["us", "gb", "de", "fr", "br", "in", "jp", "cn", "mx", "ca", "au", "es", "it", "nl", "se", "ch", "at",
-           "be", "pl", "tr", "ru", "kr", "za", "eg", "ar", "cl", "co", "id", "th", "vn", "ph", "ng", "ke", "sa"]
+# Decimal numbering systems and hour cycles, for visitors' locale texts.
+DIGITS = ["arab", "arabext", "bali", "beng", "cham", "deva", "fullwide", "gujr", "guru", "hanidec", "java", "khmr",
+          "knda", "lana", "laoo", "latn", "lepc", "limb", "mlym", "mong", "mtei", "mymr", "olck", "orya", "saur",
+          "sund", "talu", "tamldec", "telu", "thai", "tibt", "vaii"]
+HOUR_CYCLES = ["h11", "h12", "h23", "h24"]
 ROTATION_OVER_SMALL = at_most(3)
 AMONG_TWICE_USED = at_most(2)
 SITE_OVER_SMALL_SITE = at_most(2)
@@ -108,11 +113,11 @@ def spread(locales, count):
 
 
 def visitor_texts(locales, count, generator, seen):
-    """`count` locale texts new to the caches: a locale and a region override of another region."""
+    """`count` locale texts new to the caches: a locale with digits and an hour cycle of its own."""
     locales = [locale for locale in locales if "-u-" not in locale]
     texts = []
     while len(texts) < count:
-        text = f"{generator.choice(locales)}-u-rg-{generator.choice(REGIONS)}zzzz"
+        text = f"{generator.choice(locales)}-u-hc-{generator.choice(HOUR_CYCLES)}-nu-{generator.choice(DIGITS)}"
         if text not in seen:
             seen.add(text)
             texts.append(text)
