@@ -17,6 +17,13 @@
 
 namespace known_code_texts {
 
+// How many texts a test of answers takes: the address-sanitized tree runs several times slower.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr std::size_t kTextsCompared = 150;
+#else
+inline constexpr std::size_t kTextsCompared = 900;
+#endif
+
 // Texts where the fold takes each of its turns: a parent-table key ("ht", "pt-FR"), a script ICU
 // has no bundle for ("de-Cyrl-AQ", "az-Arab-IR"), a region of another language ("fr-JP"), a number
 // for a region ("de-419"), a legacy alias ("iw", "mo"), keywords that choose the region, hour

@@ -17,11 +17,7 @@
 namespace number_input {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kTexts = 150;
-#else
-constexpr std::size_t kTexts = 900;
-#endif
+constexpr std::size_t kTexts = known_code_texts::kTextsCompared;
 
 format_registry::FormatRegistrySpec input_registry() {
   format_registry::FormatRegistrySpec spec;

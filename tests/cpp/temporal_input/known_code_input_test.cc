@@ -16,11 +16,7 @@
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr std::size_t kTexts = 150;
-#else
-constexpr std::size_t kTexts = 900;
-#endif
+constexpr std::size_t kTexts = known_code_texts::kTextsCompared;
 
 constexpr UDate kJulyFourth = 1688428800000.0;  // 2023-07-04 00:00 UTC
 
