@@ -18,6 +18,7 @@
 #include "fuzz/compiled_formats.h"
 #include "fuzz/fuzz_support.h"
 #include "icu_locale/format_locale.h"
+#include "icu_locale/locale_parts_read.h"
 #include "temporal_input/temporal_input.h"
 #include "value_format/value_format.h"
 
@@ -122,8 +123,10 @@ std::string datetime_value(const temporal_format::IsoDateTime& v, bool seconds) 
 bool gregorian(std::string_view locale) {
   auto parsed = icu_locale::parse_format_locale(locale);
   if (!parsed) return false;
+  // The calendar of the locale dates are built for, which a format locale carries apart.
+  const icu::Locale dates = icu_locale::locale_read_for(*parsed, icu_locale::LocaleData::dates);
   UErrorCode status = U_ZERO_ERROR;
-  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(*parsed, status));
+  std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(dates, status));
   return U_SUCCESS(status) && std::string_view(calendar->getType()) == "gregorian";
 }
 
