@@ -21,7 +21,7 @@ using temporal_format::TemporalFormatSpec;
 // The blocks the allocator has handed out and not had back, over all its arenas.
 std::size_t bytes_in_use() { return mallinfo2().uordblks; }
 
-// A formatter of the spec, built for the caller alone and used as a page uses it (each fast
+// A formatter of `spec`, built for the caller alone and used as a page uses it (each fast
 // number format ICU keeps compiles after a few calls).
 std::unique_ptr<icu::SimpleDateFormat> built_and_used(const icu::Locale& locale, TemporalFormatSpec spec) {
   auto made = temporal_format::build_temporal_formatter(locale, spec);
