@@ -73,7 +73,9 @@ TEST(LocaleCaches, HotCallsKeepTheirEntriesAmongOneOffTextsAndCurrencies) {
     ASSERT_FALSE(money(text, code).starts_with("I18N_")) << text << " " << code;
     ++one_off_formats;
     one_off_texts += text != base;
-    if (index % 4 == 0) ASSERT_EQ(money(hot_text, "EUR"), expected);
+    if (index % 4 == 0) {
+      ASSERT_EQ(money(hot_text, "EUR"), expected);
+    }
   }
   // Nothing was built twice: the hot call found its entries every time (a one-off pair other
   // tests used before finds its entry too). Only the text "de", asked for once before the loop
