@@ -13,6 +13,21 @@ constexpr std::uint8_t kLeastAdmittedRequests = 2;
 constexpr std::size_t kFirstSketchEntries = 64;
 // The entries a candidate for the main queue meets before it gives up.
 constexpr std::size_t kVictimsMet = 4;
+// An entry unused for longer than this many of its usual gaps has gone stale. Keys asked for at
+// random leave gaps of three times their mean once in twenty.
+constexpr std::uint32_t kStaleAfterGaps = 3;
+// The usual gap is a slow average of the gaps, each counted as at most four usual gaps: one use
+// after a long pause (a working set's entry asked for once after the site moved on) moves it a
+// little, where a fast average would shield the entry for as long again.
+constexpr std::uint32_t kGapAveragedOver = 8;
+constexpr std::uint32_t kLongestGapCounted = 4;
+
+std::uint32_t next_usual_gap(std::uint32_t gap, std::uint32_t since) {
+  if (gap == 0) return since;
+  const auto counted =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(since, std::uint64_t{kLongestGapCounted} * gap));
+  return gap - gap / kGapAveragedOver + counted / kGapAveragedOver;
+}
 
 // The caches that exist: the process's are made once and never destroyed, as is this list.
 struct CacheList {
@@ -65,8 +80,7 @@ std::shared_ptr<const void> LocaleCacheCore::find(std::string_view key) {
   const std::uint8_t uses = entry.uses.load(std::memory_order_relaxed);
   if (uses < kMostUses) entry.uses.store(uses + 1, std::memory_order_relaxed);
   const std::uint32_t since = now - entry.last_use.exchange(now, std::memory_order_relaxed);
-  const std::uint32_t gap = entry.gap.load(std::memory_order_relaxed);
-  entry.gap.store(gap == 0 ? since : gap / 2 + since / 2, std::memory_order_relaxed);
+  entry.gap.store(next_usual_gap(entry.gap.load(std::memory_order_relaxed), since), std::memory_order_relaxed);
   return entry.value;
 }
 
@@ -140,13 +154,17 @@ void LocaleCacheCore::admit_oldest_of_window(std::uint32_t now) {
 bool LocaleCacheCore::outranks_what_it_would_push_out(const Entry& candidate, std::uint32_t now) {
   const std::uint8_t frequency = sketch_->estimate(candidate.hash);
   if (frequency < kLeastAdmittedRequests) return false;
+  // Not found again while in the window: its earlier requests came before it was built, over a
+  // longer span than the window's (a working set's next round), not in one burst (a page and its
+  // request).
+  const bool returning = candidate.gap.load(std::memory_order_relaxed) == 0;
   std::size_t met = 0;
   while (bytes_ - window_bytes_ + window_budget_ > budget_) {
     if (main_.empty() || met == kVictimsMet) return false;
     const Slot victim = next_victim();
     main_.pop_front();
     ++met;
-    if (frequency <= standing(victim->second, now)) {
+    if (frequency <= standing(victim->second, now, returning)) {
       main_.push_back(victim);
       continue;
     }
@@ -169,15 +187,18 @@ LocaleCacheCore::Slot LocaleCacheCore::next_victim() {
   }
 }
 
-// How often an entry was asked for lately, or nothing once it has gone unused for longer than
-// twice its usual gap (before its second request here, the gap its frequency implies over the
-// sketch's period).
-std::uint8_t LocaleCacheCore::standing(const Entry& entry, std::uint32_t now) const {
+// How often an entry was asked for lately, against a candidate that is `returning` or not. Once
+// it has gone stale (unused for longer than a few of its usual gaps; before its second request
+// here, the gap its frequency implies over the sketch's period) it counts for nothing against a
+// returning key, and as a key asked for twice against one asked for twice in a burst: a hot key
+// whose gap ran long by chance keeps its place against the keys a visitor uses twice.
+std::uint8_t LocaleCacheCore::standing(const Entry& entry, std::uint32_t now, bool returning) const {
   const std::uint8_t frequency = sketch_->estimate(entry.hash);
   std::uint64_t gap = entry.gap.load(std::memory_order_relaxed);
-  if (gap == 0) gap = sketch_->period() / std::max<std::uint8_t>(frequency, 1);
+  if (gap == 0) gap = std::min<std::uint64_t>(sketch_->period() / std::max<std::uint8_t>(frequency, 1), main_.size());
   const std::uint32_t idle = now - entry.last_use.load(std::memory_order_relaxed);
-  return idle > 2 * gap ? 0 : frequency;
+  if (idle <= kStaleAfterGaps * gap) return frequency;
+  return returning ? 0 : std::min(frequency, kLeastAdmittedRequests);
 }
 
 void LocaleCacheCore::forget(Slot slot) {

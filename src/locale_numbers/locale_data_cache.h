@@ -14,10 +14,12 @@
 // main queue only if it was asked for at least twice lately, and, where the main queue is full,
 // more often than the entry it would push out. So keys seen once never reach the main queue, and keys seen a
 // few times do not push out a hot entry used once in hundreds of calls. The main queue is a CLOCK
-// that passes over an entry used since its last turn; the entry it would push out counts as
-// asked for not at all once it has gone unused for more than twice its usual gap between uses,
-// so that a working set that moves on (a site whose pages change) gives its place to the new one
-// within a few rounds, not after the sketch forgets. A hit changes nothing but counters (the
+// that passes over an entry used since its last turn. The entry it would push out goes stale once
+// unused for more than three times its usual gap between uses: it then gives its place to a key
+// that comes back round after leaving the window, so that a working set that moves on (a site
+// whose pages change) gives its place to the new one within a few rounds, not after the sketch
+// forgets; against a key asked for twice in one burst it counts as asked for twice, so that a hot
+// key whose gap ran long by chance is not pushed out by a visitor. A hit changes nothing but counters (the
 // sketch's, the entry's use count, last use and gap), so hits share a reader lock and do not wait
 // for each other; filling and evicting take the lock alone.
 //
@@ -105,7 +107,7 @@ class LocaleCacheCore {
   void admit_oldest_of_window(std::uint32_t now);
   bool outranks_what_it_would_push_out(const Entry& candidate, std::uint32_t now);
   Slot next_victim();
-  std::uint8_t standing(const Entry& entry, std::uint32_t now) const;
+  std::uint8_t standing(const Entry& entry, std::uint32_t now, bool returning) const;
   void forget(Slot slot);
 
   const std::string_view name_;

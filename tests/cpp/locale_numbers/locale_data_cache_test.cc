@@ -7,6 +7,7 @@
 #include <expected>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -149,6 +150,77 @@ TEST(LocaleDataCache, AWorkingSetThatMovesOnTakesTheOldOnesPlaceWithinRounds) {
   const std::size_t builds = cache.builds();
   rounds(2, 3);
   EXPECT_LE(cache.builds() - builds, 256u / 8) << "the third set is still being built";
+}
+
+TEST(LocaleDataCache, HotKeysAskedForAtRandomKeepTheirEntriesAmongKeysUsedTwice) {
+  // 300 hot keys in room for some 440, each hot call a key at random, so that a hot key's gap now
+  // and then runs to several times its mean: a visitor's key used twice in a row does not take
+  // its place then.
+  CountedCache cache(400 << 10, 250);
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> hot_key(0, 299);
+  const auto hot_builds = [&](int calls, std::size_t& visitor) {
+    std::size_t builds = 0;
+    for (int call = 0; call < calls; ++call) {
+      cache.get(one_off(visitor / 2));
+      ++visitor;
+      const std::size_t before = cache.builds();
+      cache.get("hot " + std::to_string(hot_key(random)));
+      builds += cache.builds() - before;
+    }
+    return builds;
+  };
+  std::size_t visitor = 0;
+  hot_builds(20'000, visitor);
+  // A fast average of the gaps, or a stale entry given up to a key asked for twice in a burst,
+  // builds some 6% of the hot calls again.
+  EXPECT_LE(hot_builds(60'000, visitor), 60'000u / 200);
+}
+
+TEST(LocaleDataCache, AWorkingSetStillHeldAndAskedForOnceAfterAPauseGivesWayWithinRounds) {
+  // Two working sets of 200 keys, each asked for in rounds, in room for some 440, the second for
+  // long; then each key of theirs once more, found, and a set of 400 takes their place in its
+  // fourth round.
+  CountedCache cache(400 << 10, 250);
+  const auto rounds = [&](int set, int count) {
+    const int keys = set == 2 ? 400 : 200;
+    for (int round = 0; round < count; ++round) {
+      for (int index = 0; index < keys; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
+    }
+  };
+  rounds(0, 7);
+  rounds(1, 20);
+  const std::size_t held = cache.builds();
+  rounds(0, 1);
+  rounds(1, 1);
+  ASSERT_EQ(cache.builds(), held);
+  rounds(2, 4);
+  const std::size_t builds = cache.builds();
+  rounds(2, 3);
+  // An average of the gaps that takes the long pause before that one use as it came (a fast
+  // average, or one that counts a gap of any length) takes it for the old sets' rhythm.
+  EXPECT_LE(cache.builds() - builds, 400u / 8) << "the new set is still being built";
+}
+
+TEST(LocaleDataCache, AWorkingSetAskedForOnceAfterAPauseGivesWayWithinRounds) {
+  // Three working sets of 256 keys, each asked for in rounds, in room for some 470; then each key
+  // of theirs once more (a page of each kind still visited), and a new set takes their place in
+  // its fourth round, however often the old ones were asked for before.
+  CountedCache cache(400 << 10, 250);
+  const auto rounds = [&](int set, int count) {
+    for (int round = 0; round < count; ++round) {
+      for (int index = 0; index < 256; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
+    }
+  };
+  for (int set = 0; set < 3; ++set) rounds(set, 7);
+  for (int set = 0; set < 3; ++set) rounds(set, 1);
+  rounds(3, 4);
+  const std::size_t builds = cache.builds();
+  rounds(3, 3);
+  // A fast average of the gaps takes that one use for the old sets' rhythm, and the rhythm a
+  // rebuilt entry's frequency implies spans the sketch's whole period: either keeps them rounds
+  // longer.
+  EXPECT_LE(cache.builds() - builds, 256u / 8) << "the new set is still being built";
 }
 
 TEST(LocaleDataCache, KeysSeenOnceLeaveNothingBehind) {
