@@ -6,7 +6,9 @@ ICU's own formatters and parsers built per call (PyICU, python3-icu).
   and parse_datetime_json (medium length) round robin over 256 locales against 50, every locale
   of a rotation called twice before the timing. The kinds run one after the other in one process,
   as a server does not restart between them; then all six interleaved, each locale calling every
-  kind in turn (shown, no goal). Goal: 256 locales cost at most 3x 50 a call.
+  kind in turn (shown, no goal); then the six kinds again at long length, whose rotations meet
+  caches full of the medium ones, each asked for once more lately (a parse finds its input text
+  through a format call). Goal: 256 locales cost at most 3x 50 a call.
 - Hot among keys used twice: 200 hot date-time formatters, and between two hot calls one call of
   a visitor's locale text used exactly twice (a page and its request); only the hot calls are
   timed, against the same hot calls with a build of ICU's own date-time formatter for a random
@@ -142,11 +144,16 @@ def rotation_rows(calls, locales):
     small, large = spread(locales, 50), spread(locales, 256)
     if SMOKE:
         small, large = small[:4], large[:8]
-    rows = []
-    for kind in KINDS:
-        small_us, large_us = (rotation_us(lambda locale: calls.call(kind, locale), [(locale,) for locale in chosen])
-                              for chosen in (small, large))
-        rows.append((kind, len(small), small_us, len(large), large_us))
+
+    def kind_rows(length):
+        rows = []
+        for kind in KINDS:
+            small_us, large_us = (rotation_us(lambda locale: calls.call(kind, locale, length),
+                                              [(locale,) for locale in chosen]) for chosen in (small, large))
+            rows.append((f"{kind} {length}", len(small), small_us, len(large), large_us))
+        return rows
+
+    rows = kind_rows("medium")
 
     def every_kind(locale):
         for kind in KINDS:
@@ -155,7 +162,7 @@ def rotation_rows(calls, locales):
     small_us, large_us = (rotation_us(every_kind, [(locale,) for locale in chosen]) / len(KINDS)
                           for chosen in (small, large))
     rows.append(("all six interleaved", len(small), small_us, len(large), large_us))
-    return rows
+    return rows + kind_rows("long")
 
 
 def hot_among(hot, visitors, between, rounds):
@@ -295,11 +302,11 @@ def main():
     locales = usable(calls, locales)
     seen = set()
 
-    print("round robin over locales, medium length (microseconds a call); the large rotation in calls of the small")
+    print("round robin over locales (microseconds a call); the large rotation in calls of the small")
     for kind, small_count, small_us, large_count, large_us in rotation_rows(calls, locales):
         goal = None if kind.startswith("all") else ROTATION_OVER_SMALL
         ratio = figure(large_us / small_us, goal, f"{kind}, {large_count} locales over {small_count}")
-        print(f"  {kind:<22} {small_count:4} {small_us:8.2f}   {large_count:4} {large_us:8.2f}   {ratio}")
+        print(f"  {kind:<26} {small_count:4} {small_us:8.2f}   {large_count:4} {large_us:8.2f}   {ratio}")
 
     count, among_ours, among_icu = hot_formatter_rows(calls, locales, seen)
     ratio = figure(among_ours / among_icu, AMONG_TWICE_USED,

@@ -13,20 +13,34 @@ constexpr std::uint8_t kLeastAdmittedRequests = 2;
 constexpr std::size_t kFirstSketchEntries = 64;
 // The entries a candidate for the main queue meets before it gives up.
 constexpr std::size_t kVictimsMet = 4;
-// An entry unused for longer than this many of its usual gaps has gone stale. Keys asked for at
-// random leave gaps of three times their mean once in twenty.
-constexpr std::uint32_t kStaleAfterGaps = 3;
-// The usual gap is a slow average of the gaps, each counted as at most four usual gaps: one use
-// after a long pause (a working set's entry asked for once after the site moved on) moves it a
-// little, where a fast average would shield the entry for as long again.
+// An entry's rhythm: a slow average of the gaps between its requests and of how far they stray
+// from it (as TCP times its retransmissions), each gap counted as at most four usual gaps, so
+// that one use after a long pause (a working set's entry asked for once after the site moved on)
+// moves it a little.
 constexpr std::uint32_t kGapAveragedOver = 8;
+constexpr std::uint32_t kSpreadAveragedOver = 4;
 constexpr std::uint32_t kLongestGapCounted = 4;
+// An entry has gone stale once unused for longer than its usual gap and four spreads, and at least
+// one and a half usual gaps: keys asked for in turn go stale half a round after their turn passed
+// them by, and keys asked for at random, whose gaps stray about three quarters of their mean from
+// it, once in fifty gaps.
+constexpr std::uint32_t kSpreadsTolerated = 4;
 
-std::uint32_t next_usual_gap(std::uint32_t gap, std::uint32_t since) {
-  if (gap == 0) return since;
-  const auto counted =
-      static_cast<std::uint32_t>(std::min<std::uint64_t>(since, std::uint64_t{kLongestGapCounted} * gap));
-  return gap - gap / kGapAveragedOver + counted / kGapAveragedOver;
+struct Rhythm {
+  std::uint64_t gap;
+  std::uint64_t spread;
+};
+
+Rhythm next_rhythm(Rhythm rhythm, std::uint32_t since) {
+  if (rhythm.gap == 0) return {since, since / 2};
+  const std::uint64_t counted = std::min<std::uint64_t>(since, kLongestGapCounted * rhythm.gap);
+  const std::uint64_t error = counted > rhythm.gap ? counted - rhythm.gap : rhythm.gap - counted;
+  return {rhythm.gap - rhythm.gap / kGapAveragedOver + counted / kGapAveragedOver,
+          rhythm.spread - rhythm.spread / kSpreadAveragedOver + error / kSpreadAveragedOver};
+}
+
+std::uint64_t stale_after(Rhythm rhythm) {
+  return rhythm.gap + std::max(rhythm.gap / 2, kSpreadsTolerated * rhythm.spread);
 }
 
 // The caches that exist: the process's are made once and never destroyed, as is this list.
@@ -80,7 +94,10 @@ std::shared_ptr<const void> LocaleCacheCore::find(std::string_view key) {
   const std::uint8_t uses = entry.uses.load(std::memory_order_relaxed);
   if (uses < kMostUses) entry.uses.store(uses + 1, std::memory_order_relaxed);
   const std::uint32_t since = now - entry.last_use.exchange(now, std::memory_order_relaxed);
-  entry.gap.store(next_usual_gap(entry.gap.load(std::memory_order_relaxed), since), std::memory_order_relaxed);
+  const Rhythm next = next_rhythm(
+      {entry.gap.load(std::memory_order_relaxed), entry.spread.load(std::memory_order_relaxed)}, since);
+  entry.gap.store(static_cast<std::uint32_t>(next.gap), std::memory_order_relaxed);
+  entry.spread.store(static_cast<std::uint32_t>(next.spread), std::memory_order_relaxed);
   return entry.value;
 }
 
@@ -188,16 +205,21 @@ LocaleCacheCore::Slot LocaleCacheCore::next_victim() {
 }
 
 // How often an entry was asked for lately, against a candidate that is `returning` or not. Once
-// it has gone stale (unused for longer than a few of its usual gaps; before its second request
-// here, the gap its frequency implies over the sketch's period) it counts for nothing against a
-// returning key, and as a key asked for twice against one asked for twice in a burst: a hot key
-// whose gap ran long by chance keeps its place against the keys a visitor uses twice.
+// it has gone stale (unused for longer than its rhythm allows; before its second request here,
+// taking for its gap what its frequency implies over the sketch's period, at most a round of the
+// main queue, and half that for its spread) it counts for nothing against a returning key, and as
+// a key asked for twice against one asked for twice in a burst: a hot key whose gap ran long by
+// chance keeps its place against the keys a visitor uses twice.
 std::uint8_t LocaleCacheCore::standing(const Entry& entry, std::uint32_t now, bool returning) const {
   const std::uint8_t frequency = sketch_->estimate(entry.hash);
-  std::uint64_t gap = entry.gap.load(std::memory_order_relaxed);
-  if (gap == 0) gap = std::min<std::uint64_t>(sketch_->period() / std::max<std::uint8_t>(frequency, 1), main_.size());
+  Rhythm rhythm{entry.gap.load(std::memory_order_relaxed), entry.spread.load(std::memory_order_relaxed)};
+  if (rhythm.gap == 0) {
+    const std::uint64_t gap =
+        std::min<std::uint64_t>(sketch_->period() / std::max<std::uint8_t>(frequency, 1), main_.size());
+    rhythm = {gap, gap / 2};
+  }
   const std::uint32_t idle = now - entry.last_use.load(std::memory_order_relaxed);
-  if (idle <= kStaleAfterGaps * gap) return frequency;
+  if (idle <= stale_after(rhythm)) return frequency;
   return returning ? 0 : std::min(frequency, kLeastAdmittedRequests);
 }
 

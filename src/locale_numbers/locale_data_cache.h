@@ -12,15 +12,16 @@
 // A new key enters a window, a FIFO queue of a tenth of the budget, where a key asked for again
 // soon (a page and its request) finds it; when the window is full its oldest entry moves on to the
 // main queue only if it was asked for at least twice lately, and, where the main queue is full,
-// more often than the entry it would push out. So keys seen once never reach the main queue, and keys seen a
-// few times do not push out a hot entry used once in hundreds of calls. The main queue is a CLOCK
-// that passes over an entry used since its last turn. The entry it would push out goes stale once
-// unused for more than three times its usual gap between uses: it then gives its place to a key
-// that comes back round after leaving the window, so that a working set that moves on (a site
-// whose pages change) gives its place to the new one within a few rounds, not after the sketch
-// forgets; against a key asked for twice in one burst it counts as asked for twice, so that a hot
-// key whose gap ran long by chance is not pushed out by a visitor. A hit changes nothing but counters (the
-// sketch's, the entry's use count, last use and gap), so hits share a reader lock and do not wait
+// more often than the entry it would push out. So keys seen once never reach the main queue, and
+// keys seen a few times do not push out a hot entry used once in hundreds of calls. The main queue
+// is a CLOCK that passes over an entry used since its last turn. The entry it would push out goes
+// stale once unused for longer than its rhythm of use allows (its usual gap between uses and how
+// far its gaps stray from it, slow averages): it then gives its place to a key that comes back
+// round after leaving the window, so that a working set that moves on (a site whose pages change)
+// gives its place to the new one within a few rounds, not after the sketch forgets; against a key
+// asked for twice in one burst it counts as asked for twice, so that a hot key whose gap ran long
+// by chance is not pushed out by a visitor. A hit changes nothing but counters (the sketch's, the
+// entry's use count, last use and rhythm), so hits share a reader lock and do not wait
 // for each other; filling and evicting take the lock alone.
 //
 // One cache serves every thread. An entry is never changed once made, and values are shared
@@ -99,6 +100,7 @@ class LocaleCacheCore {
     std::atomic<std::uint8_t> uses{0};       // whether used since it came in or last had its turn
     std::atomic<std::uint32_t> last_use{0};  // the request clock's low bits at its last request
     std::atomic<std::uint32_t> gap{0};       // its usual gap between requests; 0 before a second
+    std::atomic<std::uint32_t> spread{0};    // how far its gaps usually stray from the usual one
   };
   using Table = std::unordered_map<std::string, Entry, keyed_hash::TextHash, std::equal_to<>>;
   using Slot = Table::value_type*;  // stays valid when the table rehashes, unlike an iterator

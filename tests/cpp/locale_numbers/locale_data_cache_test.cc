@@ -172,9 +172,28 @@ TEST(LocaleDataCache, HotKeysAskedForAtRandomKeepTheirEntriesAmongKeysUsedTwice)
   };
   std::size_t visitor = 0;
   hot_builds(20'000, visitor);
-  // A fast average of the gaps, or a stale entry given up to a key asked for twice in a burst,
-  // builds some 6% of the hot calls again.
+  // A stale entry given up to a key asked for twice in a burst builds some 7% of the hot calls
+  // again.
   EXPECT_LE(hot_builds(60'000, visitor), 60'000u / 200);
+}
+
+TEST(LocaleDataCache, AWorkingSetUsedInTurnGoesStaleSoonAfterItsTurnPasses) {
+  // 400 keys asked for in turn, each once in 400 calls, in room for some 440; then a set of 200
+  // takes their place in its fourth round: keys asked for in so steady a rhythm have gone stale
+  // once a round and a half has passed them by.
+  CountedCache cache(400 << 10, 250);
+  const auto rounds = [&](int set, int keys, int count) {
+    for (int round = 0; round < count; ++round) {
+      for (int index = 0; index < keys; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
+    }
+  };
+  rounds(0, 400, 7);
+  rounds(1, 200, 4);
+  const std::size_t builds = cache.builds();
+  rounds(1, 200, 3);
+  // Taking every entry for stale only after three of its gaps, however steady, keeps the old set
+  // two rounds more.
+  EXPECT_LE(cache.builds() - builds, 200u / 8) << "the new set is still being built";
 }
 
 TEST(LocaleDataCache, AWorkingSetStillHeldAndAskedForOnceAfterAPauseGivesWayWithinRounds) {
