@@ -134,16 +134,19 @@ TEST(LocaleDataCache, HotKeysKeepTheirEntriesAmongKeysUsedTwice) {
   EXPECT_LE(hot_builds_among_keys_used_twice(cache, 400, 30'000, next), 400u / 10);
 }
 
+// `count` rounds over the `keys` keys of working set `set`.
+void ask_in_rounds(CountedCache& cache, int set, int keys, int count) {
+  for (int round = 0; round < count; ++round) {
+    for (int index = 0; index < keys; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
+  }
+}
+
 TEST(LocaleDataCache, AWorkingSetThatMovesOnTakesTheOldOnesPlaceWithinRounds) {
   // Three working sets of 256 keys in turn, each asked for in rounds, in room for some 470: once
   // the first has gone unused, the third takes its place after two rounds of its own, however
   // often the first was asked for before.
   CountedCache cache(400 << 10, 250);
-  const auto rounds = [&](int set, int count) {
-    for (int round = 0; round < count; ++round) {
-      for (int index = 0; index < 256; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
-    }
-  };
+  const auto rounds = [&](int set, int count) { ask_in_rounds(cache, set, 256, count); };
   rounds(0, 40);
   rounds(1, 2);
   rounds(2, 2);
@@ -182,15 +185,10 @@ TEST(LocaleDataCache, AWorkingSetUsedInTurnGoesStaleSoonAfterItsTurnPasses) {
   // takes their place in its fourth round: keys asked for in so steady a rhythm have gone stale
   // once a round and a half has passed them by.
   CountedCache cache(400 << 10, 250);
-  const auto rounds = [&](int set, int keys, int count) {
-    for (int round = 0; round < count; ++round) {
-      for (int index = 0; index < keys; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
-    }
-  };
-  rounds(0, 400, 7);
-  rounds(1, 200, 4);
+  ask_in_rounds(cache, 0, 400, 7);
+  ask_in_rounds(cache, 1, 200, 4);
   const std::size_t builds = cache.builds();
-  rounds(1, 200, 3);
+  ask_in_rounds(cache, 1, 200, 3);
   // Taking every entry for stale only after three of its gaps, however steady, keeps the old set
   // two rounds more.
   EXPECT_LE(cache.builds() - builds, 200u / 8) << "the new set is still being built";
@@ -201,12 +199,7 @@ TEST(LocaleDataCache, AWorkingSetStillHeldAndAskedForOnceAfterAPauseGivesWayWith
   // long; then each key of theirs once more, found, and a set of 400 takes their place in its
   // fourth round.
   CountedCache cache(400 << 10, 250);
-  const auto rounds = [&](int set, int count) {
-    const int keys = set == 2 ? 400 : 200;
-    for (int round = 0; round < count; ++round) {
-      for (int index = 0; index < keys; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
-    }
-  };
+  const auto rounds = [&](int set, int count) { ask_in_rounds(cache, set, set == 2 ? 400 : 200, count); };
   rounds(0, 7);
   rounds(1, 20);
   const std::size_t held = cache.builds();
@@ -226,19 +219,14 @@ TEST(LocaleDataCache, AWorkingSetAskedForOnceAfterAPauseGivesWayWithinRounds) {
   // of theirs once more (a page of each kind still visited), and a new set takes their place in
   // its fourth round, however often the old ones were asked for before.
   CountedCache cache(400 << 10, 250);
-  const auto rounds = [&](int set, int count) {
-    for (int round = 0; round < count; ++round) {
-      for (int index = 0; index < 256; ++index) cache.get("set " + std::to_string(set) + " " + std::to_string(index));
-    }
-  };
+  const auto rounds = [&](int set, int count) { ask_in_rounds(cache, set, 256, count); };
   for (int set = 0; set < 3; ++set) rounds(set, 7);
   for (int set = 0; set < 3; ++set) rounds(set, 1);
   rounds(3, 4);
   const std::size_t builds = cache.builds();
   rounds(3, 3);
-  // A fast average of the gaps takes that one use for the old sets' rhythm, and the rhythm a
-  // rebuilt entry's frequency implies spans the sketch's whole period: either keeps them rounds
-  // longer.
+  // Rebuilt by that use, the old entries have no gap of their own yet: taking for it what their
+  // frequency implies over the sketch's whole period keeps them rounds longer.
   EXPECT_LE(cache.builds() - builds, 256u / 8) << "the new set is still being built";
 }
 
